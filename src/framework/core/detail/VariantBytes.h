@@ -1,0 +1,60 @@
+#pragma once
+// Little-endian loads and stores, and the walk over a row of packed value records. Records are
+// an exchange format: their byte order is fixed whatever the host's.
+
+#include <cstdint>
+
+namespace VX::detail
+{
+
+inline std::uint64_t LoadLE(const std::uint8_t* p, std::uint32_t width)
+{
+    std::uint64_t v = 0;
+    for (std::uint32_t i = width; i-- > 0;)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+inline std::uint32_t LoadLE32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(LoadLE(p, 4));
+}
+
+inline void StoreLE(std::uint8_t* p, std::uint64_t v, std::uint32_t width)
+{
+    for (std::uint32_t i = 0; i < width; ++i, v >>= 8)
+        p[i] = static_cast<std::uint8_t>(v);
+}
+
+inline void StoreLE32(std::uint8_t* p, std::uint32_t v)
+{
+    StoreLE(p, v, 4);
+}
+
+inline constexpr std::uint32_t kRecordHeaderSize = 12;
+
+// Steps over the records of an array payload. A size field below the header or past the end of
+// the payload ends the walk, so a malformed payload can neither loop nor overrun.
+class PackedRecordCursor
+{
+public:
+    PackedRecordCursor(const std::uint8_t* data, std::uint32_t size) : m_data(data), m_size(size) {}
+
+    bool AtRecord() const
+    {
+        if (!m_data || m_size <= 4 || m_offset >= m_size - 4)
+            return false;
+        const std::uint32_t recordSize = LoadLE32(m_data + m_offset);
+        return recordSize >= kRecordHeaderSize && recordSize <= m_size - m_offset;
+    }
+    const std::uint8_t* Record() const { return m_data + m_offset; }
+    std::uint32_t Remaining() const { return m_size - m_offset; }
+    void Next() { m_offset += LoadLE32(m_data + m_offset); }
+
+private:
+    const std::uint8_t* m_data;
+    std::uint32_t m_size;
+    std::uint32_t m_offset = 0;
+};
+
+} // namespace VX::detail
