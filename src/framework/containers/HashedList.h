@@ -1,0 +1,174 @@
+#pragma once
+// A hash table of 2^Bits fixed buckets of counted key/item pairs; it never rehashes.
+// No lock: used on the user-interface thread only.
+
+#include "framework/containers/Pair.h"
+#include "framework/core/RefCountedObject.h"
+#include "framework/core/String.h"
+#include "framework/core/TypeName.h"
+
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace VX
+{
+
+template <class T, class Key>
+class IHashedList
+{
+public:
+    virtual int GetCount() const = 0;
+    virtual void RemoveAll() = 0;
+    // True when the key was new, false when the item of an existing key was replaced.
+    virtual bool Insert(const T& item) = 0;
+    // The stored item, or notFound itself.
+    virtual const T& Find(const Key& key, const T& notFound) const = 0;
+    virtual bool Remove(const Key& key) = 0;
+    virtual ~IHashedList() = default;
+};
+
+// Bits Shift .. Shift + Bits - 1 of an integer key (arithmetic shift).
+template <int Bits, int Shift, class T>
+unsigned GetBits(const T& value)
+{
+    static_assert(std::is_integral_v<T> && Bits > 0 && Bits < 32 && Shift >= 0 && Shift < int(sizeof(T) * 8));
+    return static_cast<unsigned>(value >> Shift) & ((1u << Bits) - 1u);
+}
+
+namespace detail
+{
+// Type names are ASCII, so widening unit by unit is exact.
+template <class T>
+String TypeNameText()
+{
+    std::string name = GetTypeName<T>();
+    if constexpr (!std::is_class_v<T>)
+        name.erase(0, name.rfind("class ", 0) == 0 ? 6 : 0);
+    String text;
+    for (char c : name)
+    {
+        const wchar_t unit = static_cast<unsigned char>(c);
+        text.Append(&unit, 1);
+    }
+    return text;
+}
+// Stand-in for the counted-pointer array until it lands.
+template <class P>
+class BucketArray
+{
+public:
+    std::uint32_t GetCount() const { return std::uint32_t(m_items.size()); }
+    const RCPtr<P>* GetDataConst() const { return m_items.data(); }
+    int Add(const RCPtr<P>& item)
+    {
+        m_items.push_back(item);
+        return int(m_items.size()) - 1;
+    }
+    int RemoveItem(int index, RCPtr<P>* out)
+    {
+        *out = nullptr;
+        std::swap(*out, m_items[index]);
+        m_items.erase(m_items.begin() + index);
+        return int(m_items.size());
+    }
+    int SetCount(int count)
+    {
+        m_items.resize(count);
+        return count;
+    }
+
+private:
+    std::vector<RCPtr<P>> m_items;
+};
+} // namespace detail
+
+template <class T, class Key, Key (*GetKey)(const T&), int Bits, unsigned (*GetHashBits)(const Key&)>
+class HashedList : public IHashedList<T, Key>
+{
+    // The text of a bucket pair: the key's type, never its value.
+    static String KeyToString(const Key&) { return detail::TypeNameText<Key>(); }
+
+public:
+    using BucketPair = LPair<Key, T, &KeyToString, LTaggableObject>;
+    static constexpr int BucketCount = 1 << Bits;
+
+    HashedList() = default;
+    HashedList(const HashedList&) = delete;
+    HashedList& operator=(const HashedList&) = delete;
+
+    int GetCount() const override { return m_count; }
+
+    void RemoveAll() override
+    {
+        for (Bucket& bucket : m_buckets)
+            bucket.SetCount(0);
+        m_count = 0;
+    }
+
+    bool Insert(const T& item) override
+    {
+        const Key key = GetKey(item);
+        Bucket& bucket = BucketOf(key);
+        const int index = IndexIn(bucket, key);
+        if (index >= 0)
+        {
+            PairAt(bucket, index)->second = item;
+            return false;
+        }
+        bucket.Add(BucketPair::Create(key, item));
+        ++m_count;
+        return true;
+    }
+
+    const T& Find(const Key& key, const T& notFound) const override
+    {
+        const Bucket& bucket = BucketOf(key);
+        const int index = IndexIn(bucket, key);
+        return index >= 0 ? PairAt(bucket, index)->second : notFound;
+    }
+
+    bool Remove(const Key& key) override
+    {
+        Bucket& bucket = BucketOf(key);
+        const int index = IndexIn(bucket, key);
+        if (index < 0)
+            return false;
+        // The pair dies after the count is right, in case its item's destructor calls back.
+        RCPtr<BucketPair> removed;
+        bucket.RemoveItem(index, &removed);
+        --m_count;
+        return true;
+    }
+
+private:
+    using Bucket = detail::BucketArray<BucketPair>;
+
+    Bucket& BucketOf(const Key& key) { return m_buckets[HashIndex(key)]; }
+    const Bucket& BucketOf(const Key& key) const { return m_buckets[HashIndex(key)]; }
+
+    static unsigned HashIndex(const Key& key)
+    {
+        const unsigned index = GetHashBits(key);
+        assert(index < unsigned(BucketCount));
+        return index & unsigned(BucketCount - 1);
+    }
+
+    static BucketPair* PairAt(const Bucket& bucket, int index) { return bucket.GetDataConst()[index].Get(); }
+
+    // Newest first: the most recently inserted keys are found soonest.
+    static int IndexIn(const Bucket& bucket, const Key& key)
+    {
+        for (int i = int(bucket.GetCount()) - 1; i >= 0; --i)
+            if (PairAt(bucket, i)->first == key)
+                return i;
+        return -1;
+    }
+
+    int m_count = 0;
+    Bucket m_buckets[BucketCount];
+};
+
+} // namespace VX
