@@ -152,9 +152,9 @@ TEST(HashedList, remove_all_and_destruction_release_every_item)
 
 TEST(HashedList, agrees_with_a_map_over_random_operations)
 {
+    Tracker tracker;
     TokenList list;
     std::map<int, int> model;
-    Tracker tracker;
     std::mt19937 random(1234);
     // Keys from a small range, many sharing buckets, so replacements and removals collide.
     std::uniform_int_distribution<int> keys(-300, 300), ops(0, 2);
