@@ -1,5 +1,6 @@
 // Random bytes as a value record, and as the payload of packed lists.
 
+#include "framework/core/ParamValues.h"
 #include "framework/core/Variant.h"
 
 #include <cstddef>
@@ -40,6 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)(element < previous);
         (void)(previous < element);
         previous = element;
+    }
+
+    VX::ParamValues values;
+    static_cast<Variant&>(values) = list;
+    VX::ParamDescriptors descriptors;
+    static_cast<Variant&>(descriptors) = list;
+    VX::ParamRanges ranges;
+    static_cast<Variant&>(ranges) = list;
+    for (std::uint32_t i = 0; i <= count && i < 64; ++i)
+    {
+        Variant qualifier;
+        std::int32_t id = 0;
+        values.GetAt(i, element, id, qualifier);
+        descriptors.GetParamValueAt(i, id, qualifier);
+        VX::ParamRange range;
+        ranges.GetRangeAt(i, range);
     }
     return 0;
 }

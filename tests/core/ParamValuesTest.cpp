@@ -1,0 +1,232 @@
+#include "framework/core/ParamValues.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+using VX::ParamDescriptor;
+using VX::ParamDescriptors;
+using VX::ParamRange;
+using VX::ParamRanges;
+using VX::ParamValue;
+using VX::ParamValues;
+using VX::Variant;
+namespace Tag = VX::VariantTag;
+namespace Result = VX::ParamListResult;
+
+Variant Bytes(std::vector<std::uint8_t> bytes)
+{
+    Variant v;
+    v.SetBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return v;
+}
+
+Variant Int32(std::int32_t value)
+{
+    Variant v;
+    v.SetInt32(value);
+    return v;
+}
+
+std::vector<std::uint8_t> Payload(const Variant& v)
+{
+    std::uint32_t size = 0;
+    const std::uint8_t* data = v.GetData(size);
+    return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+}
+
+TEST(ParamValues, a_new_list_is_empty)
+{
+    const ParamValues values;
+    EXPECT_EQ(values.GetType(), Tag::Array);
+    EXPECT_EQ(values.GetSize(), 0u);
+    EXPECT_EQ(values.GetCount(), 0u);
+    Variant value = Int32(1);
+    std::int32_t id = 5;
+    Variant qualifier = Int32(1);
+    EXPECT_EQ(values.GetAt(0, value, id, qualifier), Result::NoEntry);
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(value.IsEmpty());
+    EXPECT_TRUE(qualifier.IsEmpty());
+    EXPECT_EQ(ParamRanges().GetCount(), 0u);
+    EXPECT_EQ(ParamDescriptors().GetCount(), 0u);
+}
+
+TEST(ParamValues, descriptor_entry_is_id_then_qualifier)
+{
+    Variant entry;
+    ParamValues::PackDescriptor(ParamDescriptor(7), entry);
+    const std::vector<std::uint8_t> expected = {
+        16, 0, 0, 0, 1, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, //
+        12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,             //
+    };
+    EXPECT_EQ(entry.GetType(), Tag::Array);
+    EXPECT_EQ(Payload(entry), expected);
+
+    ParamDescriptors list;
+    const ParamDescriptor one(7);
+    ASSERT_EQ(list.SetFromDescriptors(&one, 1), S_OK);
+    std::vector<std::uint8_t> whole = {40, 0, 0, 0, 1, 0, 0, 0, 16, 0, 0, 0};
+    whole.insert(whole.end(), expected.begin(), expected.end());
+    EXPECT_EQ(Payload(list), whole);
+}
+
+TEST(ParamValues, value_entry_puts_the_value_first)
+{
+    ParamValues list;
+    ASSERT_EQ(list.SetFromDescriptor(ParamDescriptor(12), Bytes({0x7F})), S_OK);
+    ASSERT_EQ(list.GetCount(), 1u);
+    Variant entry;
+    list.GetPackedElement(0, entry);
+    ASSERT_EQ(entry.GetPackedCount(), 3u);
+    Variant first;
+    entry.GetPackedElement(0, first);
+    EXPECT_EQ(first, Bytes({0x7F}));
+    Variant second;
+    entry.GetPackedElement(1, second);
+    EXPECT_EQ(second, Int32(12));
+}
+
+TEST(ParamValues, value_lists_read_back_in_order)
+{
+    Variant qualifier;
+    qualifier.SetString("sub");
+    const ParamValue values[] = {
+        {ParamDescriptor(0), Bytes({1})},
+        {ParamDescriptor(83, qualifier), Bytes({1, 2, 3, 4, 5, 6})},
+        {ParamDescriptor(-8), Variant()},
+    };
+    ParamValues list;
+    ASSERT_EQ(list.SetFromParamValueArray(values, 3), S_OK);
+    ASSERT_EQ(list.GetCount(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        Variant value;
+        std::int32_t id = 0;
+        Variant q;
+        EXPECT_EQ(list.GetAt(i, value, id, q), S_OK);
+        EXPECT_EQ(id, values[i].descriptor.id);
+        EXPECT_EQ(q, values[i].descriptor.qualifier);
+        EXPECT_EQ(value, values[i].value);
+    }
+
+    const ParamValues before = list;
+    EXPECT_EQ(list.SetFromParamValueArray(nullptr, 3), Result::NoEntry);
+    EXPECT_EQ(list.SetFromParamValueArray(values, 0), Result::NoEntry);
+    EXPECT_EQ(list, before);
+}
+
+TEST(ParamValues, descriptor_and_range_lists_read_back)
+{
+    Variant qualifier;
+    qualifier.SetUInt8(2);
+    const ParamDescriptor descriptors[] = {ParamDescriptor(5), ParamDescriptor(9, qualifier)};
+    ParamDescriptors dlist;
+    ASSERT_EQ(dlist.SetFromDescriptors(descriptors, 2), S_OK);
+    ASSERT_EQ(dlist.GetCount(), 2u);
+    std::int32_t id = 0;
+    Variant q;
+    EXPECT_EQ(dlist.GetParamValueAt(1, id, q), S_OK);
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(q, qualifier);
+
+    const ParamRange ranges[] = {{0, 84}, {-256, 3}};
+    ParamRanges rlist;
+    ASSERT_EQ(rlist.SetRanges(ranges, 2), S_OK);
+    ParamRange range;
+    EXPECT_EQ(rlist.GetRangeAt(1, range), S_OK);
+    EXPECT_EQ(range.firstId, -256);
+    EXPECT_EQ(range.count, 3);
+
+    const ParamDescriptors dbefore = dlist;
+    const ParamRanges rbefore = rlist;
+    EXPECT_EQ(dlist.SetFromDescriptors(nullptr, 1), Result::NoEntry);
+    EXPECT_EQ(rlist.SetRanges(ranges, 0), Result::NoEntry);
+    EXPECT_EQ(dlist, dbefore);
+    EXPECT_EQ(rlist, rbefore);
+}
+
+TEST(ParamValues, readers_refuse_missing_and_misshapen_entries)
+{
+    ParamValues values;
+    values.SetFromDescriptor(ParamDescriptor(1), Bytes({1}));
+    ParamDescriptors descriptors;
+    const ParamDescriptor d(4);
+    descriptors.SetFromDescriptors(&d, 1);
+    Variant notAList = Int32(3);
+    Variant shortList;
+    shortList.SetTyped(Tag::Array, "\x0C\x00\x00\x00", 4);
+    Variant flatList; // entries that are not arrays
+    const Variant plain[] = {Int32(1), Int32(2)};
+    flatList.SetValues(plain, 2);
+
+    struct Case
+    {
+        const char* name;
+        const Variant& list;
+        std::uint32_t index;
+        VXRESULT asValues;      // GetAt
+        VXRESULT asDescriptors; // GetParamValueAt
+        VXRESULT asRanges;      // GetRangeAt
+    } cases[] = {
+        {"value list", values, 0, S_OK, Result::WrongShape, Result::WrongShape},
+        {"past the end", values, 1, Result::NoEntry, Result::NoEntry, Result::NoEntry},
+        {"descriptor list", descriptors, 0, Result::WrongShape, S_OK, S_OK},
+        {"not a list", notAList, 0, Result::NoEntry, Result::NoEntry, Result::NoEntry},
+        {"four-byte list", shortList, 0, Result::NoEntry, Result::NoEntry, Result::NoEntry},
+        {"entries not arrays", flatList, 1, Result::WrongShape, Result::WrongShape, Result::WrongShape},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParamValues asValues;
+        static_cast<Variant&>(asValues) = c.list;
+        Variant value = Int32(9);
+        std::int32_t id = 9;
+        Variant qualifier = Int32(9);
+        EXPECT_EQ(asValues.GetAt(c.index, value, id, qualifier), c.asValues);
+        if (c.asValues != S_OK)
+        {
+            EXPECT_EQ(id, -1);
+            EXPECT_TRUE(value.IsEmpty());
+            EXPECT_TRUE(qualifier.IsEmpty());
+        }
+
+        ParamDescriptors asDescriptors;
+        static_cast<Variant&>(asDescriptors) = c.list;
+        id = 9;
+        qualifier = Int32(9);
+        EXPECT_EQ(asDescriptors.GetParamValueAt(c.index, id, qualifier), c.asDescriptors);
+        if (c.asDescriptors != S_OK)
+        {
+            EXPECT_EQ(id, -1);
+            EXPECT_TRUE(qualifier.IsEmpty());
+        }
+
+        ParamRanges asRanges;
+        static_cast<Variant&>(asRanges) = c.list;
+        ParamRange range{9, 9};
+        EXPECT_EQ(asRanges.GetRangeAt(c.index, range), c.asRanges);
+        if (c.asRanges != S_OK)
+        {
+            EXPECT_EQ(range.firstId, -1);
+            EXPECT_EQ(range.count, 0);
+        }
+    }
+}
+
+TEST(ParamValues, an_output_may_be_the_list_itself)
+{
+    ParamValues list;
+    list.SetFromDescriptor(ParamDescriptor(3), Bytes({0x11, 0x22}));
+    std::int32_t id = 0;
+    Variant qualifier;
+    EXPECT_EQ(list.GetAt(0, list, id, qualifier), S_OK);
+    EXPECT_EQ(static_cast<const Variant&>(list), Bytes({0x11, 0x22}));
+    EXPECT_EQ(id, 3);
+}
+
+} // namespace
