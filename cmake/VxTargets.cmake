@@ -31,6 +31,8 @@ function(vx_add_test_folder folder)
   if(thread_sources)
     add_executable(${folder}_thread_tests ${thread_sources})
     target_link_libraries(${folder}_thread_tests PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${folder}_thread_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${folder};threads")
+    # One label: a list does not survive test discovery. "ctest -L" takes a regular expression,
+    # so both "-L threads" and "-L <folder>" select these tests.
+    gtest_discover_tests(${folder}_thread_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${folder}_threads")
   endif()
 endfunction()
