@@ -1,0 +1,74 @@
+#pragma once
+// What the framework's files and path functions need of the operating system, and the user's
+// base folders. Paths are UTF-8 with "/" as separator. Nothing here keeps state; every call may
+// be made from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace VX::Platform
+{
+
+// Descriptor-based file calls ------------------------------------------------------------------
+
+struct FileOpenMode
+{
+    bool readWrite = false;
+    bool create = false;
+    bool exclusive = false; // with create: fail when the file exists
+};
+
+// An open descriptor, or -1. Created files get read and write permission (less the umask).
+int OpenFile(const std::string& path, FileOpenMode mode);
+void CloseFile(int descriptor);
+// Bytes moved, or -1. A write moves every byte unless it fails.
+std::int64_t ReadFile(int descriptor, void* buffer, std::size_t count);
+std::int64_t WriteFile(int descriptor, const void* buffer, std::size_t count);
+// origin: 0 start, 1 current position, 2 end. The new position, or -1.
+std::int64_t SeekFile(int descriptor, std::int64_t offset, int origin);
+// Size in bytes, or -1 when the status cannot be read.
+std::int64_t GetFileSize(int descriptor);
+
+// Paths ----------------------------------------------------------------------------------------
+
+enum class PathKind
+{
+    Missing,
+    File, // anything that is not a folder
+    Folder,
+};
+
+// Follows symbolic links.
+PathKind GetPathKind(const std::string& path);
+bool RemoveFile(const std::string& path);
+// One level; false when it exists already or cannot be made.
+bool MakeFolder(const std::string& path);
+
+struct FolderEntry
+{
+    std::string name;
+    bool isFolder = false;
+};
+
+// The entries of a folder without "." and "..", in no particular order. False when the folder
+// cannot be read or the listing breaks off.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+
+// Replaces the file's contents as a whole: the bytes go to a new file in the same folder, which
+// is then renamed over the old one. On failure the old file is left as it was, the new one is
+// removed, and error (when given) says what failed.
+bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
+
+// Base folders ---------------------------------------------------------------------------------
+
+// $XDG_CONFIG_HOME, else ~/.config (settings and the registry store).
+std::string GetUserConfigFolder();
+// $XDG_DATA_HOME, else ~/.local/share (the user's application data).
+std::string GetUserDataFolder();
+// $XDG_DATA_DIRS, else /usr/local/share and /usr/share (data shared by all users), most
+// important first.
+std::vector<std::string> GetSystemDataFolders();
+
+} // namespace VX::Platform

@@ -1,0 +1,141 @@
+#include "platform/Files.h"
+#include "platform/RegistryStore.h"
+#include "platform/detail/RegistryFile.h"
+
+#include <mutex>
+
+namespace VX::Platform
+{
+
+namespace
+{
+
+constexpr const char* RootFileNames[RegistryRootCount] = {
+    "classes-root.vxreg", "current-user.vxreg", "local-machine.vxreg", "users.vxreg"};
+
+bool ValidRoot(RegistryRoot root)
+{
+    return static_cast<int>(root) >= 0 && static_cast<int>(root) < RegistryRootCount;
+}
+
+// Every call reads the root's file afresh, so changes made by another process are seen; a
+// change is written back as a whole file that replaces the old one.
+class FileRegistryStore final : public IRegistryStore
+{
+public:
+    explicit FileRegistryStore(std::string folder) : m_folder(std::move(folder)) {}
+
+    RegistryResult ReadKey(RegistryRoot root, std::string_view path, RegistryKeyContents& contents) override
+    {
+        return Run(root, false, [&](detail::RegistryTree& tree) { return tree.Read(path, contents); });
+    }
+
+    RegistryResult CreateKey(RegistryRoot root, std::string_view path) override
+    {
+        return Run(root, true, [&](detail::RegistryTree& tree) { return tree.Create(path); });
+    }
+
+    RegistryResult WriteValue(RegistryRoot root, std::string_view path, std::string_view name,
+                              const RegistryValue& value) override
+    {
+        return Run(root, true, [&](detail::RegistryTree& tree) { return tree.Write(path, name, value); });
+    }
+
+    RegistryResult DeleteValue(RegistryRoot root, std::string_view path, std::string_view name) override
+    {
+        return Run(root, true, [&](detail::RegistryTree& tree) { return tree.DeleteValue(path, name); });
+    }
+
+    RegistryResult DeleteKey(RegistryRoot root, std::string_view path) override
+    {
+        return Run(root, true, [&](detail::RegistryTree& tree) { return tree.DeleteKey(path); });
+    }
+
+private:
+    template <class Operation>
+    RegistryResult Run(RegistryRoot root, bool writes, Operation operation)
+    {
+        if (!ValidRoot(root))
+            return {RegistryStatus::Failed, "no such registry root"};
+        const std::string path = m_folder + "/" + RootFileNames[static_cast<int>(root)];
+        std::lock_guard guard(m_lock);
+        detail::RegistryTree tree;
+        RegistryResult result = Load(path, tree);
+        if (!result.Ok())
+            return result;
+        result = operation(tree);
+        if (!result.Ok() || !writes)
+            return result;
+        return Save(path, tree);
+    }
+
+    static RegistryResult Load(const std::string& path, detail::RegistryTree& tree)
+    {
+        if (GetPathKind(path) == PathKind::Missing)
+            return {};
+        const int fd = OpenFile(path, {});
+        if (fd < 0)
+            return {RegistryStatus::Failed, "cannot open " + path};
+        std::string text;
+        const std::int64_t size = GetFileSize(fd);
+        bool ok = size >= 0;
+        if (ok && static_cast<std::uint64_t>(size) <= detail::MaxRegistryFileSize)
+        {
+            text.resize(static_cast<std::size_t>(size));
+            std::size_t done = 0;
+            while (ok && done < text.size())
+            {
+                const std::int64_t n = ReadFile(fd, text.data() + done, text.size() - done);
+                ok = n > 0;
+                done += ok ? static_cast<std::size_t>(n) : 0;
+            }
+        }
+        CloseFile(fd);
+        if (!ok)
+            return {RegistryStatus::Failed, "cannot read " + path};
+        std::string error;
+        if (static_cast<std::uint64_t>(size) > detail::MaxRegistryFileSize)
+            error = "larger than " + std::to_string(detail::MaxRegistryFileSize) + " bytes";
+        else if (detail::ParseRegistryFile(text, tree, error))
+            return {};
+        return {RegistryStatus::Damaged, path + ": " + error};
+    }
+
+    RegistryResult Save(const std::string& path, const detail::RegistryTree& tree)
+    {
+        if (!EnsureFolder())
+            return {RegistryStatus::Failed, "cannot make the folder " + m_folder};
+        const std::string text = detail::FormatRegistryFile(tree);
+        if (text.size() > detail::MaxRegistryFileSize)
+            return {RegistryStatus::Failed, "the store would grow beyond what it can read back"};
+        std::string error;
+        if (!ReplaceFile(path, text.data(), text.size(), &error))
+            return {RegistryStatus::Failed, error};
+        return {};
+    }
+
+    bool EnsureFolder() const
+    {
+        for (std::size_t slash = m_folder.find('/', 1); slash != std::string::npos; slash = m_folder.find('/', slash + 1))
+            MakeFolder(m_folder.substr(0, slash));
+        MakeFolder(m_folder);
+        return GetPathKind(m_folder) == PathKind::Folder;
+    }
+
+    std::string m_folder;
+    std::mutex m_lock;
+};
+
+} // namespace
+
+std::shared_ptr<IRegistryStore> CreateFileRegistryStore(std::string folder)
+{
+    return std::make_shared<FileRegistryStore>(std::move(folder));
+}
+
+std::string DefaultRegistryFolder()
+{
+    return GetUserConfigFolder() + "/kestrel2-editor/registry";
+}
+
+} // namespace VX::Platform

@@ -1,0 +1,235 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VX::Platform
+{
+
+int OpenFile(const std::string& path, FileOpenMode mode)
+{
+    int flags = O_CLOEXEC | (mode.readWrite ? O_RDWR : O_RDONLY);
+    if (mode.create)
+        flags |= O_CREAT | (mode.exclusive ? O_EXCL : 0);
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -1 : fd;
+}
+
+void CloseFile(int descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor); // not retried on EINTR: the descriptor is gone either way
+}
+
+std::int64_t ReadFile(int descriptor, void* buffer, std::size_t count)
+{
+    ssize_t n;
+    do
+        n = ::read(descriptor, buffer, count);
+    while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : n;
+}
+
+std::int64_t WriteFile(int descriptor, const void* buffer, std::size_t count)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::write(descriptor, bytes + done, count - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t SeekFile(int descriptor, std::int64_t offset, int origin)
+{
+    static constexpr int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin < 0 || origin > 2)
+        return -1;
+    const off_t position = ::lseek(descriptor, static_cast<off_t>(offset), whence[origin]);
+    return position < 0 ? -1 : position;
+}
+
+std::int64_t GetFileSize(int descriptor)
+{
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0)
+        return -1;
+    return status.st_size;
+}
+
+PathKind GetPathKind(const std::string& path)
+{
+    struct stat status{};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return PathKind::Missing;
+    return S_ISDIR(status.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool MakeFolder(const std::string& path)
+{
+    return !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder)
+        return false;
+    bool ok = true;
+    for (;;)
+    {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry)
+        {
+            ok = errno == 0;
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
+            isFolder = GetPathKind(path + "/" + name) == PathKind::Folder;
+        entries.push_back({name, isFolder});
+    }
+    ::closedir(folder);
+    return ok;
+}
+
+namespace
+{
+bool Fail(std::string* error, const std::string& what, const std::string& path)
+{
+    if (error)
+        *error = what + " " + path + ": " + std::strerror(errno);
+    return false;
+}
+} // namespace
+
+bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail(error, "cannot create a file beside", path);
+    // mkostemp makes the file private: keep the old file's permissions, else the usual ones.
+    struct stat old{};
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+    bool ok = WriteFile(fd, data, size) == static_cast<std::int64_t>(size) && ::fsync(fd) == 0;
+    int failure = errno;
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok)
+    {
+        errno = failure;
+        Fail(error, "cannot write", temp);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        Fail(error, "cannot replace", path);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+// XDG values that are not absolute are to be ignored.
+std::string AbsoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string HomeFolder()
+{
+    std::string home = AbsoluteFromEnvironment("HOME");
+    if (!home.empty())
+        return home;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+std::string UserFolder(const char* variable, const char* belowHome)
+{
+    std::string folder = AbsoluteFromEnvironment(variable);
+    if (folder.empty())
+    {
+        folder = HomeFolder();
+        if (folder.back() != '/')
+            folder += '/';
+        folder += belowHome;
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+} // namespace
+
+std::string GetUserConfigFolder()
+{
+    return UserFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string GetUserDataFolder()
+{
+    return UserFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::vector<std::string> GetSystemDataFolders()
+{
+    std::vector<std::string> folders;
+    const char* value = std::getenv("XDG_DATA_DIRS");
+    const std::string list = value && value[0] ? value : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= list.size())
+    {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (!folder.empty() && folder[0] == '/')
+            folders.push_back(folder);
+        start = end + 1;
+    }
+    return folders;
+}
+
+} // namespace VX::Platform

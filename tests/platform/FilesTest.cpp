@@ -1,0 +1,127 @@
+#include "platform/Files.h"
+#include "platform/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
+
+namespace
+{
+
+using VX::Platform::Testing::TempFolder;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(ReplaceFile, replaces_the_contents_and_leaves_no_other_file_behind)
+{
+    TempFolder folder;
+    const std::string path = folder.WriteFile("settings", "old contents that are longer");
+    ::chmod(path.c_str(), 0640);
+
+    std::string error;
+    ASSERT_TRUE(VX::Platform::ReplaceFile(path, "new", 3, &error)) << error;
+
+    EXPECT_EQ(TempFolder::ReadFile(path), "new");
+    struct stat status{};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    std::vector<VX::Platform::FolderEntry> entries;
+    ASSERT_TRUE(VX::Platform::ListFolder(folder.Path(), entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "settings");
+}
+
+TEST(ReplaceFile, reports_a_failure_and_keeps_the_old_file)
+{
+    TempFolder folder;
+    const std::string path = folder.WriteFile("settings", "old");
+    // A folder in the way of the rename: the new file is written, then cannot replace it.
+    const std::string blocked = folder.Path() + "/blocked";
+    ASSERT_TRUE(VX::Platform::MakeFolder(blocked));
+    folder.WriteFile("blocked/inside", "x");
+
+    std::string error;
+    EXPECT_FALSE(VX::Platform::ReplaceFile(blocked, "new", 3, &error));
+    EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+    EXPECT_FALSE(VX::Platform::ReplaceFile(folder.Path() + "/missing/settings", "new", 3, &error));
+
+    EXPECT_EQ(TempFolder::ReadFile(path), "old");
+    std::vector<VX::Platform::FolderEntry> entries;
+    ASSERT_TRUE(VX::Platform::ListFolder(folder.Path(), entries));
+    EXPECT_EQ(entries.size(), 2u); // settings and blocked: no temporary file left
+}
+
+TEST(ListFolder, tells_files_from_folders_and_skips_the_dot_entries)
+{
+    TempFolder folder;
+    folder.WriteFile("a.txt", "");
+    ASSERT_TRUE(VX::Platform::MakeFolder(folder.Path() + "/sub"));
+    ASSERT_EQ(::symlink((folder.Path() + "/sub").c_str(), (folder.Path() + "/link").c_str()), 0);
+
+    std::vector<VX::Platform::FolderEntry> entries;
+    ASSERT_TRUE(VX::Platform::ListFolder(folder.Path(), entries));
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "a.txt");
+    EXPECT_FALSE(entries[0].isFolder);
+    EXPECT_EQ(entries[1].name, "link");
+    EXPECT_TRUE(entries[1].isFolder);
+    EXPECT_EQ(entries[2].name, "sub");
+    EXPECT_TRUE(entries[2].isFolder);
+
+    EXPECT_FALSE(VX::Platform::ListFolder(folder.Path() + "/a.txt", entries));
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST(BaseFolders, follow_the_environment_and_ignore_relative_values)
+{
+    ScopedEnvironment home("HOME", "/home/someone");
+    {
+        ScopedEnvironment config("XDG_CONFIG_HOME", "/custom/config/");
+        ScopedEnvironment data("XDG_DATA_HOME", "relative/data");
+        EXPECT_EQ(VX::Platform::GetUserConfigFolder(), "/custom/config");
+        EXPECT_EQ(VX::Platform::GetUserDataFolder(), "/home/someone/.local/share");
+    }
+    {
+        ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(VX::Platform::GetUserConfigFolder(), "/home/someone/.config");
+    }
+    {
+        ScopedEnvironment dirs("XDG_DATA_DIRS", "/opt/share/:relative::/usr/share");
+        EXPECT_EQ(VX::Platform::GetSystemDataFolders(), (std::vector<std::string>{"/opt/share", "/usr/share"}));
+    }
+    {
+        ScopedEnvironment dirs("XDG_DATA_DIRS", nullptr);
+        EXPECT_EQ(VX::Platform::GetSystemDataFolders(),
+                  (std::vector<std::string>{"/usr/local/share", "/usr/share"}));
+    }
+}
+
+} // namespace
