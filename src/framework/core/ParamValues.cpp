@@ -1,5 +1,7 @@
 #include "framework/core/ParamValues.h"
 
+#include "framework/core/detail/VariantBytes.h"
+
 #include <vector>
 
 namespace VX
@@ -8,34 +10,65 @@ namespace VX
 namespace
 {
 
-// Copies entry index of list into entry when it is a packed array of `elements` elements. The
-// entry is taken before any output is cleared, so an output may be the list itself.
-VXRESULT FindEntry(const Variant& list, std::uint32_t index, std::uint32_t elements, Variant& entry)
+// The element records of one entry of a list, read in place.
+class Entry
 {
-    if (list.GetType() != VariantTag::Array || list.GetSize() <= 4 || list.GetPackedElement(index, entry) != 0)
-        return ParamListResult::NoEntry;
-    if (entry.GetType() != VariantTag::Array || entry.GetPackedCount() != elements)
-        return ParamListResult::WrongShape;
-    return S_OK;
-}
+public:
+    // NoEntry, WrongShape or S_OK.
+    VXRESULT Find(const Variant& list, std::uint32_t index, std::uint32_t elements)
+    {
+        std::uint32_t size = 0;
+        const std::uint8_t* data = list.GetData(size);
+        if (list.GetType() != VariantTag::Array || size <= 4)
+            return ParamListResult::NoEntry;
+        detail::PackedRecordCursor c(data, size);
+        for (std::uint32_t i = 0; i < index && c.AtRecord(); ++i)
+            c.Next();
+        if (!c.AtRecord())
+            return ParamListResult::NoEntry;
+        std::int32_t tag = VariantTag::Empty;
+        if (!detail::DecodeRecordTag(c.Record(), tag) || tag != VariantTag::Array)
+            return ParamListResult::WrongShape;
+        m_data = c.Record() + detail::kRecordHeaderSize;
+        m_size = detail::LoadLE32(c.Record()) - detail::kRecordHeaderSize;
+        std::uint32_t count = 0;
+        for (detail::PackedRecordCursor e(m_data, m_size); e.AtRecord(); e.Next())
+            ++count;
+        return count == elements ? S_OK : ParamListResult::WrongShape;
+    }
 
-std::int32_t ElementAsInt32(const Variant& entry, std::uint32_t index)
-{
-    Variant element;
-    entry.GetPackedElement(index, element);
-    return element.GetInt32();
-}
+    void Read(std::uint32_t index, Variant& out) const
+    {
+        detail::PackedRecordCursor c(m_data, m_size);
+        for (std::uint32_t i = 0; i < index; ++i)
+            c.Next();
+        Variant::ReadRecord(out, c.Record(), c.Remaining());
+    }
+
+    std::int32_t Int32At(std::uint32_t index) const
+    {
+        Variant element;
+        Read(index, element);
+        return element.GetInt32();
+    }
+
+private:
+    const std::uint8_t* m_data = nullptr;
+    std::uint32_t m_size = 0;
+};
 
 VXRESULT ReadDescriptorEntry(const Variant& list, std::uint32_t index, std::int32_t& id, Variant& qualifier)
 {
-    Variant entry;
-    const VXRESULT result = FindEntry(list, index, 2, entry);
+    if (&qualifier == &list)
+        return ReadDescriptorEntry(Variant(list), index, id, qualifier);
+    Entry entry;
+    const VXRESULT result = entry.Find(list, index, 2);
     id = -1;
     qualifier.Clear();
     if (result != S_OK)
         return result;
-    id = ElementAsInt32(entry, 0);
-    entry.GetPackedElement(1, qualifier);
+    id = entry.Int32At(0);
+    entry.Read(1, qualifier);
     return S_OK;
 }
 
@@ -105,16 +138,19 @@ VXRESULT ParamValues::SetFromParamValueArray(const ParamValue* values, std::uint
 
 VXRESULT ParamValues::GetAt(std::uint32_t index, Variant& value, std::int32_t& id, Variant& qualifier) const
 {
-    Variant entry;
-    const VXRESULT result = FindEntry(*this, index, 3, entry);
+    // The entry is read in place: an output that is this list must not be cleared under it.
+    if (&value == this || &qualifier == this)
+        return ParamValues(*this).GetAt(index, value, id, qualifier);
+    Entry entry;
+    const VXRESULT result = entry.Find(*this, index, 3);
     value.Clear();
     qualifier.Clear();
     id = -1;
     if (result != S_OK)
         return result;
-    entry.GetPackedElement(0, value);
-    id = ElementAsInt32(entry, 1);
-    entry.GetPackedElement(2, qualifier);
+    entry.Read(0, value);
+    id = entry.Int32At(1);
+    entry.Read(2, qualifier);
     return S_OK;
 }
 
@@ -157,13 +193,13 @@ VXRESULT ParamRanges::SetRanges(const ParamRange* ranges, std::uint32_t count)
 
 VXRESULT ParamRanges::GetRangeAt(std::uint32_t index, ParamRange& range) const
 {
-    Variant entry;
-    const VXRESULT result = FindEntry(*this, index, 2, entry);
+    Entry entry;
+    const VXRESULT result = entry.Find(*this, index, 2);
     range = ParamRange{};
     if (result != S_OK)
         return result;
-    range.firstId = ElementAsInt32(entry, 0);
-    range.count = ElementAsInt32(entry, 1);
+    range.firstId = entry.Int32At(0);
+    range.count = entry.Int32At(1);
     return S_OK;
 }
 

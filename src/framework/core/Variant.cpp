@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <new>
 
@@ -150,9 +149,6 @@ std::uint32_t RecordSizeOf(const Variant& value)
     std::uint32_t n = 0;
     return value.GetData(n) ? detail::kRecordHeaderSize + n : detail::kRecordHeaderSize;
 }
-
-// Tags of the old record format, by code.
-constexpr std::int32_t kVersion0Tags[] = {Empty, Bool, Int32, Int64, Float, Double, ByteRef, DataRef, Bytes, String, Array};
 
 // ---- ordering ----
 
@@ -873,14 +869,8 @@ VXRESULT Variant::ReadRecord(Variant& target, const void* record, std::uint32_t 
     if (size < detail::kRecordHeaderSize || size > available)
         return E_FAIL;
 
-    std::int32_t tag;
-    const std::uint32_t version = LoadLE32(bytes + 4);
-    const std::uint32_t code = LoadLE32(bytes + 8);
-    if (version == 1 && code <= static_cast<std::uint32_t>(Array))
-        tag = static_cast<std::int32_t>(code);
-    else if (version == 0 && code < std::size(kVersion0Tags))
-        tag = kVersion0Tags[code];
-    else
+    std::int32_t tag = Empty;
+    if (!detail::DecodeRecordTag(bytes, tag))
         return E_FAIL;
 
     const std::uint8_t* data = bytes + detail::kRecordHeaderSize;

@@ -2,7 +2,9 @@
 // Little-endian loads and stores, and the walk over a row of packed value records. Records are
 // an exchange format: their byte order is fixed whatever the host's.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace VX::detail
 {
@@ -15,9 +17,14 @@ inline std::uint64_t LoadLE(const std::uint8_t* p, std::uint32_t width)
     return v;
 }
 
+// Record headers are read on every step of a walk: one load, not four.
 inline std::uint32_t LoadLE32(const std::uint8_t* p)
 {
-    return static_cast<std::uint32_t>(LoadLE(p, 4));
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
 }
 
 inline void StoreLE(std::uint8_t* p, std::uint64_t v, std::uint32_t width)
@@ -32,6 +39,24 @@ inline void StoreLE32(std::uint8_t* p, std::uint32_t v)
 }
 
 inline constexpr std::uint32_t kRecordHeaderSize = 12;
+
+// The tag of a record's header: version 1 carries it as is, version 0 as an old code. False for
+// anything else.
+inline bool DecodeRecordTag(const std::uint8_t* record, std::int32_t& tag)
+{
+    // Tags by old code: empty, bool, int32, int64, float, double, the two references, bytes,
+    // string, array.
+    static constexpr std::int32_t version0Tags[] = {0, 1, 6, 10, 8, 9, 12, 13, 14, 15, 16};
+    const std::uint32_t version = LoadLE32(record + 4);
+    const std::uint32_t code = LoadLE32(record + 8);
+    if (version == 1 && code <= 16)
+        tag = static_cast<std::int32_t>(code);
+    else if (version == 0 && code < sizeof version0Tags / sizeof version0Tags[0])
+        tag = version0Tags[code];
+    else
+        return false;
+    return true;
+}
 
 // Steps over the records of an array payload. A size field below the header or past the end of
 // the payload ends the walk, so a malformed payload can neither loop nor overrun.
