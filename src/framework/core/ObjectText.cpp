@@ -8,16 +8,9 @@ namespace VX
 
 String LRefCountedObject::ToString() const
 {
-    // Type names are plain ASCII, so widening unit by unit is exact.
     const std::string text = "LRefCountedObject::ToString() not overridden. Returning TypeName: " +
                              GetTypeName(typeid(*this));
-    String result;
-    for (char c : text)
-    {
-        const wchar_t unit = static_cast<unsigned char>(c);
-        result.Append(&unit, 1);
-    }
-    return result;
+    return String(text.c_str());
 }
 
 } // namespace VX

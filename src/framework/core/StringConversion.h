@@ -1,0 +1,69 @@
+#pragma once
+// Text between the widths (UTF-8 and UTF-16 in wchar_t), bytes as hexadecimal or Base64 text,
+// object texts and rounding of geometry values. All run on the caller's thread without locks.
+
+#include "framework/core/String.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+namespace VX
+{
+
+enum ConversionResult : std::int32_t
+{
+    ConversionOK = 0,
+    SourceExhausted = 1, // the input ends inside a sequence or after a high surrogate
+    TargetExhausted = 2,
+    SourceIllegal = 3,
+};
+
+enum ConversionFlags : std::int32_t
+{
+    StrictConversion = 0,
+    LenientConversion = 1,
+};
+
+// Both cursors advance over what was converted; on TargetExhausted and SourceIllegal the source
+// cursor stays on the sequence that was not written.
+ConversionResult ConvertUTF8toUTF16(const char*& source, const char* sourceEnd, wchar_t*& target, wchar_t* targetEnd,
+                                    ConversionFlags flags);
+ConversionResult ConvertUTF16toUTF8(const wchar_t*& source, const wchar_t* sourceEnd, char*& target, char* targetEnd,
+                                    ConversionFlags flags);
+// One sequence of 1 to 4 bytes.
+bool IsLegalUTF8(const unsigned char* bytes, std::int32_t length);
+
+// Fill a string's buffer from text of the other width; a negative length takes the text with
+// its terminator. E_FAIL when the conversion stopped early (what came before is kept).
+VXRESULT AssignFromUtf8(ConstRCPtr<LIBuffer>& wideBuffer, const char* text, std::int32_t length);
+VXRESULT AssignFromWide(ConstRCPtr<LIBuffer>& narrowBuffer, const wchar_t* text, std::int32_t length);
+
+// Hexadecimal and Base64 text of bytes, and back into a counted byte buffer.
+StringA EncodeBytes(std::int32_t encoding, const void* bytes, std::uint32_t length);
+VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t length, RCPtr<LIBuffer>& buffer,
+                     std::uint32_t offset);
+
+// Rounds half away from zero; out-of-range values and NaN saturate (NaN to the minimum).
+std::int32_t RoundToInt(double value);
+// x, y, width, height
+std::array<std::int32_t, 4> RoundToIntRect(const std::array<double, 4>& rect);
+std::array<std::int32_t, 2> RoundToIntPair(const std::array<double, 2>& pair);
+
+// The object's text, or the empty string for a null pointer.
+template <class T, class P>
+String ToString(const ConstRCPtr<T, P>& pointer)
+{
+    return pointer ? pointer->ToString() : String::GetEmpty();
+}
+
+namespace detail
+{
+// The printf dialect behind Format; at most maxUnits units are produced.
+inline constexpr std::uint32_t FormatLimit = 16383;
+template <class C>
+std::basic_string<C> FormatText(const C* format, va_list arguments, std::uint32_t maxUnits = FormatLimit);
+} // namespace detail
+
+} // namespace VX
