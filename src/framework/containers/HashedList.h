@@ -67,14 +67,14 @@ public:
         m_items.push_back(item);
         return int(m_items.size()) - 1;
     }
-    int RemoveItem(int index, RCPtr<P>* out)
+    int RemoveItem(std::uint32_t index, RCPtr<P>& out)
     {
-        *out = nullptr;
-        std::swap(*out, m_items[index]);
+        out = nullptr;
+        std::swap(out, m_items[index]);
         m_items.erase(m_items.begin() + index);
         return int(m_items.size());
     }
-    int SetCount(int count)
+    int SetCount(std::uint32_t count)
     {
         m_items.resize(count);
         return count;
@@ -138,7 +138,7 @@ public:
             return false;
         // The pair dies after the count is right, in case its item's destructor calls back.
         RCPtr<BucketPair> removed;
-        bucket.RemoveItem(index, &removed);
+        bucket.RemoveItem(std::uint32_t(index), removed);
         --m_count;
         return true;
     }
