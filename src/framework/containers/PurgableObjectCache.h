@@ -6,6 +6,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/RefCountedObject.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -111,7 +112,11 @@ public:
 
     int GetCapacity() const { return m_capacity; }
     int GetAssignedCount() const { return m_list.GetCount(); }
-    const Entry& GetEntry(int index) const { return m_entries[index]; }
+    const Entry& GetEntry(int index) const
+    {
+        assert(index >= 0 && index < m_capacity);
+        return m_entries[index];
+    }
 
     // The owner stores the use clock in the purge mark after each purge.
     std::uint32_t GetUseClock() const { return m_useClock; }
