@@ -1,3 +1,4 @@
+#include "framework/containers/Array.h"
 #include "framework/containers/Pair.h"
 
 #include "KeyedTestObjects.h"
@@ -88,17 +89,48 @@ TEST(LPair, payload_of_another_pair_type_converts_to_null)
     EXPECT_EQ(same->first, 7);
 }
 
-TEST(Pair, of_strings_starts_empty_and_copies_both_members)
+TEST(LParamChangePair, text_is_the_identifier_as_unsigned_decimal_alone)
 {
-    VX::Pair<VX::String, VX::String> fresh;
-    EXPECT_TRUE(fresh.first.IsEmpty());
-    EXPECT_TRUE(fresh.second.IsEmpty());
+    struct Case
+    {
+        std::int32_t id;
+        const wchar_t* text;
+    };
+    const Case cases[] = {{7, L"7"}, {0, L"0"}, {-1, L"4294967295"}, {0x7FFFFFFF, L"2147483647"}};
+    for (const Case& c : cases)
+    {
+        VX::Variant qualifier, value;
+        qualifier.SetInt32(99);
+        value.SetInt32(123);
+        auto pair = VX::LParamChangePair::Create(VX::ParamDescriptor(c.id, qualifier), value);
+        EXPECT_EQ(Text(pair->ToString()), c.text);
+        EXPECT_EQ(pair->first.qualifier.GetInt32(), 99);
+        EXPECT_EQ(pair->second.GetInt32(), 123);
+    }
+}
 
-    VX::Pair<VX::String, VX::String> entry(VX::String(L"Open"), VX::String(L"Ctrl+O"));
-    VX::Pair<VX::String, VX::String> copy = entry;
+TEST(LParamChangePair, payload_of_another_type_is_not_taken_for_one)
+{
+    VX::ConstRCPtr<VX::LRefCountedObject> payload = NumberPair::Create(7, nullptr);
+    EXPECT_FALSE(VX::ConstRCPtr<VX::LParamChangePair>(payload));
+    payload = VX::LParamChangePair::Create(VX::ParamDescriptor(7), VX::Variant());
+    EXPECT_TRUE(VX::ConstRCPtr<VX::LParamChangePair>(payload));
+}
+
+TEST(Pair, array_of_string_pairs_copies_both_strings_and_grows_with_empty_ones)
+{
+    using Entry = VX::Pair<VX::String, VX::String>;
+    VX::Array<Entry> entries;
+    entries.Add(Entry(VX::String(L"Open"), VX::String(L"Ctrl+O")));
+    entries.SetCount(2);
+    EXPECT_TRUE(entries.GetAt(1).first.IsEmpty());
+    EXPECT_TRUE(entries.GetAt(1).second.IsEmpty());
+
+    Entry copy = entries.GetAt(0);
     EXPECT_EQ(Text(copy.first), L"Open");
     EXPECT_EQ(Text(copy.second), L"Ctrl+O");
-    EXPECT_EQ(copy, entry);
+    EXPECT_EQ(copy, entries.GetAt(0));
+    EXPECT_FALSE(copy == entries.GetAt(1));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // No lock: used on the user-interface thread only.
 
 #include "framework/containers/Pair.h"
+#include "framework/containers/RCPtrArray.h"
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/String.h"
 #include "framework/core/TypeName.h"
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 namespace VX
 {
@@ -55,34 +55,6 @@ String TypeNameText()
     }
     return text;
 }
-// Stand-in for the counted-pointer array until it lands.
-template <class P>
-class BucketArray
-{
-public:
-    std::uint32_t GetCount() const { return std::uint32_t(m_items.size()); }
-    const RCPtr<P>* GetDataConst() const { return m_items.data(); }
-    int Add(const RCPtr<P>& item)
-    {
-        m_items.push_back(item);
-        return int(m_items.size()) - 1;
-    }
-    int RemoveItem(std::uint32_t index, RCPtr<P>& out)
-    {
-        out = nullptr;
-        std::swap(out, m_items[index]);
-        m_items.erase(m_items.begin() + index);
-        return int(m_items.size());
-    }
-    int SetCount(std::uint32_t count)
-    {
-        m_items.resize(count);
-        return count;
-    }
-
-private:
-    std::vector<RCPtr<P>> m_items;
-};
 } // namespace detail
 
 template <class T, class Key, Key (*GetKey)(const T&), int Bits, unsigned (*GetHashBits)(const Key&)>
@@ -144,7 +116,7 @@ public:
     }
 
 private:
-    using Bucket = detail::BucketArray<BucketPair>;
+    using Bucket = RCPtrArray<BucketPair, 1, 0>;
 
     Bucket& BucketOf(const Key& key) { return m_buckets[HashIndex(key)]; }
     const Bucket& BucketOf(const Key& key) const { return m_buckets[HashIndex(key)]; }

@@ -2,6 +2,7 @@
 // Plain pairs, and counted pairs whose text is that of their key. A counted pair is shared,
 // never copied, and not changed after construction except by the hashed lists that own it.
 
+#include "framework/core/ParamValues.h"
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/String.h"
 
@@ -36,5 +37,11 @@ public:
 
     String ToString() const override { return KeyToString(this->first); }
 };
+
+// The identifier read as unsigned decimal; the qualifier plays no part.
+String ParamDescriptorToString(const ParamDescriptor& descriptor);
+
+// One parameter's new value, carried as a notification payload.
+using LParamChangePair = LPair<ParamDescriptor, Variant, &ParamDescriptorToString, LTaggableObject>;
 
 } // namespace VX
