@@ -6,11 +6,9 @@
 #include "framework/containers/RCPtrArray.h"
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/String.h"
-#include "framework/core/TypeName.h"
 
 #include <cassert>
 #include <cstdint>
-#include <string>
 #include <type_traits>
 
 namespace VX
@@ -38,30 +36,11 @@ unsigned GetBits(const T& value)
     return static_cast<unsigned>(value >> Shift) & ((1u << Bits) - 1u);
 }
 
-namespace detail
-{
-// Type names are ASCII, so widening unit by unit is exact.
-template <class T>
-String TypeNameText()
-{
-    std::string name = GetTypeName<T>();
-    if constexpr (!std::is_class_v<T>)
-        name.erase(0, name.rfind("class ", 0) == 0 ? 6 : 0);
-    String text;
-    for (char c : name)
-    {
-        const wchar_t unit = static_cast<unsigned char>(c);
-        text.Append(&unit, 1);
-    }
-    return text;
-}
-} // namespace detail
-
 template <class T, class Key, Key (*GetKey)(const T&), int Bits, unsigned (*GetHashBits)(const Key&)>
 class HashedList : public IHashedList<T, Key>
 {
     // The text of a bucket pair: the key's type, never its value.
-    static String KeyToString(const Key&) { return detail::TypeNameText<Key>(); }
+    static String KeyToString(const Key&) { return String::FromTypeName<Key>(); }
 
 public:
     using BucketPair = LPair<Key, T, &KeyToString, LTaggableObject>;

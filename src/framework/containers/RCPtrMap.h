@@ -6,6 +6,7 @@
 #include "framework/containers/Pair.h"
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/String.h"
+#include "framework/core/StringConversion.h"
 
 #include <cstdint>
 
@@ -45,14 +46,8 @@ class RCPtrHalfMap
 
 namespace detail
 {
-template <class K>
-String PointerText(const ConstRCPtr<K>& key)
-{
-    return key ? key->ToString() : String();
-}
-
 template <class K, class V>
-using RCPtrMapPair = LPair<ConstRCPtr<K>, RCPtr<V>, &PointerText<K>, LTaggableObject>;
+using RCPtrMapPair = LPair<ConstRCPtr<K>, RCPtr<V>, &ToString<K, K*>, LTaggableObject>;
 } // namespace detail
 
 template <class K, class V, int Bits = 8>
