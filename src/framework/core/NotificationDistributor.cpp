@@ -192,6 +192,8 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::Dispatch(LNotificati
         RCPtr<LNotificationReceiver> receiver;
         {
             MutexLock lock(m_lock);
+            if (!first)
+                --cursor.index;
             cursor.index = std::min(cursor.index, static_cast<std::int32_t>(m_registrations.size()) - 1);
             if (cursor.index < 0)
                 return first ? S_FALSE : S_OK;
@@ -199,8 +201,6 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::Dispatch(LNotificati
         }
         if (receiver)
             receiver->OnNotification(sender, notification);
-        MutexLock lock(m_lock);
-        --cursor.index;
     }
 }
 

@@ -1,0 +1,281 @@
+#include "framework/core/NotificationCenter.h"
+
+#include <utility>
+#include <vector>
+
+namespace VX
+{
+
+Mutex& GetNotificationQueueLock()
+{
+    // Never destroyed: queues held by other statics may outlive it otherwise.
+    static Mutex* lock = new Mutex;
+    return *lock;
+}
+
+// --- queue -----------------------------------------------------------------------------------
+
+LNotificationQueue::LNotificationQueue()
+    : m_ring(&GetNotificationQueueLock()), m_postingReceiver(new LPostingReceiver(*this)),
+      m_idle(LNotification::Create(NID_IDLE))
+{
+    // The posting receiver's reference on this queue.
+    AdjustInternalCount(+1);
+}
+
+LNotificationQueue::~LNotificationQueue()
+{
+    Clear();
+}
+
+bool LNotificationQueue::IsSelf(const LNotificationDistributor* distributor) const
+{
+    return distributor && static_cast<const LRefCountedObject*>(distributor) == static_cast<const LRefCountedObject*>(this);
+}
+
+VXRESULT LNotificationQueue::SetDistributor(const ConstRCPtr<LNotificationDistributor>& distributor)
+{
+    MutexLock lock(GetNotificationQueueLock());
+    if (m_distributor || m_closed)
+        return E_FAIL;
+    m_distributor = distributor;
+    // A queue that delivers through itself (a centre) holds itself.
+    if (IsSelf(distributor.Get()))
+        AdjustInternalCount(+1);
+    return S_OK;
+}
+
+void LNotificationQueue::AttachOwnDistributor(LNotificationDistributor& distributor)
+{
+    MutexLock lock(GetNotificationQueueLock());
+    // Moved in: a temporary reference released here, before anyone holds the object, would
+    // look like the last outside reference going.
+    m_distributor = RCPtr<LNotificationDistributor>(&distributor);
+    AdjustInternalCount(+1);
+}
+
+bool LNotificationQueue::IsClosed() const
+{
+    MutexLock lock(GetNotificationQueueLock());
+    return m_closed;
+}
+
+VXRESULT LNotificationQueue::Post(const RCPtr<LNotification>& notification)
+{
+    if (!notification || !notification->TryMarkPosted())
+        return E_INVALIDARG;
+    RCPtr<LNotificationDistributor> distributor;
+    {
+        MutexLock lock(GetNotificationQueueLock());
+        distributor = m_distributor;
+    }
+    if (!distributor)
+    {
+        notification->ClearPosted();
+        return E_FAIL;
+    }
+    // Marked under the pool's lock, since the UI thread delivers from the same pool.
+    if (const auto pool = distributor->FindClientPool(notification->GetIdentifier()))
+        pool->MarkPending(notification);
+    MutexLock lock(GetNotificationQueueLock());
+    if (m_closed)
+    {
+        notification->ClearPosted();
+        return E_FAIL;
+    }
+    m_ring.Enqueue(notification);
+    return S_OK;
+}
+
+VXRESULT LNotificationQueue::PostNew(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload)
+{
+    return Post(LNotification::Create(name, payload));
+}
+
+bool LNotificationQueue::Process(bool idle)
+{
+    const RCPtr<LNotificationQueue> self(this);
+    bool expected = false;
+    if (m_processing.compare_exchange_strong(expected, true))
+    {
+        struct ProcessingGuard
+        {
+            std::atomic<bool>& flag;
+            ~ProcessingGuard() { flag.store(false); }
+        } processing{m_processing};
+
+        std::uint32_t remaining;
+        std::uint32_t generation;
+        {
+            MutexLock lock(GetNotificationQueueLock());
+            remaining = m_ring.GetCount();
+            generation = m_clearGeneration;
+        }
+        // Only what was queued when the pass began; a Clear or Close during the pass ends it.
+        for (; remaining > 0; --remaining)
+        {
+            RCPtr<LNotification> notification;
+            RCPtr<LNotificationDistributor> distributor;
+            {
+                MutexLock lock(GetNotificationQueueLock());
+                if (generation != m_clearGeneration || !m_distributor || m_ring.GetCount() == 0)
+                    break;
+                m_ring.Dequeue(notification);
+                distributor = m_distributor;
+            }
+            // Posting it again is refused until its delivery is over, however that ends.
+            struct PostedGuard
+            {
+                LNotification& notification;
+                ~PostedGuard() { notification.ClearPosted(); }
+            } posted{*notification};
+            distributor->SendNotification(notification);
+        }
+    }
+    if (idle)
+    {
+        RCPtr<LNotificationDistributor> distributor;
+        {
+            MutexLock lock(GetNotificationQueueLock());
+            distributor = m_distributor;
+        }
+        if (distributor)
+            distributor->SendNotification(m_idle);
+    }
+    return GetCount() > 0;
+}
+
+bool LNotificationQueue::Clear()
+{
+    std::vector<RCPtr<LNotification>> dropped;
+    MutexLock lock(GetNotificationQueueLock());
+    ++m_clearGeneration;
+    for (std::uint32_t k = m_ring.GetCount(); k > 0; --k)
+    {
+        dropped.push_back(m_ring.Dequeue());
+        dropped.back()->ClearPosted();
+    }
+    return m_ring.GetCount() > 0;
+}
+
+void LNotificationQueue::Close()
+{
+    {
+        MutexLock lock(GetNotificationQueueLock());
+        if (m_closed)
+            return;
+        m_closed = true;
+    }
+    Clear();
+    RCPtr<LNotificationDistributor> distributor;
+    RCPtr<LPostingReceiver> receiver;
+    RCPtr<LNotificationQueue> receiverHold;
+    {
+        MutexLock lock(GetNotificationQueueLock());
+        distributor = std::move(m_distributor);
+        receiver = std::move(m_postingReceiver);
+        if (receiver)
+            receiverHold = std::move(receiver->m_queue);
+    }
+    // The internal counts go before the references they stood for.
+    if (IsSelf(distributor.Get()))
+        AdjustInternalCount(-1);
+    AdjustInternalCount(-1);
+}
+
+ConstRCPtr<LNotificationReceiver> LNotificationQueue::GetPostingReceiver() const
+{
+    MutexLock lock(GetNotificationQueueLock());
+    return m_postingReceiver;
+}
+
+VXRESULT LNotificationQueue::ReleaseInternalReferences()
+{
+    Close();
+    return LRefCountedObject::ReleaseInternalReferences();
+}
+
+// --- posting receiver ------------------------------------------------------------------------
+
+VXRESULT LNotificationQueue::LPostingReceiver::OnNotification(const RCPtr<LNotificationDistributor>&,
+                                                              const RCPtr<LNotification>& notification)
+{
+    RCPtr<LNotificationQueue> queue;
+    {
+        MutexLock lock(GetNotificationQueueLock());
+        queue = m_queue;
+    }
+    if (!queue || !notification)
+        return S_FALSE;
+    return queue->Post(LNotification::Create(notification->GetIdentifier(), notification->GetPayload()));
+}
+
+VXRESULT LNotificationQueue::LPostingReceiver::OnRegistrationReleased(const RCPtr<LNotificationDistributor>&,
+                                                                      NotificationID)
+{
+    return E_FAIL;
+}
+
+// --- centre ----------------------------------------------------------------------------------
+
+LNotificationCenter::LNotificationCenter(const StringT<wchar_t, char>& name) : m_name(name)
+{
+    AttachOwnDistributor(*this);
+}
+
+VXRESULT LNotificationCenter::ReleaseInternalReferences()
+{
+    ReleaseClients();
+    Close();
+    return LRefCountedObject::ReleaseInternalReferences();
+}
+
+// --- manager ---------------------------------------------------------------------------------
+
+RCPtr<LNotificationCenterManager>& LNotificationCenterManager::GetInstance()
+{
+    static Mutex* creation = new Mutex;
+    static RCPtr<LNotificationCenterManager> instance;
+    MutexLock lock(*creation);
+    if (!instance)
+        instance = RCPtr<LNotificationCenterManager>::New();
+    return instance;
+}
+
+const RCPtr<LNotificationCenter>& LNotificationCenterManager::GetDefaultCenter()
+{
+    static const StringT<wchar_t, char> name(kDefaultCenterName);
+    return GetInstance()->GetCenter(name);
+}
+
+const RCPtr<LNotificationCenter>& LNotificationCenterManager::GetCenter(const StringT<wchar_t, char>& name)
+{
+    if (name.IsEmpty())
+        return RCPtr<LNotificationCenter>::Null;
+    MutexLock lock(m_lock);
+    for (const auto& center : m_centers)
+        if (center->GetName() == name)
+            return center;
+    return m_centers.emplace_back(new LNotificationCenter(name));
+}
+
+std::size_t LNotificationCenterManager::GetCenterCount() const
+{
+    MutexLock lock(m_lock);
+    return m_centers.size();
+}
+
+bool LNotificationCenterManager::ProcessQueues(bool idle)
+{
+    std::vector<RCPtr<LNotificationCenter>> centers;
+    {
+        MutexLock lock(m_lock);
+        centers.assign(m_centers.rbegin(), m_centers.rend());
+    }
+    bool more = false;
+    for (const auto& center : centers)
+        more = center->Process(idle) || more;
+    return more;
+}
+
+} // namespace VX

@@ -1,0 +1,124 @@
+#pragma once
+// Queued delivery: any thread posts, the thread that processes the queue (the UI thread, at
+// idle) delivers through the queue's distributor with no lock held. A centre is a named
+// distributor and queue in one; the manager owns the centres and processes them at idle.
+
+#include "framework/containers/RCPtrQueue.h"
+#include "framework/core/Locks.h"
+#include "framework/core/NotificationDistributor.h"
+#include "framework/core/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+
+namespace VX
+{
+
+// Guards the rings, distributors and posting receivers of every notification queue.
+Mutex& GetNotificationQueueLock();
+
+class LNotificationQueue : public virtual LRefCountedObject
+{
+public:
+    class LPostingReceiver;
+
+    LNotificationQueue();
+    ~LNotificationQueue() override;
+
+    // Attaches the distributor once. E_FAIL when one is attached already or the queue is closed.
+    VXRESULT SetDistributor(const ConstRCPtr<LNotificationDistributor>& distributor);
+    // From any thread. E_INVALIDARG for null or an already posted notification, E_FAIL without
+    // a distributor.
+    VXRESULT Post(const RCPtr<LNotification>& notification);
+    VXRESULT PostNew(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload = nullptr);
+
+    // Delivers what was queued when it began, then "NID_IDLE" when idle is true. A call from
+    // inside its own delivery only sends the idle notification. True when notifications remain.
+    bool Process(bool idle);
+    // Drops what was queued when it began, undelivered. True when notifications remain.
+    bool Clear();
+    // Clears and detaches the distributor and the posting receiver; a second Close does nothing.
+    void Close();
+    bool IsClosed() const;
+
+    std::uint32_t GetCount() const { return m_ring.GetCount(); }
+    // Turns a delivery into a post to this queue; null after Close.
+    ConstRCPtr<LNotificationReceiver> GetPostingReceiver() const;
+
+    // Nothing can process a queue whose last outside reference has gone: it closes.
+    VXRESULT ReleaseInternalReferences() override;
+
+protected:
+    // For a queue that is its own distributor; called from the constructor.
+    void AttachOwnDistributor(LNotificationDistributor& distributor);
+
+private:
+    bool IsSelf(const LNotificationDistributor* distributor) const;
+
+    std::atomic<bool> m_processing{false};
+    RCPtrQueue<LNotification, 256, Mutex> m_ring;
+    // The three below change under the queue lock.
+    RCPtr<LNotificationDistributor> m_distributor;
+    RCPtr<LPostingReceiver> m_postingReceiver;
+    bool m_closed = false;
+    std::uint32_t m_clearGeneration = 0;
+    RCPtr<LNotification> m_idle;
+};
+
+class LNotificationQueue::LPostingReceiver : public LNotificationReceiver
+{
+public:
+    // Posts a new notification with the same name and payload.
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                            const RCPtr<LNotification>& notification) override;
+    // Never leaves: E_FAIL.
+    VXRESULT OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,
+                                    NotificationID identifier) override;
+
+private:
+    friend class LNotificationQueue;
+    explicit LPostingReceiver(LNotificationQueue& queue) : m_queue(&queue) {}
+
+    RCPtr<LNotificationQueue> m_queue;
+};
+
+class LNotificationCenter : public LNotificationDistributor, public LNotificationQueue
+{
+public:
+    explicit LNotificationCenter(const StringT<wchar_t, char>& name);
+
+    static NotificationID GetNotificationID(const wchar_t* name) { return VX::GetNotificationID(name); }
+    const StringT<wchar_t, char>& GetName() const { return m_name; }
+
+    // Asks every receiver to leave and closes the queue.
+    VXRESULT ReleaseInternalReferences() override;
+
+private:
+    StringT<wchar_t, char> m_name;
+};
+
+class LNotificationCenterManager : public virtual LRefCountedObject
+{
+public:
+    static constexpr const wchar_t* kDefaultCenterName = L"application";
+
+    // Created on first use; the application sets it to null at teardown.
+    static RCPtr<LNotificationCenterManager>& GetInstance();
+    static const RCPtr<LNotificationCenter>& GetDefaultCenter();
+
+    // Created on first request; null for an empty name. The reference stays valid while the
+    // manager lives.
+    const RCPtr<LNotificationCenter>& GetCenter(const StringT<wchar_t, char>& name);
+    std::size_t GetCenterCount() const;
+
+    // Processes every centre from the last created to the first; true when any still holds
+    // notifications.
+    bool ProcessQueues(bool idle);
+
+private:
+    mutable Mutex m_lock;
+    std::deque<RCPtr<LNotificationCenter>> m_centers;
+};
+
+} // namespace VX
