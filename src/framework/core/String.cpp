@@ -271,18 +271,25 @@ StringT<C, O>& StringT<C, O>::Append(const C* text, std::uint32_t length)
         return Append(copy.GetText(), length);
     }
     const std::uint32_t i = GetLength();
-    const bool wasLocked = IsLocked();
-    if (wasLocked)
+    const std::uint32_t needed = i + length + 1;
+    if (IsLocked())
     {
-        if (i + length > LockedCapacity())
-            m_text->SetLength((i + length + 1) * sizeof(C));
+        if (needed > LockedCapacity() + 1)
+            m_text->SetLength(needed * sizeof(C));
     }
     else
-        Lock(i + length + 1);
+    {
+        // Grow with room to spare: the buffer keeps up to its keep slack of idle bytes when cut
+        // back to the text, so the next small appends need no new block.
+        constexpr std::uint32_t room = LTextBuffer::KeepThreshold / sizeof(C);
+        if (m_text->GetRefCount() > 1)
+            m_text = m_text->CopyRange((needed + room) * sizeof(C), 0);
+        else if (needed * sizeof(C) > m_text->GetCapacity())
+            m_text->SetLength((needed + room) * sizeof(C));
+        m_text->SetLength(needed * sizeof(C));
+    }
     std::memcpy(Units() + i, text, length * sizeof(C));
     Units()[i + length] = 0;
-    if (!wasLocked)
-        Unlock();
     return *this;
 }
 
@@ -515,11 +522,31 @@ bool StringT<C, O>::Equals(const C* text) const
 }
 
 template <class C, class O>
+bool StringT<C, O>::operator==(const StringT& other) const
+{
+    if (m_text == other.m_text)
+        return true;
+    const std::uint32_t length = GetLength();
+    return length == other.GetLength() && std::char_traits<C>::compare(GetText(), other.GetText(), length) == 0;
+}
+
+template <class C, class O>
 bool StringT<C, O>::EqualsWide(const wchar_t* text) const
     requires(!std::is_same_v<C, wchar_t>)
 {
     const StringT converted(text);
     return converted.m_text == m_text || Equals(converted.GetText());
+}
+
+template <class C, class O>
+bool StringT<C, O>::operator<(const StringT& other) const
+{
+    if (GetText() == other.GetText())
+        return false;
+    // Valid units are below 0x110000, so the traits' order is the unsigned one.
+    const std::uint32_t a = GetLength(), b = other.GetLength();
+    const int order = std::char_traits<C>::compare(GetText(), other.GetText(), std::min(a, b));
+    return order < 0 || (order == 0 && a < b);
 }
 
 template <class C, class O>

@@ -134,9 +134,9 @@ public:
     std::int32_t Compare(const C* text) const;
     // The same order with ASCII letters folded to lower case.
     std::int32_t CompareNoCase(const C* text) const;
-    bool operator==(const StringT& other) const { return m_text == other.m_text || Equals(other.GetText()); }
+    bool operator==(const StringT& other) const;
     bool operator==(const C* text) const { return Equals(text); }
-    bool operator<(const StringT& other) const { return GetText() != other.GetText() && Compare(other.GetText()) < 0; }
+    bool operator<(const StringT& other) const;
 
     // ---- numbers (C locale)
     // Leading blanks, an optional sign, decimal digits; 0 without digits; saturates at 32 bits.

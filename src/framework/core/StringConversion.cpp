@@ -52,17 +52,13 @@ bool IsLegalUTF8(const unsigned char* bytes, std::int32_t length)
             return false;
     if (length >= 2)
     {
+        // Every second byte is a continuation byte, also after 0xED and 0xF4.
         const unsigned char second = bytes[1];
-        if (second > 0xBF)
+        if (second < 0x80 || second > 0xBF)
             return false;
-        switch (bytes[0])
-        {
-        case 0xE0: if (second < 0xA0) return false; break;
-        case 0xED: if (second > 0x9F) return false; break;
-        case 0xF0: if (second < 0x90) return false; break;
-        case 0xF4: if (second > 0x8F) return false; break;
-        default: if (second < 0x80) return false;
-        }
+        if ((bytes[0] == 0xE0 && second < 0xA0) || (bytes[0] == 0xED && second > 0x9F) ||
+            (bytes[0] == 0xF0 && second < 0x90) || (bytes[0] == 0xF4 && second > 0x8F))
+            return false;
     }
     return !(bytes[0] >= 0x80 && bytes[0] < 0xC2) && bytes[0] <= 0xF4;
 }
