@@ -166,7 +166,8 @@ TEST(String, mid_left_right_and_their_widths)
         const wchar_t* expected;
     } cases[] = {
         {1, -1, L"ello"}, {-2, 2, L"lo"}, {-7, 3, L"h"}, {-7, 7, L"hello"}, {-9, 4, L""},
-        {5, 1, L""},      {2, 0, L""},    {1, 2, L"el"}, {3, 100, L"lo"},
+        {5, 1, L""},      {2, 0, L""},    {1, 2, L"el"}, {3, 100, L"lo"}, {-10, 4, L""}, {-7, -1, L"hello"},
+        {-3, -1, L"llo"}, {6, -1, L""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(W(hello.Mid(c.start, c.count)), c.expected) << c.start << ", " << c.count;

@@ -396,9 +396,10 @@ StringT<C, O> StringT<C, O>::Mid(std::int32_t start, std::int32_t count) const
         from += length;
         if (from < 0)
         {
-            // Mid(-n, n) keeps the last n units, or the whole text.
-            const std::int64_t reduced = std::int64_t(count) + from;
-            n = reduced < 0 ? 0 : static_cast<std::uint64_t>(reduced);
+            // The part of the window before the text is dropped: Mid(-n, n) keeps the last n
+            // units, or the whole text; a count of -1 still reaches the end.
+            const auto before = static_cast<std::uint64_t>(-from);
+            n = n > before ? n - before : 0;
             from = 0;
         }
     }
