@@ -311,6 +311,49 @@ TEST(PurgableObjectCache, keys_holding_references_are_released_with_their_slot)
     EXPECT_EQ(tracker.live, 2);
 }
 
+// A key whose copy fails for one poisoned value, standing in for a failed allocation of the
+// list's pair.
+struct Fragile
+{
+    int id = 0;
+    Fragile() = default;
+    explicit Fragile(int id) : id(id) {}
+    Fragile(const Fragile& other) : id(other.id)
+    {
+        if (id == poisoned)
+            throw std::bad_alloc();
+    }
+    Fragile& operator=(const Fragile&) = default;
+    bool operator==(const Fragile&) const = default;
+
+    static Fragile FromSource(const int& source) { return Fragile(source); }
+    static unsigned Bits(const Fragile& key) { return VX::GetBits<8, 0>(key.id); }
+    static inline int poisoned = -1;
+};
+using FragileCache = VX::PurgableObjectCache<Token, int, Fragile, &Fragile::FromSource, 8, &Fragile::Bits>;
+
+TEST(PurgableObjectCache, failed_eviction_leaves_the_victim_cached)
+{
+    Tracker tracker;
+    FragileCache cache(2);
+    cache.Acquire(1) = Token::Make(tracker, "1");
+    cache.Acquire(2) = Token::Make(tracker, "2");
+
+    Fragile::poisoned = 3;
+    EXPECT_THROW(cache.Acquire(3), std::bad_alloc);
+    Fragile::poisoned = -1;
+
+    EXPECT_EQ(cache.GetAssignedCount(), 2);
+    EXPECT_EQ(tracker.live, 2);
+    EXPECT_EQ(cache.Acquire(1)->Name(), "1");
+    EXPECT_EQ(cache.Purge(3), 1);
+
+    cache.Acquire(4) = Token::Make(tracker, "4"); // evicts 2, the oldest
+    EXPECT_EQ(cache.Purge(2), 1);
+    EXPECT_EQ(cache.Acquire(1)->Name(), "1");
+    EXPECT_EQ(cache.Acquire(4)->Name(), "4");
+}
+
 TEST(PurgableObjectCache, capacity_below_one_is_refused)
 {
     EXPECT_THROW(Cache(0), std::invalid_argument);

@@ -9,6 +9,7 @@
 #include "framework/core/StringConversion.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace VX
 {
