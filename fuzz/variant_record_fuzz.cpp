@@ -2,6 +2,7 @@
 
 #include "framework/core/ParamValues.h"
 #include "framework/core/Variant.h"
+#include "framework/core/VariantEx.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)(previous < element);
         previous = element;
     }
+
+    VX::VariantEx(value).ToString();
+    VX::VariantEx(list).ToString();
 
     VX::ParamValues values;
     static_cast<Variant&>(values) = list;
