@@ -5,6 +5,7 @@
 
 #include "framework/containers/Buffer.h"
 #include "framework/core/TypeName.h"
+#include "framework/core/detail/StringFormat.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -20,12 +21,6 @@ enum ByteEncoding : std::int32_t
     ByteEncoding_Hex = 0,
     ByteEncoding_Base64 = 1,
 };
-
-namespace detail
-{
-template <class T>
-decltype(auto) FormatArgument(const T& value);
-}
 
 // C is the string's unit, O the unit of the other width it converts to. Lengths, indexes and
 // counts are in units of C. Operations marked "wide" or "8-bit" exist for that width only.
@@ -61,7 +56,7 @@ public:
     StringT& Assign(const C* text, std::int32_t maxCount = WholeText);
     StringT& Empty();
 
-    // The string every width shares for "no text".
+    // The one empty string of this width; every empty result shares its buffer.
     static const StringT& GetEmpty();
 
     // ---- access
@@ -237,27 +232,6 @@ std::int32_t StringT<C, O>::SplitInto(A& out, const C* separators, std::int32_t)
     }
     return static_cast<std::int32_t>(out.GetCount());
 }
-
-namespace detail
-{
-// Strings travel through the printf dialect as their text; anything else must be a plain value.
-template <class T>
-decltype(auto) FormatArgument(const T& value)
-{
-    if constexpr (std::is_same_v<T, String> || std::is_same_v<T, StringA>)
-        return value.GetText();
-    else
-    {
-        static_assert(std::is_arithmetic_v<T> || std::is_pointer_v<T> || std::is_enum_v<T> ||
-                          std::is_null_pointer_v<T> || std::is_array_v<T>,
-                      "Format takes numbers, pointers, texts and strings");
-        if constexpr (std::is_array_v<T>)
-            return static_cast<const std::remove_extent_t<T>*>(value);
-        else
-            return value;
-    }
-}
-} // namespace detail
 
 extern template class StringT<wchar_t, char>;
 extern template class StringT<char, wchar_t>;

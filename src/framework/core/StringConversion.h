@@ -5,7 +5,6 @@
 #include "framework/core/String.h"
 
 #include <array>
-#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -57,13 +56,5 @@ String ToString(const ConstRCPtr<T, P>& pointer)
 {
     return pointer ? pointer->ToString() : String::GetEmpty();
 }
-
-namespace detail
-{
-// The printf dialect behind Format; at most maxUnits units are produced.
-inline constexpr std::uint32_t FormatLimit = 16383;
-template <class C>
-std::basic_string<C> FormatText(const C* format, va_list arguments, std::uint32_t maxUnits = FormatLimit);
-} // namespace detail
 
 } // namespace VX
