@@ -57,9 +57,8 @@ public:
     virtual bool IsDeviceConnected(std::int32_t flags, std::uint32_t timeoutMs) = 0;
     virtual VXRESULT GetConnectedDevice(VX::Variant& deviceId) = 0;
     virtual VXRESULT DisconnectDevice() = 0;
-    // Fills a device-information record of size bytes; byte 252 of the 256-byte record means
-    // "available".
-    virtual VXRESULT GetDeviceInfo(std::uint8_t* info, std::uint32_t size) = 0;
+    // Fills a device's 256-byte information record; byte 252 non-zero means "available".
+    virtual VXRESULT GetDeviceInfo(const VX::Variant& deviceId, std::uint8_t* info, std::uint32_t size) = 0;
     virtual VXRESULT GetDeviceValue(VX::Variant& value) = 0;
     virtual VXRESULT SetDeviceValue(const VX::Variant& value) = 0;
 };

@@ -1,0 +1,134 @@
+#include "device/DeviceCommunicationInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+using VX::ParamDescriptor;
+using VX::Variant;
+
+// Records the lists handed to it.
+class Receiver : public DeviceCommunicationReceiver
+{
+public:
+    std::vector<VX::ParamValues> lists;
+    VXRESULT OnParamValuesReceived(const VX::ParamValues& values) override
+    {
+        lists.push_back(values);
+        return 0;
+    }
+};
+
+TEST(DeviceCommunication, without_the_library_every_device_call_fails_at_once)
+{
+    auto communication = LDeviceCommunicationInterface::New();
+    const VX::Array<DeviceClassId> filter;
+    VX::Array<Variant> devices;
+    devices.Add(Variant());
+    Variant device;
+    device.SetInt32(1);
+    std::uint8_t info[256] = {};
+
+    struct Case
+    {
+        const char* call;
+        VXRESULT result;
+    } cases[] = {
+        {"ConnectDevice", communication->ConnectDevice(device)},
+        {"FindDevices", communication->FindDevices(filter, devices)},
+        {"FindRemoteDevices", communication->FindRemoteDevices(filter, devices, 0, 0, 1, 1, 0, 0)},
+        {"SearchRemoteDevicesOnce", communication->SearchRemoteDevicesOnce(filter, devices)},
+        {"DisconnectDevice", communication->DisconnectDevice()},
+        {"RequestParamRanges", communication->RequestParamRanges(VX::ParamRanges())},
+        {"RequestParamValues", communication->RequestParamValues(Variant())},
+        {"SetParamValues", communication->SetParamValues(Variant())},
+        {"GetConnectedDevice", communication->GetConnectedDevice(device)},
+        {"GetDeviceInfo", communication->GetDeviceInfo(device, info, sizeof info)},
+        {"GetDeviceValue", communication->GetDeviceValue(device)},
+        {"SetDeviceValue", communication->SetDeviceValue(device)},
+        {"SetParamValue -8", communication->SetParamValue(ParamDescriptor(-8), device)},
+        {"SetParamValue 5", communication->SetParamValue(ParamDescriptor(5), device)},
+        {"SetParamValue -4 without receiver", communication->SetParamValue(ParamDescriptor(-4), device)},
+    };
+    const VXRESULT expected[] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, E_FAIL, E_FAIL};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].result, expected[i]) << cases[i].call;
+    EXPECT_EQ(devices.GetCount(), 0u) << "FindDevices empties its out list even when it fails";
+    EXPECT_FALSE(communication->IsDeviceConnected(1, 500));
+}
+
+TEST(DeviceCommunication, without_the_library_the_built_in_values_still_answer)
+{
+    auto communication = LDeviceCommunicationInterface::New();
+    Variant value;
+    EXPECT_EQ(communication->GetParamValue(ParamDescriptor(-2), value), 0);
+    EXPECT_TRUE(value.GetBool());
+    EXPECT_EQ(communication->GetParamValue(ParamDescriptor(-9), value), 0);
+    EXPECT_STREQ(value.GetString(), "Orlen Zavovovivoru");
+    EXPECT_EQ(communication->GetParamValue(ParamDescriptor(-10), value), 0);
+    EXPECT_STREQ(value.GetString(), "Kestrel II Program Editor");
+    EXPECT_EQ(communication->GetParamValue(ParamDescriptor(-8), value), -1);
+    EXPECT_EQ(communication->GetParamValue(ParamDescriptor(5), value), E_FAIL);
+}
+
+TEST(DeviceCommunication, an_echo_hands_the_receiver_the_value_and_readiness)
+{
+    auto communication = LDeviceCommunicationInterface::New();
+    Receiver receiver;
+    communication->SetReceiver(&receiver);
+    Variant value;
+    value.SetInt64(-123456789012LL);
+    EXPECT_EQ(communication->SetParamValue(ParamDescriptor(-4), value), 0);
+    ASSERT_EQ(receiver.lists.size(), 1u);
+    Variant pair, qualifier;
+    std::int32_t id = 0;
+    ASSERT_EQ(receiver.lists[0].GetAt(0, pair, id, qualifier), 0);
+    EXPECT_EQ(id, -4);
+    Variant first, second;
+    pair.GetPackedElement(0, first);
+    pair.GetPackedElement(1, second);
+    EXPECT_EQ(first.GetInt64(), -123456789012LL);
+    EXPECT_TRUE(second.GetBool());
+    communication->SetReceiver(nullptr);
+}
+
+TEST(DeviceCommunication, a_library_that_does_not_load_is_a_failure)
+{
+    auto communication = LDeviceCommunicationInterface::New();
+    EXPECT_EQ(communication->Initialize(), E_FAIL) << "no library beside the test program";
+    EXPECT_EQ(communication->InitializeFrom("/nonexistent/libDeviceControlClient.so"), E_FAIL);
+    EXPECT_EQ(communication->ConnectDevice(Variant()), -1);
+}
+
+TEST(DeviceCommunication, a_loaded_library_is_reached_and_a_missing_export_answers_minus_one)
+{
+    auto communication = LDeviceCommunicationInterface::New();
+    ASSERT_EQ(communication->InitializeFrom(TEST_CLIENT_LIBRARY), 0);
+    EXPECT_EQ(communication->InitializeFrom(TEST_CLIENT_LIBRARY), 1) << "already loaded";
+    Variant value;
+    EXPECT_EQ(communication->GetParamValue(ParamDescriptor(5), value), 3);
+    EXPECT_EQ(communication->SetParamValues(Variant()), 5);
+
+    auto partial = LDeviceCommunicationInterface::New();
+    ASSERT_EQ(partial->InitializeFrom(TEST_CLIENT_LIBRARY_PARTIAL), 0);
+    EXPECT_EQ(partial->SetParamValues(Variant()), -1);
+    EXPECT_EQ(partial->GetParamValue(ParamDescriptor(5), value), 3);
+}
+
+TEST(DeviceCommunication, is_destroyed_when_the_last_outside_reference_goes)
+{
+    auto communication = LDeviceCommunicationInterface::New();
+    EXPECT_EQ(communication->GetRefCount(), 2) << "the worker holds one";
+    EXPECT_EQ(communication->GetInternalCount(), 1);
+    VX::RCPtr<LDeviceCommunicationInterface> second = communication;
+    second = nullptr;
+    EXPECT_EQ(communication->GetRefCount(), 2);
+    // Releasing the last outside reference stops the worker and destroys the object; the
+    // sanitizer build reports a leak if it does not.
+    communication = nullptr;
+}
+
+} // namespace
