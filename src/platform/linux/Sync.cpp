@@ -80,9 +80,10 @@ struct SyncEvent::State
     }
 
     std::mutex mutex;
+    std::condition_variable changed; // single-event waits
     const bool autoReset;
     bool signalled = false;
-    std::vector<Waiter*> waiters;
+    std::vector<Waiter*> waiters; // waits on several events
 };
 
 SyncEvent::SyncEvent(bool autoReset) : m_state(new (std::nothrow) State(autoReset))
@@ -97,6 +98,10 @@ bool SyncEvent::Set()
         return false;
     std::lock_guard lock(m_state->mutex);
     m_state->signalled = true;
+    if (m_state->autoReset)
+        m_state->changed.notify_one();
+    else
+        m_state->changed.notify_all();
     for (Waiter* waiter : m_state->waiters)
     {
         std::lock_guard waiterLock(waiter->mutex);
@@ -117,8 +122,24 @@ bool SyncEvent::Reset()
 
 std::uint32_t SyncEvent::Wait(std::uint32_t timeoutMs)
 {
-    SyncEvent* self = this;
-    return WaitForAnyEvent(&self, 1, timeoutMs);
+    if (!m_state)
+        return WAIT_FAILED;
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    const auto signalled = [&] { return state.signalled; };
+    // Polls (IsSet, HasExited) and signalled events must not cost a clock reading.
+    if (!state.signalled)
+    {
+        if (timeoutMs == 0)
+            return WAIT_TIMEOUT;
+        if (timeoutMs == kWaitForever)
+            state.changed.wait(lock, signalled);
+        else if (!state.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), signalled))
+            return WAIT_TIMEOUT;
+    }
+    if (state.autoReset)
+        state.signalled = false;
+    return WAIT_OBJECT_0;
 }
 
 namespace

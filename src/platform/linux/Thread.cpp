@@ -16,6 +16,9 @@ namespace
 {
 std::atomic<std::uint32_t> g_failingCreations{0};
 
+// Out of the nice range: the first priority is always applied (threads inherit their creator's).
+constexpr int kNiceUnknown = 1000;
+
 bool TakeInjectedFailure()
 {
     std::uint32_t left = g_failingCreations.load();
@@ -52,6 +55,7 @@ struct NativeThread::Control
     bool cancelled = false; // the body must not run
     pid_t id = 0;
     std::atomic<bool> finished{false};
+    std::atomic<int> nice{kNiceUnknown}; // as last applied
     bool released = false;  // joined or detached
     pthread_t handle{};
     std::function<void()> body;
@@ -129,8 +133,9 @@ bool NativeThread::SetPriority(std::int32_t priority)
     const std::optional<int> nice = NiceValueOf(priority);
     if (!nice)
         return false;
-    // Refused changes (no privilege) and a thread that has ended are not failures.
-    if (!m_control->finished)
+    // Refused changes (no privilege) and a thread that has ended are not failures. Jobs carry
+    // their priority, so most calls change nothing and skip the system call.
+    if (!m_control->finished && m_control->nice.exchange(*nice) != *nice)
         (void)setpriority(PRIO_PROCESS, static_cast<id_t>(m_control->id), *nice);
     return true;
 }

@@ -1,0 +1,137 @@
+// Framework locks, events and a threader round trip against the standard library doing the
+// same work.
+#include "framework/core/Locks.h"
+#include "framework/core/Thread.h"
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+
+void BM_Mutex_LockUnlock(benchmark::State& state)
+{
+    VX::Mutex mutex;
+    for (auto _ : state)
+    {
+        VX::MutexLock lock(mutex);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Mutex_LockUnlock);
+
+void BM_SpinLock_LockUnlock(benchmark::State& state)
+{
+    VX::SpinLock spin;
+    for (auto _ : state)
+    {
+        VX::SpinLockGuard guard(spin);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SpinLock_LockUnlock);
+
+void BM_Baseline_StdRecursiveMutex_LockUnlock(benchmark::State& state)
+{
+    std::recursive_mutex mutex;
+    for (auto _ : state)
+    {
+        std::lock_guard lock(mutex);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Baseline_StdRecursiveMutex_LockUnlock);
+
+void BM_LEvent_SetAndConsume(benchmark::State& state)
+{
+    auto event = VX::RCPtr<VX::LEvent>::New();
+    for (auto _ : state)
+    {
+        event->Set();
+        benchmark::DoNotOptimize(event->Wait(0));
+    }
+}
+BENCHMARK(BM_LEvent_SetAndConsume);
+
+// The same auto-reset signal as a flag under a mutex with a condition variable.
+struct StdSignal
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool set = false;
+
+    void Set()
+    {
+        std::lock_guard lock(mutex);
+        set = true;
+        changed.notify_one();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return set; });
+        set = false;
+    }
+};
+
+void BM_Baseline_StdSignal_SetAndConsume(benchmark::State& state)
+{
+    StdSignal signal;
+    for (auto _ : state)
+    {
+        signal.Set();
+        signal.Wait();
+    }
+}
+BENCHMARK(BM_Baseline_StdSignal_SetAndConsume);
+
+class NoJob : public VX::LThreadWorker
+{
+public:
+    VXRESULT DoWork(VX::RCPtr<VX::LRefCountedObject>&) override { return S_OK; }
+};
+
+// One job handed to a waiting thread and its completion waited for.
+void BM_RetriggerableThreader_RoundTrip(benchmark::State& state)
+{
+    VX::RetriggerableThreader threader;
+    auto job = VX::RCPtr<NoJob>::New();
+    auto done = VX::RCPtr<VX::LEvent>::New();
+    for (auto _ : state)
+    {
+        threader.TriggerWithDoneEvent(job, nullptr, done, THREAD_PRIORITY_NORMAL);
+        done->Wait(INFINITE);
+    }
+}
+BENCHMARK(BM_RetriggerableThreader_RoundTrip)->UseRealTime();
+
+void BM_Baseline_StdThread_RoundTrip(benchmark::State& state)
+{
+    StdSignal trigger;
+    StdSignal done;
+    bool stop = false;
+    std::thread worker([&] {
+        for (;;)
+        {
+            trigger.Wait();
+            if (stop)
+                return;
+            done.Set();
+        }
+    });
+    for (auto _ : state)
+    {
+        trigger.Set();
+        done.Wait();
+    }
+    stop = true;
+    trigger.Set();
+    worker.join();
+}
+BENCHMARK(BM_Baseline_StdThread_RoundTrip)->UseRealTime();
+
+} // namespace
+BENCHMARK_MAIN();
