@@ -116,3 +116,25 @@ TEST(Exception, bad_allocation_has_the_standard_text)
 }
 
 } // namespace
+
+#include "framework/core/TypeName.h"
+
+namespace TypeNames
+{
+template <class A, class B>
+struct Box
+{
+};
+struct Item
+{
+};
+
+TEST(TypeName, is_spelled_with_class_words_and_no_blanks_between_arguments)
+{
+    EXPECT_EQ(VX::GetTypeName<Item>(), "class TypeNames::Item");
+    EXPECT_EQ((VX::GetTypeName<Box<Item, Item*>>()), "class TypeNames::Box<class TypeNames::Item,class TypeNames::Item *>");
+    EXPECT_EQ((VX::GetTypeName<Box<int, Box<unsigned int, Item>>>()),
+              "class TypeNames::Box<int,class TypeNames::Box<unsigned int,class TypeNames::Item>>");
+    EXPECT_EQ(VX::GetTypeName<int>(), "int");
+}
+} // namespace TypeNames
