@@ -11,6 +11,7 @@ using VX::LRegistryKey;
 using VX::RCPtr;
 using VX::String;
 using VX::Variant;
+using VX::VariantEx;
 using namespace VX::Platform;
 
 constexpr std::int32_t CurrentUser = 1;
@@ -61,10 +62,11 @@ protected:
 TEST_F(RegistryKeyTest, reads_text_and_record_values)
 {
     auto key = Key("Software\\Brightwave\\Audio\\Drivers\\Kestrel");
-    Variant value;
+    VariantEx value;
     ASSERT_EQ(key->QueryValue(L"SoftwarePath", value), S_OK);
     EXPECT_EQ(value.GetType(), VX::VariantTag::String);
     EXPECT_STREQ(value.GetString(), "/opt/kestrel");
+    EXPECT_EQ(Utf8(value.ToString()), "/opt/kestrel");
     ASSERT_EQ(key->QueryValue(L"VERSION", value), S_OK); // value names ignore case, as in the store
     EXPECT_EQ(value.GetType(), VX::VariantTag::Int32);
     EXPECT_EQ(value.GetInt32(), -7);
@@ -84,7 +86,7 @@ TEST_F(RegistryKeyTest, reads_a_text_within_its_stored_size_up_to_its_first_zero
     } cases[] = {{L"Bare", "no terminator"}, {L"Zero", "ab"}, {L"Empty", ""}};
     for (const Case& c : cases)
     {
-        Variant value;
+        VariantEx value;
         ASSERT_EQ(key->QueryValue(c.name, value), S_OK);
         EXPECT_STREQ(value.GetString(), c.text);
     }
@@ -109,7 +111,7 @@ TEST_F(RegistryKeyTest, a_value_that_is_not_a_valid_record_fails)
     auto key = Key("Records");
     for (const Case& c : cases)
     {
-        Variant value;
+        VariantEx value;
         EXPECT_EQ(key->QueryValue(String(c.name), value), E_FAIL) << c.name;
     }
 }
@@ -129,7 +131,7 @@ TEST_F(RegistryKeyTest, lists_sub_keys_and_opens_only_a_name_of_the_same_case)
     auto kestrel = drivers->OpenSubKey(L"Kestrel");
     ASSERT_NE(kestrel, nullptr);
     EXPECT_NE(kestrel.Get(), drivers.Get());
-    Variant value;
+    VariantEx value;
     EXPECT_EQ(kestrel->QueryValue(L"SoftwarePath", value), S_OK);
     EXPECT_STREQ(value.GetString(), "/opt/kestrel");
 }
@@ -140,7 +142,7 @@ TEST_F(RegistryKeyTest, a_missing_key_or_a_bad_root_fails_everywhere_and_stays_c
     auto badRoot = Key("Software", 4);
     for (LRegistryKey* key : {missing.Get(), badRoot.Get()})
     {
-        Variant value;
+        VariantEx value;
         VX::StringArray names;
         names.Add(L"stale");
         EXPECT_EQ(key->QueryValue(L"SoftwarePath", value), E_FAIL);
@@ -167,7 +169,7 @@ TEST_F(RegistryKeyTest, an_open_key_keeps_what_it_read_until_it_is_closed)
 
     text.SetString("second");
     ASSERT_EQ(key->SetValue(L"Name", text), S_OK);
-    Variant read;
+    VariantEx read;
     ASSERT_EQ(key->QueryValue(L"Name", read), S_OK);
     EXPECT_STREQ(read.GetString(), "first");
 
@@ -196,7 +198,7 @@ TEST(RegistryKeyFile, values_round_trip_through_the_store_file_and_a_damaged_fil
     // A fresh store reads the file again.
     SetRegistryStore(CreateFileRegistryStore(folder.Path()));
     auto key = RCPtr<LRegistryKey>::New(CurrentUser, String(L"Software/Kestrel2ProgramEditorMainWindowClass"), false);
-    Variant read;
+    VariantEx read;
     ASSERT_EQ(key->QueryValue(L"WP", read), S_OK);
     std::uint32_t size = 0;
     const std::uint8_t* data = read.GetData(size);

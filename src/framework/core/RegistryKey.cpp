@@ -60,7 +60,7 @@ void LRegistryKey::Close()
     m_contents.reset();
 }
 
-VXRESULT LRegistryKey::QueryValue(const String& valueName, Variant& value)
+VXRESULT LRegistryKey::QueryValue(const String& valueName, VariantEx& value)
 {
     return WithOpenKey([&]() -> VXRESULT {
         if (!m_contents)
@@ -74,8 +74,7 @@ VXRESULT LRegistryKey::QueryValue(const String& valueName, Variant& value)
             const std::string text(bytes.data(), ::strnlen(bytes.data(), bytes.size()));
             return value.SetString(text.c_str()) == VariantTag::String ? S_OK : E_FAIL;
         }
-        return Variant::ReadRecord(value, bytes.data(), static_cast<std::uint32_t>(bytes.size())) == S_OK ? S_OK
-                                                                                                        : E_FAIL;
+        return value.ReadRecord(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == S_OK ? S_OK : E_FAIL;
     });
 }
 

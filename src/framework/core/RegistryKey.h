@@ -9,6 +9,7 @@
 #include "framework/core/String.h"
 #include "framework/core/StringArray.h"
 #include "framework/core/Variant.h"
+#include "framework/core/VariantEx.h"
 #include "platform/RegistryStore.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     // S_OK when read; E_FAIL when the key cannot be opened, the value does not exist, or a
     // value that is not a string is not a valid value record. A string is taken up to its
     // first zero, within its stored size.
-    VXRESULT QueryValue(const String& valueName, Variant& value);
+    VXRESULT QueryValue(const String& valueName, VariantEx& value);
     // The sub-keys' names in the store's order; E_FAIL when the key cannot be opened.
     VXRESULT GetSubKeyNames(StringArrayT<wchar_t, char>& names);
     // The sub-key whose name matches in letter case as listed; null when there is none.

@@ -23,7 +23,7 @@ TEST(RegistryKeyThreads, one_key_serves_several_threads)
         threads.emplace_back([&] {
             for (int i = 1; i <= 200; ++i)
             {
-                VX::Variant value;
+                VX::VariantEx value;
                 value.SetInt32(i);
                 failures += key->SetValue(L"Counter", value) != S_OK;
             }
@@ -33,7 +33,7 @@ TEST(RegistryKeyThreads, one_key_serves_several_threads)
                 int last = 0;
                 for (int i = 0; i < 200; ++i)
                 {
-                    VX::Variant value;
+                    VX::VariantEx value;
                     VX::StringArray names;
                     failures += key->QueryValue(L"Counter", value) != S_OK;
                     failures += value.GetInt32() < last; // values only grow
@@ -43,7 +43,7 @@ TEST(RegistryKeyThreads, one_key_serves_several_threads)
             });
     }
     EXPECT_EQ(failures.load(), 0);
-    VX::Variant final;
+    VX::VariantEx final;
     ASSERT_EQ(key->QueryValue(L"Counter", final), S_OK);
     EXPECT_EQ(final.GetInt32(), 200);
     VX::Platform::SetRegistryStore(nullptr);
