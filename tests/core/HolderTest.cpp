@@ -1,6 +1,7 @@
 #include "framework/core/Holder.h"
 #include "framework/core/Locks.h"
 #include "framework/core/ParamValues.h"
+#include "framework/core/StringArray.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,19 @@ TEST(LWrapper, wraps_a_deep_copy_of_parameter_values)
     EXPECT_EQ(value.GetInt32(), 100);
     // Releasing the last reference frees the packed data (the leak checker watches this).
     wrapped = nullptr;
+}
+
+TEST(LWrapper, a_wrapped_string_array_starts_empty_and_is_an_array_in_every_respect)
+{
+    auto names = RCPtr<VX::LWrapper<VX::StringArray>>::New();
+    EXPECT_EQ(names->GetCount(), 0u);
+    names->Add(VX::String(L"/tmp/a.kestrel2"));
+    names->Add(VX::String(L"/tmp/b.kestrel2"));
+    ConstRCPtr<LRefCountedObject> payload = names;
+    RCPtr<VX::LWrapper<VX::StringArray>> dropped(payload);
+    ASSERT_TRUE(dropped);
+    VX::StringArray& asArray = *dropped;
+    EXPECT_EQ(asArray.Find(VX::String(L"/tmp/b.kestrel2")), 1);
 }
 
 TEST(LWrapperStringable, holds_a_text_whose_object_text_is_the_text_itself)
