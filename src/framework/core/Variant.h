@@ -117,9 +117,8 @@ protected:
     virtual void* Alloc(std::uint32_t size);
     virtual void Free(void* data);
 
-    const std::uint8_t* DataPointer() const;
-
 private:
+    const std::uint8_t* DataPointer() const;
     void Release();
     void SetDataPointer(const void* data);
     std::int32_t SetInline(std::int32_t tag, std::uint64_t bits, std::uint32_t width);
