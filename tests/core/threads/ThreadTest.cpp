@@ -1,8 +1,12 @@
 #include "ThreadTestSupport.h"
 
+#include "framework/core/DebugStream.h"
 #include "platform/Thread.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
 
 namespace
 {
@@ -105,6 +109,23 @@ TEST(Thread, a_thread_that_outlives_its_stop_wait_is_logged_detached_and_keeps_i
     EXPECT_FALSE(gone.IsSet()) << "the running thread still holds what it uses";
     gate.Set();
     EXPECT_EQ(gone.Wait(kBoundMs), WAIT_OBJECT_0);
+}
+
+TEST(Thread, a_detach_is_reported_on_the_debug_streams)
+{
+    ScopedStopTimeout shortStop(1);
+    auto gated = std::make_shared<Gated>(); // the detached thread shares it
+    std::ostringstream captured;
+    std::ostream* previous = VX::DebugOut;
+    VX::DebugOut = &captured;
+    {
+        VX::Thread thread([gated] { return Gated::Run(gated.get()); });
+        thread.Resume();
+        ASSERT_EQ(gated->entered.Wait(kBoundMs), WAIT_OBJECT_0);
+    }
+    VX::DebugOut = previous;
+    gated->gate.Set();
+    EXPECT_NE(captured.str().find("did not stop within 1 ms; detached\n"), std::string::npos) << captured.str();
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// A single line of debug output, until the debug streams take this over. Tests may install a
-// sink to read the lines.
+// One line of debug output from the framework's own machinery, through the debug streams.
+// Tests may install a sink to read the lines.
+
+#include "framework/core/DebugStream.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string_view>
 
 namespace VX::detail
@@ -11,17 +12,12 @@ namespace VX::detail
 
 using DebugLineSink = void (*)(std::string_view line);
 
-inline void WriteDebugLineToStderr(std::string_view line)
-{
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
+inline std::atomic<DebugLineSink> g_debugLineSink{&VX::WriteDebugLine};
 
-inline std::atomic<DebugLineSink> g_debugLineSink{&WriteDebugLineToStderr};
-
-// Answers the sink installed before; null restores stderr.
+// Answers the sink installed before; null restores the debug streams.
 inline DebugLineSink SetDebugLineSink(DebugLineSink sink)
 {
-    return g_debugLineSink.exchange(sink ? sink : &WriteDebugLineToStderr);
+    return g_debugLineSink.exchange(sink ? sink : &VX::WriteDebugLine);
 }
 
 inline void WriteDebugLine(std::string_view line)
