@@ -20,7 +20,8 @@ struct FileOpenMode
     bool exclusive = false; // with create: fail when the file exists
 };
 
-// An open descriptor, or -1. Created files get read and write permission (less the umask).
+// An open descriptor, or -1 (also for a folder). Created files get read and write permission
+// (less the umask).
 int OpenFile(const std::string& path, FileOpenMode mode);
 void CloseFile(int descriptor);
 // Bytes moved, or -1. A write moves every byte unless it fails.

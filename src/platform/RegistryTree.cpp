@@ -63,10 +63,25 @@ RegistryResult KeyNotFound(std::string_view path)
 {
     return Failure(RegistryStatus::NotFound, "no key \"" + std::string(path) + "\"");
 }
+
+template <class Node>
+Node* Descend(Node* node, const std::vector<std::string_view>& steps)
+{
+    for (const std::string_view step : steps)
+    {
+        const auto found = node->subKeys.find(FoldRegistryName(step));
+        if (found == node->subKeys.end())
+            return nullptr;
+        node = found->second.get();
+    }
+    return node;
+}
 } // namespace
 
 RegistryNode* RegistryTree::Find(const std::vector<std::string_view>& steps, bool create)
 {
+    if (!create)
+        return Descend(&m_root, steps);
     RegistryNode* node = &m_root;
     for (const std::string_view step : steps)
     {
@@ -74,8 +89,6 @@ RegistryNode* RegistryTree::Find(const std::vector<std::string_view>& steps, boo
         auto found = node->subKeys.find(folded);
         if (found == node->subKeys.end())
         {
-            if (!create)
-                return nullptr;
             auto made = std::make_unique<RegistryNode>();
             made->name = std::string(step);
             found = node->subKeys.emplace(std::move(folded), std::move(made)).first;
@@ -91,7 +104,7 @@ RegistryResult RegistryTree::Read(std::string_view path, RegistryKeyContents& co
     std::string error;
     if (!SplitRegistryPath(path, steps, error))
         return Failure(RegistryStatus::NotFound, error);
-    const RegistryNode* node = const_cast<RegistryTree*>(this)->Find(steps, false);
+    const RegistryNode* node = Descend(&m_root, steps);
     if (!node)
         return KeyNotFound(path);
     contents.subKeys.clear();

@@ -42,6 +42,9 @@ TEST(File, opens_by_its_mode_bits)
         {false, ReadWrite | File::ModeCreate | File::ModeExclusive, S_OK},
         {false, ReadWrite | File::ModeExclusive, E_FAIL}, // exclusive means nothing without create
     };
+    TempFolder parent;
+    File aFolder(W(parent.Path()), String(), Read);
+    EXPECT_FALSE(aFolder.IsOpen()); // a folder is not a file
     for (const Case& c : cases)
     {
         TempFolder folder;
@@ -110,8 +113,8 @@ TEST(File, failures_of_the_system_throw_their_messages)
     char buffer[4];
     File readOnly(W(folder.Path()), W("data.bin"), Read);
     File readWrite(W(folder.Path()), W("data.bin"), ReadWrite);
-    File aFolder(W(folder.Path()), String(), Read); // a folder opens, but cannot be read
-    ASSERT_TRUE(aFolder.IsOpen());
+    File memory(W("/proc/self/mem"), String(), Read); // its first page is not mapped: reading fails
+    ASSERT_TRUE(memory.IsOpen());
     File full(W("/dev/full"), String(), ReadWrite);
 
     struct Case
@@ -122,7 +125,7 @@ TEST(File, failures_of_the_system_throw_their_messages)
         {[&] { readOnly.Write("x", 1); }, "Runtime Error : file is read only : VX::File::Write : Utilities/Storage/VXFile : Line 579"},
         {[&] { readOnly.Read(buffer, 1, -5); }, "Runtime Error : lseek : VX::File::Read : Utilities/Storage/VXFile : Line 472"},
         {[&] { readWrite.Write("x", 1, -5); }, "Runtime Error : lseek : VX::File::Write : Utilities/Storage/VXFile : Line 588"},
-        {[&] { aFolder.Read(buffer, 1); }, "Runtime Error : read : VX::File::Read : Utilities/Storage/VXFile : Line 500"},
+        {[&] { memory.Read(buffer, 1, 0); }, "Runtime Error : read : VX::File::Read : Utilities/Storage/VXFile : Line 500"},
         {[&] { full.Write("x", 1); }, "Runtime Error : write : VX::File::Write : Utilities/Storage/VXFile : Line 627"},
     };
     for (const Case& c : cases)

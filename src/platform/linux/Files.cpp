@@ -21,7 +21,16 @@ int OpenFile(const std::string& path, FileOpenMode mode)
     do
         fd = ::open(path.c_str(), flags, 0666);
     while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -1 : fd;
+    if (fd < 0)
+        return -1;
+    // A folder opens read-only here, but it is not a file.
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void CloseFile(int descriptor)
