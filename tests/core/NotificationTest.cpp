@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,22 @@ TEST(NotificationID, equal_text_interns_once_and_case_matters)
     EXPECT_NE(GetNotificationID(L"NID_VALUE_CHANGE"), GetNotificationID(L"NID_Value_Change"));
     EXPECT_EQ(GetNotificationID(nullptr), nullptr);
     EXPECT_EQ(GetNotificationID(L""), nullptr);
+}
+
+TEST(NotificationID, identifiers_stay_valid_while_the_table_grows)
+{
+    std::vector<std::wstring> names;
+    std::vector<VX::NotificationID> ids;
+    for (int i = 0; i < 300; ++i)
+    {
+        names.push_back(L"NID_TEST_GROWTH_" + std::to_wstring(i));
+        ids.push_back(GetNotificationID(names.back().c_str()));
+    }
+    for (int i = 0; i < 300; ++i)
+    {
+        EXPECT_EQ(GetNotificationID(std::wstring(names[i]).c_str()), ids[i]);
+        EXPECT_EQ(std::wstring(ids[i]), names[i]);
+    }
 }
 
 TEST(NotificationID, vocabulary_holds_75_distinct_names)

@@ -12,7 +12,7 @@ namespace
 struct NotificationStatics
 {
     Mutex lock;
-    std::deque<StringT<wchar_t, char>> names;
+    StringArrayT<wchar_t, char> names;
     std::vector<RCPtr<LNotification>> pool;
     std::atomic<bool> pooling{false};
 };
@@ -30,15 +30,14 @@ NotificationID GetNotificationID(const wchar_t* name)
         return nullptr;
     NotificationStatics& s = Statics();
     MutexLock lock(s.lock);
-    for (auto it = s.names.rbegin(); it != s.names.rend(); ++it)
-        if (it->GetBuffer() == name)
-            return name;
+    if (s.names.FindByIdentity(name) >= 0)
+        return name;
     const StringT<wchar_t, char> text(name);
-    for (const auto& entry : s.names)
-        if (entry == text)
-            return entry.GetBuffer();
-    s.names.push_back(text);
-    return s.names.back().GetBuffer();
+    std::int32_t index = s.names.Find(text);
+    if (index < 0)
+        index = s.names.Add(text);
+    // Entries are never changed, so the text stays where it is while the table grows.
+    return s.names.GetAtConst(static_cast<std::uint32_t>(index)).GetText();
 }
 
 Mutex& GetNotificationLock()
@@ -46,7 +45,7 @@ Mutex& GetNotificationLock()
     return Statics().lock;
 }
 
-const std::deque<StringT<wchar_t, char>>& GetNotificationNameTable()
+const StringArrayT<wchar_t, char>& GetNotificationNameTable()
 {
     return Statics().names;
 }
@@ -55,10 +54,8 @@ StringT<wchar_t, char> GetNotificationName(const wchar_t* identifier)
 {
     NotificationStatics& s = Statics();
     MutexLock lock(s.lock);
-    for (auto it = s.names.rbegin(); it != s.names.rend(); ++it)
-        if (it->GetBuffer() == identifier)
-            return *it;
-    return {};
+    const std::int32_t index = identifier ? s.names.FindByIdentity(identifier) : -1;
+    return index < 0 ? StringT<wchar_t, char>() : s.names.GetAtConst(static_cast<std::uint32_t>(index));
 }
 
 RCPtr<LNotification> LNotification::Create(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload)

@@ -5,11 +5,11 @@
 #include "framework/core/Locks.h"
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/String.h"
+#include "framework/core/StringArray.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
 namespace VX
 {
@@ -25,7 +25,7 @@ Mutex& GetNotificationLock();
 
 // Every interned name, in order of first use. Entries are only appended, so identifiers stay
 // valid for the life of the process. Read it under GetNotificationLock().
-const std::deque<StringT<wchar_t, char>>& GetNotificationNameTable();
+const StringArrayT<wchar_t, char>& GetNotificationNameTable();
 
 // The text of an identifier found in the name table by identity; empty for anything else.
 StringT<wchar_t, char> GetNotificationName(const wchar_t* identifier);
