@@ -4,6 +4,7 @@
 #include "framework/containers/RCPtrQueue.h"
 #include "framework/core/Holder.h"
 #include "framework/core/Locks.h"
+#include "framework/core/RegistryKey.h"
 #include "framework/core/Thread.h"
 
 #include <atomic>
@@ -158,9 +159,26 @@ DeviceCommunicationReceiver* LDeviceCommunicationInterfaceT<1>::GetReceiver() co
     return m_client->receiver;
 }
 
+// The library the driver software registered: its folder and file name, both required.
+std::string LDeviceCommunicationInterfaceT<1>::FindRegisteredLibrary()
+{
+    VX::RCPtr<VX::LRegistryKey> key(new VX::LRegistryKey(2, L"Software\\Brightwave\\Audio\\Drivers", false));
+    VX::VariantEx folder, file;
+    if (key->QueryValue(L"SoftwarePath", folder) < 0 || key->QueryValue(L"DeviceInterfaceLib", file) < 0)
+        return {};
+    const char* folderText = folder.GetString();
+    const char* fileText = file.GetString();
+    if (!folderText || !fileText || !*folderText || !*fileText)
+        return {};
+    std::string path = folderText;
+    if (path.back() != '/' && path.back() != '\\')
+        path += '/';
+    return path + fileText;
+}
+
 VXRESULT LDeviceCommunicationInterfaceT<1>::Initialize()
 {
-    return InitializeFrom(std::string());
+    return InitializeFrom(FindRegisteredLibrary());
 }
 
 VXRESULT LDeviceCommunicationInterfaceT<1>::InitializeFrom(const std::string& path)

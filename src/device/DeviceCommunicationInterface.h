@@ -53,8 +53,11 @@ public:
     // Stops the worker and unloads the library once only the worker's reference is left.
     VXRESULT ReleaseInternalReferences() override;
 
-    // Loads the library from a given file instead of the configured place (tests, tools).
+    // Loads the library from a given file instead of the configured place (tests, tools); an
+    // empty path means the default file beside the program.
     VXRESULT InitializeFrom(const std::string& path);
+    // The path the settings name ("Software\Brightwave\Audio\Drivers"); empty when none.
+    static std::string FindRegisteredLibrary();
 
     // The time between two searches of FindRemoteDevices; a seam for tests.
     static void SetSearchPollInterval(std::uint32_t milliseconds);

@@ -132,3 +132,38 @@ TEST(DeviceCommunication, is_destroyed_when_the_last_outside_reference_goes)
 }
 
 } // namespace
+
+#include "framework/core/RegistryKey.h"
+#include "platform/RegistryStore.h"
+#include "platform/testing/MemoryRegistryStore.h"
+
+namespace
+{
+
+TEST(DeviceCommunication, initialize_loads_the_library_the_settings_name)
+{
+    auto previous = VX::Platform::GetRegistryStore();
+    VX::Platform::SetRegistryStore(VX::Platform::Testing::CreateMemoryRegistryStore());
+    const std::string library = TEST_CLIENT_LIBRARY;
+    const std::size_t slash = library.rfind('/');
+
+    VX::RCPtr<VX::LRegistryKey> key(new VX::LRegistryKey(2, L"Software\\Brightwave\\Audio\\Drivers", false));
+    Variant folder;
+    folder.SetString(library.substr(0, slash).c_str());
+    ASSERT_EQ(key->SetValue(L"SoftwarePath", folder), S_OK);
+    EXPECT_EQ(LDeviceCommunicationInterface::FindRegisteredLibrary(), "") << "both values are needed";
+    EXPECT_EQ(LDeviceCommunicationInterface::New()->Initialize(), E_FAIL);
+
+    Variant file;
+    file.SetString(library.substr(slash + 1).c_str());
+    ASSERT_EQ(key->SetValue(L"DeviceInterfaceLib", file), S_OK);
+    EXPECT_EQ(LDeviceCommunicationInterface::FindRegisteredLibrary(), library);
+    auto communication = LDeviceCommunicationInterface::New();
+    EXPECT_EQ(communication->Initialize(), 0);
+    Variant value;
+    EXPECT_EQ(communication->GetParamValue(ParamDescriptor(5), value), 3) << "answered by the library";
+
+    VX::Platform::SetRegistryStore(previous);
+}
+
+} // namespace
