@@ -182,6 +182,15 @@ struct RetriggerableThreader::Core
             if (done)
                 done->Set();
         }
+        // A job handed over just before the stop never ran: let go of it, since a job may
+        // hold the threader's owner.
+        parameters = nullptr;
+        job = nullptr;
+        RCPtr<LEvent> done = doneEvent;
+        doneEvent = RCPtr<LEvent>::Null;
+        busy = false;
+        if (done)
+            done->Set();
         return 0;
     }
 };
