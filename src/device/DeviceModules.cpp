@@ -33,6 +33,22 @@ bool IsOneOf(std::int32_t value, std::int32_t first, std::int32_t step, std::int
 {
     return value >= first && value < first + step * count && (value - first) % step == 0;
 }
+
+// Where a throw site of a leaf module reports from.
+struct Site
+{
+    const char* function;
+    const char* file;
+    int line;
+};
+
+// The offset of an identifier in a leaf's block; throws when it is not one of the leaf's own.
+std::uint32_t CheckOwnOffset(std::uint32_t offset, std::uint32_t count, const Site& site)
+{
+    if (offset >= count)
+        ThrowLogic("", site.function, site.file, site.line);
+    return offset;
+}
 } // namespace
 
 // ---- global settings
@@ -55,15 +71,13 @@ VXRESULT LGlobalSettings::SetParamValueLocal(const ParamValue& record, const Var
 
 Variant LGlobalSettings::GetParamValueLocal(const ParamValue& record) const
 {
-    if (OffsetOf(record.descriptor.id) != 0)
-        ThrowLogic("", "VX::LGlobalSettings::GetParamValueLocal", "GlobalSettings", 96);
+    CheckOwnOffset(OffsetOf(record.descriptor.id), 1, {"VX::LGlobalSettings::GetParamValueLocal", "GlobalSettings", 96});
     return LParameterizedModule::GetParamValueLocal(record);
 }
 
 Variant LGlobalSettings::GetParamValueDefault(std::int32_t id) const
 {
-    if (OffsetOf(id) != 0)
-        ThrowLogic("", "VX::LGlobalSettings::GetParamValueDefault", "GlobalSettings", 215);
+    CheckOwnOffset(OffsetOf(id), 1, {"VX::LGlobalSettings::GetParamValueDefault", "GlobalSettings", 215});
     return DefaultValue(0);
 }
 
@@ -89,16 +103,13 @@ VXRESULT LHardwarePad::SetParamValueLocal(const ParamValue& record, const Varian
 
 Variant LHardwarePad::GetParamValueLocal(const ParamValue& record) const
 {
-    if (OffsetOf(record.descriptor.id) > 5)
-        ThrowLogic("", "VX::LHardwarePad::GetParamValueLocal", "HardwarePad", 135);
+    CheckOwnOffset(OffsetOf(record.descriptor.id), 6, {"VX::LHardwarePad::GetParamValueLocal", "HardwarePad", 135});
     return LParameterizedModule::GetParamValueLocal(record);
 }
 
 Variant LHardwarePad::GetParamValueDefault(std::int32_t id) const
 {
-    const std::uint32_t offset = OffsetOf(id);
-    if (offset > 5)
-        ThrowLogic("", "VX::LHardwarePad::GetParamValueDefault", "HardwarePad", 309);
+    const std::uint32_t offset = CheckOwnOffset(OffsetOf(id), 6, {"VX::LHardwarePad::GetParamValueDefault", "HardwarePad", 309});
     return DefaultValue(ProgramLayout::FirstPadOffset + ProgramLayout::ParamsPerPad * GetIndex() +
                         static_cast<std::int32_t>(offset));
 }
@@ -125,16 +136,13 @@ VXRESULT LHardwareKnob::SetParamValueLocal(const ParamValue& record, const Varia
 
 Variant LHardwareKnob::GetParamValueLocal(const ParamValue& record) const
 {
-    if (OffsetOf(record.descriptor.id) > 3)
-        ThrowLogic("", "VX::LHardwareKnob::GetParamValueLocal", "HardwareKnob", 125);
+    CheckOwnOffset(OffsetOf(record.descriptor.id), 4, {"VX::LHardwareKnob::GetParamValueLocal", "HardwareKnob", 125});
     return LParameterizedModule::GetParamValueLocal(record);
 }
 
 Variant LHardwareKnob::GetParamValueDefault(std::int32_t id) const
 {
-    const std::uint32_t offset = OffsetOf(id);
-    if (offset > 3)
-        ThrowLogic("", "VX::LHardwareKnob::GetParamValueDefault", "HardwareKnob", 277);
+    const std::uint32_t offset = CheckOwnOffset(OffsetOf(id), 4, {"VX::LHardwareKnob::GetParamValueDefault", "HardwareKnob", 277});
     return DefaultValue(ProgramLayout::FirstKnobOffset + ProgramLayout::ParamsPerKnob * GetIndex() +
                         static_cast<std::int32_t>(offset));
 }
@@ -167,16 +175,13 @@ VXRESULT LHardwarePads::SetParamValueLocal(const ParamValue& record, const Varia
 
 Variant LHardwarePads::GetParamValueLocal(const ParamValue& record) const
 {
-    if (OffsetOf(record.descriptor.id) > 2)
-        ThrowLogic("", "VX::LHardwarePads::GetParamValueLocal", "HardwarePads", 106);
+    CheckOwnOffset(OffsetOf(record.descriptor.id), 3, {"VX::LHardwarePads::GetParamValueLocal", "HardwarePads", 106});
     return LParameterizedModule::GetParamValueLocal(record);
 }
 
 Variant LHardwarePads::GetParamValueDefault(std::int32_t id) const
 {
-    const std::uint32_t offset = OffsetOf(id);
-    if (offset > 2)
-        ThrowLogic("", "VX::LHardwarePads::GetParamValueDefault", "HardwarePads", 247);
+    const std::uint32_t offset = CheckOwnOffset(OffsetOf(id), 3, {"VX::LHardwarePads::GetParamValueDefault", "HardwarePads", 247});
     return DefaultValue(1 + static_cast<std::int32_t>(offset));
 }
 

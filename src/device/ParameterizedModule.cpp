@@ -143,18 +143,21 @@ VX::ConstRCPtr<LParameterizedModule> IHardwarePads::GetParamModuleConst(std::int
     return {};
 }
 
-void IHardwarePads::VisitChildrenA()
+void IHardwarePads::VisitAll(VisitSlot slot)
 {
     for (std::int32_t i = 0; i < 8; ++i)
         if (VX::RCPtr<IHardwarePad> pad = GetPad(i))
-            pad->VisitChildrenA();
+            ((*pad).*slot)();
+}
+
+void IHardwarePads::VisitChildrenA()
+{
+    VisitAll(&LParameterizedModule::VisitChildrenA);
 }
 
 void IHardwarePads::VisitChildrenB()
 {
-    for (std::int32_t i = 0; i < 8; ++i)
-        if (VX::RCPtr<IHardwarePad> pad = GetPad(i))
-            pad->VisitChildrenB();
+    VisitAll(&LParameterizedModule::VisitChildrenB);
 }
 
 VX::RCPtr<IHardwarePad> IHardwarePads::GetPad(std::int32_t index)
@@ -179,18 +182,21 @@ VX::ConstRCPtr<LParameterizedModule> IHardwareKnobs::GetParamModuleConst(std::in
     return {};
 }
 
-void IHardwareKnobs::VisitChildrenA()
+void IHardwareKnobs::VisitAll(VisitSlot slot)
 {
     for (std::int32_t i = 0; i < 8; ++i)
         if (VX::RCPtr<IHardwareKnob> knob = GetKnob(i))
-            knob->VisitChildrenA();
+            ((*knob).*slot)();
+}
+
+void IHardwareKnobs::VisitChildrenA()
+{
+    VisitAll(&LParameterizedModule::VisitChildrenA);
 }
 
 void IHardwareKnobs::VisitChildrenB()
 {
-    for (std::int32_t i = 0; i < 8; ++i)
-        if (VX::RCPtr<IHardwareKnob> knob = GetKnob(i))
-            knob->VisitChildrenB();
+    VisitAll(&LParameterizedModule::VisitChildrenB);
 }
 
 VX::RCPtr<IHardwareKnob> IHardwareKnobs::GetKnob(std::int32_t index)
@@ -230,24 +236,22 @@ VX::ConstRCPtr<LParameterizedModule> IDevice::GetParamModuleConst(std::int32_t i
     return {};
 }
 
+void IDevice::VisitAll(VisitSlot slot)
+{
+    const VX::RCPtr<LParameterizedModule> children[] = {GetGlobalSettings(), GetHardwarePads(), GetHardwareKnobs()};
+    for (const VX::RCPtr<LParameterizedModule>& child : children)
+        if (child)
+            ((*child).*slot)();
+}
+
 void IDevice::VisitChildrenA()
 {
-    if (VX::RCPtr<IGlobalSettings> global = GetGlobalSettings())
-        global->VisitChildrenA();
-    if (VX::RCPtr<IHardwarePads> pads = GetHardwarePads())
-        pads->VisitChildrenA();
-    if (VX::RCPtr<IHardwareKnobs> knobs = GetHardwareKnobs())
-        knobs->VisitChildrenA();
+    VisitAll(&LParameterizedModule::VisitChildrenA);
 }
 
 void IDevice::VisitChildrenB()
 {
-    if (VX::RCPtr<IGlobalSettings> global = GetGlobalSettings())
-        global->VisitChildrenB();
-    if (VX::RCPtr<IHardwarePads> pads = GetHardwarePads())
-        pads->VisitChildrenB();
-    if (VX::RCPtr<IHardwareKnobs> knobs = GetHardwareKnobs())
-        knobs->VisitChildrenB();
+    VisitAll(&LParameterizedModule::VisitChildrenB);
 }
 
 VX::RCPtr<IGlobalSettings> IDevice::GetGlobalSettings()

@@ -45,6 +45,8 @@ public:
     IRootModule* GetRootModuleOfTree() const;
 
 protected:
+    using VisitSlot = void (LParameterizedModule::*)();
+
     explicit LParameterizedModule(std::int32_t ownParamCount) : m_ownParamCount(ownParamCount) {}
 
     // The offset of an identifier inside this module's block, as the unsigned comparison sees it.
@@ -97,6 +99,9 @@ public:
 
 protected:
     IHardwarePads() : LParameterizedModule(3) {}
+
+private:
+    void VisitAll(VisitSlot slot);
 };
 
 class IHardwareKnobs : public LParameterizedModule
@@ -113,6 +118,9 @@ public:
 
 protected:
     IHardwareKnobs() : LParameterizedModule(0) {}
+
+private:
+    void VisitAll(VisitSlot slot);
 };
 
 class IDevice : public LParameterizedModule
@@ -132,4 +140,7 @@ public:
 
 protected:
     IDevice() : LParameterizedModule(0) {}
+
+private:
+    void VisitAll(VisitSlot slot);
 };
