@@ -1,0 +1,222 @@
+#pragma once
+// The MIDI port service: finds devices by name, opens them as shared ports, sends short and
+// SysEx messages with bounded waits, and hands every captured message to its clients as
+// "NID_MIDI_DATA_CAPTURED" on its one delivery worker. Opens and sends may come from any thread.
+
+#include "device/MidiPortNames.h"
+#include "device/detail/SysExAssembler.h"
+#include "framework/containers/Array.h"
+#include "framework/containers/Buffer.h"
+#include "framework/containers/RCPtrArray.h"
+#include "framework/core/Locks.h"
+#include "framework/core/Notification.h"
+#include "framework/core/NotificationCenter.h"
+#include "framework/core/NotificationDistributor.h"
+#include "framework/core/Thread.h"
+#include "framework/core/ThreadPool.h"
+#include "platform/Midi.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace VX
+{
+
+class LMidiComm;
+class LMidiCapturePort;
+class LMidiRenderPort;
+
+// Asked on the delivery worker whether a captured message may go to the client of its key.
+class LIMidiFilter : public virtual LRefCountedObject
+{
+public:
+    virtual bool Accept(const std::int8_t* bytes, std::uint32_t count) const = 0;
+    // The filter table keeps copies.
+    ConstRCPtr<LRefCountedObject> CreateCopy() const override = 0;
+};
+
+// The payload of "NID_MIDI_DATA_CAPTURED": one whole message.
+class LMidiCaptureNotificationData : public virtual LRefCountedObject
+{
+public:
+    // The port that received it; compare only, it may have closed since.
+    LMidiCapturePort* source = nullptr;
+    ArrayBufferM<std::int8_t, 4> bytes;
+    String portName;
+    // Milliseconds since the input started for a short message, 0 for SysEx.
+    std::uint32_t timeStamp = 0;
+};
+
+class LMidiCommInterface : public LNotificationDistributor
+{
+public:
+    struct MidiFilterEntry
+    {
+        std::intptr_t key = 0; // the identity of a registered client
+        RCPtr<LIMidiFilter> filter;
+    };
+
+    // On the MIDI service the platform hands out.
+    static RCPtr<LMidiCommInterface> New();
+    static RCPtr<LMidiCommInterface> New(std::shared_ptr<Platform::IMidiService> service);
+
+    // How long a send waits for the device to take a message (10000 ms); tests shorten it.
+    static void SetSendTimeout(std::uint32_t milliseconds);
+    static std::uint32_t GetSendTimeout();
+
+    // The caller's port is released first. 0 with an open port; E_INVALIDARG when the name
+    // matches several listed devices and none exactly; E_FAIL when no port could be opened.
+    virtual VXRESULT OpenCapturePort(const String& name, RCPtr<LMidiCapturePort>& port) = 0;
+    virtual VXRESULT OpenRenderPort(const String& name, RCPtr<LMidiRenderPort>& port) = 0;
+    // The bytes sent (the message length for a short message); E_INVALIDARG for no port or no
+    // bytes; E_FAIL when the device refused or did not take the message in time.
+    virtual VXRESULT SendBuffer(LMidiRenderPort* port, const ConstRCPtr<LIBuffer>& buffer) = 0;
+    virtual VXRESULT SendData(LMidiRenderPort* port, const Array<std::int8_t>& bytes) = 0;
+
+    // out holds a copy of the key's filter, or null.
+    virtual RCPtr<LIMidiFilter>& GetFilter(RCPtr<LIMidiFilter>& out, std::intptr_t key);
+    // A null filter removes the key's entry; otherwise the entry holds a copy. Always 0.
+    virtual VXRESULT SetFilter(std::intptr_t key, const LIMidiFilter* filter);
+    // Delivers to the registered clients, newest first; 1 when nobody is registered.
+    virtual VXRESULT DispatchCaptured(LMidiCaptureNotificationData* data);
+
+    // A centre that is also posted every captured message; null for none.
+    void SetTargetCenter(const RCPtr<LNotificationCenter>& center);
+    RCPtr<LNotificationCenter> GetTargetCenter();
+
+protected:
+    LMidiCommInterface() = default;
+
+private:
+    Mutex m_filterMutex;
+    Array<MidiFilterEntry> m_filters;
+    Mutex m_targetCenterMutex;
+    RCPtr<LNotificationCenter> m_targetCenter;
+};
+
+// An open input. Shared: it stays open exactly as long as somebody outside the service holds it.
+class LMidiCapturePort : public virtual LRefCountedObject, private Platform::IMidiInputSink
+{
+public:
+    // Null for an empty name or no service.
+    static RCPtr<LMidiCapturePort> New(const String& name, LMidiComm* owner);
+    ~LMidiCapturePort() override;
+
+    const String& GetName() const { return m_name; }
+    // The system name of the device the last open examined last.
+    const String& GetDeviceName() const { return m_deviceName; }
+    bool IsOpen() const { return m_input != nullptr; }
+
+    void Close();
+    // Leaves the service's list when the last outside holder lets go.
+    VXRESULT ReleaseInternalReferences() override;
+
+private:
+    friend class LMidiComm;
+    LMidiCapturePort(const String& name, LMidiComm& owner);
+
+    Platform::MidiStatus OpenByName();
+    Platform::MidiStatus Start();
+    bool IsPresent() const { return m_input && m_input->IsPresent(); }
+    RCPtr<LMidiCaptureNotificationData> NewData(std::uint32_t timeStamp) const;
+
+    // Platform::IMidiInputSink: on the service's input thread.
+    void OnMidiShortMessage(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeMs) override;
+    void OnMidiSysExChunk(const std::uint8_t* bytes, std::size_t count, bool endsMessage) override;
+
+    const String m_name;
+    String m_deviceName;
+    std::unique_ptr<Platform::IMidiInput> m_input;
+    RCPtr<LMidiComm> m_owner;
+    std::atomic<bool> m_closing{false};
+    detail::SysExAssembler m_assembler; // input thread only, and Close once the input is closed
+};
+
+// An open output, shared like the capture port.
+class LMidiRenderPort : public virtual LRefCountedObject
+{
+public:
+    static RCPtr<LMidiRenderPort> New(const String& name, LMidiComm* owner);
+    ~LMidiRenderPort() override;
+
+    const String& GetName() const { return m_name; }
+    const String& GetDeviceName() const { return m_deviceName; }
+    bool IsOpen() const { return m_output != nullptr; }
+
+    // See LMidiCommInterface::SendData.
+    VXRESULT SendMessage(const std::int8_t* bytes, std::uint32_t count);
+    VXRESULT ReleaseInternalReferences() override;
+
+private:
+    friend class LMidiComm;
+    LMidiRenderPort(const String& name, LMidiComm& owner);
+
+    Platform::MidiStatus OpenByName();
+    void Close();
+    bool IsPresent() const { return m_output && m_output->IsPresent(); }
+    VXRESULT SendLong(const std::int8_t* bytes, std::uint32_t count);
+
+    const String m_name;
+    String m_deviceName;
+    std::unique_ptr<Platform::IMidiOutput> m_output;
+    RCPtr<LMidiComm> m_owner;
+    // Signalled while no long message is in the device's hands.
+    Event m_completion{false};
+    std::atomic<bool> m_delivered{false};
+    // One long message at a time, so a timed-out send cannot complete a later one.
+    std::mutex m_sendMutex;
+};
+
+class LMidiComm : public LMidiCommInterface, public LThreadWorker
+{
+public:
+    explicit LMidiComm(std::shared_ptr<Platform::IMidiService> service);
+    ~LMidiComm() override;
+
+    VXRESULT OpenCapturePort(const String& name, RCPtr<LMidiCapturePort>& port) override;
+    VXRESULT OpenRenderPort(const String& name, RCPtr<LMidiRenderPort>& port) override;
+    VXRESULT SendBuffer(LMidiRenderPort* port, const ConstRCPtr<LIBuffer>& buffer) override;
+    VXRESULT SendData(LMidiRenderPort* port, const Array<std::int8_t>& bytes) override;
+
+    // The system's device names, repeated ones numbered; read afresh on every call.
+    MidiNameList GetInputDeviceNames();
+    MidiNameList GetOutputDeviceNames();
+
+    // Delivery of one captured message (its parameters), on the delivery worker.
+    VXRESULT DoWork(RCPtr<LRefCountedObject>& parameters) override;
+    String ToString() const override;
+
+    // The number of open ports in each list (under the port mutex).
+    std::uint32_t GetCapturePortCount();
+    std::uint32_t GetRenderPortCount();
+
+private:
+    friend class LMidiCapturePort;
+    friend class LMidiRenderPort;
+    class DeliveryJob;
+
+    MidiNameList DeviceNames(Platform::MidiDirection direction);
+    // Hands a finished message to the delivery worker; from the input thread.
+    void Deliver(const RCPtr<LMidiCaptureNotificationData>& data);
+    template <class Port>
+    VXRESULT OpenPort(Platform::MidiDirection direction, RCPtrArray<Port, 1, 0>& list, const String& name,
+                      RCPtr<Port>& port);
+    template <class Port>
+    VXRESULT Leave(RCPtrArray<Port, 1, 0>& list, Port& port);
+
+    std::shared_ptr<Platform::IMidiService> m_service;
+    RCPtrArray<LMidiCapturePort, 1, 0> m_capturePorts;
+    RCPtrArray<LMidiRenderPort, 1, 0> m_renderPorts;
+    Mutex m_portMutex;
+    RCPtr<LThreadPool> m_pool;
+    RCPtr<LThreadWorker> m_job;
+};
+
+// Message length for a short message's status byte (the result of a short send).
+std::int32_t MidiMessageLength(std::uint8_t status);
+// Bytes taken from a captured short message, by the status byte's high nibble.
+std::int32_t MidiCapturedLength(std::uint8_t status);
+
+} // namespace VX
