@@ -198,16 +198,29 @@ LMidiComm::LMidiComm(std::shared_ptr<Platform::IMidiService> service)
 {
 }
 
+// Every message waiting for delivery holds the service, so none is left when it goes.
 LMidiComm::~LMidiComm()
 {
-    // Deliveries under way end before the job's service goes.
-    if (m_pool)
-        m_pool->Shutdown();
+    if (!m_pool)
+        return;
+    if (m_deliveryThread.load() == std::this_thread::get_id())
+    {
+        // The last holder let go during a delivery: the worker cannot wait for itself.
+        std::thread([pool = std::move(m_pool)]() mutable { pool->Shutdown(); }).detach();
+        return;
+    }
+    m_pool->Shutdown();
 }
 
 String LMidiComm::ToString() const
 {
     return String(L"LMidiComm");
+}
+
+VXRESULT LMidiComm::ReleaseInternalReferences()
+{
+    (void)ReleaseClients();
+    return LMidiCommInterface::ReleaseInternalReferences();
 }
 
 MidiNameList LMidiComm::DeviceNames(Platform::MidiDirection direction)
@@ -335,7 +348,12 @@ void LMidiComm::Deliver(const RCPtr<LMidiCaptureNotificationData>& data)
 
 VXRESULT LMidiComm::DoWork(RCPtr<LRefCountedObject>& parameters)
 {
+    m_deliveryThread = std::this_thread::get_id();
     const RCPtr<LMidiCaptureNotificationData> data(parameters);
+    if (!data)
+        return S_OK;
+    // Released last: it may be the service's final reference.
+    const RCPtr<LRefCountedObject> keep = std::move(data->m_service);
     if (const RCPtr<LNotificationCenter> center = GetTargetCenter())
         (void)center->PostNew(NID_MIDI_DATA_CAPTURED, ConstRCPtr<LRefCountedObject>(data));
     (void)DispatchCaptured(data.Get());
@@ -411,6 +429,7 @@ RCPtr<LMidiCaptureNotificationData> LMidiCapturePort::NewData(std::uint32_t time
     data->source = const_cast<LMidiCapturePort*>(this);
     data->portName = m_name;
     data->timeStamp = timeStamp;
+    data->m_service = RCPtr<LRefCountedObject>(m_owner.Get());
     return data;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace VX
 {
@@ -47,6 +48,12 @@ public:
     String portName;
     // Milliseconds since the input started for a short message, 0 for SysEx.
     std::uint32_t timeStamp = 0;
+
+private:
+    friend class LMidiComm;
+    friend class LMidiCapturePort;
+    // The service, until it has delivered this message.
+    RCPtr<LRefCountedObject> m_service;
 };
 
 class LMidiCommInterface : public LNotificationDistributor
@@ -187,6 +194,8 @@ public:
     // Delivery of one captured message (its parameters), on the delivery worker.
     VXRESULT DoWork(RCPtr<LRefCountedObject>& parameters) override;
     String ToString() const override;
+    // Clients still registered are asked to leave once nobody else holds the service.
+    VXRESULT ReleaseInternalReferences() override;
 
     // The number of open ports in each list (under the port mutex).
     std::uint32_t GetCapturePortCount();
@@ -212,6 +221,7 @@ private:
     Mutex m_portMutex;
     RCPtr<LThreadPool> m_pool;
     RCPtr<LThreadWorker> m_job;
+    std::atomic<std::thread::id> m_deliveryThread{};
 };
 
 // Message length for a short message's status byte (the result of a short send).

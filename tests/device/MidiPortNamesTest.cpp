@@ -1,3 +1,4 @@
+#include "device/MidiComm.h"
 #include "device/MidiPortNames.h"
 #include "device/detail/SysExAssembler.h"
 
@@ -176,6 +177,25 @@ TEST(SysExAssembler, a_message_past_the_cap_is_dropped_to_its_end_and_the_next_o
     const Bytes next = SysEx(173);
     EXPECT_EQ(assembler.Add(next.data(), next.size(), true), SysExAssembler::Outcome::Complete);
     EXPECT_EQ(assembler.Message(), next);
+}
+
+TEST(MidiMessageLength, by_status_byte)
+{
+    const struct
+    {
+        std::uint8_t status;
+        std::int32_t sent;     // the result of a short send
+        std::int32_t captured; // bytes taken from a captured short message
+    } cases[] = {
+        {0x80, 3, 3}, {0x9F, 3, 3}, {0xB0, 3, 3}, {0xC5, 2, 2}, {0xD0, 2, 2}, {0xE0, 3, 3},
+        {0xF0, 0, 1}, {0xF1, 2, 1}, {0xF2, 3, 1}, {0xF3, 2, 1}, {0xF5, 2, 1}, {0xF6, 1, 1},
+        {0xF7, 0, 1}, {0xF8, 1, 1}, {0xFF, 1, 1}, {0x00, 1, 1}, {0x7F, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(VX::MidiMessageLength(c.status), c.sent) << int(c.status);
+        EXPECT_EQ(VX::MidiCapturedLength(c.status), c.captured) << int(c.status);
+    }
 }
 
 } // namespace
