@@ -130,7 +130,7 @@ VXRESULT LMidiCommInterface::SetFilter(std::intptr_t key, const LIMidiFilter* fi
 
 VXRESULT LMidiCommInterface::DispatchCaptured(LMidiCaptureNotificationData* data)
 {
-    const NotificationID identifier = GetNotificationID(NID_MIDI_DATA_CAPTURED);
+    static const NotificationID identifier = GetNotificationID(NID_MIDI_DATA_CAPTURED); // interned for good
     const RCPtr<LNotificationClientPool> pool = FindClientPool(identifier);
     if (!pool || pool->GetCount() == 0)
         return S_FALSE;
