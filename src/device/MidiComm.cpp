@@ -477,7 +477,9 @@ LMidiRenderPort::~LMidiRenderPort()
 
 Platform::MidiStatus LMidiRenderPort::OpenByName()
 {
-    Close();
+    // A send on the shared port waits until the output is replaced.
+    std::lock_guard serial(m_sendMutex);
+    m_output.reset();
     if (!m_owner->m_service)
         return Platform::MidiStatus::NoDevice;
     return OpenDeviceByName(*m_owner->m_service, Platform::MidiDirection::Output, m_name, m_deviceName,
@@ -486,11 +488,8 @@ Platform::MidiStatus LMidiRenderPort::OpenByName()
 
 void LMidiRenderPort::Close()
 {
-    if (!m_output)
-        return;
     std::lock_guard serial(m_sendMutex);
-    m_output->Close();
-    m_output.reset();
+    m_output.reset(); // closes
 }
 
 VXRESULT LMidiRenderPort::ReleaseInternalReferences()
