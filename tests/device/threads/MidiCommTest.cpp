@@ -278,6 +278,27 @@ TEST_F(MidiPorts, captured_data_reaches_clients_newest_first_through_their_filte
     newer->UnregisterAll();
 }
 
+TEST_F(MidiPorts, a_target_centre_is_posted_each_message_for_its_own_thread)
+{
+    const auto device = loopback->PlugInput("Kestrel II");
+    RCPtr<LMidiCapturePort> port;
+    ASSERT_EQ(comm->OpenCapturePort(String(L"Kestrel II"), port), S_OK);
+    const auto center = RCPtr<LNotificationCenter>::New(String(L"midi test"));
+    const auto viaCenter = RCPtr<CaptureClient>::New();
+    ASSERT_NE(viaCenter->RegisterNotification(center, NID_MIDI_DATA_CAPTURED), nullptr);
+    comm->SetTargetCenter(center);
+    Listen();
+
+    loopback->InjectShort(device, {0xF8});
+    ASSERT_TRUE(client->WaitFor(1));
+    EXPECT_TRUE(viaCenter->Messages().empty()) << "nothing before the centre's thread processes it";
+    center->Process(false);
+    EXPECT_EQ(viaCenter->Messages(), std::vector<MidiBytes>{{0xF8}});
+
+    comm->SetTargetCenter(nullptr);
+    viaCenter->UnregisterAll();
+}
+
 TEST_F(MidiPorts, a_client_may_leave_during_its_own_delivery)
 {
     const auto device = loopback->PlugInput("Kestrel II");
