@@ -85,6 +85,7 @@ private:
     int CreateLinkPort(MidiDirection direction, std::size_t index, snd_seq_addr_t& device); // seq mutex held
     void ReadLoop();
     void ReadPending(std::vector<Delivery>& deliveries); // seq mutex held
+    bool OutputDirect(snd_seq_event_t& event);           // seq mutex held
     void MarkGone(int client, int port);
     void Deliver(const Delivery& delivery);
 
@@ -378,7 +379,24 @@ MidiStatus AlsaMidiService::SendShort(const Link& link, const std::uint8_t* byte
     snd_seq_ev_set_source(&event, link.localPort);
     snd_seq_ev_set_subs(&event);
     snd_seq_ev_set_direct(&event);
-    return snd_seq_event_output_direct(m_seq, &event) < 0 ? MidiStatus::Failed : MidiStatus::Ok;
+    return OutputDirect(event) ? MidiStatus::Ok : MidiStatus::Failed;
+}
+
+bool AlsaMidiService::OutputDirect(snd_seq_event_t& event)
+{
+    // The handle does not block: a full kernel pool is waited out, for a second at most.
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const int result = snd_seq_event_output_direct(m_seq, &event);
+        if (result >= 0)
+            return true;
+        if (result != -EAGAIN)
+            return false;
+        pollfd fds[4];
+        const int count = snd_seq_poll_descriptors(m_seq, fds, 4, POLLOUT);
+        poll(fds, static_cast<nfds_t>(std::max(count, 0)), 10);
+    }
+    return false;
 }
 
 MidiStatus AlsaMidiService::SendLong(const Link& link, const std::uint8_t* bytes, std::size_t count)
@@ -396,7 +414,7 @@ MidiStatus AlsaMidiService::SendLong(const Link& link, const std::uint8_t* bytes
         snd_seq_ev_set_source(&event, link.localPort);
         snd_seq_ev_set_subs(&event);
         snd_seq_ev_set_direct(&event);
-        if (snd_seq_event_output_direct(m_seq, &event) < 0)
+        if (!OutputDirect(event))
             return MidiStatus::Failed;
     }
     return MidiStatus::Ok;
