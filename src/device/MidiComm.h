@@ -8,6 +8,7 @@
 #include "framework/containers/Array.h"
 #include "framework/containers/Buffer.h"
 #include "framework/containers/RCPtrArray.h"
+#include "framework/containers/ReuseAllocator.h"
 #include "framework/core/Locks.h"
 #include "framework/core/Notification.h"
 #include "framework/core/NotificationCenter.h"
@@ -38,8 +39,10 @@ public:
     ConstRCPtr<LRefCountedObject> CreateCopy() const override = 0;
 };
 
-// The payload of "NID_MIDI_DATA_CAPTURED": one whole message.
-class LMidiCaptureNotificationData : public virtual LRefCountedObject
+// The payload of "NID_MIDI_DATA_CAPTURED": one whole message. Made on the input thread and
+// dropped on the delivery worker, so its pool locks.
+class LMidiCaptureNotificationData : public virtual LRefCountedObject,
+                                     public ReuseAllocated<LMidiCaptureNotificationData, 4, true>
 {
 public:
     // The port that received it; compare only, it may have closed since.
