@@ -315,6 +315,26 @@ TEST_F(MidiPorts, a_client_may_leave_during_its_own_delivery)
     EXPECT_EQ(leaving->Messages(), std::vector<MidiBytes>{{0xF8}});
 }
 
+TEST_F(MidiPorts, the_last_holder_may_let_go_inside_a_delivery)
+{
+    const auto device = loopback->PlugInput("Kestrel II");
+    RCPtr<LMidiCapturePort> port;
+    ASSERT_EQ(comm->OpenCapturePort(String(L"Kestrel II"), port), S_OK);
+    Listen();
+    // On the delivery worker: the port and the service go with the handler's last word.
+    client->onMessage = [&] {
+        client->UnregisterAll();
+        port = nullptr;
+        comm = nullptr;
+    };
+    loopback->InjectShort(device, {0xF8});
+    ASSERT_TRUE(client->WaitFor(1));
+    ASSERT_TRUE(loopback->WaitIdle());
+    loopback->InjectShort(device, {0xFA}); // the device was closed with its port
+    ASSERT_TRUE(loopback->WaitIdle());
+    EXPECT_EQ(client->Messages(), std::vector<MidiBytes>{{0xF8}});
+}
+
 TEST_F(MidiPorts, sends_report_the_bytes_sent_or_the_failure)
 {
     const auto device = loopback->PlugOutput("Synth");
