@@ -168,7 +168,7 @@ void AdoptConverted(ConstRCPtr<LIBuffer>& buffer, RCPtr<LIBuffer>& converted, st
 
 VXRESULT AssignFromUtf8(ConstRCPtr<LIBuffer>& wideBuffer, const char* text, std::int32_t length)
 {
-    if (!text || !text[0] || length == 0)
+    if (!text || length == 0 || !text[0])
     {
         wideBuffer = String::GetEmpty().GetTextBuffer();
         return S_OK;
@@ -186,7 +186,7 @@ VXRESULT AssignFromUtf8(ConstRCPtr<LIBuffer>& wideBuffer, const char* text, std:
 
 VXRESULT AssignFromWide(ConstRCPtr<LIBuffer>& narrowBuffer, const wchar_t* text, std::int32_t length)
 {
-    if (!text || !text[0] || length == 0)
+    if (!text || length == 0 || !text[0])
     {
         narrowBuffer = StringA::GetEmpty().GetTextBuffer();
         return S_OK;
