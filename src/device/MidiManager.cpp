@@ -1,0 +1,489 @@
+#include "device/MidiManager.h"
+
+#include "device/ApplicationEngine.h"
+#include "device/ProgramLayout.h"
+#include "framework/core/Exception.h"
+#include "framework/core/NotificationCenter.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace VX
+{
+
+namespace
+{
+std::atomic<std::uint32_t> g_pollIntervalMs{500};
+std::atomic<std::uint32_t> g_replyTimeoutMs{1000};
+
+constexpr std::uint8_t kSysExStart = 0xF0;
+constexpr std::uint8_t kSysExEnd = 0xF7;
+constexpr std::uint8_t kHeader[] = {0x47, 0x7F, 0x4C};
+constexpr std::uint8_t kGetProgram = 0x03;
+constexpr std::uint8_t kSendProgram = 0x01;
+constexpr std::uint32_t kReplyBytes = 173;
+constexpr std::uint32_t kReplyBlockOffset = 8;
+constexpr std::int32_t kNotConnected = -1;
+constexpr std::int32_t kNoReply = -3;
+
+// Where the manager's failed-result messages say they come from.
+constexpr const char* kThrowSource = "Engine\\PresetEditorCommon\\MidiManager";
+
+Array<std::int8_t> Message(std::initializer_list<std::uint8_t> bytes)
+{
+    Array<std::int8_t> message;
+    for (std::uint8_t byte : bytes)
+        message.Add(static_cast<std::int8_t>(byte));
+    return message;
+}
+
+bool IsProgramNumber(std::int32_t program)
+{
+    return program >= 0 && program <= 0x7F;
+}
+
+Array<std::int8_t> BuildPresetRequest(std::int32_t program)
+{
+    return Message({kHeader[0], kHeader[1], kHeader[2], kGetProgram, 0x00, 0x01, static_cast<std::uint8_t>(program)});
+}
+
+Array<std::int8_t> BuildPresetSendHeader(std::int32_t program)
+{
+    return Message({kHeader[0], kHeader[1], kHeader[2], kSendProgram, 0x01, 0x29, static_cast<std::uint8_t>(program)});
+}
+
+bool IsProgramReply(const std::uint8_t* bytes, std::uint32_t count)
+{
+    return count == kReplyBytes && bytes[0] == kSysExStart && std::equal(std::begin(kHeader), std::end(kHeader), bytes + 1) &&
+           bytes[4] == kGetProgram;
+}
+} // namespace
+
+// Pauses polling for the life of a scope and resumes it, on every way out, when it was active.
+class LMidiManager::PollPause
+{
+public:
+    explicit PollPause(LMidiManager& manager) : m_manager(manager), m_wasActive(manager.PauseStatusChecker() == 0) {}
+    ~PollPause()
+    {
+        if (m_wasActive && !m_manager.IsPolling())
+            (void)m_manager.ResumeStatusChecker();
+    }
+    PollPause(const PollPause&) = delete;
+    PollPause& operator=(const PollPause&) = delete;
+
+private:
+    LMidiManager& m_manager;
+    const bool m_wasActive;
+};
+
+void LMidiManager::SetTimings(const Timings& timings)
+{
+    g_pollIntervalMs = timings.pollIntervalMs;
+    g_replyTimeoutMs = timings.replyTimeoutMs;
+}
+
+LMidiManager::Timings LMidiManager::GetTimings()
+{
+    return Timings{g_pollIntervalMs.load(), g_replyTimeoutMs.load()};
+}
+
+RCPtr<LMidiManager> LMidiManager::New()
+{
+    RCPtr<LMidiManager> manager(new LMidiManager);
+    manager->Initialize();
+    return manager;
+}
+
+LMidiManager::LMidiManager() = default;
+
+LMidiManager::~LMidiManager()
+{
+    // The poller went with the internal references; this covers an Initialize cut short.
+    m_poller = nullptr;
+    m_pollTrigger = nullptr;
+}
+
+const StringArray& LMidiManager::GetModelNames()
+{
+    static const StringArray names{String(L"Kestrel II")};
+    return names;
+}
+
+void LMidiManager::Initialize()
+{
+    {
+        std::lock_guard lock(m_handlerLock);
+        m_handlers = RCPtr<LNotificationHandler<LMidiManager>>(new LNotificationHandler<LMidiManager>(*this));
+    }
+    m_comm = LMidiCommInterface::New();
+    if (!m_comm)
+        return;
+    const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
+    SetParamModule({engine ? engine->GetRootModuleFirstParamID() : 0, ProgramLayout::ParamCount});
+
+    m_checker = LMidiDeviceStatusChecker::New(m_comm);
+    m_checker->AddInputDevices(GetModelNames());
+    m_checker->AddOutputDevices(GetModelNames());
+
+    m_pollTrigger = RCPtr<LEvent>::New();
+    m_poller = RCPtr<LEventGatedThreader>(
+        new LEventGatedThreader(m_pollTrigger, RCPtr<LThreadWorker>(this), nullptr, 0));
+    // The poller's hold on the manager must not keep the manager alive.
+    AdjustInternalCount(+1);
+    m_pollingActive = false;
+
+    {
+        std::lock_guard lock(m_handlerLock);
+        (void)m_handlers->AddNotificationHandler(&LMidiManager::OnInputDeviceStatusChanged, 0,
+                                                 LNotificationCenterManager::GetDefaultCenter(),
+                                                 NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED);
+    }
+    (void)ConnectToDevice();
+}
+
+VXRESULT LMidiManager::ReleaseInternalReferences()
+{
+    UnregisterAll();
+    if (RCPtr<LEventGatedThreader> poller = std::move(m_poller))
+    {
+        AdjustInternalCount(-1);
+        // Stops the thread; its hold on the manager goes with it.
+        poller = nullptr;
+    }
+    return LRefCountedObject::ReleaseInternalReferences();
+}
+
+// ---- notifications
+
+VXRESULT LMidiManager::OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                                      const RCPtr<LNotification>& notification)
+{
+    std::lock_guard lock(m_handlerLock);
+    return m_handlers ? m_handlers->InvokeHandler(sender, notification) : S_OK;
+}
+
+VXRESULT LMidiManager::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,
+                                              NotificationID identifier)
+{
+    {
+        std::lock_guard lock(m_handlerLock);
+        if (m_handlers)
+            m_handlers->OnRegistrationReleased(sender.Get(), identifier);
+    }
+    return UnregisterNotification(sender, identifier);
+}
+
+VXRESULT LMidiManager::AddReplyHandler()
+{
+    std::lock_guard lock(m_handlerLock);
+    if (!m_handlers || !m_comm)
+        return E_FAIL;
+    return m_handlers->AddNotificationHandler(&LMidiManager::OnMidiDataCaptured, 0, m_comm, NID_MIDI_DATA_CAPTURED);
+}
+
+VXRESULT LMidiManager::RemoveReplyHandler()
+{
+    std::lock_guard lock(m_handlerLock);
+    if (!m_handlers)
+        return E_FAIL;
+    // A missing entry is a failure too.
+    return m_handlers->RemoveNotificationHandler(m_comm, NID_MIDI_DATA_CAPTURED) == S_OK ? S_OK : E_FAIL;
+}
+
+void LMidiManager::RegisterReplyHandler(const char* method, int line)
+{
+    const VXRESULT result = AddReplyHandler();
+    if (result < 0)
+        ThrowIfFailed(result, std::string("VX::LMidiManager::") + method, kThrowSource, line);
+}
+
+void LMidiManager::UnregisterReplyHandler(const char* method, int line)
+{
+    const VXRESULT result = RemoveReplyHandler();
+    if (result < 0)
+        ThrowIfFailed(result, std::string("VX::LMidiManager::") + method, kThrowSource, line);
+}
+
+VXRESULT LMidiManager::OnInputDeviceStatusChanged(const RCPtr<LNotificationDistributor>&,
+                                                  const RCPtr<LNotification>& notification)
+{
+    if (!notification || !notification->GetPayloadAs<LMidiDeviceConnectionStatusChangedNotification>())
+        return S_OK;
+    (void)DisconnectDevice();
+    (void)ConnectToDevice();
+    return 1;
+}
+
+VXRESULT LMidiManager::OnMidiDataCaptured(const RCPtr<LNotificationDistributor>& sender,
+                                          const RCPtr<LNotification>& notification)
+{
+    if (!m_comm || sender.Get() != static_cast<LNotificationDistributor*>(m_comm.Get()) || !notification)
+        return S_OK;
+    const RCPtr<LMidiCaptureNotificationData> data = notification->GetPayloadAs<LMidiCaptureNotificationData>();
+    if (!data)
+        return S_OK;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data->bytes.GetDataConst());
+    return WriteProgramReply(bytes, data->bytes.GetCount()) ? 1 : S_OK;
+}
+
+bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count)
+{
+    if (!bytes || !IsProgramReply(bytes, count))
+        return false;
+    std::lock_guard lock(m_replyLock);
+    if (m_replyState != ReplyState::Waiting || m_module.count != ProgramLayout::ParamCount)
+        return false;
+    const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
+    if (!engine)
+        return false;
+    // Cut by the fixed layout, so the reply's 164 block bytes are read exactly once.
+    std::uint32_t offset = kReplyBlockOffset;
+    for (const ProgramParamInfo& info : ProgramLayout::All())
+    {
+        ParamValue record;
+        record.descriptor = ParamDescriptor(m_module.firstId + info.offset);
+        Variant value;
+        (void)value.SetBytes(bytes + offset, info.length);
+        (void)engine->SetParamValue(record, value);
+        offset += info.length;
+    }
+    m_replyState = ReplyState::Written;
+    m_replyArrived.notify_all();
+    return true;
+}
+
+// ---- program exchange
+
+VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
+{
+    if (!m_input || !m_output || !IsProgramNumber(program))
+        return kNotConnected;
+    PollPause pause(*this);
+    RegisterReplyHandler("GetPresetFromMidiDevice", 462);
+    {
+        std::lock_guard lock(m_replyLock);
+        m_replyState = ReplyState::Waiting;
+    }
+    const bool sent = SendSysEx(BuildPresetRequest(program), m_output.Get()) >= 0;
+    VXRESULT outcome;
+    {
+        std::unique_lock lock(m_replyLock);
+        if (sent)
+            m_replyArrived.wait_for(lock, std::chrono::milliseconds(g_replyTimeoutMs.load()),
+                                    [this] { return m_replyState == ReplyState::Written; });
+        // A reply written even though the send reported failure is still a whole program.
+        outcome = m_replyState == ReplyState::Written ? S_OK : (sent ? kNoReply : kNotConnected);
+        m_replyState = ReplyState::Closed;
+    }
+    UnregisterReplyHandler("GetPresetFromMidiDevice", 501);
+    return outcome;
+}
+
+VXRESULT LMidiManager::SendPresetToDevice(std::int32_t program)
+{
+    if (!m_output || !m_comm || !IsProgramNumber(program))
+        return kNotConnected;
+    const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
+    if (!engine)
+        return E_FAIL;
+    const ParamModule module = GetParamModule();
+    Array<ParamValue> values;
+    (void)engine->GetParamValues(ParamRange{module.firstId, module.count}, values, -1);
+    if (values.GetCount() != static_cast<std::uint32_t>(ProgramLayout::ParamCount))
+        return E_FAIL;
+
+    Array<std::int8_t> message = BuildPresetSendHeader(program);
+    for (const ProgramParamInfo& info : ProgramLayout::All())
+    {
+        const Variant& value = values.GetAtConst(static_cast<std::uint32_t>(info.offset)).value;
+        if (value.GetType() != VariantTag::Bytes)
+            return value.GetType() == VariantTag::Array ? E_NOTIMPL : E_FAIL;
+        std::uint32_t size = 0;
+        const std::uint8_t* data = value.GetData(size);
+        if (size != info.length)
+            return E_FAIL;
+        for (std::uint32_t i = 0; i < size; ++i)
+        {
+            if (data[i] > 0x7F) // would end the SysEx message on the wire
+                return E_FAIL;
+            message.Add(static_cast<std::int8_t>(data[i]));
+        }
+    }
+    return SendSysEx(message, m_output.Get());
+}
+
+VXRESULT LMidiManager::SendSysEx(const Array<std::int8_t>& message, LMidiRenderPort* port)
+{
+    if (!port || !m_comm)
+        return kNotConnected;
+    const std::uint32_t count = message.GetCount();
+    if (count == 0)
+        return E_INVALIDARG;
+    const auto first = static_cast<std::uint8_t>(message.GetAtConst(0));
+    const auto last = static_cast<std::uint8_t>(message.GetAtConst(count - 1));
+    if (count == 1 && (first == kSysExStart || first == kSysExEnd))
+        return E_FAIL;
+    Array<std::int8_t> framed;
+    if (first != kSysExStart || count == 1)
+        framed.Add(static_cast<std::int8_t>(kSysExStart));
+    framed.Append(message);
+    if (last != kSysExEnd || count == 1)
+        framed.Add(static_cast<std::int8_t>(kSysExEnd));
+
+    PollPause pause(*this);
+    return m_comm->SendData(port, framed);
+}
+
+VXRESULT LMidiManager::SendDeviceInquiry(LMidiRenderPort* port)
+{
+    if (!port)
+        return E_FAIL;
+    return SendSysEx(Message({kSysExStart, 0x7E, 0x7F, 0x06, 0x01, kSysExEnd}), port);
+}
+
+VXRESULT LMidiManager::SendMidiMessage(const Array<std::int8_t>& message)
+{
+    if (!m_checker || m_checker->CheckOutputDevices() != 1 || !m_comm)
+        return kNotConnected;
+    return m_comm->SendData(m_output.Get(), message);
+}
+
+bool LMidiManager::IsDeviceFirmwareVersionUseable()
+{
+    if (!IsDeviceConnected())
+        return false;
+    RegisterReplyHandler("IsDeviceFirmwareVersionUseable", 714);
+    m_inquiryReply.Reset();
+    bool answered = false;
+    if (SendDeviceInquiry(m_output.Get()) >= 0)
+        answered = m_inquiryReply.Wait(g_replyTimeoutMs.load()) == WAIT_OBJECT_0;
+    UnregisterReplyHandler("IsDeviceFirmwareVersionUseable", 745);
+    return answered;
+}
+
+VXRESULT LMidiManager::RequestNonPresetParameterFromDevice(const Array<std::int8_t>&)
+{
+    if (!IsDeviceConnected())
+        return E_FAIL;
+    PollPause pause(*this);
+    RegisterReplyHandler("RequestNonPresetParameterFromDevice", 647);
+    m_parameterReply.Reset();
+    UnregisterReplyHandler("RequestNonPresetParameterFromDevice", 679);
+    return S_OK;
+}
+
+// ---- connection
+
+VXRESULT LMidiManager::IsDeviceAvailable(const String&)
+{
+    return IsDeviceConnected() ? S_OK : kNotConnected;
+}
+
+bool LMidiManager::IsDeviceConnected()
+{
+    return m_input && m_output;
+}
+
+VXRESULT LMidiManager::ConnectToDevice()
+{
+    if (IsDeviceConnected())
+        return 1;
+    if (!m_comm)
+        return E_FAIL;
+    PollPause pause(*this);
+    const StringArray& names = GetModelNames();
+    for (std::uint32_t i = 0; !m_input && i < names.GetCount(); ++i)
+        if (m_comm->OpenCapturePort(names.GetAtConst(i), m_input) >= 0 && m_input)
+            m_inputName = names.GetAtConst(i);
+    for (std::uint32_t i = 0; !m_output && i < names.GetCount(); ++i)
+        if (m_comm->OpenRenderPort(names.GetAtConst(i), m_output) >= 0 && m_output)
+            m_outputName = names.GetAtConst(i);
+    return IsDeviceConnected() ? S_OK : E_FAIL;
+}
+
+VXRESULT LMidiManager::DisconnectDevice()
+{
+    PollPause pause(*this);
+    m_input = nullptr;
+    m_output = nullptr;
+    return S_OK;
+}
+
+String LMidiManager::GetInputPortName()
+{
+    return IsDeviceConnected() ? m_inputName : String();
+}
+
+String LMidiManager::GetOutputPortName()
+{
+    return IsDeviceConnected() ? m_outputName : String();
+}
+
+RCPtr<LMidiCommInterface> LMidiManager::GetMidiComm()
+{
+    return m_comm;
+}
+
+void LMidiManager::SetParamModule(const ParamModule& module)
+{
+    std::lock_guard lock(m_replyLock);
+    m_module = module;
+}
+
+LMidiManager::ParamModule LMidiManager::GetParamModule() const
+{
+    std::lock_guard lock(m_replyLock);
+    return m_module;
+}
+
+// ---- status polling
+
+VXRESULT LMidiManager::DoWork(RCPtr<LRefCountedObject>&)
+{
+    std::lock_guard lock(m_passLock);
+    if (m_pollingActive && m_checker)
+    {
+        (void)m_checker->CheckInputDevices();
+        (void)m_checker->CheckOutputDevices();
+        ++m_checkingPasses;
+        m_passDone.notify_all();
+    }
+    return S_OK;
+}
+
+bool LMidiManager::WaitForCheckingPasses(std::uint32_t count, std::uint32_t timeoutMs)
+{
+    std::unique_lock lock(m_passLock);
+    return m_passDone.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return m_checkingPasses.load() > count; });
+}
+
+std::int32_t LMidiManager::ResumeStatusChecker()
+{
+    if (m_pollingActive)
+        return 1;
+    if (!m_poller)
+        return E_FAIL;
+    {
+        std::lock_guard lock(m_passLock);
+        m_pollingActive = true;
+    }
+    m_poller->mInterval = g_pollIntervalMs.load();
+    m_pollTrigger->Set();
+    return 0;
+}
+
+std::int32_t LMidiManager::PauseStatusChecker()
+{
+    if (!m_pollingActive)
+        return 1;
+    if (m_poller)
+        m_poller->mInterval = INFINITE;
+    // Waits out a pass that is checking; later passes see polling inactive and check nothing.
+    std::lock_guard lock(m_passLock);
+    m_pollingActive = false;
+    return 0;
+}
+
+} // namespace VX

@@ -1,0 +1,162 @@
+#pragma once
+// The link to the Kestrel II: finds its MIDI ports by model name, keeps them open, polls for the
+// device coming and going, and moves whole programs between the device and the application's
+// engine as SysEx. Every operation is called on the UI thread (one caller at a time); the reply
+// handler runs on the port service's delivery worker, the polling passes on the poller thread.
+
+#include "device/MidiComm.h"
+#include "device/MidiDeviceStatusChecker.h"
+#include "framework/containers/Array.h"
+#include "framework/core/Locks.h"
+#include "framework/core/NotificationDistributor.h"
+#include "framework/core/NotificationHandler.h"
+#include "framework/core/String.h"
+#include "framework/core/StringArray.h"
+#include "framework/core/Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace VX
+{
+
+class LMidiManager : public LNotificationClient, public LNotificationDistributor, public LThreadWorker
+{
+public:
+    struct ParamModule
+    {
+        std::int32_t firstId = 0;
+        std::int32_t count = 0;
+    };
+
+    // The waits of the manager; tests shorten them. Sends wait as the port service says.
+    struct Timings
+    {
+        std::uint32_t pollIntervalMs = 500;
+        std::uint32_t replyTimeoutMs = 1000;
+    };
+    static void SetTimings(const Timings& timings);
+    static Timings GetTimings();
+
+    // Initialised and, when the device is there, connected; polling is not running yet.
+    static RCPtr<LMidiManager> New();
+    ~LMidiManager() override;
+
+    // The names the device's ports are found by.
+    static const StringArray& GetModelNames();
+
+    // ---- program exchange (0 the working program, 1-4 the memory slots; 0-127 accepted)
+    // The bytes sent (173); -1 without an output port or for a program number outside 0-127;
+    // E_NOTIMPL for an array value, E_FAIL for any other value that is not the layout's bytes.
+    virtual VXRESULT SendPresetToDevice(std::int32_t program);
+    // 0 with all values written; -1 not connected or not sent; -3 no reply in time, nothing
+    // written. Throws the failed-result exception when the reply handler cannot be added or removed.
+    virtual VXRESULT GetPresetFromMidiDevice(std::int32_t program);
+
+    // ---- connection
+    // 0 when connected, else -1; the name is not looked at.
+    virtual VXRESULT IsDeviceAvailable(const String& deviceName);
+    virtual bool IsDeviceConnected();
+    // 1 when both ports were held already, 0 when both are now, else E_FAIL (a port that opened
+    // is kept).
+    virtual VXRESULT ConnectToDevice();
+    virtual VXRESULT DisconnectDevice();
+    virtual String GetInputPortName();
+    virtual String GetOutputPortName();
+    RCPtr<LMidiRenderPort> GetOutputPort() const { return m_output; }
+
+    // ---- other messages
+    // Frames the message as SysEx and sends it: the bytes sent, -1 without port or service,
+    // E_INVALIDARG for no bytes, E_FAIL for a lone F0 or F7 or a refused send.
+    VXRESULT SendSysEx(const Array<std::int8_t>& message, LMidiRenderPort* port);
+    virtual VXRESULT SendDeviceInquiry(LMidiRenderPort* port);
+    // Sent as given once every watched output device is present, else -1.
+    virtual VXRESULT SendMidiMessage(const Array<std::int8_t>& message);
+    virtual bool IsDeviceFirmwareVersionUseable();
+    virtual VXRESULT RequestNonPresetParameterFromDevice(const Array<std::int8_t>& request);
+
+    virtual void Initialize();
+    virtual RCPtr<LMidiCommInterface> GetMidiComm();
+    virtual void SetParamModule(const ParamModule& module);
+    ParamModule GetParamModule() const;
+
+    // ---- status polling
+    // 1 when polling already was in the requested state, else 0. When pause returns, no
+    // pass is checking devices and none will until polling resumes.
+    std::int32_t ResumeStatusChecker();
+    std::int32_t PauseStatusChecker();
+    bool IsPolling() const { return m_pollingActive.load(); }
+    RCPtr<LMidiDeviceStatusChecker> GetStatusChecker() const { return m_checker; }
+    // Passes that checked the devices.
+    std::uint32_t GetCheckingPassCount() const { return m_checkingPasses.load(); }
+    // Waits until more than count passes have checked the devices; false when the time ran out.
+    bool WaitForCheckingPasses(std::uint32_t count, std::uint32_t timeoutMs);
+
+    // One polling pass, on the poller thread.
+    VXRESULT DoWork(RCPtr<LRefCountedObject>& parameters) override;
+
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                            const RCPtr<LNotification>& notification) override;
+    VXRESULT OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,
+                                    NotificationID identifier) override;
+    // Leaves every registration and stops the poller, which holds the manager.
+    VXRESULT ReleaseInternalReferences() override;
+
+protected:
+    LMidiManager();
+
+    // The reply handler's registration with the port service.
+    virtual VXRESULT AddReplyHandler();
+    virtual VXRESULT RemoveReplyHandler();
+
+private:
+    class PollPause;
+    enum class ReplyState
+    {
+        Closed,
+        Waiting,
+        Written
+    };
+
+    void RegisterReplyHandler(const char* method, int line);
+    void UnregisterReplyHandler(const char* method, int line);
+    VXRESULT OnMidiDataCaptured(const RCPtr<LNotificationDistributor>& sender,
+                                const RCPtr<LNotification>& notification);
+    VXRESULT OnInputDeviceStatusChanged(const RCPtr<LNotificationDistributor>& sender,
+                                        const RCPtr<LNotification>& notification);
+    // Writes a program reply into the engine; false when the bytes are not one.
+    bool WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count);
+
+    // Guards the handler table: the delivery worker dispatches while the UI thread changes it.
+    std::recursive_mutex m_handlerLock;
+    RCPtr<LNotificationHandler<LMidiManager>> m_handlers;
+    RCPtr<LMidiCommInterface> m_comm;
+
+    // The hand-over between the reply handler and the waiting caller: the handler writes the
+    // whole program under the lock, so a read either wrote all values or none.
+    mutable std::mutex m_replyLock;
+    std::condition_variable m_replyArrived;
+    ReplyState m_replyState = ReplyState::Closed;
+    ParamModule m_module; // under the reply lock
+    Event m_parameterReply{false};
+    Event m_inquiryReply{false};
+
+    RCPtr<LMidiRenderPort> m_output;
+    RCPtr<LMidiCapturePort> m_input;
+    String m_inputName;
+    String m_outputName;
+    RCPtr<LMidiDeviceStatusChecker> m_checker;
+
+    RCPtr<LEvent> m_pollTrigger;
+    RCPtr<LEventGatedThreader> m_poller;
+    // A pass checks under the pass lock, so pausing waits for a running pass to end.
+    std::mutex m_passLock;
+    std::condition_variable m_passDone;
+    std::atomic<bool> m_pollingActive{false};
+    std::atomic<std::uint32_t> m_checkingPasses{0};
+
+};
+
+} // namespace VX

@@ -1,0 +1,613 @@
+#include "device/ApplicationEngine.h"
+#include "device/MidiManager.h"
+#include "device/ProgramLayout.h"
+#include "framework/core/NotificationCenter.h"
+#include "platform/testing/SimulatedKestrel.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace VX;
+using Platform::Testing::MidiBytes;
+using Platform::Testing::MidiLoopback;
+using Platform::Testing::SimulatedKestrel;
+using Fault = SimulatedKestrel::Fault;
+using Block = SimulatedKestrel::Program;
+
+constexpr std::uint32_t kBoundMs = 5000; // for waits that end long before unless something is broken
+
+// A program unlike the defaults: every byte its own, all below 0x80.
+Block Pattern(std::uint8_t seed)
+{
+    Block block{};
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint8_t>((seed * 37 + i * 5) & 0x7F);
+    return block;
+}
+
+Block ModelBlock(LPresetEditorAppEngine& engine)
+{
+    Array<ParamValue> values;
+    (void)engine.GetParamValues(ParamRange{engine.GetRootModuleFirstParamID(), ProgramLayout::ParamCount}, values, -1);
+    Block block{};
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < values.GetCount(); ++i)
+    {
+        std::uint32_t size = 0;
+        const std::uint8_t* data = values.GetAtConst(i).value.GetData(size);
+        for (std::uint32_t k = 0; k < size && at < block.size(); ++k)
+            block[at++] = data[k];
+    }
+    return block;
+}
+
+void SetValue(LPresetEditorAppEngine& engine, std::int32_t offset, const Variant& value)
+{
+    ParamValue record;
+    record.descriptor = ParamDescriptor(engine.GetRootModuleFirstParamID() + offset);
+    ASSERT_GE(engine.SetParamValue(record, value), 0);
+}
+
+void SetModelBlock(LPresetEditorAppEngine& engine, const Block& block)
+{
+    for (const ProgramParamInfo& info : ProgramLayout::All())
+    {
+        Variant value;
+        value.SetBytes(block.data() + info.blockOffset, info.length);
+        SetValue(engine, info.offset, value);
+    }
+}
+
+// Records the connection-status notifications the default centre delivers.
+class StatusListener : public LNotificationClient
+{
+public:
+    struct Change
+    {
+        std::wstring notification;
+        std::wstring device;
+        std::int32_t disconnected;
+        bool operator==(const Change&) const = default;
+    };
+
+    void Listen()
+    {
+        const auto& centre = LNotificationCenterManager::GetDefaultCenter();
+        RegisterNotification(centre, NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED);
+        RegisterNotification(centre, NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED);
+    }
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& notification) override
+    {
+        if (const auto payload = notification->GetPayloadAs<LMidiDeviceConnectionStatusChangedNotification>())
+            changes.push_back({notification->GetIdentifier(), payload->deviceName.GetText(), payload->disconnected});
+        return S_OK;
+    }
+
+    std::vector<Change> changes;
+};
+
+// Counts the captured messages the port service delivers; registered before the manager's
+// handler, it is served after it.
+class DeliveryLatch : public LNotificationClient
+{
+public:
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) override
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_count;
+        m_changed.notify_all();
+        return S_OK;
+    }
+    bool WaitFor(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kBoundMs), [&] { return m_count >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_count = 0;
+};
+
+class MidiExchange : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LMidiManager::SetTimings({5, 40});
+        LMidiCommInterface::SetSendTimeout(40);
+        Platform::SetMidiService(loopback);
+        kestrel->Plug();
+        engine->Initialize(0);
+        SetApplicationEngine(engine);
+        Centre()->Clear();
+    }
+    void TearDown() override
+    {
+        manager = nullptr;
+        listener->UnregisterAll();
+        Centre()->Clear();
+        SetApplicationEngine(nullptr);
+        Platform::SetMidiService(nullptr);
+        LMidiManager::SetTimings({});
+        LMidiCommInterface::SetSendTimeout(10000);
+    }
+
+    static const RCPtr<LNotificationCenter>& Centre() { return LNotificationCenterManager::GetDefaultCenter(); }
+    // What the controller received since the last call.
+    std::vector<MidiBytes> Received()
+    {
+        EXPECT_TRUE(loopback->WaitIdle());
+        std::vector<MidiBytes> all = kestrel->GetReceived();
+        std::vector<MidiBytes> fresh(all.begin() + static_cast<std::ptrdiff_t>(m_seen), all.end());
+        m_seen = all.size();
+        return fresh;
+    }
+    void Connect()
+    {
+        manager = LMidiManager::New();
+        ASSERT_TRUE(manager->IsDeviceConnected());
+    }
+
+    std::shared_ptr<MidiLoopback> loopback = MidiLoopback::Create();
+    std::shared_ptr<SimulatedKestrel> kestrel = SimulatedKestrel::Create(loopback);
+    RCPtr<LPresetEditorAppEngine> engine = LPresetEditorAppEngine::New();
+    RCPtr<LMidiManager> manager;
+    RCPtr<StatusListener> listener = RCPtr<StatusListener>::New();
+
+private:
+    std::size_t m_seen = 0;
+};
+
+TEST_F(MidiExchange, a_program_sent_and_read_back_comes_back_exactly)
+{
+    Connect();
+    const Block sent = Pattern(1);
+    SetModelBlock(*engine, sent);
+    EXPECT_EQ(manager->SendPresetToDevice(1), 173);
+    EXPECT_EQ(kestrel->GetProgram(1), sent);
+    EXPECT_EQ(Received(), (std::vector<MidiBytes>{SimulatedKestrel::ProgramDump(1, sent)}));
+
+    SetModelBlock(*engine, Pattern(2));
+    ASSERT_NE(ModelBlock(*engine), sent);
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+    EXPECT_EQ(ModelBlock(*engine), sent);
+    EXPECT_EQ(Received(), (std::vector<MidiBytes>{SimulatedKestrel::ProgramRequest(1)}));
+}
+
+TEST_F(MidiExchange, reads_the_working_program_and_every_slot)
+{
+    for (std::uint8_t program = 0; program < SimulatedKestrel::kProgramCount; ++program)
+        kestrel->SetProgram(program, Pattern(static_cast<std::uint8_t>(10 + program)));
+    Connect();
+    for (std::uint8_t program = 0; program < SimulatedKestrel::kProgramCount; ++program)
+    {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(program), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(static_cast<std::uint8_t>(10 + program)));
+    }
+}
+
+TEST_F(MidiExchange, a_read_queues_one_change_for_each_value_that_differs)
+{
+    Connect();
+    const Block before = ModelBlock(*engine);
+    kestrel->SetProgram(0, Pattern(3));
+    std::size_t differing = 0;
+    for (const ProgramParamInfo& info : ProgramLayout::All())
+        differing += !std::equal(before.begin() + info.blockOffset, before.begin() + info.blockOffset + info.length,
+                                 Pattern(3).begin() + info.blockOffset);
+    ASSERT_GT(differing, 80u);
+    ASSERT_EQ(manager->GetPresetFromMidiDevice(0), 0);
+    EXPECT_EQ(Centre()->GetCount(), differing);
+    Centre()->Clear();
+    ASSERT_EQ(manager->GetPresetFromMidiDevice(0), 0);
+    EXPECT_EQ(Centre()->GetCount(), 0u) << "an unchanged program changes nothing";
+}
+
+TEST_F(MidiExchange, a_failed_read_leaves_the_model_as_it_was)
+{
+    const struct
+    {
+        Fault fault;
+        VXRESULT result;
+        std::size_t replies; // that reach the port service
+    } cases[] = {
+        {Fault::NoReply, -3, 0},      {Fault::ShortReply, -3, 1}, {Fault::LongReply, -3, 1},
+        {Fault::WrongCommand, -3, 1}, {Fault::HeldReply, -3, 1},  {Fault::Vanish, -3, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        kestrel->SetFault(Fault::None);
+        kestrel->Plug();
+        kestrel->SetProgram(2, Pattern(4));
+        manager = nullptr;
+        Connect();
+        const Block before = Pattern(static_cast<std::uint8_t>(20 + static_cast<int>(c.fault)));
+        SetModelBlock(*engine, before);
+        const RCPtr<DeliveryLatch> latch = RCPtr<DeliveryLatch>::New();
+        ASSERT_NE(latch->RegisterNotification(manager->GetMidiComm(), NID_MIDI_DATA_CAPTURED), nullptr);
+        kestrel->SetFault(c.fault);
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(2), c.result);
+        if (c.fault == Fault::HeldReply) // too late: nobody waits for it any more
+        {
+            ASSERT_TRUE(kestrel->ReleaseHeldReply());
+        }
+        EXPECT_TRUE(latch->WaitFor(c.replies));
+        EXPECT_EQ(ModelBlock(*engine), before);
+        latch->UnregisterAll();
+    }
+}
+
+TEST_F(MidiExchange, a_request_whose_send_fails_writes_all_or_nothing)
+{
+    Connect();
+    kestrel->SetProgram(0, Pattern(13));
+    SetModelBlock(*engine, Pattern(14));
+    // The device answers the request it never reports as taken; whether the answer beats the
+    // send's time-out is up to the threads.
+    kestrel->SetFault(Fault::NeverComplete);
+    const VXRESULT result = manager->GetPresetFromMidiDevice(0);
+    ASSERT_TRUE(result == 0 || result == -1) << result;
+    EXPECT_EQ(ModelBlock(*engine), result == 0 ? Pattern(13) : Pattern(14));
+}
+
+TEST_F(MidiExchange, a_reply_in_pieces_or_for_another_program_is_taken)
+{
+    Connect();
+    kestrel->SetProgram(3, Pattern(5));
+    kestrel->SetFault(Fault::SplitReply, 17);
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(3), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(5));
+
+    // The controller answers program 4 with what it holds at 4; the number is not compared.
+    kestrel->SetFault(Fault::None);
+    kestrel->SetProgram(4, Pattern(6));
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(4), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(6));
+}
+
+TEST_F(MidiExchange, program_numbers_outside_the_seven_bits_are_refused_unsent)
+{
+    Connect();
+    for (std::int32_t program : {-1, 128, 0x1000})
+    {
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(program), -1);
+        EXPECT_EQ(manager->SendPresetToDevice(program), -1);
+    }
+    EXPECT_TRUE(Received().empty());
+    // In range but beyond the slots: sent as given; this controller does not answer.
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(127), -3);
+    EXPECT_EQ(Received(), (std::vector<MidiBytes>{SimulatedKestrel::ProgramRequest(127)}));
+}
+
+TEST_F(MidiExchange, disconnected_reads_and_sends_answer_at_once_and_send_nothing)
+{
+    kestrel->Unplug();
+    manager = LMidiManager::New();
+    EXPECT_FALSE(manager->IsDeviceConnected());
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(0), -1);
+    EXPECT_EQ(manager->SendPresetToDevice(0), -1);
+    EXPECT_EQ(manager->IsDeviceAvailable(L"Kestrel II"), -1);
+    EXPECT_TRUE(manager->GetInputPortName().IsEmpty());
+}
+
+TEST_F(MidiExchange, a_send_needs_only_the_output_port_and_a_read_needs_both)
+{
+    kestrel->Unplug();
+    const auto output = loopback->PlugOutput("Kestrel II");
+    manager = LMidiManager::New();
+    EXPECT_FALSE(manager->IsDeviceConnected());
+    EXPECT_EQ(manager->ConnectToDevice(), E_FAIL);
+    EXPECT_EQ(manager->SendPresetToDevice(0), 173);
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(0), -1);
+    EXPECT_TRUE(loopback->WaitIdle());
+    EXPECT_EQ(loopback->TakeReceived(output).size(), 1u);
+
+    loopback->Unplug(output);
+    loopback->PlugInput("Kestrel II");
+    manager = LMidiManager::New();
+    EXPECT_EQ(manager->SendPresetToDevice(0), -1);
+}
+
+TEST_F(MidiExchange, a_send_the_device_never_takes_fails_and_the_port_stays_usable)
+{
+    Connect();
+    kestrel->SetFault(Fault::NeverComplete);
+    EXPECT_EQ(manager->SendPresetToDevice(1), E_FAIL);
+    kestrel->SetFault(Fault::None);
+    SetModelBlock(*engine, Pattern(7));
+    EXPECT_EQ(manager->SendPresetToDevice(1), 173);
+    EXPECT_EQ(kestrel->GetProgram(1), Pattern(7));
+}
+
+TEST_F(MidiExchange, a_value_that_does_not_fit_the_program_block_is_not_sent)
+{
+    Variant wide;
+    wide.SetBytes("\x01\x02", 2);
+    Variant high;
+    high.SetBytes("\x80", 1);
+    Variant number;
+    number.SetInt32(1);
+    Variant list;
+    list.SetValues(&number, 1);
+    const struct
+    {
+        const char* what;
+        std::int32_t offset;
+        Variant value;
+        VXRESULT result;
+    } cases[] = {
+        {"two bytes for one", 0, wide, E_FAIL},
+        {"a byte above 0x7F", 1, high, E_FAIL},
+        {"not bytes", 2, number, E_FAIL},
+        {"an array", 3, list, E_NOTIMPL},
+    };
+    Connect();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetModelBlock(*engine, Pattern(8));
+        SetValue(*engine, c.offset, c.value);
+        EXPECT_EQ(manager->SendPresetToDevice(0), c.result);
+        EXPECT_TRUE(Received().empty());
+    }
+}
+
+TEST_F(MidiExchange, sysex_framing_adds_only_the_missing_ends)
+{
+    const struct
+    {
+        MidiBytes message;
+        VXRESULT result;
+        MidiBytes sent; // empty: nothing may be sent
+    } cases[] = {
+        {{0x10}, 3, {0xF0, 0x10, 0xF7}},
+        {{0x10, 0x20}, 4, {0xF0, 0x10, 0x20, 0xF7}},
+        {{0xF0, 0x10}, 3, {0xF0, 0x10, 0xF7}},
+        {{0x10, 0xF7}, 3, {0xF0, 0x10, 0xF7}},
+        {{0xF0, 0x10, 0xF7}, 3, {0xF0, 0x10, 0xF7}},
+        {{0xF0}, E_FAIL, {}},
+        {{0xF7}, E_FAIL, {}},
+        {{}, E_INVALIDARG, {}},
+    };
+    Connect();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.message));
+        Array<std::int8_t> message;
+        for (std::uint8_t byte : c.message)
+            message.Add(static_cast<std::int8_t>(byte));
+        EXPECT_EQ(manager->SendSysEx(message, manager->GetOutputPort().Get()), c.result);
+        EXPECT_EQ(Received(), c.sent.empty() ? std::vector<MidiBytes>{} : std::vector<MidiBytes>{c.sent});
+    }
+    EXPECT_EQ(manager->SendSysEx(Array<std::int8_t>{0x10}, nullptr), -1);
+}
+
+TEST_F(MidiExchange, the_device_inquiry_is_the_universal_identity_request)
+{
+    Connect();
+    EXPECT_EQ(manager->SendDeviceInquiry(nullptr), E_FAIL);
+    EXPECT_EQ(manager->SendDeviceInquiry(manager->GetOutputPort().Get()), 6);
+    EXPECT_EQ(Received(), (std::vector<MidiBytes>{{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}}));
+}
+
+TEST_F(MidiExchange, unplugging_and_plugging_disconnects_and_reconnects_within_one_poll)
+{
+    listener->Listen();
+    Connect();
+    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+    EXPECT_EQ(manager->GetInputPortName(), String(L"Kestrel II"));
+
+    const auto pollAndDeliver = [&] {
+        // The pass under way may have looked before the change; the one after it has not.
+        const std::uint32_t passes = manager->GetCheckingPassCount();
+        ASSERT_TRUE(manager->WaitForCheckingPasses(passes + 1, kBoundMs));
+        Centre()->Process(false);
+    };
+    const std::wstring in = NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED;
+    const std::wstring out = NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED;
+
+    kestrel->Unplug();
+    pollAndDeliver();
+    EXPECT_EQ(listener->changes, (std::vector<StatusListener::Change>{{in, L"Kestrel II", 1}, {out, L"Kestrel II", 1}}));
+    EXPECT_FALSE(manager->IsDeviceConnected());
+    EXPECT_TRUE(manager->GetInputPortName().IsEmpty());
+    EXPECT_TRUE(manager->IsPolling());
+
+    listener->changes.clear();
+    kestrel->Plug();
+    pollAndDeliver();
+    EXPECT_EQ(listener->changes, (std::vector<StatusListener::Change>{{in, L"Kestrel II", 0}, {out, L"Kestrel II", 0}}));
+    EXPECT_TRUE(manager->IsDeviceConnected());
+    kestrel->SetProgram(0, Pattern(9));
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(9));
+}
+
+TEST_F(MidiExchange, an_absent_controller_is_not_reported_until_it_comes)
+{
+    listener->Listen();
+    kestrel->Unplug();
+    manager = LMidiManager::New();
+    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+    const std::uint32_t passes = manager->GetCheckingPassCount();
+    ASSERT_TRUE(manager->WaitForCheckingPasses(passes + 1, kBoundMs));
+    Centre()->Process(false);
+    EXPECT_TRUE(listener->changes.empty());
+    EXPECT_FALSE(manager->IsDeviceConnected());
+}
+
+TEST_F(MidiExchange, pause_and_resume_answer_whether_anything_changed)
+{
+    Connect();
+    EXPECT_EQ(manager->PauseStatusChecker(), 1);
+    EXPECT_EQ(manager->ResumeStatusChecker(), 0);
+    EXPECT_EQ(manager->ResumeStatusChecker(), 1);
+    EXPECT_EQ(manager->PauseStatusChecker(), 0);
+    EXPECT_EQ(manager->PauseStatusChecker(), 1);
+    EXPECT_FALSE(manager->IsPolling());
+}
+
+TEST_F(MidiExchange, no_check_runs_once_pause_has_returned)
+{
+    Connect();
+    for (int round = 0; round < 30; ++round)
+    {
+        ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+        ASSERT_TRUE(manager->WaitForCheckingPasses(manager->GetCheckingPassCount(), kBoundMs));
+        ASSERT_EQ(manager->PauseStatusChecker(), 0);
+        const std::uint32_t passes = manager->GetCheckingPassCount();
+        RCPtr<LRefCountedObject> none;
+        manager->DoWork(none); // a pass woken by a wait that began before the pause
+        ASSERT_EQ(manager->GetCheckingPassCount(), passes);
+    }
+}
+
+TEST_F(MidiExchange, every_exchange_pauses_polling_and_resumes_it)
+{
+    Connect();
+    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
+    EXPECT_TRUE(manager->IsPolling());
+    EXPECT_EQ(manager->SendPresetToDevice(0), 173);
+    EXPECT_TRUE(manager->IsPolling());
+    EXPECT_EQ(manager->DisconnectDevice(), 0);
+    EXPECT_EQ(manager->ConnectToDevice(), 0);
+    EXPECT_EQ(manager->ConnectToDevice(), 1);
+    EXPECT_TRUE(manager->IsPolling());
+}
+
+TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_value)
+{
+    // Holds the first write of a reply until the caller's wait has run out.
+    class SlowEngine : public LPresetEditorAppEngine
+    {
+    public:
+        VXRESULT SetParamValue(const ParamValue& record, const Variant& value) override
+        {
+            {
+                std::unique_lock lock(mutex);
+                if (armed)
+                {
+                    armed = false;
+                    started = true;
+                    changed.notify_all();
+                    changed.wait_for(lock, std::chrono::milliseconds(kBoundMs), [&] { return released; });
+                }
+            }
+            return LPresetEditorAppEngine::SetParamValue(record, value);
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool armed = false, started = false, released = false;
+    };
+    const RCPtr<SlowEngine> slow(new SlowEngine);
+    slow->Initialize(0);
+    SetApplicationEngine(RCPtr<LPresetEditorAppEngine>(slow));
+    LMidiManager::SetTimings({5, 5});
+    Connect();
+    kestrel->SetProgram(0, Pattern(11));
+    {
+        std::lock_guard lock(slow->mutex);
+        slow->armed = true;
+    }
+    std::thread releaser([&] {
+        std::unique_lock lock(slow->mutex);
+        slow->changed.wait_for(lock, std::chrono::milliseconds(kBoundMs), [&] { return slow->started; });
+        // Lets the caller's wait (5 ms) run out while the handler is held here; the caller must
+        // then wait for the handler instead of reporting no reply.
+        slow->changed.wait_for(lock, std::chrono::milliseconds(40), [] { return false; });
+        slow->released = true;
+        slow->changed.notify_all();
+    });
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
+    releaser.join();
+    EXPECT_EQ(ModelBlock(*slow), Pattern(11));
+}
+
+// Registration of the reply handler fails on demand.
+class FailingManager : public LMidiManager
+{
+public:
+    static RCPtr<FailingManager> New(bool failAdd, bool failRemove)
+    {
+        RCPtr<FailingManager> manager(new FailingManager);
+        manager->m_failAdd = failAdd;
+        manager->m_failRemove = failRemove;
+        manager->Initialize();
+        return manager;
+    }
+
+protected:
+    VXRESULT AddReplyHandler() override { return m_failAdd ? E_OUTOFMEMORY : LMidiManager::AddReplyHandler(); }
+    VXRESULT RemoveReplyHandler() override
+    {
+        const VXRESULT result = LMidiManager::RemoveReplyHandler();
+        return m_failRemove ? E_FAIL : result;
+    }
+
+private:
+    bool m_failAdd = false;
+    bool m_failRemove = false;
+};
+
+TEST_F(MidiExchange, a_reply_handler_that_cannot_be_added_or_removed_throws_and_polling_resumes)
+{
+    const struct
+    {
+        bool failAdd;
+        std::string message;
+        bool sent;
+    } cases[] = {
+        {true,
+         "Failed Result : VXRESULT = 8007000E : VX::LMidiManager::GetPresetFromMidiDevice : "
+         "Engine\\PresetEditorCommon\\MidiManager : Line 462",
+         false},
+        {false,
+         "Failed Result : VXRESULT = 80004005 : VX::LMidiManager::GetPresetFromMidiDevice : "
+         "Engine\\PresetEditorCommon\\MidiManager : Line 501",
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        RCPtr<FailingManager> failing = FailingManager::New(c.failAdd, !c.failAdd);
+        ASSERT_TRUE(failing->IsDeviceConnected());
+        ASSERT_EQ(failing->ResumeStatusChecker(), 0);
+        try
+        {
+            (void)failing->GetPresetFromMidiDevice(0);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Exception<FailedResultException>& e)
+        {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_TRUE(failing->IsPolling());
+        EXPECT_EQ(Received().size(), c.sent ? 1u : 0u);
+    }
+}
+
+TEST_F(MidiExchange, releasing_a_polling_manager_stops_its_poller_and_closes_the_ports)
+{
+    Connect();
+    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+    const RCPtr<LMidiCommInterface> comm = manager->GetMidiComm();
+    auto& ports = dynamic_cast<LMidiComm&>(*comm);
+    EXPECT_EQ(ports.GetCapturePortCount(), 1u);
+    manager = nullptr;
+    EXPECT_EQ(ports.GetCapturePortCount(), 0u);
+    EXPECT_EQ(ports.GetRenderPortCount(), 0u);
+}
+
+} // namespace
