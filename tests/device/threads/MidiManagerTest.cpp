@@ -610,4 +610,38 @@ TEST_F(MidiExchange, releasing_a_polling_manager_stops_its_poller_and_closes_the
     EXPECT_EQ(ports.GetRenderPortCount(), 0u);
 }
 
+TEST_F(MidiExchange, a_check_answers_whether_every_watched_device_is_there)
+{
+    listener->Listen();
+    const RCPtr<LMidiDeviceStatusChecker> checker = LMidiDeviceStatusChecker::New(LMidiCommInterface::New(loopback));
+    checker->AddInputDevices(StringArray{String(L"Kestrel II"), String(L"Other")});
+    checker->AddOutputDevices(StringArray{String(L"Kestrel II")});
+    EXPECT_EQ(checker->CheckInputDevices(), 0);
+    EXPECT_EQ(checker->CheckOutputDevices(), 1);
+    Centre()->Process(false);
+    EXPECT_TRUE(listener->changes.empty()) << "the first test is not a change";
+
+    loopback->PlugInput("Other");
+    kestrel->Unplug();
+    EXPECT_EQ(checker->CheckInputDevices(), 0);
+    EXPECT_EQ(checker->CheckInputDevices(), 0);
+    Centre()->Process(false);
+    const std::wstring in = NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED;
+    EXPECT_EQ(listener->changes, (std::vector<StatusListener::Change>{{in, L"Kestrel II", 1}, {in, L"Other", 0}}));
+    const Array<LMidiDeviceStatusChecker::DeviceInfo> inputs = checker->GetInputDevices();
+    ASSERT_EQ(inputs.GetCount(), 2u);
+    EXPECT_FALSE(inputs.GetAtConst(0).connected);
+    EXPECT_TRUE(inputs.GetAtConst(1).connected);
+}
+
+TEST_F(MidiExchange, a_raw_message_goes_out_unframed_only_while_the_output_is_there)
+{
+    Connect();
+    const Array<std::int8_t> noteOn{static_cast<std::int8_t>(0x90), 0x3C, 0x40};
+    EXPECT_EQ(manager->SendMidiMessage(noteOn), 3);
+    EXPECT_EQ(Received(), (std::vector<MidiBytes>{{0x90, 0x3C, 0x40}}));
+    kestrel->Unplug();
+    EXPECT_EQ(manager->SendMidiMessage(noteOn), -1);
+}
+
 } // namespace
