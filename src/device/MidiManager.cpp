@@ -2,10 +2,10 @@
 
 #include "device/ApplicationEngine.h"
 #include "device/ProgramLayout.h"
+#include "device/detail/ProgramSysEx.h"
 #include "framework/core/Exception.h"
 #include "framework/core/NotificationCenter.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace VX
@@ -18,44 +18,15 @@ std::atomic<std::uint32_t> g_replyTimeoutMs{1000};
 
 constexpr std::uint8_t kSysExStart = 0xF0;
 constexpr std::uint8_t kSysExEnd = 0xF7;
-constexpr std::uint8_t kHeader[] = {0x47, 0x7F, 0x4C};
-constexpr std::uint8_t kGetProgram = 0x03;
-constexpr std::uint8_t kSendProgram = 0x01;
-constexpr std::uint32_t kReplyBytes = 173;
-constexpr std::uint32_t kReplyBlockOffset = 8;
 constexpr std::int32_t kNotConnected = -1;
 constexpr std::int32_t kNoReply = -3;
 
 // Where the manager's failed-result messages say they come from.
 constexpr const char* kThrowSource = "Engine\\PresetEditorCommon\\MidiManager";
 
-Array<std::int8_t> Message(std::initializer_list<std::uint8_t> bytes)
-{
-    Array<std::int8_t> message;
-    for (std::uint8_t byte : bytes)
-        message.Add(static_cast<std::int8_t>(byte));
-    return message;
-}
-
 bool IsProgramNumber(std::int32_t program)
 {
     return program >= 0 && program <= 0x7F;
-}
-
-Array<std::int8_t> BuildPresetRequest(std::int32_t program)
-{
-    return Message({kHeader[0], kHeader[1], kHeader[2], kGetProgram, 0x00, 0x01, static_cast<std::uint8_t>(program)});
-}
-
-Array<std::int8_t> BuildPresetSendHeader(std::int32_t program)
-{
-    return Message({kHeader[0], kHeader[1], kHeader[2], kSendProgram, 0x01, 0x29, static_cast<std::uint8_t>(program)});
-}
-
-bool IsProgramReply(const std::uint8_t* bytes, std::uint32_t count)
-{
-    return count == kReplyBytes && bytes[0] == kSysExStart && std::equal(std::begin(kHeader), std::end(kHeader), bytes + 1) &&
-           bytes[4] == kGetProgram;
 }
 } // namespace
 
@@ -229,7 +200,8 @@ VXRESULT LMidiManager::OnMidiDataCaptured(const RCPtr<LNotificationDistributor>&
 
 bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count)
 {
-    if (!bytes || !IsProgramReply(bytes, count))
+    Array<Variant> values;
+    if (!detail::DecodeProgramReply(bytes, count, values))
         return false;
     std::lock_guard lock(m_replyLock);
     if (m_replyState != ReplyState::Waiting || m_module.count != ProgramLayout::ParamCount)
@@ -237,16 +209,11 @@ bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t co
     const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
     if (!engine)
         return false;
-    // Cut by the fixed layout, so the reply's 164 block bytes are read exactly once.
-    std::uint32_t offset = kReplyBlockOffset;
-    for (const ProgramParamInfo& info : ProgramLayout::All())
+    for (std::uint32_t i = 0; i < values.GetCount(); ++i)
     {
         ParamValue record;
-        record.descriptor = ParamDescriptor(m_module.firstId + info.offset);
-        Variant value;
-        (void)value.SetBytes(bytes + offset, info.length);
-        (void)engine->SetParamValue(record, value);
-        offset += info.length;
+        record.descriptor = ParamDescriptor(m_module.firstId + static_cast<std::int32_t>(i));
+        (void)engine->SetParamValue(record, values.GetAtConst(i));
     }
     m_replyState = ReplyState::Written;
     m_replyArrived.notify_all();
@@ -265,7 +232,7 @@ VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
         std::lock_guard lock(m_replyLock);
         m_replyState = ReplyState::Waiting;
     }
-    const bool sent = SendSysEx(BuildPresetRequest(program), m_output.Get()) >= 0;
+    const bool sent = SendSysEx(detail::BuildProgramRequest(static_cast<std::uint8_t>(program)), m_output.Get()) >= 0;
     VXRESULT outcome;
     {
         std::unique_lock lock(m_replyLock);
@@ -290,26 +257,8 @@ VXRESULT LMidiManager::SendPresetToDevice(std::int32_t program)
     const ParamModule module = GetParamModule();
     Array<ParamValue> values;
     (void)engine->GetParamValues(ParamRange{module.firstId, module.count}, values, -1);
-    if (values.GetCount() != static_cast<std::uint32_t>(ProgramLayout::ParamCount))
-        return E_FAIL;
-
-    Array<std::int8_t> message = BuildPresetSendHeader(program);
-    for (const ProgramParamInfo& info : ProgramLayout::All())
-    {
-        const Variant& value = values.GetAtConst(static_cast<std::uint32_t>(info.offset)).value;
-        if (value.GetType() != VariantTag::Bytes)
-            return value.GetType() == VariantTag::Array ? E_NOTIMPL : E_FAIL;
-        std::uint32_t size = 0;
-        const std::uint8_t* data = value.GetData(size);
-        if (size != info.length)
-            return E_FAIL;
-        for (std::uint32_t i = 0; i < size; ++i)
-        {
-            if (data[i] > 0x7F) // would end the SysEx message on the wire
-                return E_FAIL;
-            message.Add(static_cast<std::int8_t>(data[i]));
-        }
-    }
+    Array<std::int8_t> message;
+    VX_RETURN_IF_FAILED(detail::EncodeProgramDump(static_cast<std::uint8_t>(program), values, message));
     return SendSysEx(message, m_output.Get());
 }
 
@@ -339,7 +288,7 @@ VXRESULT LMidiManager::SendDeviceInquiry(LMidiRenderPort* port)
 {
     if (!port)
         return E_FAIL;
-    return SendSysEx(Message({kSysExStart, 0x7E, 0x7F, 0x06, 0x01, kSysExEnd}), port);
+    return SendSysEx(detail::SignedBytes({kSysExStart, 0x7E, 0x7F, 0x06, 0x01, kSysExEnd}), port);
 }
 
 VXRESULT LMidiManager::SendMidiMessage(const Array<std::int8_t>& message)
