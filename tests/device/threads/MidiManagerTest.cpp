@@ -393,12 +393,20 @@ TEST_F(MidiExchange, sysex_framing_adds_only_the_missing_ends)
     EXPECT_EQ(manager->SendSysEx(Array<std::int8_t>{0x10}, nullptr), -1);
 }
 
-TEST_F(MidiExchange, the_device_inquiry_is_the_universal_identity_request)
+TEST_F(MidiExchange, the_device_inquiry_is_the_universal_identity_request_and_goes_unanswered)
 {
     Connect();
     EXPECT_EQ(manager->SendDeviceInquiry(nullptr), E_FAIL);
     EXPECT_EQ(manager->SendDeviceInquiry(manager->GetOutputPort().Get()), 6);
     EXPECT_EQ(Received(), (std::vector<MidiBytes>{{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}}));
+    // Nothing takes an identity reply, so the firmware is never found usable.
+    EXPECT_FALSE(manager->IsDeviceFirmwareVersionUseable());
+    EXPECT_EQ(Received().size(), 1u);
+    EXPECT_EQ(manager->RequestNonPresetParameterFromDevice(Array<std::int8_t>{0x01}), 0);
+    EXPECT_TRUE(Received().empty());
+    manager->DisconnectDevice();
+    EXPECT_FALSE(manager->IsDeviceFirmwareVersionUseable());
+    EXPECT_EQ(manager->RequestNonPresetParameterFromDevice(Array<std::int8_t>{0x01}), E_FAIL);
 }
 
 TEST_F(MidiExchange, unplugging_and_plugging_disconnects_and_reconnects_within_one_poll)
