@@ -4,6 +4,7 @@
 #include "framework/core/NotificationCenter.h"
 #include "platform/testing/SimulatedKestrel.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -122,8 +123,8 @@ class MidiExchange : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LMidiManager::SetTimings({5, 40});
-        LMidiCommInterface::SetSendTimeout(40);
+        LMidiManager::SetTimings({5, kBoundMs});
+        LMidiCommInterface::SetSendTimeout(kBoundMs);
         Platform::SetMidiService(loopback);
         kestrel->Plug();
         engine->Initialize(0);
@@ -141,6 +142,12 @@ protected:
         LMidiCommInterface::SetSendTimeout(10000);
     }
 
+    // For the cases that wait for what never comes.
+    static void ShortWaits()
+    {
+        LMidiManager::SetTimings({5, 40});
+        LMidiCommInterface::SetSendTimeout(40);
+    }
     static const RCPtr<LNotificationCenter>& Centre() { return LNotificationCenterManager::GetDefaultCenter(); }
     // What the controller received since the last call.
     std::vector<MidiBytes> Received()
@@ -224,6 +231,7 @@ TEST_F(MidiExchange, a_failed_read_leaves_the_model_as_it_was)
         {Fault::NoReply, -3, 0},      {Fault::ShortReply, -3, 1}, {Fault::LongReply, -3, 1},
         {Fault::WrongCommand, -3, 1}, {Fault::HeldReply, -3, 1},  {Fault::Vanish, -3, 0},
     };
+    ShortWaits();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.fault));
@@ -255,6 +263,7 @@ TEST_F(MidiExchange, a_request_whose_send_fails_writes_all_or_nothing)
     SetModelBlock(*engine, Pattern(14));
     // The device answers the request it never reports as taken; whether the answer beats the
     // send's time-out is up to the threads.
+    ShortWaits();
     kestrel->SetFault(Fault::NeverComplete);
     const VXRESULT result = manager->GetPresetFromMidiDevice(0);
     ASSERT_TRUE(result == 0 || result == -1) << result;
@@ -285,6 +294,7 @@ TEST_F(MidiExchange, program_numbers_outside_the_seven_bits_are_refused_unsent)
         EXPECT_EQ(manager->SendPresetToDevice(program), -1);
     }
     EXPECT_TRUE(Received().empty());
+    ShortWaits();
     // In range but beyond the slots: sent as given; this controller does not answer.
     EXPECT_EQ(manager->GetPresetFromMidiDevice(127), -3);
     EXPECT_EQ(Received(), (std::vector<MidiBytes>{SimulatedKestrel::ProgramRequest(127)}));
@@ -322,9 +332,11 @@ TEST_F(MidiExchange, a_send_needs_only_the_output_port_and_a_read_needs_both)
 TEST_F(MidiExchange, a_send_the_device_never_takes_fails_and_the_port_stays_usable)
 {
     Connect();
+    ShortWaits();
     kestrel->SetFault(Fault::NeverComplete);
     EXPECT_EQ(manager->SendPresetToDevice(1), E_FAIL);
     kestrel->SetFault(Fault::None);
+    LMidiCommInterface::SetSendTimeout(kBoundMs);
     SetModelBlock(*engine, Pattern(7));
     EXPECT_EQ(manager->SendPresetToDevice(1), 173);
     EXPECT_EQ(kestrel->GetProgram(1), Pattern(7));
@@ -400,6 +412,7 @@ TEST_F(MidiExchange, the_device_inquiry_is_the_universal_identity_request_and_go
     EXPECT_EQ(manager->SendDeviceInquiry(manager->GetOutputPort().Get()), 6);
     EXPECT_EQ(Received(), (std::vector<MidiBytes>{{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}}));
     // Nothing takes an identity reply, so the firmware is never found usable.
+    ShortWaits();
     EXPECT_FALSE(manager->IsDeviceFirmwareVersionUseable());
     EXPECT_EQ(Received().size(), 1u);
     EXPECT_EQ(manager->RequestNonPresetParameterFromDevice(Array<std::int8_t>{0x01}), 0);
@@ -427,7 +440,10 @@ TEST_F(MidiExchange, unplugging_and_plugging_disconnects_and_reconnects_within_o
 
     kestrel->Unplug();
     pollAndDeliver();
-    EXPECT_EQ(listener->changes, (std::vector<StatusListener::Change>{{in, L"Kestrel II", 1}, {out, L"Kestrel II", 1}}));
+    // A pass under way when the cable moved may see one direction before the other.
+    using Change = StatusListener::Change;
+    EXPECT_THAT(listener->changes,
+                ::testing::UnorderedElementsAre(Change{in, L"Kestrel II", 1}, Change{out, L"Kestrel II", 1}));
     EXPECT_FALSE(manager->IsDeviceConnected());
     EXPECT_TRUE(manager->GetInputPortName().IsEmpty());
     EXPECT_TRUE(manager->IsPolling());
@@ -435,7 +451,8 @@ TEST_F(MidiExchange, unplugging_and_plugging_disconnects_and_reconnects_within_o
     listener->changes.clear();
     kestrel->Plug();
     pollAndDeliver();
-    EXPECT_EQ(listener->changes, (std::vector<StatusListener::Change>{{in, L"Kestrel II", 0}, {out, L"Kestrel II", 0}}));
+    EXPECT_THAT(listener->changes,
+                ::testing::UnorderedElementsAre(Change{in, L"Kestrel II", 0}, Change{out, L"Kestrel II", 0}));
     EXPECT_TRUE(manager->IsDeviceConnected());
     kestrel->SetProgram(0, Pattern(9));
     EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
