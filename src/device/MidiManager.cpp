@@ -68,12 +68,7 @@ RCPtr<LMidiManager> LMidiManager::New()
 
 LMidiManager::LMidiManager() = default;
 
-LMidiManager::~LMidiManager()
-{
-    // The poller went with the internal references; this covers an Initialize cut short.
-    m_poller = nullptr;
-    m_pollTrigger = nullptr;
-}
+LMidiManager::~LMidiManager() = default;
 
 const StringArray& LMidiManager::GetModelNames()
 {
