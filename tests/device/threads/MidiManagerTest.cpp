@@ -4,9 +4,9 @@
 #include "framework/core/NotificationCenter.h"
 #include "platform/testing/SimulatedKestrel.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
@@ -75,7 +75,7 @@ public:
         std::wstring notification;
         std::wstring device;
         std::int32_t disconnected;
-        bool operator==(const Change&) const = default;
+        auto operator<=>(const Change&) const = default;
     };
 
     void Listen()
@@ -89,6 +89,14 @@ public:
         if (const auto payload = notification->GetPayloadAs<LMidiDeviceConnectionStatusChangedNotification>())
             changes.push_back({notification->GetIdentifier(), payload->deviceName.GetText(), payload->disconnected});
         return S_OK;
+    }
+
+    // In the order of the notification names, so that the two directions compare as a set.
+    std::vector<Change> Sorted() const
+    {
+        std::vector<Change> sorted = changes;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     }
 
     std::vector<Change> changes;
@@ -441,9 +449,8 @@ TEST_F(MidiExchange, unplugging_and_plugging_disconnects_and_reconnects_within_o
     kestrel->Unplug();
     pollAndDeliver();
     // A pass under way when the cable moved may see one direction before the other.
-    using Change = StatusListener::Change;
-    EXPECT_THAT(listener->changes,
-                ::testing::UnorderedElementsAre(Change{in, L"Kestrel II", 1}, Change{out, L"Kestrel II", 1}));
+    using Changes = std::vector<StatusListener::Change>;
+    EXPECT_EQ(listener->Sorted(), (Changes{{in, L"Kestrel II", 1}, {out, L"Kestrel II", 1}}));
     EXPECT_FALSE(manager->IsDeviceConnected());
     EXPECT_TRUE(manager->GetInputPortName().IsEmpty());
     EXPECT_TRUE(manager->IsPolling());
@@ -451,8 +458,7 @@ TEST_F(MidiExchange, unplugging_and_plugging_disconnects_and_reconnects_within_o
     listener->changes.clear();
     kestrel->Plug();
     pollAndDeliver();
-    EXPECT_THAT(listener->changes,
-                ::testing::UnorderedElementsAre(Change{in, L"Kestrel II", 0}, Change{out, L"Kestrel II", 0}));
+    EXPECT_EQ(listener->Sorted(), (Changes{{in, L"Kestrel II", 0}, {out, L"Kestrel II", 0}}));
     EXPECT_TRUE(manager->IsDeviceConnected());
     kestrel->SetProgram(0, Pattern(9));
     EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
