@@ -2,6 +2,7 @@
 // First-in, first-out queue of counted pointers in a ring that grows by one slot when full.
 // With a lock: any number of producer threads and one consumer.
 
+#include "framework/core/detail/OptionalLockGuard.h"
 #include "framework/core/Exception.h"
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/TypeName.h"
@@ -88,25 +89,7 @@ public:
     }
 
 private:
-    class Guard
-    {
-    public:
-        explicit Guard(Lock* lock) : m_lock(lock)
-        {
-            if (m_lock)
-                m_lock->Lock();
-        }
-        ~Guard()
-        {
-            if (m_lock)
-                m_lock->Unlock();
-        }
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-
-    private:
-        Lock* m_lock;
-    };
+    using Guard = detail::OptionalLockGuard<Lock>;
 
     std::uint32_t Size() const { return static_cast<std::uint32_t>(m_slots.size()); }
     std::uint32_t CountLocked() const

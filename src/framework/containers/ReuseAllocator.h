@@ -3,6 +3,8 @@
 // are reused last freed first and go back to the heap only with the pool. A pool made with
 // locking may be used from any thread; one without, from one thread only.
 
+#include "framework/containers/Buffer.h"
+#include "framework/core/detail/OptionalLockGuard.h"
 #include "framework/core/Locks.h"
 
 #include <cstddef>
@@ -72,7 +74,7 @@ public:
                 return;
             }
         }
-        std::free(address);
+        GetSystemAllocator()->Free(address);
     }
 
     std::size_t GetBlockCount() const
@@ -95,29 +97,11 @@ private:
         alignas(T) unsigned char storage[sizeof(T)];
     };
 
-    class Guard
-    {
-    public:
-        explicit Guard(SpinLock* lock) : m_lock(lock)
-        {
-            if (m_lock)
-                m_lock->Lock();
-        }
-        ~Guard()
-        {
-            if (m_lock)
-                m_lock->Unlock();
-        }
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-
-    private:
-        SpinLock* m_lock;
-    };
+    using Guard = detail::OptionalLockGuard<SpinLock>;
 
     static void* HeapAllocate(std::size_t size)
     {
-        void* storage = std::malloc(size ? size : 1);
+        void* storage = GetSystemAllocator()->Alloc(size ? size : 1);
         if (!storage)
             throw std::bad_alloc();
         return storage;

@@ -550,35 +550,31 @@ bool StringT<C, O>::operator<(const StringT& other) const
     return order < 0 || (order == 0 && a < b);
 }
 
-template <class C, class O>
-std::int32_t StringT<C, O>::Compare(const C* text) const
+// Compares terminated texts unit by unit after mapping each unit; a null text is empty.
+template <class C, class Map>
+std::int32_t CompareMapped(const C* a, const C* text, Map map)
 {
     static const C none[1] = {};
-    const C* a = GetText();
-    const C* b = text ? text : none;
-    for (;; ++a, ++b)
+    for (const C* b = text ? text : none;; ++a, ++b)
     {
-        if (*a != *b)
-            return Unsigned(*a) < Unsigned(*b) ? -1 : 1;
-        if (!*a)
-            return 0;
-    }
-}
-
-template <class C, class O>
-std::int32_t StringT<C, O>::CompareNoCase(const C* text) const
-{
-    static const C none[1] = {};
-    const C* a = GetText();
-    const C* b = text ? text : none;
-    for (;; ++a, ++b)
-    {
-        const C x = AsciiLower(*a), y = AsciiLower(*b);
+        const C x = map(*a), y = map(*b);
         if (x != y)
             return Unsigned(x) < Unsigned(y) ? -1 : 1;
         if (!x)
             return 0;
     }
+}
+
+template <class C, class O>
+std::int32_t StringT<C, O>::Compare(const C* text) const
+{
+    return CompareMapped(GetText(), text, [](C unit) { return unit; });
+}
+
+template <class C, class O>
+std::int32_t StringT<C, O>::CompareNoCase(const C* text) const
+{
+    return CompareMapped(GetText(), text, [](C unit) { return AsciiLower(unit); });
 }
 
 // ---- numbers

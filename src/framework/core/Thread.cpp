@@ -173,17 +173,17 @@ struct RetriggerableThreader::Core
             trigger.Wait(INFINITE);
             if (!stopping && job)
                 result = RunJob(*job, parameters);
-            parameters = nullptr;
-            job = nullptr;
-            // Idle before the done event tells anyone.
-            RCPtr<LEvent> done = doneEvent;
-            doneEvent = RCPtr<LEvent>::Null;
-            busy = false;
-            if (done)
-                done->Set();
+            LetGo();
         }
-        // A job handed over just before the stop never ran: let go of it, since a job may
-        // hold the threader's owner.
+        // A job handed over just before the stop never ran: let go of it too, since a job
+        // may hold the threader's owner.
+        LetGo();
+        return 0;
+    }
+
+    // Drops what the last trigger handed over; idle before the done event tells anyone.
+    void LetGo()
+    {
         parameters = nullptr;
         job = nullptr;
         RCPtr<LEvent> done = doneEvent;
@@ -191,7 +191,6 @@ struct RetriggerableThreader::Core
         busy = false;
         if (done)
             done->Set();
-        return 0;
     }
 };
 
