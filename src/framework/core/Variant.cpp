@@ -287,6 +287,10 @@ Ordering CompareArrays(const Variant& a, const Variant& b, int depth)
         const bool moreB = cb.AtRecord();
         if (!moreA || !moreB)
             return moreA == moreB ? 0 : moreA ? 1 : -1;
+        // As GetPackedElement reads them: a record the reader refuses is an empty element, not
+        // the one before it.
+        ea.Clear();
+        eb.Clear();
         Variant::ReadRecord(ea, ca.Record(), ca.Remaining());
         Variant::ReadRecord(eb, cb.Record(), cb.Remaining());
         if (ea != eb)
