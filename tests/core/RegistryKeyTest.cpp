@@ -1,8 +1,13 @@
 #include "framework/core/RegistryKey.h"
+#include "framework/core/detail/DebugLog.h"
 #include "platform/testing/MemoryRegistryStore.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -210,11 +215,22 @@ TEST(RegistryKeyFile, values_round_trip_through_the_store_file_and_a_damaged_fil
     std::string damaged = Testing::TempFolder::ReadFile(path);
     damaged.erase(damaged.find("end\n"));
     folder.WriteFile("current-user.vxreg", damaged);
+    static std::vector<std::string> lines;
+    lines.clear();
+    const auto previous = VX::detail::SetDebugLineSink([](std::string_view line) { lines.emplace_back(line); });
     EXPECT_EQ(key->QueryValue(L"Name", read), E_FAIL);
     Variant text;
     text.SetString("lost");
     EXPECT_EQ(key->SetValue(L"Name", text), E_FAIL);
+    VX::detail::SetDebugLineSink(previous);
     EXPECT_EQ(Testing::TempFolder::ReadFile(path), damaged);
+    // Both refusals say which file is damaged and why.
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+    {
+        EXPECT_NE(line.find(path), std::string::npos) << line;
+        EXPECT_NE(line.find("cut short"), std::string::npos) << line;
+    }
     SetRegistryStore(nullptr);
 }
 

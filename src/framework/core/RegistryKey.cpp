@@ -1,5 +1,7 @@
 #include "framework/core/RegistryKey.h"
 
+#include "framework/core/detail/DebugLog.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,14 @@ bool ValidRoot(std::int32_t rootIndex)
 std::string ToUtf8(const String& text)
 {
     return text.ToNarrow().GetText();
+}
+
+// Callers see only E_FAIL; a store that cannot be read or written is worth a line saying why.
+bool Succeeded(const Platform::RegistryResult& result)
+{
+    if (!result.Ok() && result.status != Platform::RegistryStatus::NotFound)
+        detail::WriteDebugLine("Registry store: " + result.error);
+    return result.Ok();
 }
 
 } // namespace
@@ -48,7 +58,8 @@ VXRESULT LRegistryKey::Open()
     if (!ValidRoot(m_rootIndex))
         return E_FAIL;
     Platform::RegistryKeyContents contents;
-    if (!Platform::GetRegistryStore()->ReadKey(static_cast<Platform::RegistryRoot>(m_rootIndex), ToUtf8(m_path), contents).Ok())
+    if (!Succeeded(Platform::GetRegistryStore()->ReadKey(static_cast<Platform::RegistryRoot>(m_rootIndex),
+                                                         ToUtf8(m_path), contents)))
         return E_FAIL;
     m_contents = std::move(contents);
     return S_OK;
@@ -120,10 +131,8 @@ VXRESULT LRegistryKey::SetValue(const String& valueName, const Variant& value)
         stored.bytes.resize(static_cast<std::size_t>(written));
     }
     MutexLock guard(m_lock);
-    const bool ok = Platform::GetRegistryStore()
-                        ->WriteValue(static_cast<Platform::RegistryRoot>(m_rootIndex), ToUtf8(m_path),
-                                     ToUtf8(valueName), stored)
-                        .Ok();
+    const bool ok = Succeeded(Platform::GetRegistryStore()->WriteValue(
+        static_cast<Platform::RegistryRoot>(m_rootIndex), ToUtf8(m_path), ToUtf8(valueName), stored));
     // An open key keeps what it read; it sees the change once it is opened again.
     return ok ? S_OK : E_FAIL;
 }
