@@ -155,6 +155,10 @@ TEST(StringWidths, assign_from_utf8_reports_what_stopped_it)
 
     s.AssignFromNarrow("\xC3\xA9xyz", 3);
     EXPECT_EQ(W(s), L"\u00E9x");
+    s.AssignFromNarrow("\xC3\xA9xyz", -1);
+    EXPECT_EQ(W(s), L"\u00E9xyz");
+    s.AssignFromNarrow("abc", 0);
+    EXPECT_TRUE(s.IsEmpty());
 
     // Into a locked string: stays locked, bounded by its capacity.
     String locked;
@@ -238,6 +242,8 @@ TEST(NumberTexts, type_names)
 {
     EXPECT_EQ(W(String::FromTypeName<int>()), L"int");
     EXPECT_EQ(W(String::FromTypeName<long>()), L"long");
+    EXPECT_EQ(W(String::FromTypeName<unsigned int>()), L"unsigned int");
+    EXPECT_EQ(W(String::FromTypeName<long long>()), L"long long");
     EXPECT_EQ(W(String::FromTypeName<VX::LRefCountedObject>()), L"class VX::LRefCountedObject");
 }
 

@@ -262,8 +262,16 @@ TEST(String, find_and_reverse_find)
     EXPECT_EQ(s.ReverseFind('z'), -1);
     EXPECT_EQ(s.ReverseFind('\0'), 6) << "the terminator";
     EXPECT_EQ(s.ReverseFind(static_cast<char>(0x80)), 6);
-    EXPECT_EQ(StringA("hello").Find(StringA("l"), 3), 3);
-    EXPECT_EQ(StringA("hello").Find(StringA("h"), 1), -1);
+    struct Case
+    {
+        const char* needle;
+        std::int32_t start, expected;
+    } cases[] = {
+        {"l", 3, 3}, {"h", 1, -1}, {"lo", -2, 3}, {"l", -2, 3}, {"he", -2, -1}, {"he", -9, 0}, {"o", 6, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StringA("hello").Find(StringA(c.needle), c.start), c.expected) << c.needle << ", " << c.start;
+    EXPECT_EQ(String(L"hello").Find(L'l', -1), -1);
 }
 
 TEST(String, equality_and_ordinal_order)
@@ -311,6 +319,7 @@ TEST(String, numbers_parse_in_the_c_locale)
         {L"42", 42, 42.0},          {L"  -17xyz", -17, -17.0},         {L"+3.75", 3, 3.75},
         {L"abc", 0, 0.0},           {L"", 0, 0.0},                      {L"99999999999", 2147483647, 99999999999.0},
         {L"-99999999999", -2147483647 - 1, -99999999999.0},           {L"\t1e3", 1, 1000.0},
+        {L"--5", 0, 0.0},           {L"+-5", 0, 0.0},                   {L"-+5", 0, 0.0},
     };
     for (const Case& c : cases)
     {

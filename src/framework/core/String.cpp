@@ -471,25 +471,38 @@ StringT<C, O> StringT<C, O>::ToUpper() const
 
 // ---- search and comparison
 
+namespace
+{
+// The search runs over MidToEnd(start): a negative start counts from the end.
+std::int64_t SearchStart(std::int32_t start, std::uint32_t length)
+{
+    if (start >= 0)
+        return start <= static_cast<std::int64_t>(length) ? start : -1;
+    return std::max<std::int64_t>(std::int64_t(start) + length, 0);
+}
+
+template <class C, class N>
+std::int32_t FindFrom(std::basic_string_view<C> text, const N& needle, std::int32_t start)
+{
+    const std::int64_t from = SearchStart(start, static_cast<std::uint32_t>(text.size()));
+    if (from < 0)
+        return -1;
+    const auto at = text.find(needle, static_cast<std::size_t>(from));
+    return at == text.npos ? -1 : static_cast<std::int32_t>(at);
+}
+} // namespace
+
 template <class C, class O>
 std::int32_t StringT<C, O>::Find(const StringT& other, std::int32_t start) const
 {
-    const std::basic_string_view<C> text(GetText(), GetLength());
-    if (start < 0 || static_cast<std::uint32_t>(start) > text.size())
-        return -1;
-    const auto at = text.find(std::basic_string_view<C>(other.GetText(), other.GetLength()),
-                              static_cast<std::size_t>(start));
-    return at == text.npos ? -1 : static_cast<std::int32_t>(at);
+    return FindFrom(std::basic_string_view<C>(GetText(), GetLength()),
+                    std::basic_string_view<C>(other.GetText(), other.GetLength()), start);
 }
 
 template <class C, class O>
 std::int32_t StringT<C, O>::Find(C c, std::int32_t start) const
 {
-    const std::basic_string_view<C> text(GetText(), GetLength());
-    if (start < 0 || static_cast<std::uint32_t>(start) > text.size())
-        return -1;
-    const auto at = text.find(c, static_cast<std::size_t>(start));
-    return at == text.npos ? -1 : static_cast<std::int32_t>(at);
+    return FindFrom(std::basic_string_view<C>(GetText(), GetLength()), c, start);
 }
 
 template <class C, class O>
@@ -606,6 +619,9 @@ double StringT<C, O>::ToDouble() const
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
+    // One sign only: the parser below would take a second minus as the number's own.
+    if (*p == '-')
+        return 0;
     // Numbers are ASCII: copy the candidate characters and parse them in the C locale.
     char digits[128];
     std::size_t n = 0;
@@ -660,9 +676,9 @@ template <class C, class O>
 StringT<C, O>& StringT<C, O>::AssignFromNarrow(const char* text, std::int32_t count)
     requires(std::is_same_v<C, wchar_t>)
 {
-    if (!text || !text[0] || count <= 0)
+    if (!text || !text[0] || count == 0)
         return Empty();
-    const StringA narrow(text, UnitLength(text, static_cast<std::uint32_t>(count)));
+    const StringA narrow(text, UnitLength(text, count < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(count)));
     AssignConverted(reinterpret_cast<const O*>(narrow.GetText()), static_cast<std::int32_t>(narrow.GetLength()));
     return *this;
 }

@@ -114,6 +114,7 @@ public:
     StringT ToUpper() const;
 
     // ---- search and comparison
+    // From start on; a negative start counts from the end. -1 when absent.
     std::int32_t Find(const StringT& other, std::int32_t start = 0) const;
     std::int32_t Find(C c, std::int32_t start = 0) const;
     std::int32_t ReverseFind(C c) const;
@@ -147,6 +148,7 @@ public:
     // sequence stopped the conversion; the text converted so far is kept.
     VXRESULT AssignFromUtf8(const char* text, std::int32_t length)
         requires(std::is_same_v<C, wchar_t>);
+    // At most count bytes of UTF-8; a negative count takes the text up to its terminator.
     StringT& AssignFromNarrow(const char* text, std::int32_t count)
         requires(std::is_same_v<C, wchar_t>);
     VXRESULT AssignFromWide(const wchar_t* text, std::int32_t length)
@@ -168,8 +170,10 @@ public:
     static StringT FromTypeName()
     {
         std::string name = GetTypeName<T>();
+        // Only classes carry the word "class"; built-ins such as "unsigned int" keep every word.
         if constexpr (!std::is_class_v<T> && !std::is_union_v<T>)
-            name.erase(0, name.find(' ') + 1);
+            if (name.starts_with("class "))
+                name.erase(0, 6);
         return FromUtf8Text(name.c_str());
     }
 
