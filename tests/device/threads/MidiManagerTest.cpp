@@ -545,7 +545,10 @@ TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_v
     const RCPtr<SlowEngine> slow(new SlowEngine);
     slow->Initialize(0);
     SetApplicationEngine(RCPtr<LPresetEditorAppEngine>(slow));
-    LMidiManager::SetTimings({5, 5});
+    // The reply must reach the handler within the wait even on a loaded machine under a
+    // sanitizer; the handler is then held well past the wait.
+    constexpr int kReplyWaitMs = 300;
+    LMidiManager::SetTimings({5, kReplyWaitMs});
     Connect();
     kestrel->SetProgram(0, Pattern(11));
     {
@@ -555,9 +558,9 @@ TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_v
     std::thread releaser([&] {
         std::unique_lock lock(slow->mutex);
         slow->changed.wait_for(lock, std::chrono::milliseconds(kBoundMs), [&] { return slow->started; });
-        // Lets the caller's wait (5 ms) run out while the handler is held here; the caller must
-        // then wait for the handler instead of reporting no reply.
-        slow->changed.wait_for(lock, std::chrono::milliseconds(40), [] { return false; });
+        // Lets the caller's wait run out while the handler is held here; the caller must then
+        // wait for the handler instead of reporting no reply.
+        slow->changed.wait_for(lock, std::chrono::milliseconds(kReplyWaitMs + 100), [] { return false; });
         slow->released = true;
         slow->changed.notify_all();
     });
