@@ -78,6 +78,18 @@ TEST(ReplaceFile, reports_a_failure_and_keeps_the_old_file)
     EXPECT_EQ(entries.size(), 2u); // settings and blocked: no temporary file left
 }
 
+TEST(OpenFile, a_named_pipe_without_a_writer_opens_at_once_and_reads_as_empty)
+{
+    TempFolder folder;
+    const std::string path = folder.Path() + "/pipe";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int fd = VX::Platform::OpenFile(path, {});
+    ASSERT_GE(fd, 0);
+    char byte = 0;
+    EXPECT_EQ(VX::Platform::ReadFile(fd, &byte, 1), 0);
+    VX::Platform::CloseFile(fd);
+}
+
 TEST(ListFolder, tells_files_from_folders_and_skips_the_dot_entries)
 {
     TempFolder folder;

@@ -14,7 +14,8 @@ namespace VX::Platform
 
 int OpenFile(const std::string& path, FileOpenMode mode)
 {
-    int flags = O_CLOEXEC | (mode.readWrite ? O_RDWR : O_RDONLY);
+    // Non-blocking for the open only: a named pipe with no writer would otherwise hold us here.
+    int flags = O_CLOEXEC | O_NONBLOCK | (mode.readWrite ? O_RDWR : O_RDONLY);
     if (mode.create)
         flags |= O_CREAT | (mode.exclusive ? O_EXCL : 0);
     int fd;
@@ -25,7 +26,7 @@ int OpenFile(const std::string& path, FileOpenMode mode)
         return -1;
     // A folder opens read-only here, but it is not a file.
     struct stat status{};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
         return -1;
