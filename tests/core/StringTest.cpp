@@ -103,6 +103,15 @@ TEST(String, lock_lends_a_writable_buffer_of_the_asked_size)
     EXPECT_EQ(filled.GetLength(), 2u);
     filled.Unlock();
     EXPECT_EQ(filled.GetTextBuffer()->GetLength(), 3 * sizeof(wchar_t));
+
+    // Every unit written, the terminator too: unlocking terminates the text again.
+    String full(L"abcdefgh");
+    wchar_t* all = full.Lock(3);
+    all[0] = L'x', all[1] = L'y', all[2] = L'z';
+    EXPECT_EQ(full.GetLength(), 3u);
+    EXPECT_EQ(full.Unlock(), S_OK);
+    EXPECT_EQ(std::wstring(full.GetText()), L"xyz");
+    EXPECT_EQ(full.GetLength(), 3u);
 }
 
 TEST(String, a_locked_string_never_takes_more_than_its_capacity)

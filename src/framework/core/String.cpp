@@ -247,6 +247,8 @@ VXRESULT StringT<C, O>::Unlock()
     }
     m_text->SetUnshareable(false);
     m_text->SetLength((n + 1) * sizeof(C));
+    // A caller that filled every unit left no terminator; the unit after the text may be stale.
+    Units()[n] = 0;
     return S_OK;
 }
 
