@@ -193,6 +193,11 @@ TEST(Format, the_printf_dialect_of_both_widths)
               L"w\u00E9|n\u00E9|ab|ab  |  ab|h|l");
     EXPECT_EQ(W(String::Format(L"%c%C%%%y", L'x', 'y')), L"xy%%y") << "unknown conversions stay as written";
     EXPECT_EQ(W(String::Format(L"%s", static_cast<const wchar_t*>(nullptr))), L"(null)");
+    // With a precision the text need not be terminated.
+    const wchar_t unterminated[3] = {L'a', L'b', L'c'};
+    const char bytes[2] = {'x', 'y'};
+    EXPECT_EQ(W(String::Format(L"%.2s|%.*s", unterminated, 3, unterminated)), L"ab|abc");
+    EXPECT_EQ(N(StringA::Format("%.2s", bytes)), "xy");
     EXPECT_EQ(W(String::Format(L"<%s>", String(L"hi"))), L"<hi>");
 
     EXPECT_EQ(N(StringA::Format("%s=%S;%d", "k\xC3\xA9", L"\u00E9", 1)), "k\xC3\xA9=\xC3\xA9;1");

@@ -348,18 +348,26 @@ void PutFloating(Output<C>& out, const Spec& spec, long double value, bool isLon
     out.PutAscii(text.data(), std::strlen(text.data()));
 }
 
-// Text of either width into the output width, converted between UTF-8 and UTF-16.
+// Text of either width into the output width, converted between UTF-8 and UTF-16. Text of
+// the output width is read no further than max units: with a precision it need not be
+// terminated.
 template <class C>
-std::basic_string<C> TextForOutput(const void* text, bool wide)
+std::basic_string<C> TextForOutput(const void* text, bool wide, std::size_t max = std::basic_string<C>::npos)
 {
     if (!text)
         return std::basic_string<C>({'(', 'n', 'u', 'l', 'l', ')'});
+    if (wide == std::is_same_v<C, wchar_t>)
+    {
+        const C* units = static_cast<const C*>(text);
+        std::size_t n = 0;
+        while (n < max && units[n])
+            ++n;
+        return std::basic_string<C>(units, n);
+    }
     if constexpr (std::is_same_v<C, wchar_t>)
-        return wide ? std::wstring(static_cast<const wchar_t*>(text))
-                    : std::wstring(String(static_cast<const char*>(text)).GetText());
+        return std::wstring(String(static_cast<const char*>(text)).GetText());
     else
-        return wide ? std::string(StringA(static_cast<const wchar_t*>(text)).GetText())
-                    : std::string(static_cast<const char*>(text));
+        return std::string(StringA(static_cast<const wchar_t*>(text)).GetText());
 }
 
 template <class C>
@@ -555,7 +563,9 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
         case 'S':
         {
             const void* text = va_arg(args, const void*);
-            const std::basic_string<C> converted = TextForOutput<C>(text, ArgumentIsWide<C>(spec));
+            const std::basic_string<C> converted =
+                TextForOutput<C>(text, ArgumentIsWide<C>(spec),
+                                 spec.precision < 0 ? std::basic_string<C>::npos : std::size_t(spec.precision));
             const std::size_t n = spec.precision < 0 ? converted.size()
                                                      : std::min<std::size_t>(converted.size(), spec.precision);
             PutPadded(out, spec, converted.data(), n);
