@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -385,6 +386,47 @@ TEST_F(MidiPorts, a_send_the_device_never_takes_fails_in_time_and_leaves_the_por
     kestrel->SetFault(Fault::None);
     EXPECT_EQ(comm->SendData(port.Get(), Signed(request)), 9);
     EXPECT_EQ(kestrel->GetReceived().size(), 2u);
+}
+
+TEST_F(MidiPorts, long_sends_on_one_port_take_turns_and_a_timed_out_one_is_taken_back)
+{
+    // Tells the test when the device has the first message in its hands.
+    struct Device : Platform::Testing::ILoopbackPeer
+    {
+        void OnLoopbackReceived(const MidiBytes& message) override
+        {
+            std::lock_guard lock(mutex);
+            received.push_back(message);
+            changed.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<MidiBytes> received;
+    };
+    LMidiCommInterface::SetSendTimeout(50);
+    const auto device = std::make_shared<Device>();
+    const auto id = loopback->PlugOutput("Synth", device);
+    RCPtr<LMidiRenderPort> port;
+    ASSERT_EQ(comm->OpenRenderPort(String(L"Synth"), port), S_OK);
+
+    loopback->SetHoldLongSends(id, true);
+    VXRESULT first = S_OK;
+    std::thread sender([&] { first = comm->SendData(port.Get(), Signed(SysEx(9, 0x01))); });
+    bool inHand = false;
+    {
+        std::unique_lock lock(device->mutex);
+        inHand = device->changed.wait_for(lock, std::chrono::seconds(5), [&] { return !device->received.empty(); });
+    }
+    loopback->SetHoldLongSends(id, false);
+    // Waits for the first to run out instead of finding the device busy with it.
+    const VXRESULT second = comm->SendData(port.Get(), Signed(SysEx(9, 0x02)));
+    sender.join();
+    ASSERT_TRUE(inHand);
+    EXPECT_EQ(second, 9);
+    EXPECT_EQ(first, E_FAIL);
+    ASSERT_TRUE(loopback->WaitIdle());
+    std::lock_guard lock(device->mutex);
+    EXPECT_EQ(device->received, (std::vector<MidiBytes>{SysEx(9, 0x01), SysEx(9, 0x02)}));
 }
 
 TEST_F(MidiPorts, a_program_request_is_answered_in_one_piece_even_when_split)

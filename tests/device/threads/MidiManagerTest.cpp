@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <string>
@@ -569,15 +570,17 @@ TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_v
     EXPECT_EQ(ModelBlock(*slow), Pattern(11));
 }
 
-// Registration of the reply handler fails on demand.
+// Registration of the reply handler fails on demand; beforeRemove runs once the wait is over
+// and the handler is still registered.
 class FailingManager : public LMidiManager
 {
 public:
-    static RCPtr<FailingManager> New(bool failAdd, bool failRemove)
+    static RCPtr<FailingManager> New(bool failAdd, bool failRemove, std::function<void()> beforeRemove = {})
     {
         RCPtr<FailingManager> manager(new FailingManager);
         manager->m_failAdd = failAdd;
         manager->m_failRemove = failRemove;
+        manager->m_beforeRemove = std::move(beforeRemove);
         manager->Initialize();
         return manager;
     }
@@ -586,6 +589,8 @@ protected:
     VXRESULT AddReplyHandler() override { return m_failAdd ? E_OUTOFMEMORY : LMidiManager::AddReplyHandler(); }
     VXRESULT RemoveReplyHandler() override
     {
+        if (m_beforeRemove)
+            m_beforeRemove();
         const VXRESULT result = LMidiManager::RemoveReplyHandler();
         return m_failRemove ? E_FAIL : result;
     }
@@ -593,7 +598,28 @@ protected:
 private:
     bool m_failAdd = false;
     bool m_failRemove = false;
+    std::function<void()> m_beforeRemove;
 };
+
+TEST_F(MidiExchange, a_reply_that_reaches_the_handler_after_the_wait_ran_out_writes_nothing)
+{
+    ShortWaits();
+    kestrel->SetProgram(0, Pattern(15));
+    const Block before = Pattern(16);
+    SetModelBlock(*engine, before);
+    kestrel->SetFault(Fault::HeldReply);
+    // Registered before the manager's handler, so served after it.
+    const RCPtr<DeliveryLatch> latch = RCPtr<DeliveryLatch>::New();
+    const RCPtr<FailingManager> late = FailingManager::New(false, false, [&] {
+        ASSERT_TRUE(kestrel->ReleaseHeldReply());
+        EXPECT_TRUE(latch->WaitFor(1));
+    });
+    ASSERT_TRUE(late->IsDeviceConnected());
+    ASSERT_NE(latch->RegisterNotification(late->GetMidiComm(), NID_MIDI_DATA_CAPTURED), nullptr);
+    EXPECT_EQ(late->GetPresetFromMidiDevice(0), -3);
+    EXPECT_EQ(ModelBlock(*engine), before);
+    latch->UnregisterAll();
+}
 
 TEST_F(MidiExchange, a_reply_handler_that_cannot_be_added_or_removed_throws_and_polling_resumes)
 {
