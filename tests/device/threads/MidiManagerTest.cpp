@@ -382,6 +382,10 @@ TEST_F(MidiExchange, a_value_that_does_not_fit_the_program_block_is_not_sent)
         EXPECT_EQ(manager->SendPresetToDevice(0), c.result);
         EXPECT_TRUE(Received().empty());
     }
+    SetModelBlock(*engine, Pattern(8));
+    manager->SetParamModule({engine->GetRootModuleFirstParamID(), ProgramLayout::ParamCount - 1});
+    EXPECT_EQ(manager->SendPresetToDevice(0), E_FAIL) << "one value short of a program";
+    EXPECT_TRUE(Received().empty());
 }
 
 TEST_F(MidiExchange, sysex_framing_adds_only_the_missing_ends)
