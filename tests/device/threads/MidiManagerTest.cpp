@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -525,53 +526,48 @@ TEST_F(MidiExchange, every_exchange_pauses_polling_and_resumes_it)
 
 TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_value)
 {
-    // Holds the first write of a reply until the caller's wait has run out.
+    // Holds the first write of a reply for longer than the caller's wait.
     class SlowEngine : public LPresetEditorAppEngine
     {
     public:
         VXRESULT SetParamValue(const ParamValue& record, const Variant& value) override
         {
+            if (armed.exchange(false))
             {
+                started = true;
+                std::mutex mutex;
+                std::condition_variable never;
                 std::unique_lock lock(mutex);
-                if (armed)
-                {
-                    armed = false;
-                    started = true;
-                    changed.notify_all();
-                    changed.wait_for(lock, std::chrono::milliseconds(kBoundMs), [&] { return released; });
-                }
+                never.wait_for(lock, hold, [] { return false; });
             }
             return LPresetEditorAppEngine::SetParamValue(record, value);
         }
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool armed = false, started = false, released = false;
+        std::chrono::milliseconds hold{0}; // set before arming
+        std::atomic<bool> armed{false}, started{false};
     };
     const RCPtr<SlowEngine> slow(new SlowEngine);
     slow->Initialize(0);
     SetApplicationEngine(RCPtr<LPresetEditorAppEngine>(slow));
-    // The reply must reach the handler within the wait even on a loaded machine under a
-    // sanitizer; the handler is then held well past the wait.
-    constexpr int kReplyWaitMs = 300;
-    LMidiManager::SetTimings({5, kReplyWaitMs});
     Connect();
     kestrel->SetProgram(0, Pattern(11));
+    // The case needs the reply to reach the handler within the wait. When it comes later it
+    // must write nothing, and a longer wait is tried.
+    bool caught = false;
+    for (std::uint32_t waitMs = 5; waitMs <= 80 && !caught; waitMs *= 2)
     {
-        std::lock_guard lock(slow->mutex);
+        SCOPED_TRACE(waitMs);
+        SetModelBlock(*slow, Pattern(12));
+        LMidiManager::SetTimings({5, waitMs});
+        slow->hold = std::chrono::milliseconds(waitMs + 40);
+        slow->started = false;
         slow->armed = true;
+        const VXRESULT result = manager->GetPresetFromMidiDevice(0);
+        slow->armed = false;
+        caught = slow->started;
+        EXPECT_EQ(result, caught ? 0 : -3);
+        EXPECT_EQ(ModelBlock(*slow), caught ? Pattern(11) : Pattern(12));
     }
-    std::thread releaser([&] {
-        std::unique_lock lock(slow->mutex);
-        slow->changed.wait_for(lock, std::chrono::milliseconds(kBoundMs), [&] { return slow->started; });
-        // Lets the caller's wait run out while the handler is held here; the caller must then
-        // wait for the handler instead of reporting no reply.
-        slow->changed.wait_for(lock, std::chrono::milliseconds(kReplyWaitMs + 100), [] { return false; });
-        slow->released = true;
-        slow->changed.notify_all();
-    });
-    EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
-    releaser.join();
-    EXPECT_EQ(ModelBlock(*slow), Pattern(11));
+    EXPECT_TRUE(caught) << "no reply reached the handler within 80 ms";
 }
 
 // Registration of the reply handler fails on demand; beforeRemove runs once the wait is over
