@@ -9,6 +9,7 @@
 #include "framework/containers/Array.h"
 #include "framework/core/Locks.h"
 
+#include <atomic>
 #include <cstdint>
 
 class IRootModule : public LParameterizedModule
@@ -79,7 +80,7 @@ private:
     void PublishDefaults();
     ParamDescriptor CacheKey(const ParamValue& record) const;
 
-    bool m_offline;
+    std::atomic<bool> m_offline; // written by connects on the engine's worker, read by edits
     RCPtr<IDevice> m_device;
     ParamWriteCallback m_callback = nullptr;
     void* m_userData = nullptr;
