@@ -10,7 +10,7 @@ namespace VX::Platform
 class SharedLibrary
 {
 public:
-    // Null when the file does not exist or cannot be loaded.
+    // Null when the file does not exist or cannot be loaded, and for a name without a folder.
     static std::unique_ptr<SharedLibrary> Load(const std::string& path);
 
     ~SharedLibrary();

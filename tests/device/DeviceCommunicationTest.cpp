@@ -1,7 +1,10 @@
 #include "device/DeviceCommunicationInterface.h"
+#include "device/DeviceControlClient.h"
+#include "platform/SharedLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -116,6 +119,31 @@ TEST(DeviceCommunication, a_loaded_library_is_reached_and_a_missing_export_answe
     ASSERT_EQ(partial->InitializeFrom(TEST_CLIENT_LIBRARY_PARTIAL), 0);
     EXPECT_EQ(partial->SetParamValues(Variant()), -1);
     EXPECT_EQ(partial->GetParamValue(ParamDescriptor(5), value), 3);
+}
+
+TEST(DeviceControlClient, the_last_wrapper_to_go_tells_the_library_to_release_everything)
+{
+    // Keeps the library mapped between the wrappers and reads its counter.
+    const auto library = VX::Platform::SharedLibrary::Load(TEST_CLIENT_LIBRARY);
+    ASSERT_TRUE(library);
+    const auto releases = reinterpret_cast<int (*)()>(library->FindSymbol("TestClient_ReleaseAllCount"));
+    ASSERT_NE(releases, nullptr);
+    const int before = releases();
+
+    auto first = std::make_unique<VX::DeviceControlClientInterface>(TEST_CLIENT_LIBRARY);
+    auto second = std::make_unique<VX::DeviceControlClientInterface>(TEST_CLIENT_LIBRARY);
+    ASSERT_TRUE(first->IsLoaded());
+    first.reset();
+    EXPECT_EQ(releases(), before);
+    second.reset();
+    EXPECT_EQ(releases(), before + 1);
+}
+
+TEST(DeviceControlClient, a_file_name_without_a_folder_is_never_looked_up_in_the_library_path)
+{
+    EXPECT_FALSE(VX::Platform::SharedLibrary::Load("libc.so.6")) << "found only by the loader's search";
+    EXPECT_FALSE(VX::DeviceControlClientInterface("libc.so.6").IsLoaded());
+    EXPECT_TRUE(VX::Platform::SharedLibrary::Load(TEST_CLIENT_LIBRARY));
 }
 
 TEST(DeviceCommunication, is_destroyed_when_the_last_outside_reference_goes)

@@ -9,7 +9,9 @@ namespace VX::Platform
 
 std::unique_ptr<SharedLibrary> SharedLibrary::Load(const std::string& path)
 {
-    if (path.empty())
+    // A name without a folder would make the loader search the library path: only the file
+    // named is ever loaded.
+    if (path.find('/') == std::string::npos)
         return nullptr;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
