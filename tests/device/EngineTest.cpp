@@ -137,6 +137,26 @@ TEST_F(EngineTest, a_refused_edit_drops_the_state_but_later_edits_still_work)
     EXPECT_EQ(inbox->Take(StateChange).size(), 1u);
 }
 
+TEST_F(EngineTest, a_change_request_from_the_default_centre_is_applied_as_an_edit)
+{
+    auto engine = VX::LPresetEditorAppEngine::New();
+    engine->Initialize(0);
+    inbox->Take(StateChange);
+
+    const auto& center = LNotificationCenterManager::GetDefaultCenter();
+    center->PostNew(L"NID_PARAM_MODULE_CHANGE_REQ", VX::LParamChangePair::Create(ParamDescriptor(9), Byte(0x31)));
+    center->PostNew(L"NID_PARAM_MODULE_CHANGE_REQ", RCPtr<VX::LHolder<int>>(new VX::LHolder<int>(10)));
+    // The first pass handles the requests, which queue the change for the next.
+    auto changes = inbox->Take(StateChange);
+    const auto later = inbox->Take(StateChange);
+    changes.insert(changes.end(), later.begin(), later.end());
+    ASSERT_EQ(changes.size(), 1u) << "a payload that is not a change is ignored";
+    EXPECT_EQ(VX::ConstRCPtr<VX::LParamChangePair>(changes[0].payload)->first.id, 9);
+    Variant value;
+    EXPECT_EQ(engine->GetParamValue(ParamValue{ParamDescriptor(9), Variant()}, value), 0);
+    EXPECT_EQ(value, Byte(0x31));
+}
+
 TEST_F(EngineTest, reads_a_whole_program_in_identifier_order)
 {
     auto engine = VX::LPresetEditorAppEngine::New();
