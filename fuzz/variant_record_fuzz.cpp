@@ -44,7 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previous = element;
     }
 
-    VX::VariantEx(value).ToString();
+    // A string record's text is parsed by the getters.
+    const VX::VariantEx text(value);
+    (void)text.GetBool();
+    (void)text.GetInt8();
+    (void)text.GetInt32();
+    (void)text.GetUInt32();
+    (void)text.GetInt64();
+    (void)text.GetUInt64();
+    (void)text.GetDouble();
+    (void)text.GetFloat();
+    text.ToString();
     VX::VariantEx(list).ToString();
 
     VX::ParamValues values;
