@@ -258,6 +258,8 @@ void DestroyDebugStreams()
         std::lock_guard guard(TargetLock());
         CurrentTarget().host.clear();
     }
+    // A thread still running at exit may be writing a line into the narrow stream.
+    std::lock_guard guard(LineLock());
     // A console, when attached, stays the target of what is written after this.
     if (DebugOut == g_narrow)
         DebugOut = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace
@@ -62,6 +63,35 @@ TEST(DebugStreamThreads, the_two_streams_share_one_udp_set_up_when_flushed_on_di
     SetDebugStreamTarget("", -1);
     VX::DebugUdpSender::Reset();
     VX::Platform::SetDebugOutput(nullptr);
+}
+
+// A thread left running at exit may still write lines while the streams are destroyed.
+TEST(DebugStreamThreads, the_streams_may_be_destroyed_while_another_thread_writes_lines)
+{
+    auto output = std::make_shared<CapturingDebugOutput>();
+    VX::Platform::SetDebugOutput(output);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::jthread writer([&] {
+        while (!stop)
+        {
+            VX::WriteDebugLine("late");
+            ++written;
+        }
+    });
+    const auto waitForLines = [&](int count) {
+        const int target = written + count;
+        while (written < target)
+            std::this_thread::yield();
+    };
+    waitForLines(10);
+    VX::DestroyDebugStreams();
+    waitForLines(10); // these go nowhere
+    stop = true;
+    writer.join();
+    VX::InitDebugStreams();
+    VX::Platform::SetDebugOutput(nullptr);
+    EXPECT_GE(output->DebuggerPieces().size(), 10u);
 }
 
 } // namespace
