@@ -211,11 +211,13 @@ VXRESULT LRootModuleEngine::GetRemoteDeviceList(Array<Variant>& devices)
         devices = m_devices;
         return 0;
     }
-    m_devices.RemoveAll();
-    const VXRESULT result = m_communication->FindRemoteDevices(NoFilter(), m_devices, 0, 0, 1, 1, 0, 0);
+    // Searched outside the lock; a worker that still runs may be storing its own list.
+    Array<Variant> found;
+    const VXRESULT result = m_communication->FindRemoteDevices(NoFilter(), found, 0, 0, 1, 1, 0, 0);
+    VX::MutexLock lock(m_lock);
+    m_devices = found;
     if (result < 0)
         return result;
-    VX::MutexLock lock(m_lock);
     devices = m_devices;
     return 0;
 }

@@ -55,6 +55,12 @@ public:
         changed.notify_all();
         if (stuck)
             changed.wait(guard, [&] { return release; });
+        if (churn)
+        {
+            // A new list after each wait, as a busy network gives.
+            changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return release; });
+            deviceCount = (deviceCount + 1) % 3;
+        }
         const bool differs = changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
             return release || !Listed().Equals(devices);
         });
@@ -139,7 +145,8 @@ public:
     std::condition_variable changed;
     bool connected = false;
     bool release = false;
-    bool stuck = false; // searches wait for Release
+    bool stuck = false; // searches wait for EndSearches
+    bool churn = false; // every search finds a list unlike the last
     std::int32_t deviceCount = 0;
     int connects = 0;
     int connectionChecks = 0;
@@ -290,6 +297,29 @@ TEST_F(EngineWorker, with_auto_connect_reports_each_change_of_the_device_list)
     EXPECT_EQ(engine->SetAutoConnect(false), 0);
     EXPECT_TRUE(engine->WaitForWorkerStop());
     EXPECT_EQ(inbox->Take<unsigned int>(DeviceListChange), (std::vector<unsigned int>{2, 3}));
+}
+
+TEST_F(EngineWorker, the_device_list_is_read_while_the_worker_keeps_storing_it)
+{
+    ASSERT_EQ(engine->ConnectDevice(Device(7), false), 0);
+    {
+        std::lock_guard guard(device->lock);
+        device->churn = true;
+    }
+    ASSERT_EQ(engine->SetAutoConnect(true), 0);
+    // Turning auto-connect off does not stop a worker that keeps a connection, so a search in
+    // flight may still store its list.
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ(engine->SetAutoConnect(false), 0);
+        Array<Variant> devices;
+        EXPECT_EQ(engine->GetRemoteDeviceList(devices), 0);
+        EXPECT_LT(devices.GetCount(), 3u);
+        ASSERT_EQ(engine->SetAutoConnect(true), 0);
+    }
+    EXPECT_EQ(engine->DisconnectDevice(), 0);
+    EXPECT_EQ(engine->SetAutoConnect(false), 0);
+    EXPECT_TRUE(engine->WaitForWorkerStop());
 }
 
 TEST_F(EngineWorker, a_worker_stuck_in_a_search_is_reported_and_waited_for_again)
