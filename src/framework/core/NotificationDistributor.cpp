@@ -114,7 +114,8 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::AddClient(const Cons
 }
 
 VXRESULT LNotificationDistributor::LNotificationClientPool::RemoveClient(LNotificationReceiver* receiver,
-                                                                         RCPtr<LNotificationReceiver>* removed)
+                                                                         RCPtr<LNotificationReceiver>* removed,
+                                                                         RCPtr<LNotification>* pending)
 {
     Registration registration;
     {
@@ -130,6 +131,8 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::RemoveClient(LNotifi
     }
     if (removed)
         *removed = std::move(registration.receiver);
+    if (pending)
+        *pending = std::move(registration.pending);
     return S_OK;
 }
 
@@ -292,10 +295,12 @@ VXRESULT LNotificationDistributor::UnregisterLocked(LNotificationReceiver* recei
     if (!pool)
         return S_FALSE;
     RCPtr<LNotificationReceiver> removed;
-    const VXRESULT result = pool->RemoveClient(receiver, &removed);
+    RCPtr<LNotification> pending;
+    const VXRESULT result = pool->RemoveClient(receiver, &removed, &pending);
     if (result != S_OK)
         return result;
     releases.Keep(std::move(removed));
+    releases.Keep(std::move(pending));
     if (--m_registrationCount == 0)
     {
         ActiveDistributors& active = Active();

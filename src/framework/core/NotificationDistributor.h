@@ -88,9 +88,10 @@ public:
     std::int32_t GetCount() const;
 
     VXRESULT AddClient(const ConstRCPtr<LNotificationReceiver>& receiver, std::int32_t flags);
-    // S_OK when removed, S_FALSE when absent; the removed receiver's reference goes to removed
-    // when given, so the caller can drop it outside its locks.
-    VXRESULT RemoveClient(LNotificationReceiver* receiver, RCPtr<LNotificationReceiver>* removed = nullptr);
+    // S_OK when removed, S_FALSE when absent; the removed receiver and its pending notification
+    // go to removed and pending when given, so the caller can drop them outside its locks.
+    VXRESULT RemoveClient(LNotificationReceiver* receiver, RCPtr<LNotificationReceiver>* removed = nullptr,
+                          RCPtr<LNotification>* pending = nullptr);
     std::int32_t FindClient(const LNotificationReceiver* receiver) const;
     bool GetClientFlags(const LNotificationReceiver* receiver, std::int32_t& flags) const;
 
