@@ -258,9 +258,15 @@ TEST(ModuleTree, a_leaf_answers_its_defaults_and_refuses_foreign_identifiers)
     EXPECT_EQ(BytesOf(pad3->GetParamValueLocal(Record(16))), std::vector<std::uint8_t>{0x50});
     EXPECT_EQ(model.reported.size(), 1u);
 
-    // A module-level identifier with the local flag does nothing and answers 1.
-    EXPECT_EQ(pad3->SetParamValueLocal(Record(static_cast<std::int32_t>(0xFFFFFF00)), Bytes({1}), true), 1);
+    // A module-level identifier with the local flag does nothing and answers 1; without it,
+    // it goes to the device communication, and the answer is still 1.
+    const ParamValue moduleLevel = Record(static_cast<std::int32_t>(0xFFFFFF00));
+    EXPECT_EQ(pad3->SetParamValueLocal(moduleLevel, Bytes({1}), true), 1);
     EXPECT_TRUE(model.communication->calls.empty());
+    model.communication->setResult = -1;
+    EXPECT_EQ(pad3->SetParamValueLocal(moduleLevel, Bytes({1}), false), 1);
+    EXPECT_EQ(model.communication->calls, std::vector<std::string>{"SetParamValue -256"});
+    EXPECT_EQ(model.reported.size(), 1u);
 }
 
 TEST(ModuleTree, block_checks_throw_invalid_first_param_id)
