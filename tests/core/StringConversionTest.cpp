@@ -185,6 +185,13 @@ TEST(Format, the_printf_dialect_of_both_widths)
     EXPECT_EQ(W(String::Format(L"%lld %hd %hhu", -9223372036854775807ll - 1, 70000, 300)),
               L"-9223372036854775808 4464 44");
     EXPECT_EQ(W(String::Format(L"[%.3d][%.0d][%*d][%-*d]", 7, 0, 4, 1, 3, 2)), L"[007][][   1][2  ]");
+    // "l" reads no more than the argument holds: 32 bits of an int, all 64 of a long.
+    EXPECT_EQ(W(String::Format(L"%ld|%lx|%lu|%ld", std::int32_t(-5), std::int32_t(-5), std::uint32_t(7),
+                               static_cast<long>(-5000000000LL))),
+              L"-5|fffffffb|7|-5000000000");
+    EXPECT_EQ(W(String::Format(L"%d|%x|%d", std::int64_t(0x100000005LL), std::int8_t(-1), std::uint16_t(65535))),
+              L"5|ffffffff|65535");
+    EXPECT_EQ(W(String::Format(L"%d,%s", 1)), L"1,(null)") << "a missing argument reads as nothing";
     EXPECT_EQ(W(String::Format(L"%0.0f|%df|%.2f|%e|%g|%lf", 2.6, 5, 3.14159, 12345.678, 0.0001, 1.5)),
               L"3|5f|3.14|1.234568e+04|0.0001|1.500000");
     EXPECT_EQ(W(String::Format(L"%8.3f|%-8.1f|%+.1f", 3.14159, 2.25, 1.0)), L"   3.142|2.2     |+1.0");

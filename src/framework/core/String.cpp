@@ -701,6 +701,13 @@ StringT<C, O> StringT<C, O>::FromUtf8Text(const char* text)
 // ---- formatting and number texts
 
 template <class C, class O>
+StringT<C, O> StringT<C, O>::FormatValues(const C* format, const detail::FormatValue* values, std::size_t count)
+{
+    const std::basic_string<C> text = detail::FormatText(format, values, count);
+    return StringT(text.c_str(), static_cast<std::uint32_t>(UnitLength(text.c_str())));
+}
+
+template <class C, class O>
 StringT<C, O> StringT<C, O>::FormatUnchecked(const C* format, ...)
 {
     va_list arguments;

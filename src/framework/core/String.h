@@ -160,8 +160,10 @@ public:
     template <class... A>
     static StringT Format(const C* format, const A&... arguments)
     {
-        return FormatUnchecked(format, detail::FormatArgument(arguments)...);
+        const detail::FormatValue values[sizeof...(A) + 1] = {detail::FormatArgument(arguments)...};
+        return FormatValues(format, values, sizeof...(A));
     }
+    static StringT FormatValues(const C* format, const detail::FormatValue* values, std::size_t count);
     static StringT FormatUnchecked(const C* format, ...);
     static StringT FromFixedPoint(std::int32_t value, std::int32_t decimals);
     static StringT FromUnsignedFixedPoint(std::uint32_t value, std::int32_t decimals);

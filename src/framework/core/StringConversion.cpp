@@ -410,37 +410,138 @@ const C* ParseSize(const C* p, Spec& spec)
     }
 }
 
-std::int64_t SignedArgument(Size size, va_list& arguments)
+// Arguments of a C variable list, read at the width the format names.
+class VaArguments
 {
-    switch (size)
-    {
-    case Size::Char: return static_cast<signed char>(va_arg(arguments, int));
-    case Size::Short: return static_cast<short>(va_arg(arguments, int));
-    case Size::Long: return va_arg(arguments, long);
-    case Size::LongLong:
-    case Size::Int64: return va_arg(arguments, long long);
-    case Size::SizeT:
-    case Size::PtrDiff: return va_arg(arguments, std::ptrdiff_t);
-    case Size::IntMax: return va_arg(arguments, std::intmax_t);
-    default: return va_arg(arguments, int);
-    }
-}
+public:
+    explicit VaArguments(va_list arguments) { va_copy(m_arguments, arguments); }
+    ~VaArguments() { va_end(m_arguments); }
+    VaArguments(const VaArguments&) = delete;
+    VaArguments& operator=(const VaArguments&) = delete;
 
-std::uint64_t UnsignedArgument(Size size, va_list& arguments)
-{
-    switch (size)
+    std::int64_t Signed(Size size)
     {
-    case Size::Char: return static_cast<unsigned char>(va_arg(arguments, unsigned int));
-    case Size::Short: return static_cast<unsigned short>(va_arg(arguments, unsigned int));
-    case Size::Long: return va_arg(arguments, unsigned long);
-    case Size::LongLong:
-    case Size::Int64: return va_arg(arguments, unsigned long long);
-    case Size::SizeT:
-    case Size::PtrDiff: return va_arg(arguments, std::size_t);
-    case Size::IntMax: return va_arg(arguments, std::uintmax_t);
-    default: return va_arg(arguments, unsigned int);
+        switch (size)
+        {
+        case Size::Char: return static_cast<signed char>(va_arg(m_arguments, int));
+        case Size::Short: return static_cast<short>(va_arg(m_arguments, int));
+        case Size::Long: return va_arg(m_arguments, long);
+        case Size::LongLong:
+        case Size::Int64: return va_arg(m_arguments, long long);
+        case Size::SizeT:
+        case Size::PtrDiff: return va_arg(m_arguments, std::ptrdiff_t);
+        case Size::IntMax: return va_arg(m_arguments, std::intmax_t);
+        default: return va_arg(m_arguments, int);
+        }
     }
-}
+    std::uint64_t Unsigned(Size size)
+    {
+        switch (size)
+        {
+        case Size::Char: return static_cast<unsigned char>(va_arg(m_arguments, unsigned int));
+        case Size::Short: return static_cast<unsigned short>(va_arg(m_arguments, unsigned int));
+        case Size::Long: return va_arg(m_arguments, unsigned long);
+        case Size::LongLong:
+        case Size::Int64: return va_arg(m_arguments, unsigned long long);
+        case Size::SizeT:
+        case Size::PtrDiff: return va_arg(m_arguments, std::size_t);
+        case Size::IntMax: return va_arg(m_arguments, std::uintmax_t);
+        default: return va_arg(m_arguments, unsigned int);
+        }
+    }
+    int Int() { return va_arg(m_arguments, int); }
+    const void* Pointer() { return va_arg(m_arguments, const void*); }
+    double Double() { return va_arg(m_arguments, double); }
+    long double LongDouble() { return va_arg(m_arguments, long double); }
+
+private:
+    va_list m_arguments;
+};
+
+// Arguments that carry their own type and width. The format's size cuts an integer, but never
+// reads wider than it was given: "%ld" of a 32-bit value reads 32 bits, as where long is 32
+// bits, and of a 64-bit long all 64. A missing argument reads as 0.
+class TypedArguments
+{
+public:
+    TypedArguments(const detail::FormatValue* values, std::size_t count) : m_values(values), m_count(count) {}
+
+    std::int64_t Signed(Size size)
+    {
+        const detail::FormatValue value = Next();
+        const std::uint64_t bits = Bits(value);
+        switch (ReadWidth(size, value))
+        {
+        case 1: return static_cast<std::int8_t>(bits);
+        case 2: return static_cast<std::int16_t>(bits);
+        case 4: return static_cast<std::int32_t>(bits);
+        default: return static_cast<std::int64_t>(bits);
+        }
+    }
+    std::uint64_t Unsigned(Size size)
+    {
+        const detail::FormatValue value = Next();
+        const std::uint64_t bits = Bits(value);
+        const unsigned width = ReadWidth(size, value);
+        return width >= 8 ? bits : bits & ((std::uint64_t(1) << (8 * width)) - 1);
+    }
+    int Int() { return static_cast<int>(Signed(Size::None)); }
+    const void* Pointer()
+    {
+        const detail::FormatValue value = Next();
+        return value.kind == detail::FormatValue::Kind::Pointer ? value.pointer : nullptr;
+    }
+    double Double() { return static_cast<double>(LongDouble()); }
+    long double LongDouble()
+    {
+        const detail::FormatValue value = Next();
+        switch (value.kind)
+        {
+        case detail::FormatValue::Kind::Real: return value.real;
+        case detail::FormatValue::Kind::Signed: return static_cast<long double>(value.integer);
+        case detail::FormatValue::Kind::Unsigned: return static_cast<long double>(value.unsignedInteger);
+        default: return 0;
+        }
+    }
+
+private:
+    // Integers narrower than int travel promoted to int, as through "...".
+    static unsigned ReadWidth(Size size, const detail::FormatValue& value)
+    {
+        return std::min(Width(size), value.integerBytes ? std::max(value.integerBytes, 4u) : 8u);
+    }
+    static unsigned Width(Size size)
+    {
+        switch (size)
+        {
+        case Size::Char: return 1;
+        case Size::Short: return 2;
+        case Size::None:
+        case Size::Int32: return 4;
+        default: return 8;
+        }
+    }
+    static std::uint64_t Bits(const detail::FormatValue& value)
+    {
+        switch (value.kind)
+        {
+        case detail::FormatValue::Kind::Signed: return static_cast<std::uint64_t>(value.integer);
+        case detail::FormatValue::Kind::Unsigned: return value.unsignedInteger;
+        case detail::FormatValue::Kind::Pointer: return reinterpret_cast<std::uintptr_t>(value.pointer);
+        default: return static_cast<std::uint64_t>(static_cast<std::int64_t>(value.real));
+        }
+    }
+    detail::FormatValue Next()
+    {
+        if (m_next < m_count)
+            return m_values[m_next++];
+        return detail::FormatValue{};
+    }
+
+    const detail::FormatValue* m_values;
+    std::size_t m_count;
+    std::size_t m_next = 0;
+};
 
 template <class C>
 std::uint32_t ParseCount(const C*& p)
@@ -452,14 +553,14 @@ std::uint32_t ParseCount(const C*& p)
 }
 } // namespace
 
-template <class C>
-std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std::uint32_t maxUnits)
+namespace
+{
+template <class C, class Arguments>
+std::basic_string<C> FormatWith(const C* format, Arguments& args, std::uint32_t maxUnits)
 {
     Output<C> out(maxUnits);
     if (!format)
         return out.Text();
-    va_list args;
-    va_copy(args, arguments);
     for (const C* p = format; *p;)
     {
         if (*p != '%')
@@ -480,10 +581,10 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
         }
         if (*p == '*')
         {
-            const int width = va_arg(args, int);
+            const int width = args.Int();
             spec.left = spec.left || width < 0;
             spec.width = std::min<std::uint32_t>(static_cast<std::uint32_t>(width < 0 ? -(long long)width : width),
-                                                 FormatLimit);
+                                                 detail::FormatLimit);
             ++p;
         }
         else
@@ -493,8 +594,8 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
             ++p;
             if (*p == '*')
             {
-                const int precision = va_arg(args, int);
-                spec.precision = precision < 0 ? -1 : std::min<std::int32_t>(precision, FormatLimit);
+                const int precision = args.Int();
+                spec.precision = precision < 0 ? -1 : std::min<std::int32_t>(precision, detail::FormatLimit);
                 ++p;
             }
             else
@@ -510,7 +611,7 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
         case 'd':
         case 'i':
         {
-            const std::int64_t value = SignedArgument(spec.size, args);
+            const std::int64_t value = args.Signed(spec.size);
             PutInteger(out, spec, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
                        value < 0, true);
             break;
@@ -519,11 +620,11 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
         case 'o':
         case 'x':
         case 'X':
-            PutInteger(out, spec, UnsignedArgument(spec.size, args), false, false);
+            PutInteger(out, spec, args.Unsigned(spec.size), false, false);
             break;
         case 'p':
             spec.precision = 2 * sizeof(void*);
-            PutInteger(out, spec, reinterpret_cast<std::uintptr_t>(va_arg(args, void*)), false, false);
+            PutInteger(out, spec, reinterpret_cast<std::uintptr_t>(args.Pointer()), false, false);
             break;
         case 'f':
         case 'F':
@@ -534,14 +635,14 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
         case 'a':
         case 'A':
             if (spec.size == Size::LongDouble)
-                PutFloating(out, spec, va_arg(args, long double), true);
+                PutFloating(out, spec, args.LongDouble(), true);
             else
-                PutFloating(out, spec, va_arg(args, double), false);
+                PutFloating(out, spec, args.Double(), false);
             break;
         case 'c':
         case 'C':
         {
-            const unsigned int unit = va_arg(args, unsigned int);
+            const auto unit = static_cast<unsigned int>(args.Unsigned(Size::None));
             const bool wide = ArgumentIsWide<C>(spec);
             std::basic_string<C> text;
             if (wide == std::is_same_v<C, wchar_t>)
@@ -562,7 +663,7 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
         case 's':
         case 'S':
         {
-            const void* text = va_arg(args, const void*);
+            const void* text = args.Pointer();
             const std::basic_string<C> converted =
                 TextForOutput<C>(text, ArgumentIsWide<C>(spec),
                                  spec.precision < 0 ? std::basic_string<C>::npos : std::size_t(spec.precision));
@@ -572,7 +673,7 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
             break;
         }
         case 'n':
-            (void)va_arg(args, void*); // never written through: a format must not write memory
+            (void)args.Pointer(); // never written through: a format must not write memory
             break;
         case '%':
             out.Put('%');
@@ -583,12 +684,29 @@ std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std:
                 out.Put(*q);
         }
     }
-    va_end(args);
     return out.Text();
+}
+} // namespace
+
+template <class C>
+std::basic_string<C> detail::FormatText(const C* format, va_list arguments, std::uint32_t maxUnits)
+{
+    VaArguments args(arguments);
+    return FormatWith(format, args, maxUnits);
+}
+
+template <class C>
+std::basic_string<C> detail::FormatText(const C* format, const FormatValue* values, std::size_t count,
+                                        std::uint32_t maxUnits)
+{
+    TypedArguments args(values, count);
+    return FormatWith(format, args, maxUnits);
 }
 
 template std::basic_string<wchar_t> detail::FormatText(const wchar_t*, va_list, std::uint32_t);
 template std::basic_string<char> detail::FormatText(const char*, va_list, std::uint32_t);
+template std::basic_string<wchar_t> detail::FormatText(const wchar_t*, const FormatValue*, std::size_t, std::uint32_t);
+template std::basic_string<char> detail::FormatText(const char*, const FormatValue*, std::size_t, std::uint32_t);
 
 // ---- bytes as text
 
