@@ -161,10 +161,4 @@ TEST(RCPtr, factory_returns_a_count_of_one)
     EXPECT_EQ(sheet->value, 5);
 }
 
-TEST(RCPtr, is_one_word)
-{
-    static_assert(sizeof(VX::ConstRCPtr<Dog>) == sizeof(void*));
-    static_assert(sizeof(VX::RCPtr<Dog>) == sizeof(void*));
-}
-
 } // namespace

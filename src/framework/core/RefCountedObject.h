@@ -262,6 +262,10 @@ void ConstRCPtr<T, P>::Unshare()
         detail::ThrowUnshareFailed(GetTypeName<T>());
 }
 
+// Pointer arrays store and exchange the words directly.
+static_assert(sizeof(ConstRCPtr<LRefCountedObject>) == sizeof(void*));
+static_assert(sizeof(RCPtr<LRefCountedObject>) == sizeof(void*));
+
 // An object that carries an arbitrary counted tag.
 class LTaggableObject : public virtual LRefCountedObject
 {
