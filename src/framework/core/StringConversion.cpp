@@ -217,7 +217,7 @@ enum class Size
     None, Char, Short, Long, LongLong, Int32, Int64, LongDouble, SizeT, PtrDiff, IntMax, WideText
 };
 
-struct Spec
+struct FieldFormat
 {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     std::uint32_t width = 0;
@@ -255,22 +255,22 @@ private:
 };
 
 template <class C>
-void PutPadded(Output<C>& out, const Spec& spec, const C* body, std::size_t n)
+void PutPadded(Output<C>& out, const FieldFormat& field, const C* body, std::size_t n)
 {
-    const std::size_t pad = spec.width > n ? spec.width - n : 0;
-    if (!spec.left)
+    const std::size_t pad = field.width > n ? field.width - n : 0;
+    if (!field.left)
         out.Fill(' ', pad);
     out.PutAscii(body, n);
-    if (spec.left)
+    if (field.left)
         out.Fill(' ', pad);
 }
 
 template <class C>
-void PutInteger(Output<C>& out, const Spec& spec, std::uint64_t magnitude, bool negative, bool isSigned)
+void PutInteger(Output<C>& out, const FieldFormat& field, std::uint64_t magnitude, bool negative, bool isSigned)
 {
-    const unsigned base = spec.conversion == 'o' ? 8 : (spec.conversion == 'x' || spec.conversion == 'X' ||
-                                                        spec.conversion == 'p') ? 16 : 10;
-    const char* digitSet = spec.conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+    const unsigned base = field.conversion == 'o' ? 8 : (field.conversion == 'x' || field.conversion == 'X' ||
+                                                        field.conversion == 'p') ? 16 : 10;
+    const char* digitSet = field.conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
     char digits[24];
     std::size_t n = 0;
     for (std::uint64_t v = magnitude; v; v /= base)
@@ -281,40 +281,40 @@ void PutInteger(Output<C>& out, const Spec& spec, std::uint64_t magnitude, bool 
     std::size_t prefixLength = 0;
     if (isSigned && negative)
         prefix[prefixLength++] = '-';
-    else if (isSigned && spec.plus)
+    else if (isSigned && field.plus)
         prefix[prefixLength++] = '+';
-    else if (isSigned && spec.space)
+    else if (isSigned && field.space)
         prefix[prefixLength++] = ' ';
-    if (spec.alternate && base == 16 && magnitude && spec.conversion != 'p')
+    if (field.alternate && base == 16 && magnitude && field.conversion != 'p')
     {
         prefix[prefixLength++] = '0';
-        prefix[prefixLength++] = spec.conversion == 'x' ? 'x' : 'X';
+        prefix[prefixLength++] = field.conversion == 'x' ? 'x' : 'X';
     }
-    std::size_t zeros = spec.precision > 0 && static_cast<std::size_t>(spec.precision) > n ? spec.precision - n : 0;
-    if (spec.alternate && base == 8 && zeros == 0 && (n == 0 || digits[0] != '0'))
+    std::size_t zeros = field.precision > 0 && static_cast<std::size_t>(field.precision) > n ? field.precision - n : 0;
+    if (field.alternate && base == 8 && zeros == 0 && (n == 0 || digits[0] != '0'))
         zeros = 1;
-    if (spec.precision < 0 && n == 0 && zeros == 0)
+    if (field.precision < 0 && n == 0 && zeros == 0)
         zeros = 1; // the single digit of zero
     const std::size_t body = prefixLength + zeros + n;
-    const std::size_t pad = spec.width > body ? spec.width - body : 0;
-    const bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-    if (!spec.left && !zeroPad)
+    const std::size_t pad = field.width > body ? field.width - body : 0;
+    const bool zeroPad = field.zero && !field.left && field.precision < 0;
+    if (!field.left && !zeroPad)
         out.Fill(' ', pad);
     out.PutAscii(prefix, prefixLength);
     out.Fill('0', zeros + (zeroPad ? pad : 0));
     out.PutAscii(digits, n);
-    if (spec.left)
+    if (field.left)
         out.Fill(' ', pad);
 }
 
 template <class C>
-void PutFloating(Output<C>& out, const Spec& spec, long double value, bool isLong)
+void PutFloating(Output<C>& out, const FieldFormat& field, long double value, bool isLong)
 {
     char format[16];
     std::size_t f = 0;
     format[f++] = '%';
-    for (auto [set, flag] : {std::pair{spec.left, '-'}, {spec.plus, '+'}, {spec.space, ' '},
-                             {spec.alternate, '#'}, {spec.zero, '0'}})
+    for (auto [set, flag] : {std::pair{field.left, '-'}, {field.plus, '+'}, {field.space, ' '},
+                             {field.alternate, '#'}, {field.zero, '0'}})
         if (set)
             format[f++] = flag;
     format[f++] = '*';
@@ -322,10 +322,10 @@ void PutFloating(Output<C>& out, const Spec& spec, long double value, bool isLon
     format[f++] = '*';
     if (isLong)
         format[f++] = 'L';
-    format[f++] = spec.conversion;
+    format[f++] = field.conversion;
     format[f] = 0;
-    const int width = static_cast<int>(spec.width);
-    const int precision = spec.precision < 0 ? 6 : std::min<std::int32_t>(spec.precision, detail::FormatLimit);
+    const int width = static_cast<int>(field.width);
+    const int precision = field.precision < 0 ? 6 : std::min<std::int32_t>(field.precision, detail::FormatLimit);
 
     // Numbers read the same whatever the process locale says.
     const locale_t previous = uselocale(ClassicLocale());
@@ -371,41 +371,41 @@ std::basic_string<C> TextForOutput(const void* text, bool wide, std::size_t max 
 }
 
 template <class C>
-bool ArgumentIsWide(const Spec& spec)
+bool ArgumentIsWide(const FieldFormat& field)
 {
-    if (spec.size == Size::Long || spec.size == Size::WideText)
+    if (field.size == Size::Long || field.size == Size::WideText)
         return true;
-    if (spec.size == Size::Short || spec.size == Size::Char)
+    if (field.size == Size::Short || field.size == Size::Char)
         return false;
-    const bool sameWidth = spec.conversion == 's' || spec.conversion == 'c';
+    const bool sameWidth = field.conversion == 's' || field.conversion == 'c';
     return sameWidth == std::is_same_v<C, wchar_t>;
 }
 
 template <class C>
-const C* ParseSize(const C* p, Spec& spec)
+const C* ParseSize(const C* p, FieldFormat& field)
 {
     switch (*p)
     {
     case 'h':
         if (p[1] == 'h')
-            return spec.size = Size::Char, p + 2;
-        return spec.size = Size::Short, p + 1;
+            return field.size = Size::Char, p + 2;
+        return field.size = Size::Short, p + 1;
     case 'l':
         if (p[1] == 'l')
-            return spec.size = Size::LongLong, p + 2;
-        return spec.size = Size::Long, p + 1;
-    case 'q': return spec.size = Size::LongLong, p + 1;
-    case 'L': return spec.size = Size::LongDouble, p + 1;
-    case 'j': return spec.size = Size::IntMax, p + 1;
-    case 'z': return spec.size = Size::SizeT, p + 1;
-    case 't': return spec.size = Size::PtrDiff, p + 1;
-    case 'w': return spec.size = Size::WideText, p + 1;
+            return field.size = Size::LongLong, p + 2;
+        return field.size = Size::Long, p + 1;
+    case 'q': return field.size = Size::LongLong, p + 1;
+    case 'L': return field.size = Size::LongDouble, p + 1;
+    case 'j': return field.size = Size::IntMax, p + 1;
+    case 'z': return field.size = Size::SizeT, p + 1;
+    case 't': return field.size = Size::PtrDiff, p + 1;
+    case 'w': return field.size = Size::WideText, p + 1;
     case 'I':
         if (p[1] == '3' && p[2] == '2')
-            return spec.size = Size::Int32, p + 3;
+            return field.size = Size::Int32, p + 3;
         if (p[1] == '6' && p[2] == '4')
-            return spec.size = Size::Int64, p + 3;
-        return spec.size = Size::SizeT, p + 1;
+            return field.size = Size::Int64, p + 3;
+        return field.size = Size::SizeT, p + 1;
     default: return p;
     }
 }
@@ -569,50 +569,50 @@ std::basic_string<C> FormatWith(const C* format, Arguments& args, std::uint32_t 
             continue;
         }
         const C* specStart = p++;
-        Spec spec;
+        FieldFormat field;
         for (;; ++p)
         {
-            if (*p == '-') spec.left = true;
-            else if (*p == '+') spec.plus = true;
-            else if (*p == ' ') spec.space = true;
-            else if (*p == '#') spec.alternate = true;
-            else if (*p == '0') spec.zero = true;
+            if (*p == '-') field.left = true;
+            else if (*p == '+') field.plus = true;
+            else if (*p == ' ') field.space = true;
+            else if (*p == '#') field.alternate = true;
+            else if (*p == '0') field.zero = true;
             else break;
         }
         if (*p == '*')
         {
             const int width = args.Int();
-            spec.left = spec.left || width < 0;
-            spec.width = std::min<std::uint32_t>(static_cast<std::uint32_t>(width < 0 ? -(long long)width : width),
+            field.left = field.left || width < 0;
+            field.width = std::min<std::uint32_t>(static_cast<std::uint32_t>(width < 0 ? -(long long)width : width),
                                                  detail::FormatLimit);
             ++p;
         }
         else
-            spec.width = ParseCount(p);
+            field.width = ParseCount(p);
         if (*p == '.')
         {
             ++p;
             if (*p == '*')
             {
                 const int precision = args.Int();
-                spec.precision = precision < 0 ? -1 : std::min<std::int32_t>(precision, detail::FormatLimit);
+                field.precision = precision < 0 ? -1 : std::min<std::int32_t>(precision, detail::FormatLimit);
                 ++p;
             }
             else
-                spec.precision = static_cast<std::int32_t>(ParseCount(p));
+                field.precision = static_cast<std::int32_t>(ParseCount(p));
         }
-        p = ParseSize(p, spec);
+        p = ParseSize(p, field);
         if (!*p)
             break;
         const C conversion = *p++;
-        spec.conversion = (conversion > 0 && conversion < 0x80) ? static_cast<char>(conversion) : '?';
-        switch (spec.conversion)
+        field.conversion = (conversion > 0 && conversion < 0x80) ? static_cast<char>(conversion) : '?';
+        switch (field.conversion)
         {
         case 'd':
         case 'i':
         {
-            const std::int64_t value = args.Signed(spec.size);
-            PutInteger(out, spec, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
+            const std::int64_t value = args.Signed(field.size);
+            PutInteger(out, field, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
                        value < 0, true);
             break;
         }
@@ -620,11 +620,11 @@ std::basic_string<C> FormatWith(const C* format, Arguments& args, std::uint32_t 
         case 'o':
         case 'x':
         case 'X':
-            PutInteger(out, spec, args.Unsigned(spec.size), false, false);
+            PutInteger(out, field, args.Unsigned(field.size), false, false);
             break;
         case 'p':
-            spec.precision = 2 * sizeof(void*);
-            PutInteger(out, spec, reinterpret_cast<std::uintptr_t>(args.Pointer()), false, false);
+            field.precision = 2 * sizeof(void*);
+            PutInteger(out, field, reinterpret_cast<std::uintptr_t>(args.Pointer()), false, false);
             break;
         case 'f':
         case 'F':
@@ -634,16 +634,16 @@ std::basic_string<C> FormatWith(const C* format, Arguments& args, std::uint32_t 
         case 'G':
         case 'a':
         case 'A':
-            if (spec.size == Size::LongDouble)
-                PutFloating(out, spec, args.LongDouble(), true);
+            if (field.size == Size::LongDouble)
+                PutFloating(out, field, args.LongDouble(), true);
             else
-                PutFloating(out, spec, args.Double(), false);
+                PutFloating(out, field, args.Double(), false);
             break;
         case 'c':
         case 'C':
         {
             const auto unit = static_cast<unsigned int>(args.Unsigned(Size::None));
-            const bool wide = ArgumentIsWide<C>(spec);
+            const bool wide = ArgumentIsWide<C>(field);
             std::basic_string<C> text;
             if (wide == std::is_same_v<C, wchar_t>)
                 text.push_back(static_cast<C>(unit));
@@ -657,7 +657,7 @@ std::basic_string<C> FormatWith(const C* format, Arguments& args, std::uint32_t 
                 const char one[2] = {static_cast<char>(unit), 0};
                 text = TextForOutput<C>(one, false);
             }
-            PutPadded(out, spec, text.data(), text.size());
+            PutPadded(out, field, text.data(), text.size());
             break;
         }
         case 's':
@@ -665,11 +665,11 @@ std::basic_string<C> FormatWith(const C* format, Arguments& args, std::uint32_t 
         {
             const void* text = args.Pointer();
             const std::basic_string<C> converted =
-                TextForOutput<C>(text, ArgumentIsWide<C>(spec),
-                                 spec.precision < 0 ? std::basic_string<C>::npos : std::size_t(spec.precision));
-            const std::size_t n = spec.precision < 0 ? converted.size()
-                                                     : std::min<std::size_t>(converted.size(), spec.precision);
-            PutPadded(out, spec, converted.data(), n);
+                TextForOutput<C>(text, ArgumentIsWide<C>(field),
+                                 field.precision < 0 ? std::basic_string<C>::npos : std::size_t(field.precision));
+            const std::size_t n = field.precision < 0 ? converted.size()
+                                                     : std::min<std::size_t>(converted.size(), field.precision);
+            PutPadded(out, field, converted.data(), n);
             break;
         }
         case 'n':
