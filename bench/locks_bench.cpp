@@ -12,38 +12,21 @@
 namespace
 {
 
-void BM_Mutex_LockUnlock(benchmark::State& state)
+// Uncontended lock and unlock through each lock's own scope guard.
+template <class Lock, class Guard>
+void BM_LockUnlock(benchmark::State& state)
 {
-    VX::Mutex mutex;
+    Lock lock;
     for (auto _ : state)
     {
-        VX::MutexLock lock(mutex);
+        Guard guard(lock);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Mutex_LockUnlock);
-
-void BM_SpinLock_LockUnlock(benchmark::State& state)
-{
-    VX::SpinLock spin;
-    for (auto _ : state)
-    {
-        VX::SpinLockGuard guard(spin);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_SpinLock_LockUnlock);
-
-void BM_Baseline_StdRecursiveMutex_LockUnlock(benchmark::State& state)
-{
-    std::recursive_mutex mutex;
-    for (auto _ : state)
-    {
-        std::lock_guard lock(mutex);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Baseline_StdRecursiveMutex_LockUnlock);
+BENCHMARK(BM_LockUnlock<VX::Mutex, VX::MutexLock>)->Name("BM_Mutex_LockUnlock");
+BENCHMARK(BM_LockUnlock<VX::SpinLock, VX::SpinLockGuard>)->Name("BM_SpinLock_LockUnlock");
+BENCHMARK(BM_LockUnlock<std::recursive_mutex, std::lock_guard<std::recursive_mutex>>)
+    ->Name("BM_Baseline_StdRecursiveMutex_LockUnlock");
 
 void BM_LEvent_SetAndConsume(benchmark::State& state)
 {

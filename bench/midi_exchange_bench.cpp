@@ -8,6 +8,8 @@
 #include "framework/core/NotificationCenter.h"
 #include "platform/testing/SimulatedKestrel.h"
 
+#include "CountingSink.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -19,18 +21,6 @@ namespace
 using namespace VX;
 using Platform::Testing::MidiLoopback;
 using Platform::Testing::SimulatedKestrel;
-
-class ChangeSink : public LNotificationClient
-{
-public:
-    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& notification) override
-    {
-        benchmark::DoNotOptimize(notification.Get());
-        ++received;
-        return S_OK;
-    }
-    long received = 0;
-};
 
 SimulatedKestrel::Program Pattern(std::uint8_t seed)
 {
@@ -53,7 +43,7 @@ void BM_ReadProgramFromController(benchmark::State& state)
     engine->Initialize(0);
     SetApplicationEngine(engine);
     const auto& centre = LNotificationCenterManager::GetDefaultCenter();
-    const RCPtr<ChangeSink> sink(new ChangeSink);
+    const RCPtr<CountingSink> sink(new CountingSink);
     sink->RegisterNotification(centre, NID_PARAM_MODULE_STATE_CHANGE);
     RCPtr<LMidiManager> manager = LMidiManager::New();
     if (!manager->IsDeviceConnected())

@@ -3,6 +3,8 @@
 #include "framework/core/NotificationCenter.h"
 #include "framework/core/NotificationDistributor.h"
 
+#include "CountingSink.h"
+
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -21,26 +23,14 @@ using VX::RCPtr;
 
 constexpr int kReceivers = 10;
 
-class Sink : public VX::LNotificationClient
-{
-public:
-    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& notification) override
-    {
-        benchmark::DoNotOptimize(notification.Get());
-        ++received;
-        return S_OK;
-    }
-    long received = 0;
-};
-
 void BM_SendNotificationToTenReceivers(benchmark::State& state)
 {
     LNotification::SetPoolingEnabled(true);
     auto distributor = RCPtr<LNotificationDistributor>::New();
-    std::vector<RCPtr<Sink>> sinks;
+    std::vector<RCPtr<CountingSink>> sinks;
     for (int i = 0; i < kReceivers; ++i)
     {
-        sinks.emplace_back(new Sink);
+        sinks.emplace_back(new CountingSink);
         sinks.back()->RegisterNotification(distributor, L"NID_VALUE_CHANGE");
     }
     for (auto _ : state)
@@ -91,7 +81,7 @@ void BM_PostFromAnotherThreadAndProcess(benchmark::State& state)
     LNotification::SetPoolingEnabled(true);
     auto manager = RCPtr<VX::LNotificationCenterManager>::New();
     RCPtr<VX::LNotificationCenter> center = manager->GetCenter(L"application");
-    RCPtr<Sink> sink(new Sink);
+    RCPtr<CountingSink> sink(new CountingSink);
     sink->RegisterNotification(center, VX::NID_MIDI_DATA_CAPTURED);
     for (auto _ : state)
     {

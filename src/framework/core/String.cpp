@@ -594,15 +594,23 @@ std::int32_t StringT<C, O>::CompareNoCase(const C* text) const
 
 // ---- numbers
 
-template <class C, class O>
-std::int32_t StringT<C, O>::ToInt() const
+// Moves past leading blanks and one sign; true for a minus.
+template <class C>
+bool SkipBlanksAndSign(const C*& p)
 {
-    const C* p = GetText();
     while (IsBlank(*p))
         ++p;
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
+    return negative;
+}
+
+template <class C, class O>
+std::int32_t StringT<C, O>::ToInt() const
+{
+    const C* p = GetText();
+    const bool negative = SkipBlanksAndSign(p);
     std::int64_t value = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
         if (value <= std::int64_t(INT_MAX) + 1)
@@ -616,11 +624,7 @@ template <class C, class O>
 double StringT<C, O>::ToDouble() const
 {
     const C* p = GetText();
-    while (IsBlank(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    const bool negative = SkipBlanksAndSign(p);
     // One sign only: the parser below would take a second minus as the number's own.
     if (*p == '-')
         return 0;
