@@ -1,0 +1,229 @@
+#include "platform/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace VX::Platform;
+
+namespace
+{
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+
+// The rectangle of pixels equal to colour, or an empty one; fails when they do not form one.
+PixelRect CoveredRect(const PixelSurface& s, std::uint32_t colour)
+{
+    int x0 = s.GetWidth(), y0 = s.GetHeight(), x1 = -1, y1 = -1, count = 0;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            if (s.GetPixel(x, y) == colour)
+            {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                ++count;
+            }
+    if (count == 0)
+        return {};
+    const PixelRect r{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    EXPECT_EQ(count, r.width * r.height) << "the pixels do not form a rectangle";
+    return r;
+}
+
+int CountPixels(const PixelSurface& s, std::uint32_t colour)
+{
+    int count = 0;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            count += s.GetPixel(x, y) == colour;
+    return count;
+}
+
+// Every pixel is transparent or fully opaque: nothing was anti-aliased.
+bool OnlyWholePixels(const PixelSurface& s)
+{
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+        {
+            const std::uint32_t a = s.GetPixel(x, y) >> 24;
+            if (a != 0 && a != 255)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+TEST(Canvas, fill_covers_the_rectangle_and_blends_over_what_is_there)
+{
+    auto surface = PixelSurface::Create(20, 20);
+    Canvas canvas(*surface);
+    canvas.FillRect(2, 3, 5, 4, kRed);
+    EXPECT_EQ(CoveredRect(*surface, kRed), (PixelRect{2, 3, 5, 4}));
+    canvas.FillRect(2, 3, 1, 1, 0x800000FF); // half blue over red
+    const std::uint32_t p = surface->GetPixel(2, 3);
+    EXPECT_EQ(p >> 24, 255u);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 127, 1);
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), 128, 1);
+    // Fractional edges do not anti-alias.
+    canvas.FillRect(10.3, 10.6, 4.4, 2.2, kGreen);
+    EXPECT_TRUE(OnlyWholePixels(*surface));
+}
+
+TEST(Canvas, replace_sets_pixels_inside_the_clip_without_blending)
+{
+    auto surface = PixelSurface::Create(20, 20);
+    Canvas canvas(*surface);
+    canvas.FillRect(0, 0, 20, 20, kRed);
+    canvas.Translate(5, 5);
+    canvas.SetClip(0, 0, 4, 4); // device 5..9
+    canvas.ReplaceRect(-5, -5, 100, 100, 0x80000080);
+    EXPECT_EQ(CoveredRect(*surface, 0x80000040), (PixelRect{5, 5, 4, 4})); // premultiplied
+    EXPECT_EQ(CountPixels(*surface, kRed), 400 - 16);
+}
+
+TEST(Canvas, clip_stays_where_it_was_set_when_the_origin_moves)
+{
+    auto surface = PixelSurface::Create(40, 40);
+    Canvas canvas(*surface);
+    canvas.Translate(10, 10);
+    canvas.SetClip(0, 0, 20, 20); // device 10..30
+    canvas.Translate(5, 5);
+    canvas.FillRect(-100, -100, 1000, 1000, kRed);
+    EXPECT_EQ(CoveredRect(*surface, kRed), (PixelRect{10, 10, 20, 20}));
+    canvas.ResetTransform();
+    canvas.SetClip(0, 0, 0, 5); // empty: nothing passes
+    canvas.FillRect(0, 0, 40, 40, kBlue);
+    EXPECT_EQ(CountPixels(*surface, kBlue), 0);
+    canvas.ResetClip();
+    canvas.FillRect(0, 0, 1, 1, kBlue);
+    EXPECT_EQ(surface->GetPixel(0, 0), kBlue);
+}
+
+TEST(Canvas, pens_are_centred_on_the_named_pixels_and_not_scaled)
+{
+    auto surface = PixelSurface::Create(30, 30);
+    Canvas canvas(*surface);
+    canvas.Translate(2, 2);
+    canvas.StrokeRect(0, 0, 10, 10, kRed, 1); // pixels 2..12 on each side
+    EXPECT_EQ(CountPixels(*surface, kRed), 4 * 10);
+    for (int i = 2; i <= 12; ++i)
+    {
+        EXPECT_EQ(surface->GetPixel(i, 2), kRed);
+        EXPECT_EQ(surface->GetPixel(i, 12), kRed);
+        EXPECT_EQ(surface->GetPixel(2, i), kRed);
+        EXPECT_EQ(surface->GetPixel(12, i), kRed);
+    }
+    EXPECT_EQ(surface->GetPixel(7, 7), 0u);
+
+    canvas.StrokeLine(0, 20, 10, 20, kBlue, 1);
+    EXPECT_EQ(CoveredRect(*surface, kBlue), (PixelRect{2, 22, 10, 1}));
+
+    // A path drawn at scale 3 keeps a one-pixel pen.
+    auto clean = PixelSurface::Create(30, 30);
+    Canvas scaled(*clean);
+    CanvasPath path;
+    const CanvasPath::Point points[] = {{0, 0}, {5, 0}};
+    path.AddLines(points, 2);
+    scaled.StrokePath(path, kGreen, 1, 3, 3);
+    EXPECT_EQ(CoveredRect(*clean, kGreen), (PixelRect{0, 0, 15, 1}));
+    EXPECT_TRUE(OnlyWholePixels(*surface));
+}
+
+TEST(Canvas, paths_fill_even_odd_and_segments_pair_their_points)
+{
+    auto surface = PixelSurface::Create(20, 20);
+    Canvas canvas(*surface);
+    CanvasPath path;
+    const CanvasPath::Point outer[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const CanvasPath::Point inner[] = {{3, 3}, {7, 3}, {7, 7}, {3, 7}};
+    path.AddPolygon(outer, 4);
+    path.AddPolygon(inner, 4); // same winding: only even-odd leaves a hole
+    canvas.FillPath(path, kRed);
+    EXPECT_EQ(CountPixels(*surface, kRed), 100 - 16);
+    EXPECT_EQ(surface->GetPixel(5, 5), 0u);
+
+    auto lines = PixelSurface::Create(20, 20);
+    Canvas segmentCanvas(*lines);
+    CanvasPath segments;
+    const CanvasPath::Point points[] = {{0, 0}, {4, 0}, {0, 5}, {4, 5}, {9, 9}};
+    segments.AddSegments(points, 5); // the odd last point is dropped
+    segmentCanvas.StrokePath(segments, kBlue, 1);
+    EXPECT_EQ(CountPixels(*lines, kBlue), 8);
+    EXPECT_EQ(lines->GetPixel(0, 3), 0u); // no join between the two segments
+}
+
+TEST(Canvas, images_scale_nearest_and_tile_from_the_destination_corner)
+{
+    const std::uint32_t pixels[] = {kRed, kGreen, kBlue, 0x80FFFFFF};
+    auto image = PixelSurface::FromStraight(pixels, 2, 2, 8);
+    EXPECT_EQ(image->GetPixel(1, 1), 0x80808080u); // premultiplied
+    EXPECT_EQ(image->GetStraightPixel(1, 1), 0x80FFFFFFu);
+
+    auto surface = PixelSurface::Create(20, 20);
+    Canvas canvas(*surface);
+    canvas.Translate(1, 1);
+    canvas.DrawImage(*image, {0, 0, 2, 2}, 0, 0, 4, 6);
+    EXPECT_EQ(CoveredRect(*surface, kRed), (PixelRect{1, 1, 2, 3}));
+    EXPECT_EQ(CoveredRect(*surface, kGreen), (PixelRect{3, 1, 2, 3}));
+    EXPECT_EQ(CoveredRect(*surface, kBlue), (PixelRect{1, 4, 2, 3}));
+    EXPECT_EQ(surface->GetPixel(5, 1), 0u);
+
+    // One source pixel, unscaled.
+    canvas.DrawImageAt(*image, {1, 0, 1, 1}, 10, 0);
+    EXPECT_EQ(surface->GetPixel(11, 1), kGreen);
+    EXPECT_EQ(surface->GetPixel(12, 1), 0u);
+
+    auto tiles = PixelSurface::Create(10, 10);
+    Canvas tileCanvas(*tiles);
+    tileCanvas.FillTiled(*image, {0, 0, 2, 1}, 1, 2, 5, 3); // a red-green row repeated
+    for (int y = 2; y < 5; ++y)
+        for (int x = 1; x < 6; ++x)
+            EXPECT_EQ(tiles->GetPixel(x, y), (x - 1) % 2 == 0 ? kRed : kGreen) << x << "," << y;
+    EXPECT_EQ(CountPixels(*tiles, 0), 100 - 15);
+}
+
+TEST(Canvas, clear_and_copy_ignore_transform_and_clip)
+{
+    auto surface = PixelSurface::Create(10, 10);
+    auto other = PixelSurface::Create(8, 8);
+    Canvas canvas(*surface);
+    canvas.FillRect(0, 0, 10, 10, kRed);
+    surface->CopyRectsTo(*other, {{1, 1, 2, 2}, {6, 6, 10, 10}, {-3, -3, 1, 1}});
+    EXPECT_EQ(CountPixels(*other, kRed), 4 + 4);
+    EXPECT_EQ(other->GetPixel(7, 7), kRed);
+    canvas.Translate(3, 3);
+    canvas.SetClip(0, 0, 1, 1);
+    canvas.Clear();
+    EXPECT_EQ(CountPixels(*surface, 0), 100);
+}
+
+TEST(Canvas, huge_and_invalid_coordinates_draw_only_what_they_mean)
+{
+    constexpr double kHuge = 1e15;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    auto surface = PixelSurface::Create(16, 16);
+    Canvas canvas(*surface);
+    canvas.FillRect(-kHuge, -kHuge, 2 * kHuge, 2 * kHuge, kRed);
+    EXPECT_EQ(CountPixels(*surface, kRed), 256);
+    canvas.StrokeRect(-kHuge, -kHuge, 2 * kHuge, 2 * kHuge, kBlue, 3); // its edges lie far outside
+    EXPECT_EQ(CountPixels(*surface, kBlue), 0);
+    canvas.StrokeLine(-kHuge, 4, kHuge, 4, kBlue, 1);
+    EXPECT_EQ(CoveredRect(*surface, kBlue), (PixelRect{0, 4, 16, 1}));
+    canvas.FillRect(kNaN, 0, 5, 5, kGreen);
+    canvas.FillRect(0, 0, kNaN, 5, kGreen);
+    canvas.StrokeLine(kNaN, 0, 5, 5, kGreen, 1);
+    canvas.Translate(kHuge, kHuge);
+    canvas.FillRect(-kHuge, -kHuge, 4, 4, kGreen); // exactly back at the corner
+    EXPECT_EQ(CoveredRect(*surface, kGreen), (PixelRect{0, 0, 4, 4}));
+    canvas.ResetTransform();
+    // A scaled image whose destination is huge shows the image's pixels in its visible rows.
+    canvas.Clear();
+    const std::uint32_t pixels[] = {kRed, kGreen};
+    auto image = PixelSurface::FromStraight(pixels, 2, 1, 8);
+    canvas.DrawImage(*image, {0, 0, 2, 1}, -kHuge + 8, 8, 2 * kHuge, 4);
+    EXPECT_EQ(CountPixels(*surface, kRed) + CountPixels(*surface, kGreen), 16 * 4);
+    EXPECT_EQ(CountPixels(*surface, 0), 16 * 12);
+}
