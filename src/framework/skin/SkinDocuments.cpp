@@ -1,0 +1,284 @@
+#include "framework/skin/SkinDocuments.h"
+
+#include "framework/core/DebugStream.h"
+#include "framework/core/File.h"
+#include "framework/skin/SkinValues.h"
+#include "framework/skin/UserLanguage.h"
+#include "platform/Resources.h"
+
+#include <exception>
+#include <new>
+
+namespace VX
+{
+
+namespace
+{
+
+std::string Utf8(const String& text)
+{
+    return text.ToNarrow().GetText();
+}
+
+} // namespace
+
+VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String* reason)
+{
+    m_data = nullptr;
+    m_size = 0;
+    m_file.clear();
+    auto fail = [&](const String& why) {
+        if (reason)
+            *reason = why;
+        return E_FAIL;
+    };
+    if (path.GetLength() >= 2 && path.GetText()[0] == L':' && path.GetText()[1] == L':')
+    {
+        const auto found =
+            Platform::FindResource(Platform::kDocumentResourceType, Utf8(path.MidToEnd(2)));
+        if (!found.found || found.size == 0)
+            return fail(L"no such document resource");
+        if (found.size > maxBytes)
+            return fail(L"document larger than the limit");
+        m_data = reinterpret_cast<const char*>(found.data);
+        m_size = found.size;
+        return S_OK;
+    }
+    try
+    {
+        File file(path, String(), File::ModeRead);
+        if (!file.IsOpen())
+            return fail(L"cannot open the file");
+        const std::int64_t length = file.GetLength();
+        if (length <= 0)
+            return fail(L"empty file");
+        if (static_cast<std::uint64_t>(length) > maxBytes)
+            return fail(L"file larger than the limit");
+        try
+        {
+            m_file.resize(static_cast<std::size_t>(length));
+        }
+        catch (const std::bad_alloc&)
+        {
+            if (reason)
+                *reason = L"out of memory";
+            return E_OUTOFMEMORY;
+        }
+        std::size_t done = 0;
+        while (done < m_file.size())
+        {
+            const std::uint32_t chunk = static_cast<std::uint32_t>(std::min<std::size_t>(m_file.size() - done, 1u << 30));
+            const int got = file.Read(m_file.data() + done, chunk, static_cast<std::int64_t>(done));
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        // A file that shrank while it was read is parsed as far as it was read.
+        m_file.resize(done);
+    }
+    catch (const std::exception& e)
+    {
+        m_file.clear();
+        String why;
+        why.AssignFromNarrow(e.what(), -1);
+        return fail(why);
+    }
+    if (m_file.empty())
+        return fail(L"empty file");
+    m_data = m_file.data();
+    m_size = m_file.size();
+    return S_OK;
+}
+
+LSkinDocuments::LSkinDocuments(const String& applicationName) : m_applicationName(applicationName) {}
+
+LSkinDocuments::~LSkinDocuments() = default;
+
+void LSkinDocuments::SetBaseFolder(const String& base)
+{
+    m_baseFolder = base == ResourceBase ? String(ResourceBase) : base + String(L"/");
+}
+
+VXRESULT LSkinDocuments::ParseXML(const void* buffer, std::size_t length)
+{
+    m_state.skipRoot = true;
+    return ParseXMLDocument(buffer, length, *this, m_lastParseError, m_limits);
+}
+
+VXRESULT LSkinDocuments::ParseStringPass(const XMLDocumentBytes& document, std::int32_t language, bool& matched)
+{
+    m_state.stringTableMode = true;
+    m_state.insideMatchingLocale = false;
+    m_state.matchedLocales = 0;
+    m_state.currentTable = nullptr;
+    m_state.currentText = nullptr;
+    m_state.currentId.Empty();
+    m_language = language;
+    const VXRESULT result = ParseXML(document.Data(), document.Size());
+    m_state.currentTable = nullptr;
+    m_state.currentText = nullptr;
+    m_state.insideMatchingLocale = false;
+    matched = m_state.matchedLocales > 0;
+    return result;
+}
+
+void LSkinDocuments::ReportParseFailure(const String& document)
+{
+    WriteDebugLine("String document " + Utf8(document) + " is not valid: " + Utf8(m_lastParseError.text) +
+                   " at line " + std::to_string(m_lastParseError.line));
+}
+
+VXRESULT LSkinDocuments::LoadStringTables(const String& applicationDocument, const String& frameworkDocument,
+                                          std::int32_t lcid)
+{
+    std::int32_t settled = lcid;
+    {
+        XMLDocumentBytes document;
+        const VXRESULT read = document.Read(applicationDocument, m_limits.maxBytes);
+        if (read == E_OUTOFMEMORY)
+            return read;
+        if (VX_SUCCEEDED(read))
+        {
+            const std::int32_t passes[] = {lcid, PrimaryLanguageOf(lcid), LcidEnglish};
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                const std::int32_t language = passes[i];
+                // A pass in a language already tried would match nothing again.
+                if ((i >= 1 && language == passes[0]) || (i == 2 && language == passes[1]))
+                    continue;
+                bool matched = false;
+                if (VX_FAILED(ParseStringPass(document, language, matched)))
+                {
+                    ReportParseFailure(applicationDocument);
+                    return E_FAIL;
+                }
+                if (matched)
+                    break;
+            }
+            settled = m_language;
+        }
+    }
+    XMLDocumentBytes document;
+    const VXRESULT read = document.Read(frameworkDocument, m_limits.maxBytes);
+    if (read == E_OUTOFMEMORY)
+        return read;
+    if (VX_FAILED(read))
+        return S_OK;
+    for (std::int32_t language : {settled, LcidEnglish})
+    {
+        bool matched = false;
+        if (VX_FAILED(ParseStringPass(document, language, matched)))
+        {
+            ReportParseFailure(frameworkDocument);
+            return E_FAIL;
+        }
+        if (matched || settled == LcidEnglish)
+            break;
+    }
+    return S_OK;
+}
+
+RCPtr<LStringTable> LSkinDocuments::GetStringTableByKey(const String& key) const
+{
+    const auto found = m_tables.find(key);
+    if (found == m_tables.end())
+        return nullptr;
+    return RCPtr<LStringTable>::New(found->second);
+}
+
+RCPtr<LStringTable> LSkinDocuments::GetStringTable(const LControlDescriptor* parent, const String& name) const
+{
+    const String& owner = parent ? parent->GetClass() : m_applicationName;
+    return GetStringTableByKey(owner + String(L"|") + name);
+}
+
+RCPtr<LStringTable> LSkinDocuments::GetRootStringTable() const
+{
+    return GetStringTableByKey(String(L"|") + m_applicationName);
+}
+
+RCPtr<LStringTable> LSkinDocuments::GetFrameworkStringTable() const
+{
+    return GetStringTableByKey(String(FrameworkTableKey));
+}
+
+void LSkinDocuments::XMLStartElement(std::string_view name, const XMLAttributes& attributes)
+{
+    if (m_state.skipRoot)
+    {
+        // The root element, whatever its name.
+        m_state.skipRoot = false;
+        return;
+    }
+    if (name == "Application")
+    {
+        String applicationName;
+        if (attributes.GetText("Name", applicationName) && !(applicationName == m_applicationName))
+            m_applicationName = applicationName;
+        return;
+    }
+    if (m_state.stringTableMode)
+        StringStartElement(name, attributes);
+}
+
+void LSkinDocuments::StringStartElement(std::string_view name, const XMLAttributes& attributes)
+{
+    if (name == "StringTable")
+    {
+        String key;
+        attributes.GetText("ID", key);
+        m_state.currentTable = &m_tables[key];
+        m_state.currentText = nullptr;
+    }
+    else if (name == "String")
+    {
+        attributes.GetText("ID", m_state.currentId);
+    }
+    else if (name == "Locale")
+    {
+        const char* lcid = attributes.Find("LCID");
+        if (!lcid || SkinValues::ParseNumber(lcid) != m_language)
+            return;
+        ++m_state.matchedLocales;
+        // Texts belong to a table and an ID; a Locale outside them has nowhere to go.
+        if (!m_state.currentTable || m_state.currentId.IsEmpty())
+            return;
+        m_state.insideMatchingLocale = true;
+        m_state.currentText = &(*m_state.currentTable)[m_state.currentId];
+    }
+}
+
+void LSkinDocuments::XMLEndElement(std::string_view name)
+{
+    if (m_state.stringTableMode)
+    {
+        m_state.insideMatchingLocale = false;
+        if (name == "StringTable")
+        {
+            m_state.currentTable = nullptr;
+            m_state.currentText = nullptr;
+        }
+        return;
+    }
+}
+
+void LSkinDocuments::XMLCharacterData(std::string_view text)
+{
+    if (m_state.stringTableMode)
+    {
+        if (m_state.insideMatchingLocale && m_state.currentText)
+        {
+            String piece;
+            piece.AssignFromNarrow(text.data(), static_cast<std::int32_t>(text.size()));
+            m_state.currentText->Append(piece);
+        }
+        return;
+    }
+    if (m_state.insideCreateParam)
+    {
+        m_state.pendingParamText.append(text);
+        m_state.pendingParamHasText = true;
+    }
+}
+
+} // namespace VX

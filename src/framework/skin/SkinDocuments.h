@@ -1,0 +1,127 @@
+#pragma once
+// What the skin and string documents define, and the loader that reads them: string tables by
+// owner, and (from the skin) colourisers, parts, looks, look lists and one control-descriptor
+// tree per skin. The control factory builds on it. Loading runs once on the UI thread, before
+// any control exists; afterwards everything here is only read.
+
+#include "framework/core/RefCountedObject.h"
+#include "framework/core/Result.h"
+#include "framework/core/String.h"
+#include "framework/skin/SkinDescriptors.h"
+#include "framework/skin/StringTable.h"
+#include "framework/skin/XMLParser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace VX
+{
+
+// The bytes of one document: a compiled-in resource ("::NAME") or a development file.
+class XMLDocumentBytes
+{
+public:
+    const char* Data() const { return m_data; }
+    std::size_t Size() const { return m_size; }
+
+    // "::" followed by a name finds the "VXXML" resource of that name (upper-cased, "." and " "
+    // read as "_"); any other path is a file. E_FAIL when missing, empty, unreadable or over
+    // maxBytes (with why in *reason), E_OUTOFMEMORY when the file's buffer cannot be allocated.
+    VXRESULT Read(const String& path, std::size_t maxBytes, String* reason = nullptr);
+
+private:
+    const char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::vector<char> m_file;
+};
+
+// The state one parse needs between elements; meaningful only while a document loads.
+struct XMLParseState
+{
+    bool skipRoot = false;
+    bool stringTableMode = false;
+    bool insideCreateParam = false;
+    StringMap* currentTable = nullptr; // a table of m_tables
+    String* currentText = nullptr;     // an entry of currentTable
+    String currentId;
+    bool insideMatchingLocale = false;
+    std::int32_t matchedLocales = 0;
+    bool inColorizers = false;
+    bool inParts = false;
+    bool inLooks = false;
+    bool inSkins = false;
+    std::string pendingParamText; // text of the open CreateParam, joined from its pieces
+    bool pendingParamHasText = false;
+};
+
+class LSkinDocuments : public virtual LRefCountedObject, protected IXMLElementHandler
+{
+public:
+    static constexpr const wchar_t* ResourceBase = L"::";
+    static constexpr const wchar_t* ApplicationStringsResource = L"APP_STRINGS";
+    static constexpr const wchar_t* FrameworkStringsResource = L"FRAMEWORK_STRINGS";
+    static constexpr const wchar_t* SkinsResource = L"APP_SKINS";
+    static constexpr const wchar_t* ApplicationStringsFile = L"StringTables.xml";
+    static constexpr const wchar_t* FrameworkStringsFile = L"FrameworkStrings.xml";
+    static constexpr const wchar_t* SkinsFile = L"Skins.xml";
+    static constexpr const wchar_t* FrameworkTableKey = L"Framework";
+
+    explicit LSkinDocuments(const String& applicationName);
+    ~LSkinDocuments() override;
+
+    // ---- loading
+    // The application document in the user's language, else its primary language, else
+    // English; then the framework document in the language the first one settled on, else
+    // English. A missing document is skipped (S_OK); a malformed one fails (E_FAIL) with a
+    // debug line giving the parser's message and line.
+    VXRESULT LoadStringTables(const String& applicationDocument, const String& frameworkDocument, std::int32_t lcid);
+    // One parse of a whole document into the current mode. E_FAIL when it is empty or malformed
+    // or a handler threw; the message and line are kept as the last parse error.
+    VXRESULT ParseXML(const void* buffer, std::size_t length);
+
+    // ---- what was loaded
+    const String& GetApplicationName() const { return m_applicationName; }
+    // The language of the last string-table pass.
+    std::int32_t GetLanguage() const { return m_language; }
+    // "::" or a folder followed by "/"; the prefix of every image path of the skin.
+    const String& GetBaseFolder() const { return m_baseFolder; }
+    void SetBaseFolder(const String& base);
+    const XMLParseError& GetLastParseError() const { return m_lastParseError; }
+    const XMLParseLimits& GetParseLimits() const { return m_limits; }
+    void SetParseLimits(const XMLParseLimits& limits) { m_limits = limits; }
+
+    // ---- string tables: each lookup is the caller's own copy; null when the key is unknown
+    // Key: the parent's class (the application name without a parent), "|", name.
+    RCPtr<LStringTable> GetStringTable(const LControlDescriptor* parent, const String& name) const;
+    RCPtr<LStringTable> GetStringTableByKey(const String& key) const;
+    // "|" followed by the application name.
+    RCPtr<LStringTable> GetRootStringTable() const;
+    RCPtr<LStringTable> GetFrameworkStringTable() const;
+    std::uint32_t GetStringTableCount() const { return static_cast<std::uint32_t>(m_tables.size()); }
+
+protected:
+    // ---- element handling (the parser calls these)
+    void XMLStartElement(std::string_view name, const XMLAttributes& attributes) override;
+    void XMLEndElement(std::string_view name) override;
+    void XMLCharacterData(std::string_view text) override;
+
+    XMLParseState m_state;
+
+private:
+    // One pass of a string document in one language; true when a Locale of it was met.
+    VXRESULT ParseStringPass(const XMLDocumentBytes& document, std::int32_t language, bool& matched);
+    void StringStartElement(std::string_view name, const XMLAttributes& attributes);
+    void ReportParseFailure(const String& document);
+
+    String m_applicationName;
+    std::int32_t m_language = 0;
+    String m_baseFolder;
+    std::map<String, StringMap, OrdinalLess> m_tables;
+    XMLParseError m_lastParseError;
+    XMLParseLimits m_limits;
+};
+
+} // namespace VX
