@@ -432,12 +432,15 @@ VXRESULT LNotificationClient::UnregisterNotification(const ConstRCPtr<LNotificat
         return S_FALSE;
     if (!sender || !name)
         return E_INVALIDARG;
-    // Keeps the count above the internal one while the registration's reference goes.
+    // Keeps the count above the internal one while the registration's reference goes; the
+    // internal count is lowered first, so that it never counts a reference already dropped.
     const RCPtr<LNotificationReceiver> guard(this);
+    AdjustInternalCount(-1);
     const VXRESULT result = sender->UnregisterClient(guard, name);
-    if (result == S_OK)
+    if (result != S_OK)
+        AdjustInternalCount(+1);
+    else
     {
-        AdjustInternalCount(-1);
         --m_registrationCount;
         if (!sender->IsClientRegistered(guard))
             std::erase(m_distributors, sender.Get());

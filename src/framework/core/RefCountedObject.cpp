@@ -4,7 +4,7 @@ namespace VX
 {
 
 LRefCountedObject::LRefCountedObject() noexcept
-    : m_refCount(0), m_internalCount(0), m_releaseGuard(0), m_shareable(true)
+    : m_counts(0), m_releaseGuard(0), m_shareable(true)
 {
 }
 
@@ -19,28 +19,38 @@ void LRefCountedObject::Undo()
 
 std::int32_t LRefCountedObject::AddRef()
 {
-    return m_refCount.fetch_add(1) + 1;
+    return RefCountOf(m_counts.fetch_add(1) + 1);
 }
 
 std::int32_t LRefCountedObject::Release()
 {
-    const std::int32_t count = m_refCount.load();
-    const std::int32_t internal = m_internalCount.load();
-    if (count - internal == 1)
+    std::uint64_t counts = m_counts.load();
+    for (;;)
     {
-        std::int32_t expected = 0;
-        if (m_releaseGuard.compare_exchange_strong(expected, 1))
+        const std::int32_t count = RefCountOf(counts);
+        const std::int32_t internal = InternalCountOf(counts);
+        // The last reference not held by the object's own registrations: they go first.
+        if (count - internal == 1 && internal > 0 && m_releaseGuard.load() == 0)
+            break;
+        if (m_counts.compare_exchange_weak(counts, counts - 1))
         {
-            if (m_internalCount.load() > 0)
-                (void)ReleaseInternalReferences();
-            if (m_refCount.load() != 1)
-            {
-                expected = 1;
-                m_releaseGuard.compare_exchange_strong(expected, 0);
-            }
+            if (count == 1)
+                delete this;
+            return count - 1;
         }
     }
-    const std::int32_t remaining = m_refCount.fetch_sub(1) - 1;
+    std::int32_t expected = 0;
+    if (m_releaseGuard.compare_exchange_strong(expected, 1))
+    {
+        (void)ReleaseInternalReferences();
+        // Others hold it again, or a registration stayed: a later Release may try again.
+        if (GetRefCount() != 1)
+        {
+            expected = 1;
+            m_releaseGuard.compare_exchange_strong(expected, 0);
+        }
+    }
+    const std::int32_t remaining = RefCountOf(m_counts.fetch_sub(1) - 1);
     if (remaining == 0)
         delete this;
     return remaining;
@@ -48,7 +58,8 @@ std::int32_t LRefCountedObject::Release()
 
 VXRESULT LRefCountedObject::ReleaseInternalReferences()
 {
-    return (m_internalCount.load() == 0 && m_refCount.load() == 1) ? S_OK : E_FAIL;
+    const std::uint64_t counts = m_counts.load();
+    return (InternalCountOf(counts) == 0 && RefCountOf(counts) == 1) ? S_OK : E_FAIL;
 }
 
 ConstRCPtr<LRefCountedObject> LRefCountedObject::CreateCopy() const
@@ -59,7 +70,7 @@ ConstRCPtr<LRefCountedObject> LRefCountedObject::CreateCopy() const
 
 void LRefCountedObject::SetUnshareable(bool unshareable)
 {
-    if (unshareable && m_refCount.load() > 1)
+    if (unshareable && GetRefCount() > 1)
         VX_THROW(std::runtime_error, "", "VX::LRefCountedObject::SetUnshareable");
     m_shareable = !unshareable;
 }

@@ -67,15 +67,23 @@ public:
     void SetUnshareable(bool unshareable);
     bool IsShareable() const { return m_shareable; }
     // Adds delta to the count of references held by the object's own registrations;
-    // returns the value before the change.
-    std::int32_t AdjustInternalCount(std::int32_t delta) { return m_internalCount.fetch_add(delta); }
+    // returns the value before the change. Lower it before dropping the reference it stands
+    // for, and raise it after taking one, so that it never counts a reference that is gone.
+    std::int32_t AdjustInternalCount(std::int32_t delta)
+    {
+        return InternalCountOf(m_counts.fetch_add(static_cast<std::uint64_t>(static_cast<std::int64_t>(delta)) << 32));
+    }
 
-    std::int32_t GetRefCount() const { return m_refCount.load(); }
-    std::int32_t GetInternalCount() const { return m_internalCount.load(); }
+    std::int32_t GetRefCount() const { return RefCountOf(m_counts.load()); }
+    std::int32_t GetInternalCount() const { return InternalCountOf(m_counts.load()); }
 
 private:
-    std::atomic<std::int32_t> m_refCount;
-    std::atomic<std::int32_t> m_internalCount;
+    static std::int32_t RefCountOf(std::uint64_t counts) { return static_cast<std::int32_t>(counts & 0xFFFFFFFFu); }
+    static std::int32_t InternalCountOf(std::uint64_t counts) { return static_cast<std::int32_t>(counts >> 32); }
+
+    // The reference count in the low half, the internal count in the high half: Release
+    // decides on a pair read at one instant, and decrements only if that pair still holds.
+    std::atomic<std::uint64_t> m_counts;
     std::atomic<std::int32_t> m_releaseGuard;
     bool m_shareable;
 };
