@@ -148,7 +148,7 @@ TEST(RCPtr, unshare_into_another_class_empties_the_pointer_and_names_the_type)
         EXPECT_STREQ(e.what(), "Logic Error : class (anonymous namespace)::Changeling : "
                                "VX::ConstRCPtr<class (anonymous namespace)::Changeling,"
                                "class (anonymous namespace)::Changeling *>::Unshare : "
-                               "src/framework/core/RefCountedObject.h : Line 424");
+                               "VXFramework/ObjectBase/RefCountedObject : Line 424");
     }
     EXPECT_FALSE(b);
     EXPECT_EQ(a->GetRefCount(), 1);

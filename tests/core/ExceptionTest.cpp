@@ -44,14 +44,34 @@ TEST(Exception, message_without_detail_has_only_function_and_source)
 {
     try
     {
-        VX::Throw<std::logic_error>("", "VX::LGlobalSettings::GetParamValueLocal", "src/device/GlobalSettings.cpp", 7);
+        VX::Throw<std::logic_error>("", "VX::LGlobalSettings::GetParamValueLocal", "device/GlobalSettings.cpp", 7);
         FAIL() << "nothing thrown";
     }
     catch (const VX::Exception<std::logic_error>& e)
     {
         EXPECT_STREQ(e.GetMessage(),
-                     "Logic Error : VX::LGlobalSettings::GetParamValueLocal : src/device/GlobalSettings.cpp : Line 7");
+                     "Logic Error : VX::LGlobalSettings::GetParamValueLocal : device/GlobalSettings.cpp : Line 7");
     }
+}
+
+TEST(Exception, the_source_is_named_relative_to_src_however_the_compiler_was_given_it)
+{
+    const struct
+    {
+        const char* file;
+        const char* named;
+    } cases[] = {
+        {"src/framework/core/String.cpp", "framework/core/String.cpp"},
+        {"../src/framework/core/String.cpp", "framework/core/String.cpp"},
+        {"/home/me/src/kestrel/src/device/MidiManager.cpp", "device/MidiManager.cpp"},
+        {"C:\\work\\src\\device\\MidiManager.cpp", "device\\MidiManager.cpp"},
+        {"tests/core/ExceptionTest.cpp", "tests/core/ExceptionTest.cpp"},
+        {"resrc/a.cpp", "resrc/a.cpp"},
+        {"src", "src"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(VX::SourcePath(c.file), c.named) << c.file;
 }
 
 template <class E>

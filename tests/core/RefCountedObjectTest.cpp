@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace
 {
 
@@ -113,34 +116,32 @@ TEST(LRefCountedObject, unshareable_only_while_the_caller_holds_the_only_referen
     EXPECT_TRUE(object->IsShareable());
 }
 
-TEST(LRefCountedObject, undo_and_create_copy_throw_their_logic_errors)
+TEST(LRefCountedObject, undo_create_copy_and_unshare_under_others_throw_from_the_base_source)
 {
     VX::RCPtr<VX::LRefCountedObject> object(new VX::LRefCountedObject);
-    try
+    VX::RCPtr<VX::LRefCountedObject> other = object;
+    const struct
     {
-        object->CreateCopy();
-        FAIL();
-    }
-    catch (const std::logic_error& e)
+        std::function<void()> call;
+        std::string start;
+    } cases[] = {
+        {[&] { object->CreateCopy(); },
+         "Logic Error : CreateCopy() not implemented for RefCountedObject : VX::LRefCountedObject::CreateCopy : "},
+        {[&] { object->Undo(); }, "Logic Error : Undo() not implemented for RefCountedObject : VX::LRefCountedObject::Undo : "},
+        {[&] { object->SetUnshareable(true); }, "Runtime Error : VX::LRefCountedObject::SetUnshareable : "},
+    };
+    for (const auto& c : cases)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("Logic Error : CreateCopy() not implemented for RefCountedObject : "
-                                              "VX::LRefCountedObject::CreateCopy : src/framework/core/",
-                                              0),
-                  0u)
-            << e.what();
-    }
-    try
-    {
-        object->Undo();
-        FAIL();
-    }
-    catch (const std::logic_error& e)
-    {
-        EXPECT_EQ(std::string(e.what()).rfind("Logic Error : Undo() not implemented for RefCountedObject : "
-                                              "VX::LRefCountedObject::Undo : ",
-                                              0),
-                  0u)
-            << e.what();
+        try
+        {
+            c.call();
+            ADD_FAILURE() << "nothing thrown: " << c.start;
+        }
+        catch (const std::exception& e)
+        {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(c.start + "framework/core/RefCountedObject.cpp : Line ", 0), 0u) << message;
+        }
     }
 }
 

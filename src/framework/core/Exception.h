@@ -77,9 +77,24 @@ void ThrowIfFailed(VXRESULT code, const std::string& function, const char* sourc
 
 [[noreturn]] void ThrowBadAlloc();
 
+// The part of a source file's path after its last "src" folder ("framework/core/String.cpp"),
+// however the compiler was handed the path; a path without one is returned whole.
+constexpr const char* SourcePath(const char* file)
+{
+    const char* relative = file;
+    for (const char* at = file; *at; ++at)
+    {
+        const bool folderStart = at == file || at[-1] == '/' || at[-1] == '\\';
+        if (folderStart && at[0] == 's' && at[1] == 'r' && at[2] == 'c' && (at[3] == '/' || at[3] == '\\'))
+            relative = at + 4;
+    }
+    return relative;
+}
+
 } // namespace VX
 
-// Throw sites name the qualified function explicitly (it is part of the message); __FILE__ is
-// the path inside the source tree (the build maps the tree's root away).
-#define VX_THROW(Kind, detail, function) ::VX::Throw<Kind>((detail), (function), __FILE__, __LINE__)
-#define VX_THROW_IF_FAILED(code, function) ::VX::ThrowIfFailed((code), (function), __FILE__, __LINE__)
+// Throw sites name the qualified function explicitly (it is part of the message) and the source
+// file relative to the repository's src/.
+#define VX_THROW(Kind, detail, function) ::VX::Throw<Kind>((detail), (function), ::VX::SourcePath(__FILE__), __LINE__)
+#define VX_THROW_IF_FAILED(code, function) \
+    ::VX::ThrowIfFailed((code), (function), ::VX::SourcePath(__FILE__), __LINE__)

@@ -79,9 +79,9 @@ namespace detail
 {
 void ThrowUnshareFailed(const std::string& typeName)
 {
-    // The line is fixed: callers and logs know the copy-on-write failure by it.
+    // The place is fixed: callers and logs know the copy-on-write failure by it.
     Throw<std::logic_error>(typeName, "VX::ConstRCPtr<" + typeName + "," + typeName + " *>::Unshare",
-                            "src/framework/core/RefCountedObject.h", 424);
+                            "VXFramework/ObjectBase/RefCountedObject", 424);
 }
 } // namespace detail
 
