@@ -46,35 +46,41 @@ Box Intersect(double x, double y, double width, double height, const Box& limit)
     return {std::max(x0, limit.x0), std::max(y0, limit.y0), std::min(x1, limit.x1), std::min(y1, limit.y1)};
 }
 
-// Liang-Barsky: false when nothing of the segment lies in the box.
+// Cohen-Sutherland: each outside end moves onto the box edge it crosses, computed from that
+// edge, so far-away ends keep the precision of the part that shows. False when nothing of the
+// segment lies in the box.
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, const Box& box)
 {
-    double t0 = 0, t1 = 1;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - box.x0, box.x1 - x0, y0 - box.y0, box.y1 - y0};
-    for (int i = 0; i < 4; ++i)
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
+        return false;
+    auto code = [&box](double x, double y) {
+        return (x < box.x0 ? 1 : 0) | (x > box.x1 ? 2 : 0) | (y < box.y0 ? 4 : 0) | (y > box.y1 ? 8 : 0);
+    };
+    int c0 = code(x0, y0), c1 = code(x1, y1);
+    for (int step = 0; step < 8; ++step)
     {
-        if (p[i] == 0)
-        {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1)
+        if ((c0 | c1) == 0)
+            return true;
+        if (c0 & c1)
             return false;
+        const int c = c0 ? c0 : c1;
+        double x, y;
+        if (c & 1)
+            x = box.x0, y = y0 + (y1 - y0) * ((box.x0 - x0) / (x1 - x0));
+        else if (c & 2)
+            x = box.x1, y = y0 + (y1 - y0) * ((box.x1 - x0) / (x1 - x0));
+        else if (c & 4)
+            y = box.y0, x = x0 + (x1 - x0) * ((box.y0 - y0) / (y1 - y0));
+        else
+            y = box.y1, x = x0 + (x1 - x0) * ((box.y1 - y0) / (y1 - y0));
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        if (c == c0)
+            x0 = x, y0 = y, c0 = code(x0, y0);
+        else
+            x1 = x, y1 = y, c1 = code(x1, y1);
     }
-    const double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
-    x1 = x0 + t1 * dx;
-    y1 = y0 + t1 * dy;
-    x0 = nx0;
-    y0 = ny0;
-    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+    return (c0 | c1) == 0;
 }
 
 cairo_surface_t* NewImage(int width, int height)
