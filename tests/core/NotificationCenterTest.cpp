@@ -285,7 +285,25 @@ TEST(LNotificationCenterManager, default_centre_is_the_application_centre_of_the
     ASSERT_TRUE(center);
     EXPECT_TRUE(center->GetName() == L"application");
     EXPECT_EQ(LNotificationCenterManager::GetInstance()->GetCenter(L"application").Get(), center.Get());
-    LNotificationCenterManager::GetInstance() = nullptr;
+    LNotificationCenterManager::ReleaseInstance();
+}
+
+TEST(LNotificationCenterManager, a_centre_held_stays_usable_while_centres_are_added_and_after_the_manager_goes)
+{
+    Log log;
+    auto manager = RCPtr<LNotificationCenterManager>::New();
+    // Kept the way a worker keeps the default centre.
+    const auto& held = manager->GetCenter(L"application");
+    RCPtr<Listener> listener(new Listener("A", log));
+    listener->RegisterNotification(held, VX::NID_VALUE_CHANGE);
+    for (int i = 0; i < 64; ++i)
+        manager->GetCenter(VX::StringT<wchar_t, char>::Format(L"centre %d", i));
+    EXPECT_EQ(held->Post(Tagged("after growth")), S_OK);
+    manager = nullptr;
+    EXPECT_EQ(held->Post(Tagged("after the manager")), S_OK);
+    EXPECT_FALSE(held->Process(false));
+    EXPECT_EQ(log, (Log{"A:after growth", "A:after the manager"}));
+    listener->UnregisterAll();
 }
 
 TEST(LNotificationCenterManager, releasing_the_manager_tears_centres_down_undelivered)

@@ -232,26 +232,58 @@ VXRESULT LNotificationCenter::ReleaseInternalReferences()
 
 // --- manager ---------------------------------------------------------------------------------
 
+namespace
+{
+Mutex& InstanceLock()
+{
+    static Mutex* lock = new Mutex;
+    return *lock;
+}
+
+// Under the instance lock.
+RCPtr<LNotificationCenterManager>& InstanceSlot()
+{
+    static RCPtr<LNotificationCenterManager> instance;
+    return instance;
+}
+} // namespace
+
 RCPtr<LNotificationCenterManager>& LNotificationCenterManager::GetInstance()
 {
-    static Mutex* creation = new Mutex;
-    static RCPtr<LNotificationCenterManager> instance;
-    MutexLock lock(*creation);
+    MutexLock lock(InstanceLock());
+    RCPtr<LNotificationCenterManager>& instance = InstanceSlot();
     if (!instance)
         instance = RCPtr<LNotificationCenterManager>::New();
     return instance;
 }
 
-const RCPtr<LNotificationCenter>& LNotificationCenterManager::GetDefaultCenter()
+void LNotificationCenterManager::ReleaseInstance()
 {
-    static const StringT<wchar_t, char> name(kDefaultCenterName);
-    return GetInstance()->GetCenter(name);
+    // Declared first, so the centres go once the lock is left: their receivers may ask for
+    // the instance again.
+    RCPtr<LNotificationCenterManager> released;
+    MutexLock lock(InstanceLock());
+    released = std::move(InstanceSlot());
 }
 
-const RCPtr<LNotificationCenter>& LNotificationCenterManager::GetCenter(const StringT<wchar_t, char>& name)
+RCPtr<LNotificationCenter> LNotificationCenterManager::GetDefaultCenter()
+{
+    static const StringT<wchar_t, char> name(kDefaultCenterName);
+    RCPtr<LNotificationCenterManager> manager;
+    {
+        MutexLock lock(InstanceLock());
+        RCPtr<LNotificationCenterManager>& instance = InstanceSlot();
+        if (!instance)
+            instance = RCPtr<LNotificationCenterManager>::New();
+        manager = instance;
+    }
+    return manager->GetCenter(name);
+}
+
+RCPtr<LNotificationCenter> LNotificationCenterManager::GetCenter(const StringT<wchar_t, char>& name)
 {
     if (name.IsEmpty())
-        return RCPtr<LNotificationCenter>::Null;
+        return nullptr;
     MutexLock lock(m_lock);
     for (const auto& center : m_centers)
         if (center->GetName() == name)

@@ -103,13 +103,15 @@ class LNotificationCenterManager : public virtual LRefCountedObject
 public:
     static constexpr const wchar_t* kDefaultCenterName = L"application";
 
-    // Created on first use; the application sets it to null at teardown.
+    // Created on first use; the application lets it go at teardown with ReleaseInstance.
     static RCPtr<LNotificationCenterManager>& GetInstance();
-    static const RCPtr<LNotificationCenter>& GetDefaultCenter();
+    // Sets the singleton to null, releasing every centre nobody else holds.
+    static void ReleaseInstance();
+    static RCPtr<LNotificationCenter> GetDefaultCenter();
 
-    // Created on first request; null for an empty name. The reference stays valid while the
-    // manager lives.
-    const RCPtr<LNotificationCenter>& GetCenter(const StringT<wchar_t, char>& name);
+    // Created on first request; null for an empty name. Counted, so that a centre stays
+    // usable by whoever holds it when others are added or the manager goes.
+    RCPtr<LNotificationCenter> GetCenter(const StringT<wchar_t, char>& name);
     std::size_t GetCenterCount() const;
 
     // Processes every centre from the last created to the first; true when any still holds

@@ -158,7 +158,7 @@ protected:
         LMidiManager::SetTimings({5, 40});
         LMidiCommInterface::SetSendTimeout(40);
     }
-    static const RCPtr<LNotificationCenter>& Centre() { return LNotificationCenterManager::GetDefaultCenter(); }
+    static RCPtr<LNotificationCenter> Centre() { return LNotificationCenterManager::GetDefaultCenter(); }
     // What the controller received since the last call.
     std::vector<MidiBytes> Received()
     {
