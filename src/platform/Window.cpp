@@ -1,0 +1,313 @@
+#include "platform/Window.h"
+
+#include "platform/WindowSystem.h"
+#include "platform/detail/WindowBackend.h"
+
+#include <algorithm>
+
+namespace VX::Platform
+{
+
+Rect Intersect(const Rect& a, const Rect& b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return {};
+    const std::int64_t left = std::max(a.x, b.x);
+    const std::int64_t top = std::max(a.y, b.y);
+    const std::int64_t right = std::min(a.Right(), b.Right());
+    const std::int64_t bottom = std::min(a.Bottom(), b.Bottom());
+    if (right <= left || bottom <= top)
+        return {};
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
+            static_cast<std::int32_t>(bottom - top)};
+}
+
+Rect Union(const Rect& a, const Rect& b)
+{
+    if (a.IsEmpty())
+        return b.IsEmpty() ? Rect{} : b;
+    if (b.IsEmpty())
+        return a;
+    const std::int64_t left = std::min(a.x, b.x);
+    const std::int64_t top = std::min(a.y, b.y);
+    const std::int64_t right = std::max(a.Right(), b.Right());
+    const std::int64_t bottom = std::max(a.Bottom(), b.Bottom());
+    auto fit = [](std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)); };
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), fit(right - left), fit(bottom - top)};
+}
+
+Rect ClampWindowRect(const Rect& rect)
+{
+    return {std::clamp(rect.x, -kMaxCoordinate - 1, kMaxCoordinate), std::clamp(rect.y, -kMaxCoordinate - 1, kMaxCoordinate),
+            std::clamp(rect.width, 1, kMaxCoordinate), std::clamp(rect.height, 1, kMaxCoordinate)};
+}
+
+Window::Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
+               std::unique_ptr<Detail::INativeWindow> native)
+    : m_system(system), m_id(id), m_options(options), m_events(events), m_native(std::move(native)),
+      m_origin{options.rect.x, options.rect.y}, m_size{options.rect.width, options.rect.height}, m_normalOrigin(m_origin),
+      m_normalSize(m_size)
+{
+}
+
+Window::~Window()
+{
+    m_system.Unregister(*this);
+    m_native.reset();
+}
+
+std::uint64_t Window::GetNativeHandle() const
+{
+    return m_native->GetHandle();
+}
+
+void Window::Invalidate(const Rect& rect)
+{
+    if (rect.IsEmpty())
+        return;
+    if (m_system.IsUiThread())
+        m_system.AddInvalidHere(*this, rect);
+    else
+        m_system.AddInvalid(m_id, rect);
+}
+
+void Window::InvalidateAll()
+{
+    Invalidate(Rect{0, 0, kMaxCoordinate, kMaxCoordinate});
+}
+
+bool Window::Update()
+{
+    m_system.TakeInbox();
+    return m_system.PaintWindow(*this);
+}
+
+void Window::SetTitle(std::string_view utf8)
+{
+    m_options.title = std::string(utf8);
+    m_native->SetTitle(utf8);
+}
+
+Rect Window::GetClientRect() const
+{
+    return {0, 0, m_size.x, m_size.y};
+}
+
+FrameExtents Window::GetFrameExtents() const
+{
+    return m_native->GetFrameExtents();
+}
+
+Rect Window::GetFrameRect() const
+{
+    const FrameExtents frame = GetFrameExtents();
+    return {m_origin.x - frame.left, m_origin.y - frame.top, m_size.x + frame.left + frame.right,
+            m_size.y + frame.top + frame.bottom};
+}
+
+Point Window::ClientToScreen(Point p) const
+{
+    return {p.x + m_origin.x, p.y + m_origin.y};
+}
+
+Point Window::ScreenToClient(Point p) const
+{
+    return {p.x - m_origin.x, p.y - m_origin.y};
+}
+
+void Window::SetClientRect(const Rect& rect)
+{
+    const Rect clamped = ClampWindowRect(rect);
+    const Point origin{clamped.x, clamped.y};
+    const Point size{clamped.width, clamped.height};
+    m_native->SetClientRect(clamped);
+    const bool moved = origin != m_origin;
+    const bool resized = size != m_size;
+    m_origin = origin;
+    m_size = size;
+    if (m_sizeKind == SizeKind::Restored)
+    {
+        m_normalOrigin = origin;
+        m_normalSize = size;
+    }
+    const WindowId id = m_id;
+    WindowSystem& system = m_system;
+    if (resized)
+    {
+        InvalidateAll();
+        m_events.OnSize(SizeEvent{m_sizeKind, size.x, size.y});
+    }
+    if (moved && system.FindWindow(id) == this)
+        m_events.OnMove(MoveEvent{origin});
+}
+
+bool Window::Show(ShowCommand command)
+{
+    const bool wasVisible = m_visible;
+    switch (command)
+    {
+    case ShowCommand::Hide:
+        m_visible = false;
+        if (HasCapture())
+            ReleaseCapture();
+        break;
+    case ShowCommand::ShowMinimized:
+    case ShowCommand::Minimize:
+    case ShowCommand::ShowMinNoActive:
+        m_visible = true;
+        m_sizeKind = SizeKind::Minimized;
+        break;
+    case ShowCommand::ShowMaximized:
+        m_visible = true;
+        m_sizeKind = SizeKind::Maximized;
+        break;
+    case ShowCommand::ShowNormal:
+    case ShowCommand::Restore:
+        m_visible = true;
+        if (m_maximizeWhenShown)
+        {
+            command = ShowCommand::ShowMaximized;
+            m_sizeKind = SizeKind::Maximized;
+        }
+        else
+            m_sizeKind = SizeKind::Restored;
+        break;
+    default:
+        m_visible = true;
+        break;
+    }
+    m_maximizeWhenShown = false;
+    m_native->Show(command);
+    if (m_visible && !wasVisible)
+        InvalidateAll();
+    const bool activates = command == ShowCommand::ShowNormal || command == ShowCommand::Show ||
+                           command == ShowCommand::ShowMaximized || command == ShowCommand::Restore;
+    const bool takesFocus = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
+    if (activates && takesFocus && m_enabled && !HasFocus())
+        SetFocus();
+    return wasVisible;
+}
+
+void Window::BringToTop()
+{
+    m_native->BringToTop();
+}
+
+void Window::SetTopMost(bool topMost)
+{
+    m_options.topMost = topMost;
+    m_native->SetTopMost(topMost);
+}
+
+void Window::Enable(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    m_native->SetEnabled(enabled);
+    if (!enabled && HasCapture())
+        ReleaseCapture();
+}
+
+bool Window::IsActive() const
+{
+    return m_system.GetFocusWindow() == this;
+}
+
+bool Window::HasFocus() const
+{
+    return m_system.GetFocusWindow() == this;
+}
+
+bool Window::SetFocus()
+{
+    if (!m_enabled)
+        return false;
+    m_native->SetFocus();
+    m_system.ChangeFocus(m_id);
+    return true;
+}
+
+void Window::SetCapture()
+{
+    m_native->SetCapture(true);
+    m_system.ChangeCapture(m_id);
+}
+
+void Window::ReleaseCapture()
+{
+    if (!HasCapture())
+        return;
+    m_native->SetCapture(false);
+    m_system.ChangeCapture(0);
+}
+
+bool Window::HasCapture() const
+{
+    return m_system.GetCaptureWindow() == this;
+}
+
+void Window::SetCursor(CursorId cursor)
+{
+    m_cursor = cursor;
+    m_native->SetCursor(cursor);
+}
+
+Point Window::GetPointerPosition() const
+{
+    return ScreenToClient(m_system.GetPointerPosition());
+}
+
+std::uint32_t Window::GetPointerButtons() const
+{
+    return m_system.GetPointerButtons();
+}
+
+bool Window::Present(const PixelView& pixels, std::span<const Rect> rects)
+{
+    if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels.stride < pixels.width * 4)
+        return false;
+    const Rect limit = Intersect(GetClientRect(), Rect{0, 0, pixels.width, pixels.height});
+    std::vector<Rect> clipped;
+    clipped.reserve(rects.size());
+    for (const Rect& rect : rects)
+        if (const Rect r = Intersect(rect, limit); !r.IsEmpty())
+            clipped.push_back(r);
+    if (clipped.empty())
+        return true;
+    return m_native->Present(pixels, clipped);
+}
+
+void Window::SetIcons(std::span<const IconImage> icons)
+{
+    m_native->SetIcons(icons);
+}
+
+WindowPlacement Window::GetPlacement() const
+{
+    WindowPlacement placement;
+    placement.show = m_sizeKind == SizeKind::Minimized   ? ShowCommand::ShowMinimized
+                     : m_sizeKind == SizeKind::Maximized ? ShowCommand::ShowMaximized
+                                                         : ShowCommand::ShowNormal;
+    const FrameExtents frame = GetFrameExtents();
+    placement.normal = {m_normalOrigin.x - frame.left, m_normalOrigin.y - frame.top,
+                        m_normalSize.x + frame.left + frame.right, m_normalSize.y + frame.top + frame.bottom};
+    return placement;
+}
+
+void Window::SetPlacement(const WindowPlacement& placement)
+{
+    const FrameExtents frame = GetFrameExtents();
+    const Rect client{placement.normal.x + frame.left, placement.normal.y + frame.top,
+                      placement.normal.width - frame.left - frame.right, placement.normal.height - frame.top - frame.bottom};
+    if (m_sizeKind != SizeKind::Restored && m_visible)
+        Show(ShowCommand::Restore);
+    SetClientRect(client);
+    const bool maximize = placement.show == ShowCommand::ShowMaximized;
+    if (maximize && m_visible)
+        Show(ShowCommand::ShowMaximized);
+    else
+        m_maximizeWhenShown = maximize;
+}
+
+} // namespace VX::Platform

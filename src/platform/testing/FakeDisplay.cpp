@@ -1,0 +1,522 @@
+#include "platform/testing/FakeDisplay.h"
+
+#include "platform/Clock.h"
+#include "platform/testing/ManualClock.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace VX::Platform::Testing
+{
+
+struct FakeDisplay::State
+{
+    ManualClock* clock = nullptr;
+    bool failOpen = false;
+    int failWindows = 0;
+    int failBoxes = 0;
+
+    struct Step
+    {
+        enum class Kind
+        {
+            Event,
+            Barrier,
+            Advance,
+            Call
+        } kind = Kind::Event;
+        WindowEvent event;
+        std::uint64_t ms = 0;
+        std::function<void()> call;
+    };
+    std::deque<Step> script;
+    int realWaitLimit = 0;
+    int waits = 0;
+
+    int density = 96;
+    Rect screen{0, 0, 1920, 1080};
+    Rect workArea{0, 0, 1920, 1040};
+    FrameExtents frame;
+    Point pointer;
+    std::uint32_t buttons = 0;
+    std::map<std::uint32_t, Detail::KeyState> keys;
+
+    std::map<WindowId, FakeWindow> windows;
+    std::vector<std::string> cursors;       // id - 1 -> name
+    std::vector<std::string> loadedNames;   // every load, in order
+    std::vector<FakeMessageBox> boxes;
+    std::vector<std::size_t> openBoxes;
+    std::deque<int> answers;
+    int boxPaints = 0;
+    bool factoryInstalled = false;
+    WindowSystem::Factory previousFactory;
+
+    FakeWindow* Find(WindowId id)
+    {
+        auto it = windows.find(id);
+        return it == windows.end() ? nullptr : &it->second;
+    }
+
+    void Push(WindowId window, WindowEventData data)
+    {
+        Step step;
+        step.event = {window, std::move(data)};
+        script.push_back(std::move(step));
+    }
+};
+
+namespace
+{
+constexpr Point kBoxSize{300, 120};
+
+class FakeNativeWindow final : public Detail::INativeWindow
+{
+public:
+    FakeNativeWindow(std::shared_ptr<FakeDisplay::State> state, WindowId id) : m_state(std::move(state)), m_id(id) {}
+    ~FakeNativeWindow() override { Record().destroyed = true; }
+
+    std::uint64_t GetHandle() const override { return 0x100000 + m_id; }
+    void SetTitle(std::string_view utf8) override { Record().options.title = std::string(utf8); }
+    void SetClientRect(const Rect& rect) override
+    {
+        FakeWindow& w = Record();
+        w.clientRect = rect;
+        Resize(w);
+    }
+    FrameExtents GetFrameExtents() const override { return m_state->frame; }
+    void Show(ShowCommand command) override
+    {
+        FakeWindow& w = Record();
+        w.shows.push_back(command);
+        w.visible = command != ShowCommand::Hide;
+    }
+    void BringToTop() override { ++Record().raises; }
+    void SetTopMost(bool topMost) override { Record().topMost = topMost; }
+    void SetEnabled(bool enabled) override { Record().enabled = enabled; }
+    void SetFocus() override { ++Record().focusRequests; }
+    void SetCapture(bool captured) override { Record().captured = captured; }
+    void SetCursor(CursorId cursor) override { Record().cursor = cursor; }
+    bool Present(const PixelView& pixels, std::span<const Rect> rects) override
+    {
+        FakeWindow& w = Record();
+        Resize(w);
+        const auto* bytes = static_cast<const std::uint8_t*>(pixels.data);
+        for (const Rect& r : rects)
+        {
+            w.presented.push_back(r);
+            const Rect in = Intersect(r, Rect{0, 0, w.pixelsWidth, static_cast<std::int32_t>(w.pixels.size() / std::max(1, w.pixelsWidth))});
+            for (std::int32_t y = in.y; y < in.Bottom(); ++y)
+                std::memcpy(&w.pixels[std::size_t(y) * std::size_t(w.pixelsWidth) + std::size_t(in.x)],
+                            bytes + std::size_t(y) * std::size_t(pixels.stride) + std::size_t(in.x) * 4, std::size_t(in.width) * 4);
+        }
+        return true;
+    }
+    void SetIcons(std::span<const IconImage> icons) override { Record().iconCount = icons.size(); }
+
+private:
+    FakeWindow& Record() const { return m_state->windows.at(m_id); }
+    static void Resize(FakeWindow& w)
+    {
+        if (w.pixelsWidth == w.clientRect.width && w.pixels.size() == std::size_t(w.clientRect.width) * std::size_t(w.clientRect.height))
+            return;
+        w.pixelsWidth = w.clientRect.width;
+        w.pixels.assign(std::size_t(w.clientRect.width) * std::size_t(w.clientRect.height), 0);
+    }
+
+    std::shared_ptr<FakeDisplay::State> m_state;
+    WindowId m_id;
+};
+
+class FakeMessageBoxView final : public Detail::IMessageBoxView
+{
+public:
+    FakeMessageBoxView(std::shared_ptr<FakeDisplay::State> state, int buttons) : m_state(std::move(state)), m_buttons(buttons) {}
+    Point GetClientSize() const override { return kBoxSize; }
+    void Paint(Window&, const MessageBoxModel&, int) override { ++m_state->boxPaints; }
+    int HitTest(Point point) const override
+    {
+        for (int i = 0; i < m_buttons; ++i)
+            if (!Intersect(FakeDisplay::MessageBoxButtonRect(i), Rect{point.x, point.y, 1, 1}).IsEmpty())
+                return i;
+        return -1;
+    }
+
+private:
+    std::shared_ptr<FakeDisplay::State> m_state;
+    int m_buttons;
+};
+
+class FakeBackend final : public Detail::IWindowBackend
+{
+public:
+    explicit FakeBackend(std::shared_ptr<FakeDisplay::State> state) : m_state(std::move(state)) {}
+
+    void Attach(Detail::IBackendHost&) override {}
+
+    WindowStatus CreateWindow(WindowId id, const WindowOptions& options,
+                              std::unique_ptr<Detail::INativeWindow>& window) override
+    {
+        if (m_state->failWindows > 0)
+        {
+            --m_state->failWindows;
+            return WindowStatus::CreateFailed;
+        }
+        FakeWindow record;
+        record.id = id;
+        record.options = options;
+        record.clientRect = options.rect;
+        record.topMost = options.topMost;
+        m_state->windows[id] = std::move(record);
+        window = std::make_unique<FakeNativeWindow>(m_state, id);
+        return WindowStatus::Ok;
+    }
+
+    void CollectEvents(std::vector<WindowEvent>& events) override
+    {
+        using Kind = FakeDisplay::State::Step::Kind;
+        auto& script = m_state->script;
+        bool collected = false;
+        while (!script.empty())
+        {
+            auto& step = script.front();
+            if (step.kind == Kind::Barrier || (step.kind == Kind::Call && collected))
+                return;
+            if (step.kind == Kind::Advance)
+            {
+                if (m_state->clock)
+                    m_state->clock->Advance(step.ms);
+                script.pop_front();
+                continue;
+            }
+            if (step.kind == Kind::Call)
+            {
+                auto call = std::move(step.call);
+                script.pop_front();
+                call();
+                continue;
+            }
+            WindowEvent event = std::move(step.event);
+            script.pop_front();
+            if (event.window == FakeDisplay::kMessageBoxWindow)
+                event.window = m_state->openBoxes.empty() ? 0 : m_state->boxes[m_state->openBoxes.back()].window;
+            const std::uint32_t now = GetTickCount();
+            if (auto* key = std::get_if<KeyEvent>(&event.data); key && key->time == 0)
+                key->time = now;
+            if (auto* button = std::get_if<ButtonEvent>(&event.data); button && button->time == 0)
+                button->time = now;
+            events.push_back(std::move(event));
+            collected = true;
+        }
+    }
+
+    void Wait(std::span<pollfd> fds, int timeoutMs) override
+    {
+        if (++m_state->waits > 100000)
+            throw std::runtime_error("FakeDisplay: the loop waited 100000 times");
+        if (poll(fds.data(), fds.size(), 0) > 0 || timeoutMs == 0)
+            return;
+        auto& script = m_state->script;
+        if (!script.empty())
+        {
+            if (script.front().kind == FakeDisplay::State::Step::Kind::Barrier)
+                script.pop_front();
+            return;
+        }
+        if (m_state->clock && timeoutMs > 0)
+        {
+            m_state->clock->Advance(static_cast<std::uint64_t>(timeoutMs));
+            return;
+        }
+        if (m_state->realWaitLimit > 0)
+        {
+            const int limit = m_state->realWaitLimit;
+            const bool bounded = timeoutMs > 0 && timeoutMs <= limit;
+            if (poll(fds.data(), fds.size(), bounded ? timeoutMs : limit) == 0 && !bounded)
+                throw std::runtime_error("FakeDisplay: nothing woke the loop in time");
+            return;
+        }
+        if (timeoutMs > 0)
+        {
+            poll(fds.data(), fds.size(), timeoutMs);
+            return;
+        }
+        throw std::runtime_error("FakeDisplay: the loop waits with nothing scripted");
+    }
+
+    int GetDensity() override { return m_state->density; }
+    Rect GetScreenRect() override { return m_state->screen; }
+    Rect GetWorkArea() override { return m_state->workArea; }
+    Point GetPointerPosition() override { return m_state->pointer; }
+    std::uint32_t GetPointerButtons() override { return m_state->buttons; }
+    Detail::KeyState GetKeyState(std::uint32_t virtualKey) override
+    {
+        auto it = m_state->keys.find(virtualKey);
+        return it == m_state->keys.end() ? Detail::KeyState{} : it->second;
+    }
+
+    CursorId LoadCursor(std::string_view name) override
+    {
+        m_state->loadedNames.emplace_back(name);
+        if (name == "UI_CURSOR_ARROW")
+            return 0;
+        auto& cursors = m_state->cursors;
+        auto it = std::find(cursors.begin(), cursors.end(), name);
+        if (it == cursors.end())
+            it = cursors.insert(cursors.end(), std::string(name));
+        return static_cast<CursorId>(it - cursors.begin() + 1);
+    }
+    CursorId CreateCursor(const IconImage& image, Point) override
+    {
+        if (image.width <= 0 || image.height <= 0)
+            return 0;
+        m_state->cursors.emplace_back();
+        return static_cast<CursorId>(m_state->cursors.size());
+    }
+
+    std::unique_ptr<Detail::IMessageBoxView> CreateMessageBoxView(const Detail::MessageBoxRequest& request,
+                                                                  const MessageBoxModel& model) override
+    {
+        m_state->boxes.push_back({request.owner, request.text, request.caption, request.flags, 0, 0});
+        m_state->openBoxes.push_back(m_state->boxes.size() - 1);
+        if (m_state->failBoxes > 0)
+        {
+            --m_state->failBoxes;
+            return nullptr;
+        }
+        return std::make_unique<FakeMessageBoxView>(m_state, static_cast<int>(model.GetButtons().size()));
+    }
+
+    void MessageBoxOpened(Window& box, const Detail::MessageBoxRequest& request) override
+    {
+        m_state->boxes[m_state->openBoxes.back()].window = box.GetId();
+        if (m_state->answers.empty())
+            return;
+        const int answer = m_state->answers.front();
+        m_state->answers.pop_front();
+        const MessageBoxModel model(request.flags);
+        const auto& buttons = model.GetButtons();
+        auto it = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b.answer == answer; });
+        FakeDisplay::State::Step press, release;
+        if (it == buttons.end())
+        {
+            press.event = {box.GetId(), CloseRequestEvent{}};
+            m_state->script.push_front(std::move(press));
+            return;
+        }
+        const Rect r = FakeDisplay::MessageBoxButtonRect(static_cast<int>(it - buttons.begin()));
+        const Point centre{r.x + r.width / 2, r.y + r.height / 2};
+        press.event = {box.GetId(), ButtonEvent{ButtonAction::Press, MouseButton::Left, centre, 0, 0}};
+        release.event = {box.GetId(), ButtonEvent{ButtonAction::Release, MouseButton::Left, centre, 0, 0}};
+        m_state->script.push_front(std::move(release));
+        m_state->script.push_front(std::move(press));
+    }
+
+    void MessageBoxClosed(const Detail::MessageBoxRequest&, int answer) override
+    {
+        if (m_state->openBoxes.empty())
+            return;
+        m_state->boxes[m_state->openBoxes.back()].answer = answer;
+        m_state->openBoxes.pop_back();
+    }
+
+private:
+    std::shared_ptr<FakeDisplay::State> m_state;
+};
+} // namespace
+
+FakeDisplay::FakeDisplay(ManualClock* clock) : m_state(std::make_shared<State>())
+{
+    m_state->clock = clock;
+}
+
+FakeDisplay::~FakeDisplay()
+{
+    if (m_state->factoryInstalled)
+        WindowSystem::InstallFactory(std::move(m_state->previousFactory));
+}
+
+std::unique_ptr<WindowSystem> FakeDisplay::CreateSystem(WindowStatus& status)
+{
+    if (m_state->failOpen)
+    {
+        status = WindowStatus::DisplayUnavailable;
+        return nullptr;
+    }
+    status = WindowStatus::Ok;
+    return std::make_unique<WindowSystem>(std::make_unique<FakeBackend>(m_state));
+}
+
+std::unique_ptr<WindowSystem> FakeDisplay::CreateSystem()
+{
+    WindowStatus status;
+    return CreateSystem(status);
+}
+
+void FakeDisplay::InstallAsFactory()
+{
+    std::weak_ptr<State> weak = m_state;
+    auto previous = WindowSystem::InstallFactory([weak](WindowStatus& status) -> std::unique_ptr<WindowSystem> {
+        auto state = weak.lock();
+        if (!state || state->failOpen)
+        {
+            status = WindowStatus::DisplayUnavailable;
+            return nullptr;
+        }
+        return std::make_unique<WindowSystem>(std::make_unique<FakeBackend>(state));
+    });
+    if (!m_state->factoryInstalled)
+    {
+        m_state->previousFactory = std::move(previous);
+        m_state->factoryInstalled = true;
+    }
+}
+
+void FakeDisplay::FailOpen(bool fail) { m_state->failOpen = fail; }
+void FakeDisplay::FailNextWindowCreations(int count) { m_state->failWindows = count; }
+void FakeDisplay::FailNextMessageBoxes(int count) { m_state->failBoxes = count; }
+
+void FakeDisplay::Send(WindowId window, WindowEventData data)
+{
+    m_state->Push(window, std::move(data));
+}
+
+void FakeDisplay::Then()
+{
+    State::Step step;
+    step.kind = State::Step::Kind::Barrier;
+    m_state->script.push_back(std::move(step));
+}
+
+void FakeDisplay::AdvanceClock(std::uint64_t ms)
+{
+    State::Step step;
+    step.kind = State::Step::Kind::Advance;
+    step.ms = ms;
+    m_state->script.push_back(std::move(step));
+}
+
+void FakeDisplay::Call(std::function<void()> call)
+{
+    State::Step step;
+    step.kind = State::Step::Kind::Call;
+    step.call = std::move(call);
+    m_state->script.push_back(std::move(step));
+}
+
+void FakeDisplay::Key(WindowId window, std::uint32_t virtualKey, bool down, std::uint32_t modifiers, bool wasDown)
+{
+    KeyEvent key;
+    key.virtualKey = virtualKey;
+    key.down = down;
+    key.wasDown = wasDown;
+    key.modifiers = modifiers;
+    key.system = (modifiers & Modifier::Alt) != 0;
+    m_state->Push(window, key);
+}
+
+void FakeDisplay::Char(WindowId window, char16_t unit, std::uint32_t modifiers)
+{
+    m_state->Push(window, CharEvent{unit, modifiers});
+}
+
+void FakeDisplay::Button(WindowId window, ButtonAction action, std::uint32_t button, Point position, std::uint32_t modifiers)
+{
+    m_state->Push(window, ButtonEvent{action, button, position, modifiers, 0});
+}
+
+void FakeDisplay::Move(WindowId window, Point position, std::uint32_t buttons)
+{
+    m_state->Push(window, PointerMoveEvent{position, 0, buttons});
+}
+
+void FakeDisplay::Wheel(WindowId window, int axis, std::int32_t delta, Point position)
+{
+    m_state->Push(window, WheelEvent{axis, delta, position, 0});
+}
+
+void FakeDisplay::Close(WindowId window)
+{
+    m_state->Push(window, CloseRequestEvent{});
+}
+
+void FakeDisplay::Expose(WindowId window, Rect rect)
+{
+    m_state->Push(window, ExposeEvent{rect});
+}
+
+void FakeDisplay::Focus(WindowId window, bool gained)
+{
+    m_state->Push(window, FocusEvent{gained});
+}
+
+void FakeDisplay::Resize(WindowId window, std::int32_t width, std::int32_t height, SizeKind kind)
+{
+    m_state->Push(window, SizeEvent{kind, width, height});
+}
+
+bool FakeDisplay::ScriptDone() const { return m_state->script.empty(); }
+void FakeDisplay::AllowRealWaits(int limitMs) { m_state->realWaitLimit = limitMs; }
+int FakeDisplay::GetWaitCount() const { return m_state->waits; }
+
+void FakeDisplay::SetDensity(int dpi) { m_state->density = dpi; }
+
+void FakeDisplay::SetScreen(Rect screen, Rect workArea)
+{
+    m_state->screen = screen;
+    m_state->workArea = workArea;
+}
+
+void FakeDisplay::SetFrameExtents(FrameExtents extents) { m_state->frame = extents; }
+
+void FakeDisplay::SetPointer(Point screenPosition, std::uint32_t buttons)
+{
+    m_state->pointer = screenPosition;
+    m_state->buttons = buttons;
+}
+
+void FakeDisplay::SetKeyState(std::uint32_t virtualKey, bool down, bool toggled)
+{
+    m_state->keys[virtualKey] = {down, toggled};
+}
+
+const FakeWindow* FakeDisplay::FindWindow(WindowId id) const
+{
+    return m_state->Find(id);
+}
+
+std::vector<std::string> FakeDisplay::GetLoadedCursorNames() const
+{
+    return m_state->loadedNames;
+}
+
+std::string FakeDisplay::GetCursorName(CursorId id) const
+{
+    if (id == 0)
+        return "UI_CURSOR_ARROW";
+    return id <= m_state->cursors.size() ? m_state->cursors[id - 1] : std::string();
+}
+
+void FakeDisplay::AnswerMessageBoxes(std::vector<int> answers)
+{
+    m_state->answers.insert(m_state->answers.end(), answers.begin(), answers.end());
+}
+
+const std::vector<FakeMessageBox>& FakeDisplay::GetMessageBoxes() const
+{
+    return m_state->boxes;
+}
+
+Rect FakeDisplay::MessageBoxButtonRect(int index)
+{
+    return {10 + 90 * index, 84, 80, 24};
+}
+
+int FakeDisplay::GetMessageBoxPaints() const
+{
+    return m_state->boxPaints;
+}
+
+} // namespace VX::Platform::Testing

@@ -1,0 +1,130 @@
+#pragma once
+// An in-process display for tests: windows that exist only as records, events from a script,
+// settable screen state, recorded cursors and message boxes with scripted answers, and failures
+// on request. Used on the test's thread, which becomes the UI thread of the systems it makes.
+//
+// The script is read in order whenever the loop collects events. A Then() step holds the rest
+// back until the loop next waits, so "what happens after the loop went idle" can be written
+// down. When the loop waits with nothing left in the script, a manual clock (if given) jumps to
+// the next timer; with nothing to wait for the fake throws, so a forgotten Quit fails the test
+// instead of hanging it. AllowRealWaits lets another thread wake the loop.
+
+#include "platform/WindowSystem.h"
+#include "platform/detail/WindowBackend.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VX::Platform::Testing
+{
+
+class ManualClock;
+
+// What the fake knows of one window.
+struct FakeWindow
+{
+    WindowId id = 0;
+    WindowOptions options;
+    Rect clientRect;                       // as last set, screen coordinates
+    bool visible = false;
+    bool enabled = true;
+    bool topMost = false;
+    bool captured = false;
+    CursorId cursor = 0;
+    std::vector<ShowCommand> shows;
+    int focusRequests = 0;
+    int raises = 0;
+    std::size_t iconCount = 0;
+    // What Present copied, as premultiplied ARGB, clientRect's size.
+    std::vector<std::uint32_t> pixels;
+    std::int32_t pixelsWidth = 0;
+    std::vector<Rect> presented;           // every rectangle presented, in order
+    bool destroyed = false;
+};
+
+struct FakeMessageBox
+{
+    WindowId owner = 0;
+    std::string text;
+    std::string caption;
+    std::uint32_t flags = 0;
+    int answer = 0;                        // 0 until closed, or when it could not be shown
+    WindowId window = 0;
+};
+
+class FakeDisplay
+{
+public:
+    // clock may be null: timers then wait in real time.
+    explicit FakeDisplay(ManualClock* clock = nullptr);
+    ~FakeDisplay();
+    FakeDisplay(const FakeDisplay&) = delete;
+    FakeDisplay& operator=(const FakeDisplay&) = delete;
+
+    // A window system on this display (null when FailOpen is set).
+    std::unique_ptr<WindowSystem> CreateSystem(WindowStatus& status);
+    std::unique_ptr<WindowSystem> CreateSystem();
+    // WindowSystem::Open makes systems on this display until the display goes.
+    void InstallAsFactory();
+
+    // --- failures
+    void FailOpen(bool fail);
+    void FailNextWindowCreations(int count);
+    void FailNextMessageBoxes(int count);
+
+    // --- the script
+    // Sends to the window; kMessageBoxWindow means the message box open at that moment.
+    static constexpr WindowId kMessageBoxWindow = ~WindowId{0};
+    void Send(WindowId window, WindowEventData data);
+    void Then();
+    void AdvanceClock(std::uint64_t ms);
+    void Call(std::function<void()> step);
+
+    // Helpers that script common input; times come from the clock when the event is read.
+    void Key(WindowId window, std::uint32_t virtualKey, bool down, std::uint32_t modifiers = 0, bool wasDown = false);
+    void Char(WindowId window, char16_t unit, std::uint32_t modifiers = 0);
+    void Button(WindowId window, ButtonAction action, std::uint32_t button, Point position, std::uint32_t modifiers = 0);
+    void Move(WindowId window, Point position, std::uint32_t buttons = 0);
+    void Wheel(WindowId window, int axis, std::int32_t delta, Point position);
+    void Close(WindowId window);
+    void Expose(WindowId window, Rect rect);
+    void Focus(WindowId window, bool gained);
+    void Resize(WindowId window, std::int32_t width, std::int32_t height, SizeKind kind = SizeKind::Restored);
+
+    bool ScriptDone() const;
+    // The loop may block on its descriptors for up to limitMs (0: never) before the fake gives up.
+    void AllowRealWaits(int limitMs);
+    int GetWaitCount() const;
+
+    // --- screen state
+    void SetDensity(int dpi);
+    void SetScreen(Rect screen, Rect workArea);
+    void SetFrameExtents(FrameExtents extents);
+    void SetPointer(Point screenPosition, std::uint32_t buttons);
+    void SetKeyState(std::uint32_t virtualKey, bool down, bool toggled = false);
+
+    // --- records
+    const FakeWindow* FindWindow(WindowId id) const;
+    std::vector<std::string> GetLoadedCursorNames() const;
+    // The name a cursor id was loaded by ("" for a made cursor, "UI_CURSOR_ARROW" for 0).
+    std::string GetCursorName(CursorId id) const;
+    // Answers for the next message boxes, in order: each presses the button with that answer
+    // (or closes the box when it has none).
+    void AnswerMessageBoxes(std::vector<int> answers);
+    const std::vector<FakeMessageBox>& GetMessageBoxes() const;
+    // The box window's client size and where its buttons are: 300 x 120, buttons of 80 x 24 at
+    // y 84, x 10 + 90 * index.
+    static Rect MessageBoxButtonRect(int index);
+    int GetMessageBoxPaints() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace VX::Platform::Testing
