@@ -278,6 +278,36 @@ bool Window::Present(const PixelView& pixels, std::span<const Rect> rects)
     return m_native->Present(pixels, clipped);
 }
 
+namespace
+{
+class WindowSurface final : public IWindowSurface
+{
+public:
+    explicit WindowSurface(Window& window) : m_window(window) {}
+    int GetWidth() const override { return m_window.GetClientRect().width; }
+    int GetHeight() const override { return m_window.GetClientRect().height; }
+    double GetDensity() const override { return m_window.GetSystem().GetDensity(); }
+    void Present(const PixelView& frame, const std::vector<PixelRect>& rects) override
+    {
+        std::vector<Rect> converted;
+        converted.reserve(rects.size());
+        for (const PixelRect& r : rects)
+            converted.push_back({r.x, r.y, r.width, r.height});
+        m_window.Present(frame, converted);
+    }
+
+private:
+    Window& m_window;
+};
+} // namespace
+
+IWindowSurface& Window::GetSurface()
+{
+    if (!m_surface)
+        m_surface = std::make_unique<WindowSurface>(*this);
+    return *m_surface;
+}
+
 void Window::SetIcons(std::span<const IconImage> icons)
 {
     m_native->SetIcons(icons);

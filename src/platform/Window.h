@@ -3,6 +3,8 @@
 // A Window lives on the UI thread (the thread that opened its window system); only Invalidate
 // may be called from any other thread.
 
+#include "platform/WindowSurface.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -261,15 +263,6 @@ struct WindowOptions
     bool topMost = false;
 };
 
-// Premultiplied ARGB32 in native byte order; stride in bytes.
-struct PixelView
-{
-    const void* data = nullptr;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t stride = 0;
-};
-
 // An icon image: straight ARGB 0xAARRGGBB, row after row.
 struct IconImage
 {
@@ -376,8 +369,11 @@ public:
     Point GetPointerPosition() const;
     std::uint32_t GetPointerButtons() const;
 
-    // Copies the rectangles (client coordinates) of the pixels to the screen.
+    // Copies the rectangles (client coordinates) of the pixels (premultiplied ARGB32) to the
+    // screen.
     bool Present(const PixelView& pixels, std::span<const Rect> rects);
+    // The window as a renderer's surface: its client size, the screen's density, Present.
+    IWindowSurface& GetSurface();
 
     void SetIcons(std::span<const IconImage> icons);
 
@@ -413,6 +409,7 @@ private:
     CursorId m_cursor = 0;
     // Invalid parts, kept on the UI thread; other threads go through the system's inbox.
     std::vector<Rect> m_invalid;
+    std::unique_ptr<IWindowSurface> m_surface;
 };
 
 // Keeps a rectangle's size within 1..kMaxCoordinate and its position within the 16-bit range.

@@ -589,14 +589,23 @@ TEST_F(WindowLoop, present_copies_only_the_rectangles_inside_window_and_pixels)
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = 0xFF000000u | std::uint32_t(i);
     const Rect rects[] = {{1, 1, 2, 2}, {6, 2, 10, 10}, {20, 20, 3, 3}};
-    ASSERT_TRUE(window->Present({pixels.data(), 10, 6, 40}, rects));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pixels.data());
+    ASSERT_TRUE(window->Present({data, 10, 6, 40}, rects));
     const auto& fake = *display.FindWindow(window->GetId());
     EXPECT_EQ(fake.presented, (std::vector<Rect>{{1, 1, 2, 2}, {6, 2, 2, 2}}));
     EXPECT_EQ(fake.pixels[1 * 8 + 1], 0xFF000000u | 11u);
     EXPECT_EQ(fake.pixels[3 * 8 + 7], 0xFF000000u | 37u);
     EXPECT_EQ(fake.pixels[0], 0u);
     EXPECT_FALSE(window->Present({nullptr, 10, 6, 40}, rects));
-    EXPECT_FALSE(window->Present({pixels.data(), 10, 6, 20}, rects)) << "a stride shorter than a row";
+    EXPECT_FALSE(window->Present({data, 10, 6, 20}, rects)) << "a stride shorter than a row";
+
+    // The same through the window's surface, as a renderer presents.
+    IWindowSurface& surface = window->GetSurface();
+    EXPECT_EQ(surface.GetWidth(), 8);
+    EXPECT_EQ(surface.GetHeight(), 4);
+    EXPECT_EQ(surface.GetDensity(), 96.0);
+    surface.Present({data, 10, 6, 40}, {{0, 0, 1, 1}});
+    EXPECT_EQ(fake.presented.back(), (Rect{0, 0, 1, 1}));
 }
 
 TEST_F(WindowLoop, screen_state_cursors_and_failures_come_from_the_display)

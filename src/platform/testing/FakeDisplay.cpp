@@ -103,7 +103,7 @@ public:
     {
         FakeWindow& w = Record();
         Resize(w);
-        const auto* bytes = static_cast<const std::uint8_t*>(pixels.data);
+        const std::uint8_t* bytes = pixels.data;
         for (const Rect& r : rects)
         {
             w.presented.push_back(r);
