@@ -258,18 +258,18 @@ void LRenderer::Translate(const PointT<double>& p)
         context->GetRenderState().origin = context->GetRenderState().origin + p;
 }
 
-CAutoClip::CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& spec) : m_renderer(renderer)
+CAutoClip::CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& request) : m_renderer(renderer)
 {
-    switch (spec.flavor)
+    switch (request.flavor)
     {
     case ClipSpec::PushStateFlavor:
         m_renderer->PushState();
         break;
     case ClipSpec::PushClipFlavor:
-        m_renderer->PushClip(spec.frame, spec.clip, spec.stencil, spec.intersect);
+        m_renderer->PushClip(request.frame, request.clip, request.stencil, request.intersect);
         break;
     case ClipSpec::PushTranslateFlavor:
-        m_renderer->PushTranslate(spec.translation);
+        m_renderer->PushTranslate(request.translation);
         break;
     default:
         Throw<std::runtime_error>("Unknown PushClip flavor", "VX::CAutoClip::CAutoClip", kSource, 405);

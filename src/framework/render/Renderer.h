@@ -145,7 +145,7 @@ class CAutoClip
 {
 public:
     // Throws for an unknown flavour.
-    CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& spec);
+    CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& request);
     // Always a clip.
     CAutoClip(const ConstRCPtr<LRenderer>& renderer, const RectT<double>& frame, const RectT<double>& clip,
               const ConstRCPtr<LStencil>& stencil, bool intersect);

@@ -183,7 +183,8 @@ VXRESULT LRecordingRenderer::RenderFinish(const ConstRCPtr<LRenderContextInfo>& 
 void LRecordingRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, const Point& position,
                                   const Color& color)
 {
-    Record("DrawText", Text(text) + " font=" + Pointer(font.Get()) + " " + Text(position) + " " + Text(color));
+    const std::string fontText = font ? Text(font->GetFaceName()) + "/" + Number(font->GetSize()) : "null";
+    Record("DrawText", Text(text) + " font=" + fontText + " " + Text(position) + " " + Text(color));
 }
 
 void LRecordingRenderer::DrawRect(const Rect& rect, const Color& color, float penWidth)

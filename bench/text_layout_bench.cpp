@@ -1,0 +1,108 @@
+// Word-wrapping a 2 KB paragraph through the text layout (measuring through a fixed-width
+// measuring renderer), against a plain loop that splits the paragraph into words and sums
+// fixed widths into lines.
+#include "framework/render/ApplicationServices.h"
+#include "framework/render/FontText.h"
+#include "framework/render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr float kCharWidth = 7.0f;
+constexpr int kAreaWidth = 300;
+
+class FixedWidthRenderer : public VX::LMeasurementRenderer
+{
+public:
+    VXRESULT GetFontMetrics(const VX::ConstRCPtr<VX::LFont>&, std::int32_t& height, std::int32_t& ascent,
+                            std::int32_t& descent) override
+    {
+        height = 15;
+        ascent = -12;
+        descent = 3;
+        return S_OK;
+    }
+    void MeasureText(VX::RectT<float>& out, const VX::String& text, const VX::ConstRCPtr<VX::LFont>&) override
+    {
+        out = {0.0f, -12.0f, static_cast<float>(text.GetLength()) * kCharWidth, 15.0f};
+    }
+};
+
+std::wstring Paragraph()
+{
+    const wchar_t* words[] = {L"pad", L"velocity", L"curve", L"program", L"knob", L"well-known", L"controller",
+                              L"a", L"of", L"sensitivity"};
+    std::wstring text;
+    for (int i = 0; text.size() < 2048; ++i)
+    {
+        if (!text.empty())
+            text += L' ';
+        text += words[(i * 7) % 10];
+    }
+    return text;
+}
+
+void BM_FontText_WrapParagraph(benchmark::State& state)
+{
+    VX::AppServices::SetStandInRenderer(VX::ConstRCPtr<VX::LMeasurementRenderer>(new FixedWidthRenderer));
+    const VX::String text(Paragraph().c_str());
+    const auto font = VX::LFont::Get(VX::String(L"Bench Face"), 9.0f, 0);
+    VX::ConstRCPtr<VX::LFontText> layout = VX::LFontText::Create(text, font);
+    layout->SetWrap(true);
+    layout->SetTextAreaHeight(400);
+    int width = kAreaWidth;
+    for (auto _ : state)
+    {
+        // Another width each time, so every iteration lays out afresh.
+        layout->SetTextAreaWidth(width);
+        width = width == kAreaWidth ? kAreaWidth + 1 : kAreaWidth;
+        benchmark::DoNotOptimize(layout->GetLineCount());
+    }
+    VX::AppServices::SetStandInRenderer(nullptr);
+}
+BENCHMARK(BM_FontText_WrapParagraph);
+
+void BM_Baseline_SplitWordsAndSumWidths(benchmark::State& state)
+{
+    const std::wstring text = Paragraph();
+    for (auto _ : state)
+    {
+        std::vector<std::wstring> lines;
+        std::wstring line;
+        float lineWidth = 0.0f;
+        std::size_t start = 0;
+        while (start < text.size())
+        {
+            std::size_t end = text.find(L' ', start);
+            if (end == std::wstring::npos)
+                end = text.size();
+            const std::wstring word = text.substr(start, end - start);
+            const float wordWidth = static_cast<float>(word.size()) * kCharWidth;
+            const float spaced = line.empty() ? wordWidth : lineWidth + kCharWidth + wordWidth;
+            if (!line.empty() && spaced > kAreaWidth)
+            {
+                lines.push_back(line);
+                line = word;
+                lineWidth = wordWidth;
+            }
+            else
+            {
+                line += line.empty() ? word : L" " + word;
+                lineWidth = spaced;
+            }
+            start = end + 1;
+        }
+        lines.push_back(line);
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(BM_Baseline_SplitWordsAndSumWidths);
+
+} // namespace
+
+BENCHMARK_MAIN();
