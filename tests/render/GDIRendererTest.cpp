@@ -1,0 +1,317 @@
+#include "framework/render/Bitmap.h"
+#include "framework/render/Font.h"
+#include "framework/render/gdiplus/GDIRenderer.h"
+#include "platform/TextFonts.h"
+#include "platform/testing/ManualClock.h"
+#include "platform/testing/RecordingWindowSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+
+using namespace VX;
+using Platform::PixelRect;
+using Platform::Testing::RecordingWindowSurface;
+
+namespace
+{
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+ConstRCPtr<LBitmap> MakeBitmap(int width, int height, const std::vector<std::uint32_t>& pixels)
+{
+    const auto bitmap = LBitmap::CreateFilledBitmap({width, height}, Color());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap->GetImage()->SetPixel(x, y, pixels[static_cast<std::size_t>(y * width + x)]);
+    return bitmap;
+}
+
+// Four quadrants: red, green / blue, white.
+ConstRCPtr<LBitmap> Quadrants(int side)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            pixels[static_cast<std::size_t>(y * side + x)] =
+                y < side / 2 ? (x < side / 2 ? kRed : kGreen) : (x < side / 2 ? kBlue : kWhite);
+    return MakeBitmap(side, side, pixels);
+}
+
+class GDIRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Platform::PinFontFile(kDejaVu); }
+    void TearDown() override { Platform::PinFontFile(""); }
+
+    LGDIRenderer& Gdi() { return static_cast<LGDIRenderer&>(*renderer); }
+
+    ConstRCPtr<LRenderContextInfo> MakeContext(RecordingWindowSurface& window)
+    {
+        ConstRCPtr<LRenderContextInfo> context;
+        EXPECT_EQ(renderer->InitRenderContextInfo(Rect(0, 0, window.GetWidth(), window.GetHeight()), &window, 0,
+                                                  context),
+                  S_OK);
+        return context;
+    }
+
+    // Marks the rectangles dirty, draws, and presents.
+    template <class Draw>
+    void Frame(const ConstRCPtr<LRenderContextInfo>& context, std::vector<Rect> dirty, Draw draw)
+    {
+        context->GetDirtyRegion().Clear();
+        for (const Rect& r : dirty)
+            context->GetDirtyRegion().AddRect(r.x, r.y, r.x + r.width, r.y + r.height);
+        renderer->RenderStart(context);
+        draw();
+        renderer->RenderFinish(context);
+    }
+
+    Platform::Testing::ManualClock clock{1000};
+    ConstRCPtr<LRenderer> renderer = LGDIRenderer::CreateRenderer(Rect(), nullptr);
+};
+
+int CountPixels(const Platform::PixelSurface& s, std::uint32_t colour, const PixelRect& area)
+{
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            count += s.GetPixel(x, y) == colour;
+    return count;
+}
+
+} // namespace
+
+TEST_F(GDIRendererTest, presenting_copies_only_the_dirty_rectangles)
+{
+    RecordingWindowSurface window(120, 80);
+    const auto context = MakeContext(window);
+    Frame(context, {Rect(0, 0, 120, 80)}, [&] { renderer->FillRect(Rect(0, 0, 120, 80), Color::FromARGB(kBlue), true); });
+    ASSERT_EQ(window.GetPresents().size(), 1u);
+    EXPECT_EQ(window.GetPresents()[0], (std::vector<PixelRect>{{0, 0, 120, 80}}));
+    EXPECT_EQ(CountPixels(window.GetPixels(), kBlue, {0, 0, 120, 80}), 120 * 80);
+
+    // One rectangle changes: everything is painted red, yet only that rectangle reaches the window.
+    Frame(context, {Rect(30, 10, 60, 60)}, [&] { renderer->FillRect(Rect(0, 0, 120, 80), Color::FromARGB(kRed), true); });
+    ASSERT_EQ(window.GetPresents().size(), 2u);
+    EXPECT_EQ(window.GetPresents()[1], (std::vector<PixelRect>{{30, 10, 60, 60}}));
+    EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {0, 0, 120, 80}), 60 * 60);
+    EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {30, 10, 60, 60}), 60 * 60);
+
+    // Two dirty rectangles keep the surfaces: the earlier frames' pixels are still there.
+    Frame(context, {Rect(0, 0, 10, 10), Rect(100, 60, 20, 20)}, [] {});
+    EXPECT_EQ(window.GetPresents()[2].size(), 2u);
+    EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {0, 0, 10, 10}), 100);
+
+    // A dirty region of the whole view starts from transparent surfaces.
+    Frame(context, {Rect(0, 0, 120, 80)}, [] {});
+    EXPECT_EQ(CountPixels(window.GetPixels(), 0, {0, 0, 120, 80}), 120 * 80);
+
+    // An offscreen context presents nothing.
+    ConstRCPtr<LRenderContextInfo> offscreen;
+    renderer->InitRenderContextInfo(Rect(0, 0, 10, 10), &window, 1, offscreen);
+    Frame(offscreen, {Rect(0, 0, 10, 10)}, [] {});
+    EXPECT_EQ(window.GetPresents().size(), 4u);
+}
+
+TEST_F(GDIRendererTest, fill_without_blend_replaces_pixels_inside_origin_clip_and_surface)
+{
+    RecordingWindowSurface window(40, 40);
+    const auto context = MakeContext(window);
+    Frame(context, {Rect(0, 0, 40, 40)}, [&] {
+        renderer->FillRect(Rect(0, 0, 40, 40), Color::FromARGB(kRed), true);
+        CAutoClip clip(renderer, RectT<double>(10, 10, 20, 20), RectT<double>(10, 10, 10, 10), nullptr, true);
+        renderer->FillRect(Rect(-5, -5, 1000, 1000), Color::FromARGB(0x800000FF), false);
+    });
+    const auto& pixels = window.GetPixels();
+    EXPECT_EQ(CountPixels(pixels, 0x80000080, {0, 0, 40, 40}), 100); // premultiplied, not blended
+    EXPECT_EQ(CountPixels(pixels, 0x80000080, {10, 10, 10, 10}), 100);
+    EXPECT_EQ(CountPixels(pixels, kRed, {0, 0, 40, 40}), 1600 - 100);
+}
+
+TEST_F(GDIRendererTest, bitmaps_are_cached_per_size_and_resize_type_and_purged_by_the_clock)
+{
+    RecordingWindowSurface window(60, 30);
+    const auto context = MakeContext(window);
+    const auto a = Quadrants(2);
+    const auto b = Quadrants(4);
+    Frame(context, {Rect(0, 0, 60, 30)}, [&] {
+        renderer->DrawBitmap(a, Rect(0, 0, 4, 4), ResizeType::Stretch);
+        renderer->DrawBitmap(a, Rect(10, 0, 8, 8), ResizeType::Stretch);
+        renderer->DrawBitmap(a, Rect(20, 0, 4, 4), ResizeType::Stretch);
+        renderer->DrawBitmap(a, Rect(30, 0, 4, 4), ResizeType::Tile);
+        renderer->DrawBitmap(b, Rect(40, 0, 4, 4), ResizeType::Stretch);
+    });
+    EXPECT_EQ(Gdi().GetBitmapBuildCount(), 4u);
+    const auto& pixels = window.GetPixels();
+    // Stretched: each quadrant 2 x 2. Tiled: the 2 x 2 picture repeated.
+    EXPECT_EQ(pixels.GetPixel(1, 1), kRed);
+    EXPECT_EQ(pixels.GetPixel(2, 1), kGreen);
+    EXPECT_EQ(pixels.GetPixel(31, 0), kGreen);
+    EXPECT_EQ(pixels.GetPixel(33, 3), kWhite);
+    EXPECT_EQ(pixels.GetPixel(32, 2), kRed);
+    EXPECT_EQ(pixels.GetPixel(43, 3), kWhite); // at its own size: drawn as it is
+
+    // A type that is not one is refused, except at the bitmap's own size.
+    renderer->RenderStart(context);
+    EXPECT_THROW(renderer->DrawBitmap(a, Rect(0, 0, 5, 5), static_cast<ResizeType>(7)), std::invalid_argument);
+    EXPECT_NO_THROW(renderer->DrawBitmap(a, Rect(0, 0, 2, 2), static_cast<ResizeType>(7)));
+    renderer->RenderFinish(context);
+
+    // Purging: only after more than 300000 ms, and only what was not drawn since the last one.
+    const std::uint64_t built = Gdi().GetBitmapBuildCount();
+    clock.Advance(300000);
+    Frame(context, {}, [] {});
+    clock.Advance(1);
+    Frame(context, {}, [&] { renderer->DrawBitmap(b, Rect(40, 0, 4, 4), ResizeType::Stretch); });
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 5); // nothing was drawn before construction
+    clock.Advance(300001);
+    Frame(context, {}, [] {});
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 1);
+    Frame(context, {}, [&] {
+        renderer->DrawBitmap(b, Rect(40, 0, 4, 4), ResizeType::Stretch);
+        renderer->DrawBitmap(a, Rect(0, 0, 4, 4), ResizeType::Stretch);
+    });
+    EXPECT_EQ(Gdi().GetBitmapBuildCount(), built + 1);
+
+    // Outside a frame drawing a bitmap is an error.
+    try
+    {
+        renderer->DrawBitmap(a, Rect(0, 0, 4, 4), ResizeType::Stretch);
+        FAIL() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Runtime Error : VX::LGDIRenderer::DrawBitmap : Renderer\\Gdi\\GDIRenderer : Line 568");
+    }
+}
+
+TEST_F(GDIRendererTest, polylines_stay_built_only_when_kept)
+{
+    RecordingWindowSurface window(30, 30);
+    const auto context = MakeContext(window);
+    PolylineT<float> line({{0, 0}, {10, 0}, {10, 10}});
+    auto drawTwice = [&](bool keep) {
+        Frame(context, {Rect(0, 0, 30, 30)}, [&] {
+            renderer->DrawPolyline(line, Color::FromARGB(kRed), {2, 3}, {1, 1}, keep);
+            renderer->DrawPolyline(line, Color::FromARGB(kRed), {2, 3}, {1, 1}, keep);
+        });
+    };
+    drawTwice(false);
+    EXPECT_EQ(Gdi().GetPathBuildCount(), 2u);
+    EXPECT_FALSE(line.IsChanged());
+    drawTwice(true);
+    EXPECT_EQ(Gdi().GetPathBuildCount(), 3u);
+    line.AddPoint({0, 10});
+    drawTwice(true);
+    EXPECT_EQ(Gdi().GetPathBuildCount(), 4u);
+    EXPECT_EQ(Gdi().GetCachedPathCount(), 1);
+    // Offset applies, pen stays one pixel.
+    const auto& pixels = window.GetPixels();
+    EXPECT_EQ(pixels.GetPixel(2, 3), kRed);
+    EXPECT_EQ(pixels.GetPixel(12, 13), kRed);
+    EXPECT_EQ(pixels.GetPixel(7, 4), 0u);
+}
+
+TEST_F(GDIRendererTest, font_metrics_and_measuring_follow_the_design_grid)
+{
+    const auto font = LFont::Get(L"Arial", 9, 0);
+    std::int32_t height = -1, ascent = 0, descent = 0;
+    EXPECT_EQ(renderer->GetFontMetrics(font, height, ascent, descent), S_OK);
+    // DejaVu Sans: em 2048, cell 1901 + 483, line 2384.
+    EXPECT_EQ(height, 14);
+    EXPECT_EQ(ascent, -12);
+    EXPECT_EQ(descent, 3);
+
+    RectT<float> r(1, 2, 3, 4);
+    renderer->MeasureText(r, L"", font);
+    EXPECT_EQ(r, RectT<float>(0, 0, 0, 0));
+    renderer->MeasureText(r, L"Hello", font);
+    const auto face = Platform::TextFont::Open("Arial", 0, 12);
+    const double right = 2.0 + face->MeasureAdvance("Hello");
+    EXPECT_EQ(r, RectT<float>(0, -12, static_cast<float>(static_cast<int>(right + 0.9999) + 3), 14));
+
+    // Lines break at line feeds: the widest line counts, and each line is drawn one line lower.
+    RectT<float> one, two;
+    renderer->MeasureText(one, L"Hello", font);
+    renderer->MeasureText(two, L"Hi\nHello\nH", font);
+    EXPECT_EQ(one, two);
+    RecordingWindowSurface window(20, 60);
+    const auto context = MakeContext(window);
+    Frame(context, {Rect(0, 0, 20, 60)}, [&] { renderer->DrawText(L"|\n|", font, Point(0, 0), Color::FromARGB(kRed)); });
+    std::vector<int> runStarts; // rows where a run of inked rows begins
+    bool inked = false;
+    for (int y = 0; y < 60; ++y)
+    {
+        bool row = false;
+        for (int x = 0; x < 20; ++x)
+            row = row || window.GetPixels().GetPixel(x, y) != 0;
+        if (row && !inked)
+            runStarts.push_back(y);
+        inked = row;
+    }
+    ASSERT_EQ(runStarts.size(), 2u);
+    EXPECT_NEAR(runStarts[1] - runStarts[0], 14, 1); // 2384 / 2048 of 12 pixels
+
+    // Size 0: no division by zero, nothing to measure.
+    const auto nothing = LFont::Get(L"Arial", 0, 0);
+    EXPECT_EQ(renderer->GetFontMetrics(nothing, height, ascent, descent), S_OK);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(ascent, 0);
+    EXPECT_EQ(descent, 0);
+}
+
+TEST(GDIRendererFonts, an_unknown_face_measures_as_sans_serif)
+{
+    const auto renderer = LGDIRenderer::CreateRenderer(Rect(), nullptr);
+    std::int32_t m1[3] = {}, m2[3] = {};
+    renderer->GetFontMetrics(LFont::Get(L"No Such Face At All", 20.25f, 1), m1[0], m1[1], m1[2]);
+    renderer->GetFontMetrics(LFont::Get(L"sans-serif", 20.25f, 1), m2[0], m2[1], m2[2]);
+    EXPECT_EQ(std::vector<int>(m1, m1 + 3), std::vector<int>(m2, m2 + 3));
+    EXPECT_GT(m1[0], 20);
+    RectT<float> r1, r2;
+    renderer->MeasureText(r1, L"Program 1", LFont::Get(L"No Such Face At All", 20.25f, 1));
+    renderer->MeasureText(r2, L"Program 1", LFont::Get(L"sans-serif", 20.25f, 1));
+    EXPECT_EQ(r1, r2);
+}
+
+TEST_F(GDIRendererTest, drawing_outside_a_frame_and_huge_rectangles_do_no_harm)
+{
+    renderer->FillRect(Rect(0, 0, 10, 10), Color::FromARGB(kRed), true);
+    renderer->DrawText(L"x", LFont::Get(L"Arial", 9, 0), Point(0, 0), Color::FromARGB(kRed));
+    RecordingWindowSurface window(20, 20);
+    const auto context = MakeContext(window);
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    Frame(context, {Rect(0, 0, 20, 20)}, [&] {
+        renderer->FillRect(Rect(kMin, kMin, kMax, kMax), Color::FromARGB(kRed), true); // ends at -1
+        renderer->FillRect(Rect(-10, -10, kMax, kMax), Color::FromARGB(kGreen), true);
+        renderer->DrawRect(Rect(kMin / 2, kMin / 2, kMax, kMax), Color::FromARGB(kBlue), 5);
+        renderer->DrawLine({-1e30f, 5}, {1e30f, 5}, Color::FromARGB(kBlue), 1);
+    });
+    EXPECT_EQ(CountPixels(window.GetPixels(), kGreen, {0, 0, 20, 20}), 20 * 19);
+    EXPECT_EQ(CountPixels(window.GetPixels(), kBlue, {0, 0, 20, 20}), 20);
+}
+
+TEST_F(GDIRendererTest, offscreen_contexts_are_drawn_into_frames_and_presented_by_swapping)
+{
+    RecordingWindowSurface window(20, 20);
+    const auto context = MakeContext(window);
+    ConstRCPtr<LRenderContextInfo> offscreen;
+    renderer->InitRenderContextInfo(Rect(0, 0, 8, 8), nullptr, 1, offscreen);
+    Frame(offscreen, {Rect(0, 0, 8, 8)}, [&] { renderer->FillRect(Rect(0, 0, 4, 4), Color::FromARGB(kRed), true); });
+    EXPECT_EQ(renderer->PresentSurface(context, Point()), E_INVALIDARG);
+    EXPECT_EQ(renderer->PresentSurface(offscreen, Point(2, 2)), S_OK); // the picture moves by (2, 2)
+    Frame(context, {Rect(0, 0, 20, 20)}, [&] {
+        EXPECT_EQ(renderer->DrawSurface(context, Point(), Rect(0, 0, 4, 4)), E_INVALIDARG);
+        EXPECT_EQ(renderer->DrawSurface(offscreen, Point(10, 10), Rect(0, 0, 8, 8)), S_OK);
+    });
+    EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {12, 12, 4, 4}), 16);
+    EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {0, 0, 20, 20}), 16);
+}
