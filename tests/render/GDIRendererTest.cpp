@@ -1,3 +1,4 @@
+#include "framework/render/ApplicationServices.h"
 #include "framework/render/Bitmap.h"
 #include "framework/render/Font.h"
 #include "framework/render/gdiplus/GDIRenderer.h"
@@ -314,4 +315,34 @@ TEST_F(GDIRendererTest, offscreen_contexts_are_drawn_into_frames_and_presented_b
     });
     EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {12, 12, 4, 4}), 16);
     EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {0, 0, 20, 20}), 16);
+}
+
+TEST_F(GDIRendererTest, an_atlas_region_draws_only_its_own_pixels)
+{
+    RecordingWindowSurface window(20, 20);
+    const auto context = MakeContext(window);
+    const auto atlas = Quadrants(4);
+    const auto green = atlas->CreateSubBitmap(2, 0, 2, 2);
+    Frame(context, {Rect(0, 0, 20, 20)}, [&] {
+        renderer->DrawBitmap(green, Rect(0, 0, 2, 2), ResizeType::Stretch);
+        renderer->DrawBitmap(green, Rect(4, 0, 6, 6), ResizeType::Stretch);
+        renderer->DrawBitmap(green, Rect(12, 0, 5, 5), ResizeType::Tile);
+    });
+    EXPECT_EQ(CountPixels(window.GetPixels(), kGreen, {0, 0, 20, 20}), 4 + 36 + 25);
+    EXPECT_EQ(CountPixels(window.GetPixels(), 0, {0, 0, 20, 20}), 400 - 4 - 36 - 25);
+}
+
+TEST_F(GDIRendererTest, type_1_is_this_renderer_and_it_measures_before_any_window)
+{
+    const auto created = LRenderer::Create(RendererTypeGdiPlus, Rect(), nullptr);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->GetRendererType(), 1);
+    EXPECT_NE(dynamic_cast<LGDIRenderer*>(created.Get()), nullptr);
+    // The stand-in measuring renderer agrees with this one.
+    RectT<float> standIn, own;
+    const auto font = LFont::Get(L"Arial", 8.25f, 0);
+    AppServices::GetStandInRenderer()->MeasureText(standIn, L"Volume", font);
+    renderer->MeasureText(own, L"Volume", font);
+    EXPECT_EQ(standIn, own);
+    EXPECT_GT(own.width, 0);
 }
