@@ -114,11 +114,23 @@ TEST_F(GDIRendererTest, presenting_copies_only_the_dirty_rectangles)
     Frame(context, {Rect(0, 0, 120, 80)}, [] {});
     EXPECT_EQ(CountPixels(window.GetPixels(), 0, {0, 0, 120, 80}), 120 * 80);
 
+    // A finish of the wrong context presents nothing and leaves the frame open and drawable.
+    ConstRCPtr<LRenderContextInfo> other;
+    renderer->InitRenderContextInfo(Rect(0, 0, 10, 10), nullptr, 0, other);
+    renderer->RenderStart(context);
+    EXPECT_THROW(renderer->RenderFinish(other), std::runtime_error);
+    renderer->FillRect(Rect(0, 0, 5, 5), Color::FromARGB(kGreen), true);
+    EXPECT_EQ(window.GetPresents().size(), 4u);
+    context->GetDirtyRegion().Clear();
+    context->GetDirtyRegion().AddRect(0, 0, 5, 5);
+    renderer->RenderFinish(context);
+    EXPECT_EQ(CountPixels(window.GetPixels(), kGreen, {0, 0, 120, 80}), 25);
+
     // An offscreen context presents nothing.
     ConstRCPtr<LRenderContextInfo> offscreen;
     renderer->InitRenderContextInfo(Rect(0, 0, 10, 10), &window, 1, offscreen);
     Frame(offscreen, {Rect(0, 0, 10, 10)}, [] {});
-    EXPECT_EQ(window.GetPresents().size(), 4u);
+    EXPECT_EQ(window.GetPresents().size(), 5u);
 }
 
 TEST_F(GDIRendererTest, fill_without_blend_replaces_pixels_inside_origin_clip_and_surface)

@@ -246,7 +246,17 @@ VXRESULT LGDIRenderer::RenderFinish(const ConstRCPtr<LRenderContextInfo>& contex
     if (!m_current.IsNull() && context.Get() == static_cast<LRenderContextInfo*>(m_current.Get()))
         m_current->EndFrame();
     m_current = nullptr;
-    const VXRESULT result = LRenderer::RenderFinish(context);
+    VXRESULT result;
+    try
+    {
+        result = LRenderer::RenderFinish(context);
+    }
+    catch (...)
+    {
+        // A mismatched finish leaves the frames as they were.
+        m_current = ConstRCPtr<LGDIRenderContextInfo>(dynamic_cast<LGDIRenderContextInfo*>(GetCurrentContext()));
+        throw;
+    }
     m_current = ConstRCPtr<LGDIRenderContextInfo>(dynamic_cast<LGDIRenderContextInfo*>(GetCurrentContext()));
     PurgeWhenDue();
     return result;
