@@ -4,7 +4,7 @@ namespace VX
 {
 
 LVisualPartDescriptor::LVisualPartDescriptor(const String& name, const BitmapReference& image,
-                                             std::int32_t resizeType, const RCPtr<LRefCountedObject>& colorizer,
+                                             std::int32_t resizeType, const RCPtr<LColorizer>& colorizer,
                                              std::int32_t width, std::int32_t height, float alphaModifier,
                                              const BitmapReference& mask)
     : Name(name), Image(image), Width(width), Height(height), ResizeType(resizeType), Colorizer(colorizer),

@@ -7,13 +7,13 @@
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/Result.h"
 #include "framework/core/String.h"
+#include "framework/render/Colorizer.h"
 
 #include <cstdint>
 
 namespace VX
 {
 
-class LColorizer;
 class LControl;
 class LStringTable;
 class LControlDescriptor;
@@ -126,27 +126,21 @@ struct BitmapReference
 class LVisualPartDescriptor : public virtual LRefCountedObject
 {
 public:
-    // colorizer is an LColorizer or null.
     LVisualPartDescriptor(const String& name, const BitmapReference& image, std::int32_t resizeType,
-                          const RCPtr<LRefCountedObject>& colorizer, std::int32_t width, std::int32_t height,
+                          const RCPtr<LColorizer>& colorizer, std::int32_t width, std::int32_t height,
                           float alphaModifier, const BitmapReference& mask);
     ~LVisualPartDescriptor() override;
     String ToString() const override { return Name; }
 
-    template <class C = LColorizer>
-    RCPtr<C> GetColorizer() const
-    {
-        return RCPtr<C>(Colorizer);
-    }
+    // May be null for an image part.
+    const RCPtr<LColorizer>& GetColorizer() const { return Colorizer; }
 
     String Name;
     BitmapReference Image;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::int32_t ResizeType = 0; // 0 stretch, 1 tile, 2 centre
-    // Held without its type so that the descriptors do not need the colouriser's definition;
-    // read it through GetColorizer.
-    RCPtr<LRefCountedObject> Colorizer;
+    RCPtr<LColorizer> Colorizer;
     float AlphaModifier = 1.0f;
     BitmapReference Mask;
     // The drawable part made from this descriptor on first use, kept by whoever draws it.

@@ -99,6 +99,18 @@ void LSkinDocuments::SetBaseFolder(const String& base)
     m_baseFolder = base == ResourceBase ? String(ResourceBase) : base + String(L"/");
 }
 
+VXRESULT LSkinDocuments::LoadStringTablesAndSkins(const String& base, std::int32_t lcid)
+{
+    SetBaseFolder(base);
+    const bool resources = base == ResourceBase;
+    auto document = [&](const wchar_t* resource, const wchar_t* file) {
+        return resources ? String(ResourceBase) + String(resource) : m_baseFolder + String(file);
+    };
+    VX_RETURN_IF_FAILED(LoadStringTables(document(ApplicationStringsResource, ApplicationStringsFile),
+                                         document(FrameworkStringsResource, FrameworkStringsFile), lcid));
+    return LoadSkins(document(SkinsResource, SkinsFile));
+}
+
 VXRESULT LSkinDocuments::ParseXML(const void* buffer, std::size_t length)
 {
     m_state.skipRoot = true;
@@ -219,6 +231,8 @@ void LSkinDocuments::XMLStartElement(std::string_view name, const XMLAttributes&
     }
     if (m_state.stringTableMode)
         StringStartElement(name, attributes);
+    else
+        SkinStartElement(name, attributes);
 }
 
 void LSkinDocuments::StringStartElement(std::string_view name, const XMLAttributes& attributes)
@@ -260,6 +274,7 @@ void LSkinDocuments::XMLEndElement(std::string_view name)
         }
         return;
     }
+    SkinEndElement(name);
 }
 
 void LSkinDocuments::XMLCharacterData(std::string_view text)

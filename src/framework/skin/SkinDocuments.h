@@ -78,6 +78,12 @@ public:
     // English. A missing document is skipped (S_OK); a malformed one fails (E_FAIL) with a
     // debug line giving the parser's message and line.
     VXRESULT LoadStringTables(const String& applicationDocument, const String& frameworkDocument, std::int32_t lcid);
+    // The skin document: E_FAIL when it is missing, empty or malformed, or has a SubControl
+    // without Class or Name. What was built before an error stays.
+    VXRESULT LoadSkins(const String& document);
+    // The application's load: base "::" takes the three compiled-in documents, any other base
+    // the three files in that folder. String tables first, then, unless they failed, the skins.
+    VXRESULT LoadStringTablesAndSkins(const String& base, std::int32_t lcid);
     // One parse of a whole document into the current mode. E_FAIL when it is empty or malformed
     // or a handler threw; the message and line are kept as the last parse error.
     VXRESULT ParseXML(const void* buffer, std::size_t length);
@@ -102,6 +108,18 @@ public:
     RCPtr<LStringTable> GetFrameworkStringTable() const;
     std::uint32_t GetStringTableCount() const { return static_cast<std::uint32_t>(m_tables.size()); }
 
+    // ---- the skin: one root descriptor (class "Application") per skin, in document order
+    const RCPtrArray<LControlDescriptor, 1, 0>& GetSkinRoots() const { return m_skinRoots; }
+    std::int32_t GetCurrentSkinIndex() const { return m_currentSkinIndex; }
+    void SetCurrentSkinIndex(std::int32_t index) { m_currentSkinIndex = index; }
+    // The root of the current skin, or null.
+    RCPtr<LControlDescriptor> GetCurrentSkinRoot() const;
+    // Named records of the skin; null when the name is not defined.
+    RCPtr<LColorizer> FindColorizer(const String& name) const;
+    RCPtr<LVisualPartDescriptor> FindVisualPart(const String& name) const;
+    RCPtr<LLookDescriptor> FindLook(const String& name) const;
+    RCPtr<LLookList> FindLookList(const String& name) const;
+
 protected:
     // ---- element handling (the parser calls these)
     void XMLStartElement(std::string_view name, const XMLAttributes& attributes) override;
@@ -114,6 +132,19 @@ private:
     // One pass of a string document in one language; true when a Locale of it was met.
     VXRESULT ParseStringPass(const XMLDocumentBytes& document, std::int32_t language, bool& matched);
     void StringStartElement(std::string_view name, const XMLAttributes& attributes);
+    void SkinStartElement(std::string_view name, const XMLAttributes& attributes);
+    void SkinEndElement(std::string_view name);
+    void StartColorizer(const XMLAttributes& attributes);
+    void StartPart(const XMLAttributes& attributes);
+    void StartLookEntry(const XMLAttributes& attributes);
+    void StartClientPart(const XMLAttributes& attributes);
+    void StartNonClientPart(const XMLAttributes& attributes);
+    void StartTextProperties(const XMLAttributes& attributes);
+    void StartLookList(const XMLAttributes& attributes);
+    void StartSkin(const XMLAttributes& attributes);
+    void StartFontXLat(const XMLAttributes& attributes);
+    void StartSubControl(const XMLAttributes& attributes);
+    void EndSubControl();
     void ReportParseFailure(const String& document);
 
     String m_applicationName;
@@ -122,6 +153,30 @@ private:
     std::map<String, StringMap, OrdinalLess> m_tables;
     XMLParseError m_lastParseError;
     XMLParseLimits m_limits;
+
+    RCPtrArray<LControlDescriptor, 1, 0> m_skinRoots;
+    std::int32_t m_currentSkinIndex = 0;
+    RCPtr<LControlDescriptor> m_currentControl; // the cursor into the control tree
+    RCPtr<LLookDescriptor> m_currentLook;
+    RCPtr<LLookList> m_currentLookList;
+    RCPtr<LStringTable> m_currentCreateParams;
+    std::map<String, RCPtr<LColorizer>, OrdinalLess> m_colorizers;
+    std::map<String, RCPtr<LVisualPartDescriptor>, OrdinalLess> m_parts;
+    std::map<String, RCPtr<LLookDescriptor>, OrdinalLess> m_looks;
+    std::map<String, RCPtr<LLookList>, OrdinalLess> m_lookLists;
+    std::uint64_t m_lookListEntries = 0;
+    // The font of the last SubControl, for its nested Skin.
+    struct PendingFont
+    {
+        String name;
+        float size = 0.0f;
+        std::int32_t style = -1;
+        bool inheritsFromParent = false;
+        bool sizeIsRelative = false;
+    } m_pendingFont;
+    std::map<String, String, OrdinalLess> m_fontTranslations;
+    bool m_hasFontLocale = false;
+    std::int32_t m_fontLocale = 0;
 };
 
 } // namespace VX

@@ -9,12 +9,26 @@
 namespace VX
 {
 
+namespace
+{
+
+// Without measuring text first: elements of a skin are looked up by dozens of names.
+bool NameEquals(std::string_view name, const char* text)
+{
+    for (char c : name)
+        if (*text++ != c)
+            return false;
+    return *text == 0;
+}
+
+} // namespace
+
 const char* XMLAttributes::Find(std::string_view name) const
 {
     if (!m_list)
         return nullptr;
     for (const char* const* entry = m_list; entry[0]; entry += 2)
-        if (name == entry[0])
+        if (NameEquals(name, entry[0]))
             return entry[1];
     return nullptr;
 }

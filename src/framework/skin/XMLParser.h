@@ -25,6 +25,14 @@ public:
     bool Has(std::string_view name) const { return Find(name) != nullptr; }
     // The value as wide text; false and out unchanged when absent.
     bool GetText(std::string_view name, String& out) const;
+    // Calls visit(name, value) for every attribute in document order.
+    template <class F>
+    void ForEach(F&& visit) const
+    {
+        if (m_list)
+            for (const char* const* entry = m_list; entry[0]; entry += 2)
+                visit(std::string_view(entry[0]), entry[1]);
+    }
 
 private:
     const char* const* m_list;
