@@ -358,3 +358,22 @@ TEST_F(GDIRendererTest, type_1_is_this_renderer_and_it_measures_before_any_windo
     EXPECT_EQ(standIn, own);
     EXPECT_GT(own.width, 0);
 }
+
+TEST_F(GDIRendererTest, targets_larger_than_a_view_are_drawn_without_a_cached_copy)
+{
+    RecordingWindowSurface window(20, 20);
+    const auto context = MakeContext(window);
+    const auto bitmap = Quadrants(2);
+    Frame(context, {Rect(0, 0, 20, 20)}, [&] {
+        renderer->DrawBitmap(bitmap, Rect(0, 0, 10, 10000), ResizeType::Tile);
+        renderer->DrawBitmap(bitmap, Rect(10 - 5000, 10 - 5000, 10002, 10002), ResizeType::Center);
+    });
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 0);
+    const auto& pixels = window.GetPixels();
+    EXPECT_EQ(pixels.GetPixel(0, 18), kRed);
+    EXPECT_EQ(pixels.GetPixel(9, 19), kWhite);
+    // Centred: the 2 x 2 picture sits at (10, 10) and nothing else of it is drawn.
+    EXPECT_EQ(pixels.GetPixel(10, 10), kRed);
+    EXPECT_EQ(pixels.GetPixel(11, 11), kWhite);
+    EXPECT_EQ(CountPixels(pixels, 0, {10, 0, 10, 20}), 200 - 4);
+}
