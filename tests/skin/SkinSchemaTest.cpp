@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 std::span<const VX::Platform::ResourceEntry> VXTestSkinResources();
 
 namespace
@@ -306,6 +309,35 @@ TEST_F(SkinSchema, skins_build_one_control_tree_each)
     // the font translations of the loaded language: Tahoma became Verdana when the skin was
     // read, and Verdana Courier New when its translation came after
     EXPECT_EQ(Utf8(Child(skin1, 0).GetSkinDescriptor()->FontName), "Courier New");
+}
+
+TEST_F(SkinSchema, only_the_exact_base_marks_the_compiled_in_documents)
+{
+    // Folders named like the marker, relative to a working folder of their own.
+    Platform::Testing::TempFolder temp;
+    const std::string strings = "<R><StringTable ID='|Product'><String ID='S'><Locale LCID='9'>file"
+                                "</Locale></String></StringTable></R>";
+    for (const std::string folder : {":::", "::skins"})
+    {
+        ASSERT_EQ(::mkdir((temp.Path() + "/" + folder).c_str(), 0700), 0);
+        temp.WriteFile(folder + "/StringTables.xml", strings);
+        temp.WriteFile(folder + "/Skins.xml", "<R><Skins><Skin Name='" + folder + "'/></Skins></R>");
+    }
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(temp.Path().c_str()), 0);
+    for (const std::string folder : {":::", "::skins"})
+    {
+        documents = RCPtr<LSkinDocuments>::New(W("Product"));
+        EXPECT_EQ(documents->LoadStringTablesAndSkins(W(folder), 0x0409), S_OK) << folder;
+        EXPECT_EQ(Utf8(documents->GetBaseFolder()), folder + "/");
+        VX::String text;
+        EXPECT_TRUE(documents->GetRootStringTable() && documents->GetRootStringTable()->GetString(W("S"), text));
+        EXPECT_EQ(Utf8(text), "file");
+        ASSERT_EQ(documents->GetSkinRoots().GetCount(), 1u) << folder;
+        EXPECT_EQ(Utf8(documents->GetSkinRoots().GetAtConst(0)->GetSkinDescriptor()->Name), folder);
+    }
+    ASSERT_EQ(::chdir(previous), 0);
 }
 
 TEST_F(SkinSchema, font_translations_of_another_language_are_ignored)

@@ -22,7 +22,7 @@ std::string Utf8(const String& text)
 
 } // namespace
 
-VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String* reason)
+VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String* reason, bool resourceNames)
 {
     m_data = nullptr;
     m_size = 0;
@@ -32,7 +32,7 @@ VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String
             *reason = why;
         return E_FAIL;
     };
-    if (path.GetLength() >= 2 && path.GetText()[0] == L':' && path.GetText()[1] == L':')
+    if (resourceNames && path.GetLength() >= 2 && path.GetText()[0] == L':' && path.GetText()[1] == L':')
     {
         const auto found =
             Platform::FindResource(Platform::kDocumentResourceType, Utf8(path.MidToEnd(2)));
@@ -106,9 +106,13 @@ VXRESULT LSkinDocuments::LoadStringTablesAndSkins(const String& base, std::int32
     auto document = [&](const wchar_t* resource, const wchar_t* file) {
         return resources ? String(ResourceBase) + String(resource) : m_baseFolder + String(file);
     };
-    VX_RETURN_IF_FAILED(LoadStringTables(document(ApplicationStringsResource, ApplicationStringsFile),
-                                         document(FrameworkStringsResource, FrameworkStringsFile), lcid));
-    return LoadSkins(document(SkinsResource, SkinsFile));
+    m_documentsAreFiles = !resources;
+    VXRESULT result = LoadStringTables(document(ApplicationStringsResource, ApplicationStringsFile),
+                                       document(FrameworkStringsResource, FrameworkStringsFile), lcid);
+    if (VX_SUCCEEDED(result))
+        result = LoadSkins(document(SkinsResource, SkinsFile));
+    m_documentsAreFiles = false;
+    return result;
 }
 
 VXRESULT LSkinDocuments::ParseXML(const void* buffer, std::size_t length)
@@ -146,7 +150,7 @@ VXRESULT LSkinDocuments::LoadStringTables(const String& applicationDocument, con
     std::int32_t settled = lcid;
     {
         XMLDocumentBytes document;
-        const VXRESULT read = document.Read(applicationDocument, m_limits.maxBytes);
+        const VXRESULT read = document.Read(applicationDocument, m_limits.maxBytes, nullptr, !m_documentsAreFiles);
         if (read == E_OUTOFMEMORY)
             return read;
         if (VX_SUCCEEDED(read))
@@ -171,7 +175,7 @@ VXRESULT LSkinDocuments::LoadStringTables(const String& applicationDocument, con
         }
     }
     XMLDocumentBytes document;
-    const VXRESULT read = document.Read(frameworkDocument, m_limits.maxBytes);
+    const VXRESULT read = document.Read(frameworkDocument, m_limits.maxBytes, nullptr, !m_documentsAreFiles);
     if (read == E_OUTOFMEMORY)
         return read;
     if (VX_FAILED(read))

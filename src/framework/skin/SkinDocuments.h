@@ -28,9 +28,10 @@ public:
     std::size_t Size() const { return m_size; }
 
     // "::" followed by a name finds the "VXXML" resource of that name (upper-cased, "." and " "
-    // read as "_"); any other path is a file. E_FAIL when missing, empty, unreadable or over
-    // maxBytes (with why in *reason), E_OUTOFMEMORY when the file's buffer cannot be allocated.
-    VXRESULT Read(const String& path, std::size_t maxBytes, String* reason = nullptr);
+    // read as "_"); any other path, and every path when resourceNames is false, is a file.
+    // E_FAIL when missing, empty, unreadable or over maxBytes (with why in *reason),
+    // E_OUTOFMEMORY when the file's buffer cannot be allocated.
+    VXRESULT Read(const String& path, std::size_t maxBytes, String* reason = nullptr, bool resourceNames = true);
 
 private:
     const char* m_data = nullptr;
@@ -153,6 +154,9 @@ private:
     std::map<String, StringMap, OrdinalLess> m_tables;
     XMLParseError m_lastParseError;
     XMLParseLimits m_limits;
+    // Set while the documents of a folder load: their paths are files even when the folder's
+    // name begins with "::".
+    bool m_documentsAreFiles = false;
 
     RCPtrArray<LControlDescriptor, 1, 0> m_skinRoots;
     std::int32_t m_currentSkinIndex = 0;

@@ -230,7 +230,7 @@ VXRESULT LSkinDocuments::LoadSkins(const String& document)
 {
     XMLDocumentBytes bytes;
     String reason;
-    const VXRESULT read = bytes.Read(document, m_limits.maxBytes, &reason);
+    const VXRESULT read = bytes.Read(document, m_limits.maxBytes, &reason, !m_documentsAreFiles);
     if (VX_FAILED(read))
     {
         m_lastParseError.text = reason;

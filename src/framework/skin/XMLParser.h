@@ -58,7 +58,7 @@ struct XMLParseError
     std::int32_t line = 0;
 };
 
-// Untrusted documents are bounded. The shipped skin is 2.8 MB and about 40 elements deep.
+// Untrusted documents are bounded; the shipped skin is 2.8 MB and nests far less deeply.
 struct XMLParseLimits
 {
     std::size_t maxBytes = 32u * 1024u * 1024u;
