@@ -1,4 +1,4 @@
-#include "framework/skin/SkinDescriptors.h"
+#include "framework/render/LookDescriptors.h"
 
 namespace VX
 {
