@@ -61,7 +61,7 @@ struct XMLParseError
 // Untrusted documents are bounded; the shipped skin is 2.8 MB and nests far less deeply.
 struct XMLParseLimits
 {
-    std::size_t maxBytes = 32u * 1024u * 1024u;
+    std::size_t maxBytes = 16u * 1024u * 1024u;
     std::uint32_t maxDepth = 256;
 };
 
