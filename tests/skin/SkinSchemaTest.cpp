@@ -356,10 +356,9 @@ TEST_F(SkinSchema, a_sub_control_without_class_or_name_stops_the_load)
         const std::string text = std::string("<R><Skins><Skin Name='S'>\n<SubControl Class='A' Name='a'/>\n") +
                                  missing + "\n<SubControl Class='C' Name='c'/></Skin></Skins></R>";
         EXPECT_EQ(LoadText(text), E_FAIL) << missing;
-        EXPECT_EQ(Utf8(documents->GetLastParseError().text).rfind(
-                      "Runtime Error : Bad Subcontrol Element : VX::LControlFactory::XMLStartElement : ", 0),
-                  0u)
-            << Utf8(documents->GetLastParseError().text);
+        EXPECT_EQ(Utf8(documents->GetLastParseError().text),
+                  "Runtime Error : Bad Subcontrol Element : VX::LControlFactory::XMLStartElement : "
+                  "ControlBase\\ControlFactory : Line 1089");
         EXPECT_EQ(documents->GetLastParseError().line, 3);
         // what came before stays
         ASSERT_EQ(documents->GetSkinRoots().GetCount(), 1u);

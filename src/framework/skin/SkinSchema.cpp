@@ -624,7 +624,9 @@ void LSkinDocuments::StartSubControl(const XMLAttributes& attributes)
     const char* className = attributes.Find("Class");
     const char* name = attributes.Find("Name");
     if (!className || !name)
-        VX_THROW(std::runtime_error, "Bad Subcontrol Element", "VX::LControlFactory::XMLStartElement");
+        // The message names the factory's source and line as the program always has.
+        Throw<std::runtime_error>("Bad Subcontrol Element", "VX::LControlFactory::XMLStartElement",
+                                  "ControlBase\\ControlFactory", 1089);
     if (!m_currentControl)
         return;
     LControlDescriptor& parent = *m_currentControl;
