@@ -343,6 +343,7 @@ VXRESULT LMidiComm::SendData(LMidiRenderPort* port, const Array<std::int8_t>& by
 
 void LMidiComm::Deliver(const RCPtr<LMidiCaptureNotificationData>& data)
 {
+    data->serial = CountCaptured();
     m_pool->Execute(m_job, RCPtr<LRefCountedObject>(data), 0);
 }
 

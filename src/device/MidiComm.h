@@ -51,6 +51,9 @@ public:
     String portName;
     // Milliseconds since the input started for a short message, 0 for SysEx.
     std::uint32_t timeStamp = 0;
+    // The service's count of captured messages once this one was complete (the first is 1),
+    // so a receiver can tell what arrived before a moment it noted with GetCapturedCount.
+    std::uint64_t serial = 0;
 
 private:
     friend class LMidiComm;
@@ -96,14 +99,20 @@ public:
     void SetTargetCenter(const RCPtr<LNotificationCenter>& center);
     RCPtr<LNotificationCenter> GetTargetCenter();
 
+    // Messages captured so far, on every port.
+    std::uint64_t GetCapturedCount() const { return m_captured.load(); }
+
 protected:
     LMidiCommInterface() = default;
+    // Counts one more captured message and returns its serial.
+    std::uint64_t CountCaptured() { return m_captured.fetch_add(1) + 1; }
 
 private:
     Mutex m_filterMutex;
     Array<MidiFilterEntry> m_filters;
     Mutex m_targetCenterMutex;
     RCPtr<LNotificationCenter> m_targetCenter;
+    std::atomic<std::uint64_t> m_captured{0};
 };
 
 // An open input. Shared: it stays open exactly as long as somebody outside the service holds it.

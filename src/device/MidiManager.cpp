@@ -190,10 +190,10 @@ VXRESULT LMidiManager::OnMidiDataCaptured(const RCPtr<LNotificationDistributor>&
     if (!data)
         return S_OK;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data->bytes.GetDataConst());
-    return WriteProgramReply(bytes, data->bytes.GetCount()) ? 1 : S_OK;
+    return WriteProgramReply(bytes, data->bytes.GetCount(), data->serial) ? 1 : S_OK;
 }
 
-bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count)
+bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count, std::uint64_t serial)
 {
     Array<Variant> values;
     if (!detail::DecodeProgramReply(bytes, count, values))
@@ -201,6 +201,14 @@ bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t co
     std::lock_guard lock(m_replyLock);
     if (m_replyState != ReplyState::Waiting || m_module.count != ProgramLayout::ParamCount)
         return false;
+    // Here before the request went out: a copy of an earlier answer, or one that came late.
+    if (serial <= m_read.capturedBeforeRequest)
+        return false;
+    if (m_read.matchProgram && bytes[detail::kProgramReplyNumberOffset] != m_read.program)
+    {
+        m_read.droppedOtherProgram = true;
+        return false;
+    }
     const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
     if (!engine)
         return false;
@@ -223,12 +231,15 @@ VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
         return kNotConnected;
     PollPause pause(*this);
     RegisterReplyHandler("GetPresetFromMidiDevice", 462);
+    const bool matchProgram = m_matchNextProgram;
     {
         std::lock_guard lock(m_replyLock);
         m_replyState = ReplyState::Waiting;
+        m_read = PendingRead{static_cast<std::uint8_t>(program), m_comm->GetCapturedCount(), matchProgram, false};
     }
     const bool sent = SendSysEx(detail::BuildProgramRequest(static_cast<std::uint8_t>(program)), m_output.Get()) >= 0;
     VXRESULT outcome;
+    bool droppedOtherProgram;
     {
         std::unique_lock lock(m_replyLock);
         if (sent)
@@ -236,8 +247,15 @@ VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
                                     [this] { return m_replyState == ReplyState::Written; });
         // A reply written even though the send reported failure is still a whole program.
         outcome = m_replyState == ReplyState::Written ? S_OK : (sent ? kNoReply : kNotConnected);
+        droppedOtherProgram = m_read.droppedOtherProgram;
         m_replyState = ReplyState::Closed;
     }
+    // A device that does not echo the program number fails a matching read; the read after
+    // that one takes its answer unmatched again, so it costs one read at most.
+    if (outcome == S_OK)
+        m_matchNextProgram = false;
+    else if (outcome == kNoReply)
+        m_matchNextProgram = !(matchProgram && droppedOtherProgram);
     UnregisterReplyHandler("GetPresetFromMidiDevice", 501);
     return outcome;
 }

@@ -52,7 +52,9 @@ public:
     // E_NOTIMPL for an array value, E_FAIL for any other value that is not the layout's bytes.
     virtual VXRESULT SendPresetToDevice(std::int32_t program);
     // 0 with all values written; -1 not connected or not sent; -3 no reply in time, nothing
-    // written. Throws the failed-result exception when the reply handler cannot be added or removed.
+    // written. Only a reply captured after the request went out is its answer; after a read that
+    // timed out, one that names another program number is not either (its late answer).
+    // Throws the failed-result exception when the reply handler cannot be added or removed.
     virtual VXRESULT GetPresetFromMidiDevice(std::int32_t program);
 
     // ---- connection
@@ -126,8 +128,9 @@ private:
                                 const RCPtr<LNotification>& notification);
     VXRESULT OnInputDeviceStatusChanged(const RCPtr<LNotificationDistributor>& sender,
                                         const RCPtr<LNotification>& notification);
-    // Writes a program reply into the engine; false when the bytes are not one.
-    bool WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count);
+    // Writes a program reply into the engine; false when the bytes are not one, or not the
+    // answer to the read under way.
+    bool WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count, std::uint64_t serial);
 
     // Guards the handler table: the delivery worker dispatches while the UI thread changes it.
     std::recursive_mutex m_handlerLock;
@@ -140,6 +143,18 @@ private:
     std::condition_variable m_replyArrived;
     ReplyState m_replyState = ReplyState::Closed;
     ParamModule m_module; // under the reply lock
+    // The read under way, under the reply lock: a reply captured before its request went out
+    // is not its answer, nor, when the program is matched, one for another program.
+    struct PendingRead
+    {
+        std::uint8_t program = 0;
+        std::uint64_t capturedBeforeRequest = 0;
+        bool matchProgram = false;
+        bool droppedOtherProgram = false;
+    } m_read;
+    // After a read that timed out its answer may still come: the next read matches the
+    // program number. UI thread only.
+    bool m_matchNextProgram = false;
     Event m_parameterReply{false};
     Event m_inquiryReply{false};
 

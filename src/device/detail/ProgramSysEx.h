@@ -19,6 +19,8 @@ inline constexpr std::uint8_t kGetProgramCommand = 0x03;
 inline constexpr std::uint8_t kSendProgramCommand = 0x01;
 inline constexpr std::uint32_t kProgramReplyBytes = 173;
 inline constexpr std::uint32_t kProgramReplyBlockOffset = 8;
+// Where the device puts the program number it answers for; not relied on in the normal case.
+inline constexpr std::uint32_t kProgramReplyNumberOffset = 7;
 
 inline Array<std::int8_t> SignedBytes(std::initializer_list<std::uint8_t> bytes)
 {

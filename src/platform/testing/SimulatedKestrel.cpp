@@ -137,6 +137,18 @@ bool SimulatedKestrel::ReleaseHeldReply()
     return true;
 }
 
+void SimulatedKestrel::SetReplyBytes(MidiBytes reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replyBytes = std::move(reply);
+}
+
+void SimulatedKestrel::SetRequestObserver(std::function<void(std::uint8_t program)> observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_requestObserver = std::move(observer);
+}
+
 SimulatedKestrel::Program SimulatedKestrel::GetProgram(int number) const
 {
     std::lock_guard lock(m_mutex);
@@ -157,6 +169,8 @@ std::vector<MidiBytes> SimulatedKestrel::GetReceived() const
 
 MidiBytes SimulatedKestrel::BuildReply(std::uint8_t program) const
 {
+    if (!m_replyBytes.empty())
+        return m_replyBytes;
     MidiBytes reply = Frame(kGetProgram, 0x01, 0x29, program);
     reply.insert(reply.end(), m_programs[program].begin(), m_programs[program].end());
     reply.push_back(0xF7);
@@ -172,7 +186,15 @@ MidiBytes SimulatedKestrel::BuildReply(std::uint8_t program) const
 void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
 {
     const auto loopback = m_loopback.lock();
-    MidiBytes reply;
+    std::function<void(std::uint8_t)> observer;
+    if (message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01))
+    {
+        std::lock_guard lock(m_mutex);
+        observer = m_requestObserver;
+    }
+    if (observer)
+        observer(message[7]);
+    std::vector<MidiBytes> replies;
     std::size_t chunk = kMidiSysExChunkMax;
     bool vanish = false;
     MidiLoopback::DeviceId input;
@@ -183,13 +205,24 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
         if (message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01) &&
             message[7] < kProgramCount)
         {
+            // An answer kept back from the last request goes out first.
+            if (m_lateReply)
+            {
+                replies.push_back(std::move(*m_lateReply));
+                m_lateReply.reset();
+            }
             switch (m_fault)
             {
-            case Fault::NoReply: return;
+            case Fault::NoReply: break;
             case Fault::Vanish: vanish = true; break;
-            case Fault::HeldReply: m_heldReply = BuildReply(message[7]); return;
+            case Fault::HeldReply: m_heldReply = BuildReply(message[7]); break;
+            case Fault::LateReply: m_lateReply = BuildReply(message[7]); break;
+            case Fault::DuplicateReply:
+                replies.push_back(BuildReply(message[7]));
+                replies.push_back(replies.back());
+                break;
             case Fault::SplitReply: chunk = m_splitSize; [[fallthrough]];
-            default: reply = BuildReply(message[7]); break;
+            default: replies.push_back(BuildReply(message[7])); break;
             }
         }
         else if (message.size() == kReplyBytes && HasHeader(message, kSendProgram, 0x01, 0x29) &&
@@ -205,7 +238,7 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
             if (const auto self = weak.lock())
                 self->Unplug();
         });
-    else if (!reply.empty())
+    for (MidiBytes& reply : replies)
         loopback->InjectSysEx(input, std::move(reply), chunk);
 }
 

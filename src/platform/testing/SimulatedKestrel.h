@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,7 +35,9 @@ public:
         WrongCommand,  // the command byte of a dump
         SplitReply,    // in pieces of the split size
         NeverComplete, // a long message sent to it stays in flight
-        Vanish         // unplugs itself once a request came in
+        Vanish,        // unplugs itself once a request came in
+        DuplicateReply, // every answer twice, back to back
+        LateReply       // kept back, and sent just ahead of the answer to the next request
     };
 
     // Created unplugged; the loopback keeps it while plugged.
@@ -53,6 +56,10 @@ public:
     void SetFault(Fault fault, std::size_t splitSize = 64);
     // Sends the reply kept back by HeldReply; false when none is kept.
     bool ReleaseHeldReply();
+    // Answers every request with exactly these bytes (faults aside); empty: with its programs.
+    void SetReplyBytes(MidiBytes reply);
+    // Called on the loopback's thread with each program request's number before it is answered.
+    void SetRequestObserver(std::function<void(std::uint8_t program)> observer);
 
     Program GetProgram(int number) const;
     void SetProgram(int number, const Program& block);
@@ -73,6 +80,9 @@ private:
     Fault m_fault = Fault::None;
     std::size_t m_splitSize = 64;
     std::optional<MidiBytes> m_heldReply;
+    std::optional<MidiBytes> m_lateReply;
+    MidiBytes m_replyBytes;
+    std::function<void(std::uint8_t)> m_requestObserver;
     MidiLoopback::DeviceId m_input = 0;  // towards the program
     MidiLoopback::DeviceId m_output = 0; // from the program
 };

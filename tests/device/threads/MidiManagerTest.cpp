@@ -152,12 +152,11 @@ protected:
         LMidiCommInterface::SetSendTimeout(10000);
     }
 
-    // For the cases that wait for what never comes.
-    static void ShortWaits()
-    {
-        LMidiManager::SetTimings({5, 40});
-        LMidiCommInterface::SetSendTimeout(40);
-    }
+    // For the cases that wait for a reply that never comes. Sends keep their long bound: on a
+    // loaded machine a short one fails sends that are merely slow.
+    static void ShortWaits() { LMidiManager::SetTimings({5, 40}); }
+    // For the cases that wait for a send the device never takes.
+    static void ShortSends() { LMidiCommInterface::SetSendTimeout(40); }
     static RCPtr<LNotificationCenter> Centre() { return LNotificationCenterManager::GetDefaultCenter(); }
     // What the controller received since the last call.
     std::vector<MidiBytes> Received()
@@ -274,25 +273,104 @@ TEST_F(MidiExchange, a_request_whose_send_fails_writes_all_or_nothing)
     // The device answers the request it never reports as taken; whether the answer beats the
     // send's time-out is up to the threads.
     ShortWaits();
+    ShortSends();
     kestrel->SetFault(Fault::NeverComplete);
     const VXRESULT result = manager->GetPresetFromMidiDevice(0);
     ASSERT_TRUE(result == 0 || result == -1) << result;
     EXPECT_EQ(ModelBlock(*engine), result == 0 ? Pattern(13) : Pattern(14));
 }
 
-TEST_F(MidiExchange, a_reply_in_pieces_or_for_another_program_is_taken)
+TEST_F(MidiExchange, a_reply_in_pieces_is_taken)
 {
     Connect();
     kestrel->SetProgram(3, Pattern(5));
     kestrel->SetFault(Fault::SplitReply, 17);
     EXPECT_EQ(manager->GetPresetFromMidiDevice(3), 0);
     EXPECT_EQ(ModelBlock(*engine), Pattern(5));
+}
 
-    // The controller answers program 4 with what it holds at 4; the number is not compared.
+TEST_F(MidiExchange, the_answer_to_a_read_that_timed_out_is_not_taken_by_the_next_read)
+{
+    for (std::uint8_t program = 1; program <= 3; ++program)
+        kestrel->SetProgram(program, Pattern(static_cast<std::uint8_t>(30 + program)));
+    Connect();
+    SetModelBlock(*engine, Pattern(30));
+    // The answer to slot 1 comes only once the request for slot 2 went out, just ahead of its own.
+    kestrel->SetFault(Fault::LateReply);
+    ShortWaits();
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(30));
     kestrel->SetFault(Fault::None);
-    kestrel->SetProgram(4, Pattern(6));
-    EXPECT_EQ(manager->GetPresetFromMidiDevice(4), 0);
-    EXPECT_EQ(ModelBlock(*engine), Pattern(6));
+    LMidiManager::SetTimings({5, kBoundMs});
+    for (std::uint8_t program = 2; program <= 3; ++program)
+    {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(program), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(static_cast<std::uint8_t>(30 + program)));
+    }
+}
+
+// Holds the port service's delivery worker on the first message it is served, until opened.
+class DeliveryGate : public LNotificationClient
+{
+public:
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) override
+    {
+        if (!m_held.exchange(true))
+            (void)m_open.Wait(kBoundMs);
+        return S_OK;
+    }
+    void Open() { m_open.Set(); }
+
+private:
+    std::atomic<bool> m_held{false};
+    TrafficLight m_open;
+};
+
+TEST_F(MidiExchange, a_copy_of_an_answer_captured_before_the_next_request_went_out_is_not_its_answer)
+{
+    kestrel->SetProgram(1, Pattern(41));
+    kestrel->SetProgram(2, Pattern(42));
+    Connect();
+    kestrel->SetFault(Fault::DuplicateReply);
+    // Served after the manager: the first answer is written, then the worker stops, so the copy
+    // is captured but reaches the manager only once the request for slot 2 went out.
+    const RCPtr<DeliveryGate> gate = RCPtr<DeliveryGate>::New();
+    ASSERT_NE(gate->RegisterNotification(manager->GetMidiComm(), NID_MIDI_DATA_CAPTURED), nullptr);
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(41));
+    ASSERT_TRUE(loopback->WaitIdle());
+    kestrel->SetRequestObserver([&](std::uint8_t) { gate->Open(); });
+    EXPECT_EQ(manager->GetPresetFromMidiDevice(2), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(42));
+    kestrel->SetRequestObserver(nullptr);
+    gate->Open();
+    gate->UnregisterAll();
+}
+
+TEST_F(MidiExchange, the_program_number_a_device_answers_with_is_relied_on_only_after_a_time_out)
+{
+    // A device that puts 0 where the program number would be.
+    MidiBytes reply = SimulatedKestrel::ProgramDump(0, Pattern(51));
+    reply[4] = 0x03;
+    kestrel->SetReplyBytes(reply);
+    Connect();
+    const auto read = [&](std::uint32_t waitMs) {
+        LMidiManager::SetTimings({5, waitMs});
+        return manager->GetPresetFromMidiDevice(2);
+    };
+    SetModelBlock(*engine, Pattern(50));
+    EXPECT_EQ(read(kBoundMs), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(51));
+
+    SetModelBlock(*engine, Pattern(50));
+    kestrel->SetFault(Fault::NoReply);
+    EXPECT_EQ(read(40), -3);
+    kestrel->SetFault(Fault::None);
+    EXPECT_EQ(read(40), -3) << "after a time-out, an answer for program 0 is not taken for 2";
+    EXPECT_EQ(ModelBlock(*engine), Pattern(50));
+    EXPECT_EQ(read(kBoundMs), 0) << "one read lost, not every read from now on";
+    EXPECT_EQ(ModelBlock(*engine), Pattern(51));
 }
 
 TEST_F(MidiExchange, program_numbers_outside_the_seven_bits_are_refused_unsent)
@@ -343,6 +421,7 @@ TEST_F(MidiExchange, a_send_the_device_never_takes_fails_and_the_port_stays_usab
 {
     Connect();
     ShortWaits();
+    ShortSends();
     kestrel->SetFault(Fault::NeverComplete);
     EXPECT_EQ(manager->SendPresetToDevice(1), E_FAIL);
     kestrel->SetFault(Fault::None);
@@ -702,6 +781,52 @@ TEST_F(MidiExchange, a_raw_message_goes_out_unframed_only_while_the_output_is_th
     EXPECT_EQ(Received(), (std::vector<MidiBytes>{{0x90, 0x3C, 0x40}}));
     kestrel->Unplug();
     EXPECT_EQ(manager->SendMidiMessage(noteOn), -1);
+}
+
+
+// Reports its own destruction.
+class WatchedManager : public LMidiManager
+{
+public:
+    static RCPtr<WatchedManager> New(TrafficLight& destroyed)
+    {
+        RCPtr<WatchedManager> manager(new WatchedManager(destroyed));
+        manager->Initialize();
+        return manager;
+    }
+    ~WatchedManager() override { m_destroyed.Set(); }
+
+private:
+    explicit WatchedManager(TrafficLight& destroyed) : m_destroyed(destroyed) {}
+    TrafficLight& m_destroyed;
+};
+
+TEST_F(MidiExchange, a_polling_manager_let_go_after_an_exchange_is_destroyed)
+{
+    const struct
+    {
+        const char* what;
+        Fault fault;
+        std::function<void(LMidiManager&)> exchange;
+    } cases[] = {
+        {"a read", Fault::None, [](LMidiManager& m) { EXPECT_EQ(m.GetPresetFromMidiDevice(1), 0); }},
+        {"a timed-out read", Fault::NoReply, [](LMidiManager& m) { EXPECT_EQ(m.GetPresetFromMidiDevice(1), -3); }},
+        {"a send", Fault::None, [](LMidiManager& m) { EXPECT_EQ(m.SendPresetToDevice(1), 173); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LMidiManager::SetTimings({5, c.fault == Fault::None ? kBoundMs : 40});
+        kestrel->SetFault(c.fault);
+        TrafficLight destroyed;
+        RCPtr<WatchedManager> watched = WatchedManager::New(destroyed);
+        ASSERT_TRUE(watched->IsDeviceConnected());
+        ASSERT_EQ(watched->ResumeStatusChecker(), 0);
+        c.exchange(*watched);
+        watched = nullptr;
+        // The delivery worker may still hold it for a moment after the answer was written.
+        EXPECT_EQ(destroyed.Wait(kBoundMs), WAIT_OBJECT_0);
+    }
 }
 
 } // namespace
