@@ -5,11 +5,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+namespace
+{
+
+// Half the inputs go inside a table and a string, so that mutations reach the Locale handling.
+constexpr std::string_view Prefix = "<R><Application Name='P'><StringTable ID='|P'><String ID='S'>"
+                                    "<Locale LCID='0x0009'>a</Locale>";
+constexpr std::string_view Suffix = "</String></StringTable></Application></R>";
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string wrapped;
+    if (!bytes.empty() && (bytes[0] & 1))
+    {
+        wrapped.append(Prefix).append(bytes.substr(1)).append(Suffix);
+        bytes = wrapped;
+        size = wrapped.size();
+    }
     const auto application = VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "FUZZ_APP", bytes);
     // The framework document is the same bytes read from the middle, so the two differ.
     const auto framework =
@@ -18,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VX::XMLParseLimits limits;
     limits.maxDepth = 64;
     documents->SetParseLimits(limits);
-    const std::int32_t lcid = size > 0 ? 0x0400 | data[0] : 0x0409;
+    const std::int32_t lcid = size > 1 ? 0x0400 | static_cast<std::uint8_t>(bytes[1]) : 0x0409;
     const VXRESULT result = documents->LoadStringTables(VX::String(L"::FUZZ_APP"), VX::String(L"::FUZZ_FW"), lcid);
     if (result != S_OK && result != E_FAIL)
         std::abort();
