@@ -13,6 +13,8 @@
 namespace VX
 {
 
+class LVisualPart;
+
 // A region of an image: the path is the base folder followed by the file name.
 struct BitmapReference
 {
@@ -46,6 +48,10 @@ public:
     BitmapReference Mask;
     // The drawable part made from this descriptor on first use, kept by whoever draws it.
     RCPtr<LRefCountedObject> VisualPart;
+
+    // The part cached in VisualPart, made on first use and shared by every look that uses it
+    // (the cache lets it go with its last user); null when it cannot be made. Look.cpp.
+    ConstRCPtr<LVisualPart> GetVisualPart();
 };
 
 // Offsets and sizes of a docked part as the skin gives them.
@@ -70,6 +76,9 @@ public:
 
     LDockedPart(const RCPtr<LVisualPartDescriptor>& part, const DockedPartEntry& entry);
     ~LDockedPart() override;
+
+    // The visual part of Part (null without one). Look.cpp.
+    ConstRCPtr<LVisualPart> GetVisualPart() const;
 
     RCPtr<LVisualPartDescriptor> Part;
 };
