@@ -250,6 +250,26 @@ TEST_F(LookTest, two_dirty_rectangles_draw_the_parts_they_meet_once_each)
     EXPECT_TRUE(Draw(*look, {{120, 0, 200, 100}}).empty());
 }
 
+TEST_F(LookTest, a_look_region_limits_the_client_part_and_the_label)
+{
+    ConstRCPtr<LLook> look = MakeLook(ButtonLook());
+    look->GetLookRegion().AddRect(0, 0, 50, 20);
+    std::vector<std::string> pushes;
+    for (const std::string& call : Draw(*look, {{0, 0, 200, 100}}))
+        if (call.rfind("PushClip", 0) == 0)
+            pushes.push_back(call);
+    EXPECT_EQ(pushes, (std::vector<std::string>{
+                          "PushClip (1,1,98,18) (1,1,49,18) stencil=0 intersect=1",
+                          // The borders are not limited by it.
+                          "PushClip (90,0,10,20) (90,0,10,20) stencil=0 intersect=1",
+                          "PushClip (0,1,1,18) (0,1,1,18) stencil=0 intersect=1",
+                          "PushClip (0,0,100,1) (0,0,100,1) stencil=0 intersect=1",
+                          "PushClip (45,8,10,4) (45,8,10,4) stencil=0 intersect=1",
+                          "PushClip (0,0,100,20) (4,2,46,16) stencil=0 intersect=1",
+                          "PushClip (4,2,92,16) (4,2,92,16) stencil=0 intersect=1",
+                      }));
+}
+
 TEST_F(LookTest, colour_at_a_point_falls_through_transparent_parts)
 {
     ConstRCPtr<LLook> look = MakeLook(ButtonLook());
