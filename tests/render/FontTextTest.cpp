@@ -72,6 +72,7 @@ TEST_F(FontTextTest, wraps_at_spaces_and_hyphens_by_the_width_rules)
         {"carriage returns stay with their line", L"ab\r\ncd", 100, {"ab\r", "cd"}},
         {"a text of one line break", L"\n", 100, {""}},
         {"several breaks in one paragraph", L"aa bb cc dd ee", 60, {"aa bb", "cc dd", "ee"}},
+        {"many short words", L"a b c d e f g h i j k l m n o p", 50, {"a b c", "d e f", "g h i", "j k l", "m n o", "p"}},
     };
     for (const Case& c : cases)
     {
@@ -80,6 +81,80 @@ TEST_F(FontTextTest, wraps_at_spaces_and_hyphens_by_the_width_rules)
     }
     // Without wrapping only the line breaks split.
     EXPECT_EQ(Lines(*Make(L"one two six\nx", false, 20)), (std::vector<std::string>{"one two six", "x"}));
+}
+
+// The fitting rule walked literally: shorten at the last space while the piece before it is
+// too wide, then break after a later hyphen or at the space; without a space, after a hyphen.
+std::uint32_t ReferenceFit(VX::LMeasurementRenderer& renderer, const ConstRCPtr<LFont>& font, int maxWidth,
+                           const String& line)
+{
+    const auto width = [&](const String& text) {
+        RectT<float> r;
+        renderer.MeasureText(r, text, font);
+        return r.width + r.x;
+    };
+    const auto lastOf = [](const String& text, wchar_t c, std::uint32_t end) {
+        for (std::uint32_t i = end; i-- > 0;)
+            if (text.GetText()[i] == c)
+                return static_cast<int>(i);
+        return -1;
+    };
+    if (width(line) < static_cast<float>(maxWidth))
+        return line.GetLength();
+    String piece = line;
+    for (;;)
+    {
+        const int space = lastOf(piece, L' ', piece.GetLength());
+        if (space > 0)
+        {
+            const String before = piece.Left(space);
+            if (width(before) > static_cast<float>(maxWidth))
+            {
+                piece = before;
+                continue;
+            }
+            const int hyphen = lastOf(piece, L'-', piece.GetLength());
+            if (hyphen + 1 > space && width(piece.Left(hyphen + 1)) <= static_cast<float>(maxWidth))
+                return static_cast<std::uint32_t>(hyphen + 1);
+            return static_cast<std::uint32_t>(space);
+        }
+        const int hyphen = piece.GetLength() > 0 ? lastOf(piece, L'-', piece.GetLength() - 1) : -1;
+        if (hyphen < 0)
+            return piece.GetLength();
+        if (width(piece.Left(hyphen + 1)) <= static_cast<float>(maxWidth))
+            return static_cast<std::uint32_t>(hyphen + 1);
+        piece = piece.Left(hyphen + 1);
+    }
+}
+
+TEST_F(FontTextTest, fitting_finds_the_break_of_the_literal_walk_on_random_lines)
+{
+    // Characters of different widths, so the break points are not multiples of one width.
+    renderer->SetTextWidth([](const String& text) {
+        float width = 0.0f;
+        for (std::uint32_t i = 0; i < text.GetLength(); ++i)
+            width += text.GetText()[i] == L'w' ? 13.0f : text.GetText()[i] == L'i' ? 4.0f : 8.0f;
+        return width;
+    });
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    const wchar_t alphabet[] = L"wia- ";
+    for (int round = 0; round < 400; ++round)
+    {
+        std::wstring text;
+        const std::uint32_t length = 1 + next(40);
+        for (std::uint32_t i = 0; i < length; ++i)
+            text += alphabet[next(5)];
+        const String line(text.c_str());
+        const int maxWidth = static_cast<int>(next(200));
+        EXPECT_EQ(LFontText::GetFittingCharCount(*renderer, font, maxWidth, line),
+                  ReferenceFit(*renderer, font, maxWidth, line))
+            << "\"" << std::string(text.begin(), text.end()) << "\" in " << maxWidth;
+    }
+    renderer->SetTextWidth(nullptr);
 }
 
 TEST_F(FontTextTest, lines_are_placed_by_the_alignment_factors_and_the_font_height)

@@ -137,44 +137,57 @@ std::uint32_t LFontText::GetFittingCharCount(LMeasurementRenderer& renderer, con
                                              std::int32_t maxWidth, const String& line)
 {
     const float limit = static_cast<float>(maxWidth);
-    // A whole line fits only when strictly narrower; a shortened piece when not wider.
-    if (MeasureWidth(renderer, font, line) < limit)
-        return line.GetLength();
-    // The break is the last space (after index 0) whose prefix is not wider than the limit,
-    // in the piece that ends at the next space. Prefix widths grow with their length, so a
-    // binary search finds the same space as walking back from the end, in a few measurements
-    // instead of one per word.
-    String piece = line;
+    // The break is the last space (after index 0) whose prefix is not wider than the limit, in
+    // the piece that ends at the next space; a whole line fits only when strictly narrower.
+    // Prefix widths grow with their length, so a search from the start (doubling, then
+    // halving) finds the same space as walking back from the end, and the whole line needs
+    // measuring only when every prefix fits: a few short measurements instead of one long one
+    // per word.
+    // Spaces after index 0, found only as far as the search looks.
+    const wchar_t* units = line.GetText();
+    const std::uint32_t length = line.GetLength();
     std::vector<std::int32_t> spaces;
+    std::uint32_t scanned = 1;
+    const auto hasSpace = [&](std::size_t k) {
+        for (; spaces.size() < k && scanned < length; ++scanned)
+            if (units[scanned] == L' ')
+                spaces.push_back(static_cast<std::int32_t>(scanned));
+        return spaces.size() >= k;
+    };
+    const auto fits = [&](std::size_t k) { return MeasureWidth(renderer, font, line.Left(spaces[k - 1])) <= limit; };
+    std::size_t low = 0;  // the last space known to fit (1-based; 0: none)
+    std::size_t high = 1; // the first space known not to fit, or past the last
+    while (hasSpace(high) && fits(high))
     {
-        const wchar_t* units = line.GetText();
-        for (std::uint32_t i = 1; i < line.GetLength(); ++i)
-            if (units[i] == L' ')
-                spaces.push_back(static_cast<std::int32_t>(i));
+        low = high;
+        high *= 2;
     }
-    if (!spaces.empty())
+    if (!hasSpace(high))
+        high = spaces.size() + 1;
+    while (high - low > 1)
     {
-        std::size_t low = 0, high = spaces.size(); // the answer's index + 1 lies in [low, high]
-        while (low < high)
-        {
-            const std::size_t mid = (low + high + 1) / 2;
-            if (MeasureWidth(renderer, font, line.Left(spaces[mid - 1])) > limit)
-                high = mid - 1;
-            else
-                low = mid;
-        }
-        if (low > 0)
-        {
-            const std::int32_t space = spaces[low - 1];
-            if (low < spaces.size())
-                piece = line.Left(spaces[low]);
-            const std::int32_t hyphen = LastIndexOf(piece, L'-', piece.GetLength());
-            if (hyphen + 1 > space && MeasureWidth(renderer, font, piece.Left(hyphen + 1)) <= limit)
-                return static_cast<std::uint32_t>(hyphen + 1);
-            return static_cast<std::uint32_t>(space);
-        }
+        const std::size_t mid = low + (high - low) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid;
+    }
+    const bool moreSpaces = hasSpace(low + 1);
+    if (!moreSpaces && MeasureWidth(renderer, font, line) < limit)
+        return length;
+    String piece = line;
+    if (low > 0)
+    {
+        const std::int32_t space = spaces[low - 1];
+        if (moreSpaces)
+            piece = line.Left(spaces[low]);
+        const std::int32_t hyphen = LastIndexOf(piece, L'-', piece.GetLength());
+        if (hyphen + 1 > space && MeasureWidth(renderer, font, piece.Left(hyphen + 1)) <= limit)
+            return static_cast<std::uint32_t>(hyphen + 1);
+        return static_cast<std::uint32_t>(space);
+    }
+    if (moreSpaces)
         piece = line.Left(spaces[0]);
-    }
     for (;;)
     {
         // No break at a space: after a hyphen before the last character, else the word whole.
