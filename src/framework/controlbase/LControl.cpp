@@ -1,0 +1,659 @@
+// The control's fields, its child list with the three orders, creation from a descriptor,
+// re-skinning, Destroy, and the release of the references that tie a control to its parent,
+// children, menu-item updater and registrations.
+
+#include "framework/controlbase/LControl.h"
+
+#include "framework/controlbase/ControlFactoryAccess.h"
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/core/DebugStream.h"
+#include "framework/core/Exception.h"
+#include "framework/skin/StringTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace VX
+{
+
+namespace
+{
+
+// A create parameter or a string-table entry read as a flag: "true", whatever the case and
+// the blanks around it.
+bool IsTrueText(const String& text)
+{
+    return text.Trim().ToLower() == L"true";
+}
+
+bool GetParam(const LStringTable* table, const wchar_t* id, String& out)
+{
+    return table && table->GetString(String(id), out);
+}
+
+std::int32_t DockedAxes(const LLayoutDescriptor& layout)
+{
+    return (layout.Position[0].IsDocked ? 1 : 0) + (layout.Position[1].IsDocked ? 1 : 0);
+}
+
+// A default layout stands in for a control that has none yet.
+const LLayoutDescriptor& LayoutOf(const LControl& control)
+{
+    static const RCPtr<LLayoutDescriptor> defaults(new LLayoutDescriptor());
+    const RCPtr<LLayoutDescriptor>& layout = control.GetLayout();
+    return layout ? *layout : *defaults;
+}
+
+std::string Narrow(const String& text)
+{
+    return std::string(StringA(text).GetText());
+}
+
+class DefaultFactoryAccess final : public IControlFactoryAccess
+{
+public:
+    RCPtr<LControl> CreateControlFromDescriptor(LControlDescriptor& descriptor, LControl* parent) override
+    {
+        const ControlCreateFunction create = descriptor.GetCreateFunction();
+        if (!create)
+        {
+            WriteDebugLine("Control \"" + Narrow(descriptor.GetName()) + "\" not created: class \"" +
+                           Narrow(descriptor.GetClass()) + "\" has no create function");
+            return nullptr;
+        }
+        RCPtr<LControl> control;
+        create(control, parent, descriptor);
+        return control;
+    }
+
+    RCPtr<LStringTable> GetStringTable(const LControl*, const String&) override { return nullptr; }
+};
+
+DefaultFactoryAccess gDefaultFactoryAccess;
+IControlFactoryAccess* gFactoryAccess = &gDefaultFactoryAccess;
+
+} // namespace
+
+IControlFactoryAccess& GetControlFactoryAccess()
+{
+    return *gFactoryAccess;
+}
+
+IControlFactoryAccess* SetControlFactoryAccess(IControlFactoryAccess* access)
+{
+    IControlFactoryAccess* previous = gFactoryAccess;
+    gFactoryAccess = access ? access : &gDefaultFactoryAccess;
+    return previous == &gDefaultFactoryAccess ? nullptr : previous;
+}
+
+// ---- ChildControlList
+
+LControl::ChildControlList::~ChildControlList() = default;
+
+namespace
+{
+// The owner's unclipped count grows by what the child brings: its own unclipped descendants,
+// and itself when it does not clip to its parent.
+std::int32_t UnclippedUnits(const LControl& child)
+{
+    return child.GetUnclippedCount() + (LayoutOf(child).ClipToParent ? 0 : 1);
+}
+} // namespace
+
+VXRESULT LControl::ChildControlList::Add(const ConstRCPtr<LControl>& child)
+{
+    if (!child)
+        return E_INVALIDARG;
+    for (std::uint32_t i = m_controls.GetCount(); i-- > 0;)
+        if (m_controls.GetAtConst(i)->mName == child->mName)
+            return E_FAIL;
+    LControl* const added = child.Get();
+    const std::int32_t units = UnclippedUnits(*added);
+    for (LControl* c = m_owner; c; c = c->mParent.Get())
+        c->mUnclippedCount += units;
+    added->mParent = RCPtr<LControl>(m_owner);
+    m_owner->AdjustInternalCount(1);
+    m_controls.Add(RCPtr<LControl>(added));
+    ++m_changeCounter;
+    return S_OK;
+}
+
+VXRESULT LControl::ChildControlList::Remove(const ConstRCPtr<LControl>& child)
+{
+    const std::int32_t index = IndexOf(child.Get());
+    if (index < 0)
+        return -1;
+    RCPtr<LControl> removed = m_controls.GetAt(static_cast<std::uint32_t>(index));
+    const std::int32_t units = UnclippedUnits(*removed);
+    for (LControl* c = m_owner; c; c = c->mParent.Get())
+        c->mUnclippedCount -= units;
+    // The count goes down before the reference it stands for.
+    m_owner->AdjustInternalCount(-1);
+    removed->mParent = nullptr;
+    RCPtr<LControl> out;
+    m_controls.RemoveItem(static_cast<std::uint32_t>(index), out);
+    ++m_changeCounter;
+    m_owner->OnChildRemoved(removed, static_cast<std::uint32_t>(index));
+    return S_OK;
+}
+
+void LControl::ChildControlList::RemoveAll()
+{
+    while (const std::uint32_t count = m_controls.GetCount())
+    {
+        const RCPtr<LControl> last = m_controls.GetAt(count - 1);
+        Remove(last);
+    }
+}
+
+void LControl::ChildControlList::CheckAt(std::uint32_t index, std::int32_t order, int indexLine, int orderLine) const
+{
+    if (index >= m_controls.GetCount())
+        Throw<std::runtime_error>("", "VX::LControl::ChildControlList::GetAt", "ControlBase\\Control", indexLine);
+    if (order < StoredOrder || order > TabOrder)
+        Throw<std::runtime_error>("", "VX::LControl::ChildControlList::GetAt", "ControlBase\\Control", orderLine);
+}
+
+RCPtr<LControl>& LControl::ChildControlList::GetAt(std::uint32_t index, std::int32_t order)
+{
+    CheckAt(index, order, 3356, 3376);
+    if (order == StoredOrder)
+        return m_controls.GetAt(index);
+    SortViews();
+    return m_controls.GetAt(order == DrawOrder ? m_drawOrder[index] : m_tabOrder[index]);
+}
+
+const RCPtr<LControl>& LControl::ChildControlList::GetAtConst(std::uint32_t index, std::int32_t order) const
+{
+    CheckAt(index, order, 3384, 3404);
+    if (order == StoredOrder)
+        return m_controls.GetAtConst(index);
+    SortViews();
+    return m_controls.GetAtConst(order == DrawOrder ? m_drawOrder[index] : m_tabOrder[index]);
+}
+
+std::int32_t LControl::ChildControlList::IndexOf(const LControl* child, std::int32_t order) const
+{
+    if (!child)
+        return -1;
+    std::int32_t stored = -1;
+    for (std::uint32_t i = m_controls.GetCount(); i-- > 0;)
+        if (m_controls.GetAtConst(i).Get() == child)
+        {
+            stored = static_cast<std::int32_t>(i);
+            break;
+        }
+    if (stored < 0 || order == StoredOrder)
+        return stored;
+    SortViews();
+    const std::vector<std::uint32_t>& view = order == DrawOrder ? m_drawOrder : m_tabOrder;
+    const auto at = std::find(view.begin(), view.end(), static_cast<std::uint32_t>(stored));
+    return at == view.end() ? -1 : static_cast<std::int32_t>(at - view.begin());
+}
+
+void LControl::ChildControlList::SortViews() const
+{
+    const std::uint32_t count = m_controls.GetCount();
+    if (m_sortedAt == m_changeCounter && m_drawOrder.size() == count)
+        return;
+    m_drawOrder.resize(count);
+    m_tabOrder.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        m_drawOrder[i] = m_tabOrder[i] = i;
+    // Clipped children first, then by the number of docked axes, then Z order; the stored
+    // index last, so equal keys keep insertion order.
+    std::sort(m_drawOrder.begin(), m_drawOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const LLayoutDescriptor& la = LayoutOf(*m_controls.GetAtConst(a));
+        const LLayoutDescriptor& lb = LayoutOf(*m_controls.GetAtConst(b));
+        if (la.ClipToParent != lb.ClipToParent)
+            return la.ClipToParent;
+        const std::int32_t da = DockedAxes(la);
+        const std::int32_t db = DockedAxes(lb);
+        if (da != db)
+            return da < db;
+        if (la.Z_Order != lb.Z_Order)
+            return la.Z_Order < lb.Z_Order;
+        return a < b;
+    });
+    std::sort(m_tabOrder.begin(), m_tabOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const std::int32_t ta = LayoutOf(*m_controls.GetAtConst(a)).TabStop;
+        const std::int32_t tb = LayoutOf(*m_controls.GetAtConst(b)).TabStop;
+        return ta != tb ? ta < tb : a < b;
+    });
+    m_sortedAt = m_changeCounter;
+}
+
+// ---- construction and teardown
+
+LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mName(name), mChildren(*this)
+{
+    mConditionsParam = LConditionsParam::Create(0, 0, PointT<double>());
+    if (parent)
+        SetParent(parent);
+    mStringTable = GetControlFactoryAccess().GetStringTable(mParent.Get(), mName);
+}
+
+LControl::~LControl() = default;
+
+VXRESULT LControl::ReleaseInternalReferences()
+{
+    ReleaseClients();
+    if (mMenuItemUpdater)
+    {
+        AdjustInternalCount(-1);
+        const RCPtr<LMenuItemUpdater> updater = mMenuItemUpdater;
+        mMenuItemUpdater = nullptr;
+        updater->Owner = nullptr;
+    }
+    mChildren.RemoveAll();
+    UnregisterAll();
+    return LRefCountedObject::ReleaseInternalReferences();
+}
+
+VXRESULT LControl::OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                                  const RCPtr<LNotification>& notification)
+{
+    if (!mNotificationHandler || !mInitialized)
+        return S_OK;
+    // The table may be replaced while the member runs.
+    const RCPtr<LNotificationHandler<LControl>> handler = mNotificationHandler;
+    return handler->InvokeHandler(sender, notification);
+}
+
+VXRESULT LControl::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender, NotificationID identifier)
+{
+    if (mNotificationHandler)
+        mNotificationHandler->OnRegistrationReleased(sender.Get(), identifier);
+    return LNotificationClient::OnRegistrationReleased(sender, identifier);
+}
+
+VXRESULT LControl::Notify(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload)
+{
+    const RCPtr<LNotification> notification = LNotification::Create(name, payload);
+    return SendNotification(notification);
+}
+
+// ---- the tree
+
+VXRESULT LControl::SetParent(const ConstRCPtr<LControl>& parent)
+{
+    if (parent.Get() == mParent.Get())
+        return 1;
+    if (mParent)
+    {
+        const RCPtr<LControl> self(this);
+        InvalidateInParent(RectT<double>(0.0, 0.0, mSize.x, mSize.y), LayoutOf(*this).ClipToParent);
+        const RCPtr<LControl> oldParent = mParent;
+        oldParent->mChildren.Remove(self);
+    }
+    else
+    {
+        mRootWindow = nullptr;
+    }
+    if (parent)
+    {
+        parent->DestroyPendingControls();
+        // A sibling of the same name keeps its place; this control stays outside the tree.
+        const VXRESULT added = parent->mChildren.Add(ConstRCPtr<LControl>(this));
+        if (VX_FAILED(added))
+            return added;
+    }
+    return S_OK;
+}
+
+VXRESULT LControl::AddChild(const ConstRCPtr<LControl>& child, const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    if (!child || !descriptor)
+        return E_FAIL;
+    const RCPtr<LControl> held(child);
+    const VXRESULT result = held->SetParent(ConstRCPtr<LControl>(this));
+    if (VX_FAILED(result))
+        return result;
+    return held->ApplyDescriptor(descriptor);
+}
+
+const RCPtr<LControl>& LControl::FindChildControl(const String& name) const
+{
+    for (std::uint32_t i = mChildren.GetCount(); i-- > 0;)
+    {
+        const RCPtr<LControl>& child = mChildren.GetAtConst(i);
+        if (child->mName == name)
+            return child;
+    }
+    return RCPtr<LControl>::Null;
+}
+
+void LControl::CollectChildren(RCPtrArray<LControl>& out) const
+{
+    out.RemoveAll();
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
+        out.Add(mChildren.GetAtConst(i));
+}
+
+std::vector<RCPtr<LControl>> LControl::SnapshotChildren() const
+{
+    std::vector<RCPtr<LControl>> children;
+    children.reserve(mChildren.GetCount());
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
+        children.push_back(mChildren.GetAtConst(i));
+    return children;
+}
+
+const RCPtr<LRootWindow>& LControl::GetRootWindowRef() const
+{
+    const LControl* top = this;
+    while (top->mParent)
+        top = top->mParent.Get();
+    return top->mRootWindow;
+}
+
+void LControl::IncrementUnclippedCount()
+{
+    for (LControl* c = this; c; c = c->mParent.Get())
+        ++c->mUnclippedCount;
+}
+
+void LControl::DecrementUnclippedCount()
+{
+    for (LControl* c = this; c; c = c->mParent.Get())
+        --c->mUnclippedCount;
+}
+
+const RCPtr<LMenuItemUpdater>& LControl::GetMenuItemUpdater()
+{
+    if (!mMenuItemUpdater)
+    {
+        mMenuItemUpdater = LMenuItemUpdater::Create(ConstRCPtr<LRefCountedObject>(this));
+        AdjustInternalCount(1);
+    }
+    return mMenuItemUpdater;
+}
+
+RCPtr<LStringTable> LControl::GetStringTable()
+{
+    return mStringTable;
+}
+
+// ---- creation
+
+VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    mChildren.RemoveAll();
+    if (descriptor)
+    {
+        const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
+        for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+        {
+            const RCPtr<LControlDescriptor> sub = subControls.GetAtConst(i);
+            if (!sub)
+                continue;
+            String defer;
+            if (GetParam(sub->GetCreateParams().Get(), L"DEFER_CREATE", defer) && IsTrueText(defer))
+                continue;
+            // The new child put itself into this control's list.
+            GetControlFactoryAccess().CreateControlFromDescriptor(*sub, this);
+        }
+    }
+    UpdateLayout();
+    return S_OK;
+}
+
+VXRESULT LControl::Initialize()
+{
+    mNotificationCenter = LNotificationCenterManager::GetDefaultCenter();
+    mNotificationHandler = RCPtr<LNotificationHandler<LControl>>(new LNotificationHandler<LControl>(*this));
+    ApplyCreateParams();
+    if (mStringTable)
+    {
+        mStringTable->GetString(String(L"TOOLTIP"), mToolTip);
+        StringPairArray entries;
+        mStringTable->GetEntriesWithPrefix(String(L"LHK"), entries);
+        mLocalHotKeyCount = static_cast<std::int32_t>(entries.GetCount());
+        if (mLocalHotKeyCount > 0)
+            mHotKeys.LoadHotKeys(mStringTable.Get(), String(L"LHK"));
+    }
+    if (mParent && mLocalHotKeyCount > 0)
+    {
+        mNotificationHandler->AddNotificationHandler(&LControl::OnLocalHotKey, 0, mParent, L"NID_SIBLING_KEY");
+        mNotificationHandler->AddNotificationHandlerAnySender(&LControl::OnLocalHotKey, 0, L"NID_SIBLING_KEY");
+    }
+    return S_OK;
+}
+
+VXRESULT LControl::ApplyCreateParams()
+{
+    const LStringTable* params = mDescriptor ? mDescriptor->GetCreateParams().Get() : nullptr;
+    const bool negativeTabStop = LayoutOf(*this).TabStop < 0;
+    if (!params)
+    {
+        SetNotFocusable(negativeTabStop);
+        return S_OK;
+    }
+    String text;
+    if (GetParam(params, L"INITIAL_VALUE", text))
+        SetNormalizedValue(text.ToDouble());
+    text = String();
+    if (GetParam(params, L"NOT_FOCUSABLE", text))
+        SetNotFocusable(IsTrueText(text));
+    else
+        SetNotFocusable(negativeTabStop);
+    text = String();
+    if (GetParam(params, L"USE_PARENT_TOOLTIP", text))
+        mUseParentToolTip = IsTrueText(text);
+    text = String();
+    if (GetParam(params, L"WANTS_TAB", text))
+        mWantsTab = IsTrueText(text);
+    return S_OK;
+}
+
+VXRESULT LControl::OnInitialized()
+{
+    return S_OK;
+}
+
+void LControl::CreateLooks(const LControlDescriptor& descriptor)
+{
+    mLooks.RemoveAll();
+    mLookWeights.RemoveAll();
+    const RCPtr<LSkinDescriptor>& skin = descriptor.GetSkinDescriptor();
+    if (!skin || !skin->LookList)
+        return;
+    const bool wrap = mLayout && mLayout->TextOverflowXType == 2;
+    const LLookList& list = *skin->LookList;
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i)
+    {
+        const RCPtr<LLookDescriptor> entry = list.GetAtConst(i);
+        AddLook(entry ? LLook::Create(entry, wrap) : ConstRCPtr<LLook>());
+    }
+}
+
+void LControl::ApplyDescriptorBase(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    mDescriptor = descriptor;
+    // A skin without placement for the control gives it the descriptor defaults.
+    mLayout = descriptor->GetLayout() ? descriptor->GetLayout()->Clone()
+                                      : RCPtr<LLayoutDescriptor>(new LLayoutDescriptor());
+    if (!mParent && mRootWindow)
+        mLayout->IsVisible = true;
+    CreateLooks(*descriptor);
+    const RCPtr<LSkinDescriptor>& skin = descriptor->GetSkinDescriptor();
+    if (skin)
+    {
+        mFontFlags[0] = skin->FontInheritsFromParent;
+        mFontFlags[4] = skin->FontSizeIsRelative;
+        ApplyFontSpec(skin->FontName, skin->FontSize, skin->FontStyle, skin->FontSizeIsRelative);
+    }
+    else
+    {
+        ApplyFontSpec(String(), 0.0f, -1, false);
+    }
+}
+
+VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    if (!descriptor)
+        return E_INVALIDARG;
+    if (mInitialized)
+        return ReapplyDescriptor(descriptor);
+
+    ApplyDescriptorBase(descriptor);
+    if (mStringTable)
+    {
+        String label;
+        mStringTable->GetString(String(L"LABEL"), label);
+        AssignText(label, false);
+    }
+    if (!mLayout->ClipToParent && mParent)
+        mParent->IncrementUnclippedCount();
+    mChildren.RemoveAll();
+    mPosition = PointT<double>();
+    mSize = PointT<double>();
+    UpdateLayout();
+    SelectLook(0, 0);
+    // Primed without a word to anyone: a new control announces only later changes.
+    mConditionsParam->OldConditions = mConditionsParam->NewConditions;
+    mConditionsParam->NewConditions = static_cast<std::int32_t>(GetConditionFlags());
+    mConditionsParam->Position = mPointerPos;
+    return S_OK;
+}
+
+VXRESULT LControl::ReapplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    const RCPtr<LControl> self(this);
+    const bool wasVisible = LayoutOf(*this).IsVisible;
+    const bool wasEnabled = LayoutOf(*this).Enabled;
+    SetClipToParent(true);
+
+    ApplyDescriptorBase(descriptor);
+    if (!mParent && mRootWindow)
+    {
+        const RCPtr<LRootWindow> root = mRootWindow;
+        const Rect window = root->GetWindowRect();
+        RectT<double> rect(std::clamp<double>(window.x, -CoordinateLimit, CoordinateLimit),
+                           std::clamp<double>(window.y, -CoordinateLimit, CoordinateLimit), mSize.x, mSize.y);
+        if (AdjustWindowRect(rect) == 1)
+            root->SetWindowRect(rect.RoundToInt());
+        const Rect placed = root->GetWindowRect();
+        AxisPosition x;
+        AxisPosition y;
+        x.Kind = y.Kind = 0;
+        x.Absolute = placed.x;
+        y.Absolute = placed.y;
+        AxisSize width;
+        AxisSize height;
+        width.Kind = height.Kind = 2;
+        width.Absolute = placed.width;
+        height.Absolute = placed.height;
+        SetPlacement(x, width, y, height);
+    }
+    if (LayoutOf(*this).IsVisible != wasVisible)
+        SetVisible(wasVisible);
+    mLayout->Enabled = wasEnabled;
+    String notFocusable;
+    const LStringTable* params = mDescriptor->GetCreateParams().Get();
+    if (GetParam(params, L"NOT_FOCUSABLE", notFocusable))
+        SetNotFocusable(IsTrueText(notFocusable));
+    else
+        SetNotFocusable(mLayout->TabStop < 0);
+
+    const String text = mText;
+    mText.AppendChar(L'~');
+    AssignText(text, false);
+
+    if (!mLayout->ClipToParent && mParent)
+        mParent->IncrementUnclippedCount();
+
+    // Children the new skin does not name leave for good, properly: hidden, capture and idle
+    // given back, detached, so that no window keeps hover, focus or capture on them.
+    const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
+    auto named = [&subControls](const String& name) {
+        for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+            if (subControls.GetAtConst(i) && subControls.GetAtConst(i)->GetName() == name)
+                return true;
+        return false;
+    };
+    for (const RCPtr<LControl>& child : SnapshotChildren())
+        if (IsChild(child.Get()) && !named(child->mName))
+            child->Destroy();
+
+    std::vector<RCPtr<LControl>> setAside = SnapshotChildren();
+    mChildren.RemoveAll();
+    mPosition = PointT<double>();
+    mSize = PointT<double>();
+    UpdateLayout();
+
+    mInChildLayout = true;
+    for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+    {
+        const RCPtr<LControlDescriptor> sub = subControls.GetAtConst(i);
+        if (!sub)
+            continue;
+        for (auto it = setAside.begin(); it != setAside.end(); ++it)
+            if ((*it)->mName == sub->GetName())
+            {
+                const RCPtr<LControl> child = *it;
+                setAside.erase(it);
+                AddChild(child, sub);
+                break;
+            }
+    }
+    mInChildLayout = false;
+    if (mChildren.GetCount() > 0)
+        UpdateLayout();
+    UpdateConditions();
+
+    OnInitialized();
+    mChildren.MarkChanged();
+    if (!mParent && mRootWindow)
+    {
+        UpdateLayout();
+        UpdateLayout();
+    }
+    InvalidateWhole();
+    return S_OK;
+}
+
+std::int32_t LControl::AdjustWindowRect(RectT<double>&)
+{
+    return 0;
+}
+
+void LControl::OnChildRemoved(const ConstRCPtr<LControl>&, std::uint32_t)
+{
+}
+
+// ---- leaving the tree
+
+void LControl::OnWindowClosing()
+{
+    const std::vector<RCPtr<LControl>> children = SnapshotChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (IsChild(it->Get()))
+            (*it)->OnWindowClosing();
+}
+
+VXRESULT LControl::Destroy()
+{
+    const RCPtr<LControl> self(this);
+    if (!mParent)
+        OnWindowClosing();
+    SetVisible(false);
+    SetClipToParent(true);
+    if (mHasCapture)
+        HandleCaptureLost();
+    while (mIdleRequests > 0)
+    {
+        const std::int32_t before = mIdleRequests;
+        ReleaseIdle();
+        if (mIdleRequests >= before)
+            mIdleRequests = 0;
+    }
+    if (mParent)
+        SetParent(nullptr);
+    else
+        SetRootWindow(nullptr);
+    return S_OK;
+}
+
+} // namespace VX

@@ -1,0 +1,53 @@
+// Removal that waits for the next idle tick (so a control can take itself or a sibling out of
+// the tree from its own handlers), and renaming a child while the layout references of its
+// later siblings follow the new name.
+//
+// Base bodies for now: removal hides the child and queues it; renaming does not yet rewrite
+// the siblings' references.
+
+#include "framework/controlbase/LControl.h"
+
+namespace VX
+{
+
+VXRESULT LControl::RemoveChild(const ConstRCPtr<LControl>& child)
+{
+    if (!IsChild(child.Get()))
+        return E_INVALIDARG;
+    const RCPtr<LControl> held(child);
+    if (held->mHasCapture)
+        held->HandleCaptureLost();
+    held->SetVisible(false);
+    mPendingDestroy.Add(held);
+    if (mPendingDestroy.GetCount() == 1)
+        RequestIdle();
+    return S_OK;
+}
+
+VXRESULT LControl::RenameChild(const ConstRCPtr<LControl>& child, const String& name)
+{
+    return mChildren.Rename(child, name);
+}
+
+VXRESULT LControl::ChildControlList::Rename(const ConstRCPtr<LControl>& child, const String& name)
+{
+    if (!child)
+        return E_INVALIDARG;
+    if (child->mName == name)
+        return 1;
+    std::int32_t found = -1;
+    for (std::uint32_t i = m_controls.GetCount(); i-- > 0;)
+    {
+        const RCPtr<LControl>& c = m_controls.GetAtConst(i);
+        if (c.Get() == child.Get())
+            found = static_cast<std::int32_t>(i);
+        else if (c->mName == name)
+            return E_FAIL;
+    }
+    if (found < 0)
+        return E_INVALIDARG;
+    child->mName = name;
+    return S_OK;
+}
+
+} // namespace VX
