@@ -4,10 +4,10 @@
 
 #include "framework/controlbase/LControl.h"
 
-#include "framework/controlbase/ControlFactoryAccess.h"
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
+#include "framework/skin/ControlFactory.h"
 #include "framework/skin/StringTable.h"
 
 #include <algorithm>
@@ -50,42 +50,27 @@ std::string Narrow(const String& text)
     return std::string(StringA(text).GetText());
 }
 
-class DefaultFactoryAccess final : public IControlFactoryAccess
+// A child through the application's factory; without one, through the create function kept
+// in the descriptor. A class without a create function makes no control, and says so.
+void CreateFromDescriptor(LControlDescriptor& descriptor, LControl* parent)
 {
-public:
-    RCPtr<LControl> CreateControlFromDescriptor(LControlDescriptor& descriptor, LControl* parent) override
+    RCPtr<LControl> control;
+    if (const RCPtr<LControlFactory> factory = LControlFactory::GetInstance())
     {
-        const ControlCreateFunction create = descriptor.GetCreateFunction();
-        if (!create)
-        {
-            WriteDebugLine("Control \"" + Narrow(descriptor.GetName()) + "\" not created: class \"" +
-                           Narrow(descriptor.GetClass()) + "\" has no create function");
-            return nullptr;
-        }
-        RCPtr<LControl> control;
-        create(control, parent, descriptor);
-        return control;
+        factory->CreateControlFromDescriptor(descriptor, parent, control);
+        return;
     }
-
-    RCPtr<LStringTable> GetStringTable(const LControl*, const String&) override { return nullptr; }
-};
-
-DefaultFactoryAccess gDefaultFactoryAccess;
-IControlFactoryAccess* gFactoryAccess = &gDefaultFactoryAccess;
+    const ControlCreateFunction create = descriptor.GetCreateFunction();
+    if (!create)
+    {
+        WriteDebugLine("Control \"" + Narrow(descriptor.GetName()) + "\" not created: class \"" +
+                       Narrow(descriptor.GetClass()) + "\" has no create function");
+        return;
+    }
+    create(control, parent, descriptor);
+}
 
 } // namespace
-
-IControlFactoryAccess& GetControlFactoryAccess()
-{
-    return *gFactoryAccess;
-}
-
-IControlFactoryAccess* SetControlFactoryAccess(IControlFactoryAccess* access)
-{
-    IControlFactoryAccess* previous = gFactoryAccess;
-    gFactoryAccess = access ? access : &gDefaultFactoryAccess;
-    return previous == &gDefaultFactoryAccess ? nullptr : previous;
-}
 
 // ---- ChildControlList
 
@@ -101,14 +86,14 @@ std::int32_t UnclippedUnits(const LControl& child)
 }
 } // namespace
 
-VXRESULT LControl::ChildControlList::Add(const ConstRCPtr<LControl>& child)
+VXRESULT LControl::ChildControlList::AddControl(LControl* child)
 {
     if (!child)
         return E_INVALIDARG;
     for (std::uint32_t i = m_controls.GetCount(); i-- > 0;)
         if (m_controls.GetAtConst(i)->mName == child->mName)
             return E_FAIL;
-    LControl* const added = child.Get();
+    LControl* const added = child;
     const std::int32_t units = UnclippedUnits(*added);
     for (LControl* c = m_owner; c; c = c->mParent.Get())
         c->mUnclippedCount += units;
@@ -231,7 +216,8 @@ LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mNa
     mConditionsParam = LConditionsParam::Create(0, 0, PointT<double>());
     if (parent)
         SetParent(parent);
-    mStringTable = GetControlFactoryAccess().GetStringTable(mParent.Get(), mName);
+    if (const RCPtr<LControlFactory> factory = LControlFactory::GetInstance())
+        mStringTable = factory->GetStringTable(mParent ? mParent->mDescriptor.Get() : nullptr, mName);
 }
 
 LControl::~LControl() = default;
@@ -295,7 +281,7 @@ VXRESULT LControl::SetParent(const ConstRCPtr<LControl>& parent)
     {
         parent->DestroyPendingControls();
         // A sibling of the same name keeps its place; this control stays outside the tree.
-        const VXRESULT added = parent->mChildren.Add(ConstRCPtr<LControl>(this));
+        const VXRESULT added = parent->mChildren.AddControl(this);
         if (VX_FAILED(added))
             return added;
     }
@@ -392,7 +378,7 @@ VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descript
             if (GetParam(sub->GetCreateParams().Get(), L"DEFER_CREATE", defer) && IsTrueText(defer))
                 continue;
             // The new child put itself into this control's list.
-            GetControlFactoryAccess().CreateControlFromDescriptor(*sub, this);
+            CreateFromDescriptor(*sub, this);
         }
     }
     UpdateLayout();

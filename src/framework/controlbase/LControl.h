@@ -22,7 +22,6 @@
 #include "framework/containers/Array.h"
 #include "framework/containers/RCPtrArray.h"
 #include "framework/controlbase/UITarget.h"
-#include "framework/controlbase/detail/PendingTypes.h"
 #include "framework/core/Notification.h"
 #include "framework/core/NotificationCenter.h"
 #include "framework/core/NotificationDistributor.h"
@@ -32,6 +31,9 @@
 #include "framework/core/String.h"
 #include "framework/render/Font.h"
 #include "framework/render/Geometry.h"
+#include "framework/render/Look.h"
+#include "framework/skin/EventParams.h"
+#include "framework/skin/HotKeys.h"
 #include "framework/skin/SkinDescriptors.h"
 
 #include <cstdint>
@@ -47,7 +49,6 @@ class LRootWindow;
 class LStencil;
 class LStringTable;
 class LVisualPart;
-struct KeyCode;
 struct MenuItemState;
 
 class LControl : public virtual LNotificationClient,
@@ -90,7 +91,7 @@ public:
         ChildControlList& operator=(const ChildControlList&) = delete;
 
         // E_INVALIDARG for null, E_FAIL when a child of that name is there already.
-        VXRESULT Add(const ConstRCPtr<LControl>& child);
+        VXRESULT Add(const ConstRCPtr<LControl>& child) { return AddControl(child.Get()); }
         // -1 when the child is not in the list.
         VXRESULT Remove(const ConstRCPtr<LControl>& child);
         void RemoveAll();
@@ -109,6 +110,10 @@ public:
         VXRESULT Rename(const ConstRCPtr<LControl>& child, const String& name);
 
     private:
+        friend class LControl;
+        // Takes no reference of its own on a refused child, so that a control still under
+        // construction is not released by its own attempt to join the list.
+        VXRESULT AddControl(LControl* child);
         void SortViews() const;
         void CheckAt(std::uint32_t index, std::int32_t order, int indexLine, int orderLine) const;
 

@@ -48,7 +48,7 @@ RectT<double> LControl::GetLookRect(std::int32_t index) const
     const RCPtr<LLook>& look = GetLook(index);
     if (!look)
         return RectT<double>(0.0, 0.0, mSize.x, mSize.y);
-    const Rect client = detail::GetLookClientRect(*look);
+    const Rect client = look->GetClientRect();
     return client.ToDouble();
 }
 
