@@ -56,6 +56,9 @@ struct FolderEntry
 // The entries of a folder without "." and "..", in no particular order. False when the folder
 // cannot be read or the listing breaks off.
 bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// The path with every link and "." or ".." resolved, or empty when it does not exist (walks use
+// it to visit a folder reached through links only once).
+std::string GetCanonicalPath(const std::string& path);
 
 // Replaces the file's contents as a whole: the bytes go to a new file in the same folder, which
 // is then renamed over the old one. On failure the old file is left as it was, the new one is
@@ -71,5 +74,8 @@ std::string GetUserDataFolder();
 // $XDG_DATA_DIRS, else /usr/local/share and /usr/share (data shared by all users), most
 // important first.
 std::vector<std::string> GetSystemDataFolders();
+// The folders the system and the user install fonts in, the user's first: $XDG_DATA_HOME/fonts,
+// ~/.fonts, /usr/local/share/fonts, /usr/share/fonts. Some may not exist.
+std::vector<std::string> GetFontFolders();
 
 } // namespace VX::Platform

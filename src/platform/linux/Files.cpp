@@ -130,6 +130,16 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>& entries)
     return ok;
 }
 
+std::string GetCanonicalPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
 namespace
 {
 bool Fail(std::string* error, const std::string& what, const std::string& path)
@@ -219,6 +229,14 @@ std::string GetUserConfigFolder()
 std::string GetUserDataFolder()
 {
     return UserFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::vector<std::string> GetFontFolders()
+{
+    std::string home = HomeFolder();
+    if (home.back() != '/')
+        home += '/';
+    return {GetUserDataFolder() + "/fonts", home + ".fonts", "/usr/local/share/fonts", "/usr/share/fonts"};
 }
 
 std::vector<std::string> GetSystemDataFolders()
