@@ -250,6 +250,11 @@ TEST_F(ControlCreation, reskinning_keeps_children_by_name_and_destroys_those_the
     for (const char* destroyed : {"destroy b", "destroy a1"})
         EXPECT_NE(std::find(Log().begin(), Log().end(), destroyed), Log().end()) << destroyed;
     EXPECT_EQ(std::count(Log().begin(), Log().end(), std::string("destroy a")), 0);
+    // kept controls are not built or initialised again; they only hear OnInitialized once more
+    for (const char* step : {"construct a", "initialize a", "initialize root", "construct new"})
+        EXPECT_EQ(std::count(Log().begin(), Log().end(), std::string(step)), 0) << step;
+    for (const char* step : {"initialized a", "initialized root", "apply c"})
+        EXPECT_EQ(std::count(Log().begin(), Log().end(), std::string(step)), 1) << step;
 
     // state that survives a skin change
     EXPECT_FALSE(root->GetLayout()->IsVisible);

@@ -1,0 +1,154 @@
+// Building and destroying a tree of 501 controls from skin descriptors through the factory,
+// against plain nodes built from the same descriptors doing the same copying (name, a private
+// layout, the looks of the look list) in a std::vector tree. The ratio is printed at the end.
+#include "framework/controlbase/LControl.h"
+#include "framework/render/Look.h"
+#include "framework/skin/ControlFactory.h"
+#include "platform/Resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+VX::String W(const std::string& utf8)
+{
+    VX::String text;
+    text.AssignFromNarrow(utf8.c_str(), static_cast<std::int32_t>(utf8.size()));
+    return text;
+}
+
+// A root with 20 panels of 24 leaves; every control has two looks.
+std::string SkinDocument()
+{
+    std::string text = "<R><Application Name='Product'>"
+                       "<Colorizers><Colorizer Name='C' ColorType='SolidFill' Color='0xFF102030'/></Colorizers>"
+                       "<Parts><Part Name='P' Width='4' Height='4' ResizeType='Stretch' ColorizerName='C'/></Parts>"
+                       "<Looks><Look Name='L'><ClientPart Name='P' OffsetLeft='1' OffsetTop='1' OffsetRight='-1' "
+                       "OffsetBottom='-1'/></Look></Looks>"
+                       "<LookLists><LookList Name='LL' NumLooks='2'><Look Name='L' Index='0'/>"
+                       "<Look Name='L' Index='1'/></LookList></LookLists>"
+                       "<Skins><Skin Name='S'><SubControl Class='Bench.Control' Name='root'><Skin Name='s' "
+                       "LookList='LL'/>";
+    for (int panel = 0; panel < 20; ++panel)
+    {
+        text += "<SubControl Class='Bench.Control' Name='panel" + std::to_string(panel) +
+                "' XSizeAbs='200' YSizeAbs='100'><Skin Name='s' LookList='LL'/>";
+        for (int leaf = 0; leaf < 24; ++leaf)
+            text += "<SubControl Class='Bench.Control' Name='leaf" + std::to_string(leaf) +
+                    "' TabStop='" + std::to_string(leaf % 5) + "'><Skin Name='s' LookList='LL'/></SubControl>";
+        text += "</SubControl>";
+    }
+    return text + "</SubControl></Skin></Skins></Application></R>";
+}
+
+class Factory
+{
+public:
+    Factory()
+        : m_registration(VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "BENCH_CONTROL_SKIN",
+                                                        SkinDocument()))
+    {
+        m_factory->LoadSkins(W("::BENCH_CONTROL_SKIN"));
+        m_factory->RegisterControlCreateFunction(W("Bench.Control"), &VX::CreateControlOf<VX::LControl>);
+        VX::LControlFactory::SetInstance(m_factory);
+    }
+    ~Factory() { VX::LControlFactory::SetInstance(nullptr); }
+
+    VX::LControlFactory& Get() { return *m_factory; }
+
+private:
+    VX::Platform::ResourceRegistration m_registration;
+    VX::RCPtr<VX::LControlFactory> m_factory = VX::RCPtr<VX::LControlFactory>::New(W("Product"));
+};
+
+struct PlainNode
+{
+    VX::String name;
+    VX::RCPtr<VX::LLayoutDescriptor> layout;
+    std::vector<VX::ConstRCPtr<VX::LLook>> looks;
+    std::vector<std::unique_ptr<PlainNode>> children;
+};
+
+std::unique_ptr<PlainNode> BuildPlain(const VX::LControlDescriptor& descriptor)
+{
+    auto node = std::make_unique<PlainNode>();
+    node->name = descriptor.GetName();
+    node->layout = descriptor.GetLayout()->Clone();
+    if (const auto& skin = descriptor.GetSkinDescriptor(); skin && skin->LookList)
+        for (std::uint32_t i = 0; i < skin->LookList->GetCount(); ++i)
+            node->looks.push_back(VX::LLook::Create(skin->LookList->GetAtConst(i), false));
+    const auto& subControls = descriptor.GetSubControls();
+    for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+        node->children.push_back(BuildPlain(*subControls.GetAtConst(i)));
+    return node;
+}
+
+void ControlTree_PlainNodes(benchmark::State& state)
+{
+    Factory factory;
+    const VX::RCPtr<VX::LControlDescriptor> root = factory.Get().FindControlDescriptor(W("root"));
+    for (auto _ : state)
+    {
+        std::unique_ptr<PlainNode> tree = BuildPlain(*root);
+        benchmark::DoNotOptimize(tree.get());
+    }
+}
+
+void ControlTree_Controls(benchmark::State& state)
+{
+    Factory factory;
+    for (auto _ : state)
+    {
+        VX::RCPtr<VX::LControl> tree;
+        factory.Get().CreateTopLevelControl(W("root"), tree);
+        benchmark::DoNotOptimize(tree.Get());
+        tree = nullptr;
+    }
+}
+
+BENCHMARK(ControlTree_PlainNodes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ControlTree_Controls)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's best time per iteration so that main can print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> seconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const double time = run.GetAdjustedRealTime();
+            const auto [entry, added] = seconds.try_emplace(run.run_name.function_name, time);
+            if (!added && time < entry->second)
+                entry->second = time;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto controls = reporter.seconds.find("ControlTree_Controls");
+    const auto plain = reporter.seconds.find("ControlTree_PlainNodes");
+    if (controls != reporter.seconds.end() && plain != reporter.seconds.end() && plain->second > 0)
+        std::printf("501-control tree built and destroyed: controls / plain nodes = %.2f\n",
+                    controls->second / plain->second);
+    benchmark::Shutdown();
+    return 0;
+}
