@@ -2,6 +2,8 @@
 #include "framework/containers/Array.h"
 #include "framework/containers/RCPtrArray.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -116,4 +118,11 @@ BENCHMARK(BM_Baseline_VectorOfRCPtr_InsertFront)->Arg(256);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"Array add 1000", "BM_Array_Add/1000", "BM_Baseline_Vector_PushBack/1000"},
+    {"ArrayBuffer<16,16> add 1000", "BM_ArrayBuffer_Add/1000", "BM_Baseline_Vector_PushBack/1000"},
+    {"RCPtrArray<1,0> fill and drain 256", "BM_RCPtrArray_FillAndDrain<1, 0>/256",
+     "BM_Baseline_VectorOfRCPtr_FillAndDrain/256"},
+    {"RCPtrArray<256,256> fill and drain 256", "BM_RCPtrArray_FillAndDrain<256, 256>/256",
+     "BM_Baseline_VectorOfRCPtr_FillAndDrain/256"},
+    {"RCPtrArray insert at front 256", "BM_RCPtrArray_InsertFront/256", "BM_Baseline_VectorOfRCPtr_InsertFront/256"})

@@ -3,8 +3,11 @@
 #include "framework/containers/HashedList.h"
 #include "framework/containers/PurgableObjectCache.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -81,15 +84,35 @@ void CacheAcquire(benchmark::State& state)
     }
 }
 
-// The baseline keeps every shape made: an unbounded standard map from key to object.
+// The baseline holds as many shapes as the cache and evicts the least recently used one when
+// full: a standard hash map into a use-ordered list.
 void UnorderedMapAcquire(benchmark::State& state)
 {
-    std::unordered_map<int, VX::ConstRCPtr<Shape>> map;
+    constexpr std::size_t capacity = 256;
+    using Order = std::list<std::pair<int, VX::ConstRCPtr<Shape>>>;
+    Order order;
+    std::unordered_map<int, Order::iterator> map;
+    map.reserve(capacity);
     const int shapes = int(state.range(0));
     int next = 0;
     for (auto _ : state)
     {
-        VX::ConstRCPtr<Shape>& slot = map[(next++ % shapes) * 16];
+        const int key = (next++ % shapes) * 16;
+        auto found = map.find(key);
+        if (found != map.end())
+            order.splice(order.begin(), order, found->second);
+        else if (map.size() < capacity)
+            map.emplace(key, order.emplace(order.begin(), key, nullptr));
+        else
+        {
+            auto victim = std::prev(order.end());
+            map.erase(victim->first);
+            victim->first = key;
+            victim->second = nullptr;
+            order.splice(order.begin(), order, victim);
+            map.emplace(key, victim);
+        }
+        VX::ConstRCPtr<Shape>& slot = order.front().second;
         if (!slot)
             slot = VX::ConstRCPtr<Shape>(new Shape);
         benchmark::DoNotOptimize(slot.Get());
@@ -102,4 +125,8 @@ BENCHMARK(HashedListFind)->Arg(64)->Arg(256)->Arg(2048);
 BENCHMARK(UnorderedMapFind)->Arg(64)->Arg(256)->Arg(2048);
 BENCHMARK(CacheAcquire)->Arg(200)->Arg(300);
 BENCHMARK(UnorderedMapAcquire)->Arg(200)->Arg(300);
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS({"glyph find among 64", "HashedListFind/64", "UnorderedMapFind/64"},
+                              {"glyph find among 256", "HashedListFind/256", "UnorderedMapFind/256"},
+                              {"glyph find among 2048", "HashedListFind/2048", "UnorderedMapFind/2048"},
+                              {"cache hand-out, 200 shapes", "CacheAcquire/200", "UnorderedMapAcquire/200"},
+                              {"cache hand-out, 300 shapes (evicting)", "CacheAcquire/300", "UnorderedMapAcquire/300"})

@@ -4,6 +4,8 @@
 #include "device/detail/SysExAssembler.h"
 #include "platform/testing/MidiLoopback.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -108,4 +110,8 @@ BENCHMARK(BM_Baseline_FunctionList_Dispatch)->Arg(1)->Arg(4);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"join a reply in one piece", "BM_SysExAssembler_Reply/256", "BM_Baseline_VectorAppend_Reply/256"},
+    {"join a reply in 50-byte pieces", "BM_SysExAssembler_Reply/50", "BM_Baseline_VectorAppend_Reply/50"},
+    {"dispatch a capture to 1 client", "BM_MidiComm_DispatchCaptured/1", "BM_Baseline_FunctionList_Dispatch/1"},
+    {"dispatch a capture to 4 clients", "BM_MidiComm_DispatchCaptured/4", "BM_Baseline_FunctionList_Dispatch/4"})

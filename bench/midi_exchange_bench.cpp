@@ -1,6 +1,6 @@
 // A whole program read from the simulated controller on the MIDI loopback (request, reply, 84
-// values into the engine, their change notifications delivered) against copying the same 164
-// bytes into 84 vectors, in one run.
+// values into the engine, their change notifications delivered) against the same hand-offs
+// built from the standard library, in one run.
 
 #include "device/ApplicationEngine.h"
 #include "device/MidiManager.h"
@@ -9,10 +9,17 @@
 #include "platform/testing/SimulatedKestrel.h"
 
 #include "CountingSink.h"
+#include "Ratios.h"
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -71,28 +78,146 @@ void BM_ReadProgramFromController(benchmark::State& state)
 }
 BENCHMARK(BM_ReadProgramFromController)->UseRealTime();
 
-// Baseline: the reply's program block cut into 84 byte vectors by the same layout.
-void BM_CopyBlockIntoVectors(benchmark::State& state)
+// A thread that runs the functions handed to it, in order.
+class Worker
 {
-    const auto block = Pattern(1);
-    std::vector<std::vector<std::uint8_t>> values(ProgramLayout::ParamCount);
+public:
+    Worker() : m_thread([this] { Run(); }) {}
+    ~Worker()
+    {
+        Post(nullptr);
+        m_thread.join();
+    }
+    void Post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            if (!job)
+                return;
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    std::thread m_thread;
+};
+
+// A flag another thread sets and this one waits for.
+class Signal
+{
+public:
+    void Set()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_set = true;
+        }
+        m_wake.notify_all();
+    }
+    void WaitAndReset()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_set; });
+        m_set = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_set = false;
+};
+
+// Baseline: the read's hand-offs between the same three threads. This thread hands the request
+// to the device thread and waits for the send to complete; the device thread answers with the
+// 173-byte reply, which it hands to the delivery thread; that one cuts the program block into 84
+// values, stores them in a locked map, queues one change callback per value for this thread and
+// wakes it; this thread then runs the 84 callbacks.
+void BM_StandardLibraryRead(benchmark::State& state)
+{
+    constexpr std::size_t kReplySize = 173;
+    constexpr std::size_t kBlockAt = 7;
+    const SimulatedKestrel::Program programs[2] = {Pattern(1), Pattern(2)};
+    Worker device;
+    Worker delivery;
+    Signal sent;
+    Signal written;
+    std::mutex engineLock;
+    std::map<std::int32_t, std::vector<std::uint8_t>> engine;
+    std::mutex queueLock;
+    std::deque<std::function<void()>> queue;
+    long changes = 0;
+
+    std::int32_t program = 0;
     for (auto _ : state)
     {
-        std::size_t at = 0;
-        for (const ProgramParamInfo& info : ProgramLayout::All())
+        const std::vector<std::uint8_t> request{0xF0, 0x00, 0x20, 0x6B, 0x7F, 0x42, 0x01, 0x00,
+                                                static_cast<std::uint8_t>(program), 0xF7};
+        device.Post([&, request] {
+            const auto& block = programs[request[8] & 1];
+            std::vector<std::uint8_t> reply(kReplySize, 0);
+            reply.front() = 0xF0;
+            std::memcpy(reply.data() + kBlockAt, block.data(), block.size());
+            reply.back() = 0xF7;
+            sent.Set();
+            delivery.Post([&, reply = std::move(reply)] {
+                std::size_t at = kBlockAt;
+                std::lock_guard engineHold(engineLock);
+                for (const ProgramParamInfo& info : ProgramLayout::All())
+                {
+                    auto& value = engine[info.offset];
+                    value.assign(reply.begin() + static_cast<std::ptrdiff_t>(at),
+                                 reply.begin() + static_cast<std::ptrdiff_t>(at + info.length));
+                    at += info.length;
+                    auto payload = std::make_shared<std::vector<std::uint8_t>>(value);
+                    std::lock_guard queueHold(queueLock);
+                    queue.emplace_back([payload, &changes] {
+                        benchmark::DoNotOptimize(payload->data());
+                        ++changes;
+                    });
+                }
+                written.Set();
+            });
+        });
+        sent.WaitAndReset();
+        written.WaitAndReset();
+        for (;;)
         {
-            auto& value = values[static_cast<std::size_t>(info.offset)];
-            value.assign(block.begin() + static_cast<std::ptrdiff_t>(at),
-                         block.begin() + static_cast<std::ptrdiff_t>(at + info.length));
-            at += info.length;
+            std::function<void()> job;
+            {
+                std::lock_guard lock(queueLock);
+                if (queue.empty())
+                    break;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            job();
         }
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
+        program ^= 1;
     }
     state.SetItemsProcessed(state.iterations() * ProgramLayout::ParamCount);
+    state.counters["changes"] = static_cast<double>(changes);
 }
-BENCHMARK(BM_CopyBlockIntoVectors);
+BENCHMARK(BM_StandardLibraryRead)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS({"program read", "BM_ReadProgramFromController", "BM_StandardLibraryRead"})

@@ -4,6 +4,7 @@
 #include "framework/core/NotificationDistributor.h"
 
 #include "CountingSink.h"
+#include "Ratios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,4 +148,6 @@ BENCHMARK(BM_MutexDequeOfFunctions)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"send to ten receivers", "BM_SendNotificationToTenReceivers", "BM_StdFunctionLoopOfTen"},
+    {"post from another thread and process", "BM_PostFromAnotherThreadAndProcess", "BM_MutexDequeOfFunctions"})

@@ -1,5 +1,8 @@
-// The wide string against std::u16string doing the same work: append, find, compare, copy.
+// The wide string against std::wstring (the same unit type) doing the same work: append, find,
+// compare, copy.
 #include "framework/core/String.h"
+
+#include "Ratios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +19,6 @@ std::wstring WideText(std::size_t length, wchar_t fill)
     return text;
 }
 
-std::u16string U16(const std::wstring& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 void Append_String(benchmark::State& state)
 {
     const VX::String piece(WideText(16, L'p').c_str());
@@ -34,12 +32,12 @@ void Append_String(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void Append_U16(benchmark::State& state)
+void Append_WString(benchmark::State& state)
 {
-    const std::u16string piece = U16(WideText(16, L'p'));
+    const std::wstring piece = WideText(16, L'p');
     for (auto _ : state)
     {
-        std::u16string s;
+        std::wstring s;
         for (int i = 0; i < state.range(0); ++i)
             s.append(piece);
         benchmark::DoNotOptimize(s.data());
@@ -57,12 +55,12 @@ void Find_String(benchmark::State& state)
         benchmark::DoNotOptimize(haystack.Find(needle));
 }
 
-void Find_U16(benchmark::State& state)
+void Find_WString(benchmark::State& state)
 {
     std::wstring text = WideText(static_cast<std::size_t>(state.range(0)), L'x');
     text.replace(text.size() - 8, 6, L"needle");
-    const std::u16string haystack = U16(text);
-    const std::u16string needle = u"needle";
+    const std::wstring haystack = text;
+    const std::wstring needle = L"needle";
     for (auto _ : state)
         benchmark::DoNotOptimize(haystack.find(needle));
 }
@@ -79,10 +77,10 @@ void Compare_String(benchmark::State& state)
     }
 }
 
-void Compare_U16(benchmark::State& state)
+void Compare_WString(benchmark::State& state)
 {
     const std::wstring text = WideText(static_cast<std::size_t>(state.range(0)), L'c');
-    const std::u16string a = U16(text), b = U16(text);
+    const std::wstring a = text, b = text;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(a == b);
@@ -100,12 +98,12 @@ void Copy_String(benchmark::State& state)
     }
 }
 
-void Copy_U16(benchmark::State& state)
+void Copy_WString(benchmark::State& state)
 {
-    const std::u16string text = U16(WideText(static_cast<std::size_t>(state.range(0)), L'c'));
+    const std::wstring text = WideText(static_cast<std::size_t>(state.range(0)), L'c');
     for (auto _ : state)
     {
-        std::u16string copy(text);
+        std::wstring copy(text);
         benchmark::DoNotOptimize(copy.data());
     }
 }
@@ -113,12 +111,19 @@ void Copy_U16(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Append_String)->Arg(8)->Arg(256);
-BENCHMARK(Append_U16)->Arg(8)->Arg(256);
+BENCHMARK(Append_WString)->Arg(8)->Arg(256);
 BENCHMARK(Find_String)->Arg(64)->Arg(4096);
-BENCHMARK(Find_U16)->Arg(64)->Arg(4096);
+BENCHMARK(Find_WString)->Arg(64)->Arg(4096);
 BENCHMARK(Compare_String)->Arg(16)->Arg(1024);
-BENCHMARK(Compare_U16)->Arg(16)->Arg(1024);
+BENCHMARK(Compare_WString)->Arg(16)->Arg(1024);
 BENCHMARK(Copy_String)->Arg(16)->Arg(1024);
-BENCHMARK(Copy_U16)->Arg(16)->Arg(1024);
+BENCHMARK(Copy_WString)->Arg(16)->Arg(1024);
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS({"append 8 pieces", "Append_String/8", "Append_WString/8"},
+                              {"append 256 pieces", "Append_String/256", "Append_WString/256"},
+                              {"find in 64", "Find_String/64", "Find_WString/64"},
+                              {"find in 4096", "Find_String/4096", "Find_WString/4096"},
+                              {"compare 16", "Compare_String/16", "Compare_WString/16"},
+                              {"compare 1024", "Compare_String/1024", "Compare_WString/1024"},
+                              {"copy 16", "Copy_String/16", "Copy_WString/16"},
+                              {"copy 1024", "Copy_String/1024", "Copy_WString/1024"})
