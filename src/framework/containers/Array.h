@@ -115,15 +115,37 @@ public:
 
     ArrayBuffer() = default;
 
-    std::uint32_t GetCount() const override { return this->GetLength() / sizeof(T); }
-    T* GetData() override { return reinterpret_cast<T*>(this->GetBufferData()); }
+    std::uint32_t GetCount() const override { return Storage::GetLength() / sizeof(T); }
+    T* GetData() override { return reinterpret_cast<T*>(Storage::GetBufferData()); }
 
     // New elements hold undefined bytes. E_OUTOFMEMORY when the bytes would not fit the buffer.
     virtual int SetCountUninitialized(std::uint32_t count)
     {
         if (!Fits(count))
             return E_OUTOFMEMORY;
-        return static_cast<int>(this->SetLength(count * sizeof(T)) / sizeof(T));
+        return static_cast<int>(Storage::SetLength(count * sizeof(T)) / sizeof(T));
+    }
+
+    // Insert at the end without zeroing the new element first. Calls this class's own members:
+    // a class that changes where elements live overrides Add as well.
+    int Add(const T& value) override
+    {
+        const T held = value;
+        const std::uint32_t length = Storage::GetLength();
+        // Only a count of one-byte elements can pass the largest count inside a full block.
+        constexpr bool countFits = 0xFFFFFFFFu / sizeof(T) <= 0x7FFFFFFFu;
+        if (Storage::GetCapacity() - length >= sizeof(T) && (countFits || length < 0x7FFFFFFFu * sizeof(T)))
+        {
+            *reinterpret_cast<T*>(Storage::GetBufferData() + length) = held;
+            Storage::GrowWithinCapacity(length + sizeof(T));
+            return static_cast<int>(length / sizeof(T) + 1);
+        }
+        const std::uint32_t have = length / sizeof(T);
+        // Past the largest count the resize refuses with E_OUTOFMEMORY.
+        const int result = ArrayBuffer::SetCountUninitialized(have + 1);
+        if (result >= 0)
+            ArrayBuffer::GetData()[have] = held;
+        return result;
     }
 
     int SetCount(std::uint32_t count) override
@@ -201,6 +223,7 @@ public:
 
     std::uint32_t GetCount() const override { return m_inlineCount ? m_inlineCount : Base::GetCount(); }
     T* GetData() override { return IsInline() ? m_inline : Base::GetData(); }
+    int Add(const T& value) override { return this->Insert(GetCount(), value); }
 
     int SetCountUninitialized(std::uint32_t count) override
     {

@@ -1,5 +1,6 @@
 #include "framework/containers/Buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace VX
@@ -105,9 +106,18 @@ std::uint32_t BufferCore::SetLength(IAllocator& allocator, std::uint32_t growSte
 {
     if (capacity == 0)
         return Allocate(allocator, growStep, newLength);
-    if (newLength > capacity || capacity - newLength > keep)
+    // Growth is geometric, so adding one element at a time copies each byte a bounded number
+    // of times; the slack that growth leaves (a third of the block) is kept, not cut back.
+    const std::uint32_t slack = std::max(keep, capacity / 3);
+    if (newLength > capacity || capacity - newLength > slack)
     {
-        const std::uint32_t rounded = RoundUp(newLength, growStep);
+        std::uint32_t rounded = RoundUp(newLength, growStep);
+        if (newLength > capacity)
+        {
+            const std::uint64_t grown = (capacity + capacity / 2ull + growStep - 1) / growStep * growStep;
+            if (grown > rounded && grown <= 0xFFFFFFFFu)
+                rounded = static_cast<std::uint32_t>(grown);
+        }
         if (rounded == 0)
         {
             allocator.Free(block);

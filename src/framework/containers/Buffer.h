@@ -1,7 +1,8 @@
 #pragma once
-// Growable byte blocks. The capacity follows the length by the grow-and-keep rule: every
-// computed capacity is the length rounded up to the grow step G, and a block is kept while
-// it exceeds the length by at most max(K, G - 1). No lock: one owner at a time.
+// Growable byte blocks. The capacity follows the length by the grow-and-keep rule: a block
+// that must grow takes the larger of the length and one and a half times its capacity, and
+// every computed capacity is rounded up to the grow step G; a block is kept while it exceeds
+// the length by at most max(K, G - 1, a third of the capacity). No lock: one owner at a time.
 
 #include "framework/core/RefCountedObject.h"
 
@@ -113,6 +114,9 @@ public:
     std::uint32_t Allocate(std::uint32_t length) override { return m_core.Allocate(*GetAllocator(), G, length); }
     std::uint32_t SetLength(std::uint32_t length) override
     {
+        // Growing within the block keeps it: the slack only gets smaller.
+        if (length >= m_core.length && length <= m_core.capacity)
+            return m_core.length = length;
         return m_core.SetLength(*GetAllocator(), G, KeepThreshold, length);
     }
     VXRESULT FillBytes(std::uint8_t value, std::uint32_t offset, std::int32_t count) override
@@ -132,6 +136,11 @@ public:
     // Hands the block over to another buffer of the same instance, leaving this one empty.
     void Swap(BufferT& other) noexcept { std::swap(m_core, other.m_core); }
 
+protected:
+    // For a length between the current length and the capacity: the block stays.
+    void GrowWithinCapacity(std::uint32_t length) { m_core.length = length; }
+    detail::BufferCore& Core() { return m_core; }
+
 private:
     detail::BufferCore m_core;
 };
@@ -145,6 +154,24 @@ public:
     // A new buffer of count bytes holding this buffer's bytes from offset on, zero-padded.
     virtual RCPtr<LIBuffer> CopyRange(std::uint32_t count, std::uint32_t offset) const = 0;
     ConstRCPtr<LRefCountedObject> CreateCopy() const override = 0;
+
+    // The same as GetBufferData, GetLength and GetCapacity without a virtual call, for the
+    // strings' hot paths.
+    char* Data() const { return m_core->block; }
+    std::uint32_t Length() const { return m_core->length; }
+    std::uint32_t Capacity() const { return m_core->capacity; }
+    // For a length between the current length and the capacity: the block stays.
+    void SetLengthWithinCapacity(std::uint32_t length) { m_core->length = length; }
+    // IsShareable and GetRefCount without finding the counted base through the class layout.
+    bool IsShareableDirect() const { return m_counted->IsShareable(); }
+    std::int32_t GetRefCountDirect() const { return m_counted->GetRefCount(); }
+
+protected:
+    explicit LIBuffer(detail::BufferCore& core) : m_core(&core), m_counted(this) {}
+
+private:
+    detail::BufferCore* m_core;
+    const LRefCountedObject* m_counted;
 };
 
 template <std::uint32_t G, std::uint32_t K, std::uint32_t Align = 8,
@@ -154,7 +181,10 @@ class LBufferT : public BufferT<G, K, Align, char*, GetAllocator>, public LIBuff
     using Storage = BufferT<G, K, Align, char*, GetAllocator>;
 
 public:
-    LBufferT(std::uint32_t length, std::uint32_t reserve, bool zeroFill) : Storage(length, reserve, zeroFill) {}
+    LBufferT(std::uint32_t length, std::uint32_t reserve, bool zeroFill)
+        : Storage(length, reserve, zeroFill), LIBuffer(Storage::Core())
+    {
+    }
 
     static RCPtr<LIBuffer> New(std::uint32_t length, std::uint32_t reserve = 0, bool zeroFill = false)
     {

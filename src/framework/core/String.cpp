@@ -255,18 +255,14 @@ VXRESULT StringT<C, O>::Unlock()
 // ---- building and changing
 
 template <class C, class O>
-StringT<C, O>& StringT<C, O>::Append(const StringT& other)
-{
-    return Append(other.GetText(), other.GetLength());
-}
-
-template <class C, class O>
 StringT<C, O>& StringT<C, O>::Append(const C* text, std::uint32_t length)
 {
     if (!length || !text)
         return *this;
-    const char* bytes = m_text->GetBufferData();
-    if (reinterpret_cast<const char*>(text) >= bytes && reinterpret_cast<const char*>(text) < bytes + m_text->GetLength())
+    if (AppendInPlace(text, length))
+        return *this;
+    const char* bytes = m_text->Data();
+    if (reinterpret_cast<const char*>(text) >= bytes && reinterpret_cast<const char*>(text) < bytes + m_text->Length())
     {
         // Our own text: growing the buffer may move it.
         const StringT copy(text, length);
@@ -284,11 +280,19 @@ StringT<C, O>& StringT<C, O>::Append(const C* text, std::uint32_t length)
         // Grow with room to spare: the buffer keeps up to its keep slack of idle bytes when cut
         // back to the text, so the next small appends need no new block.
         constexpr std::uint32_t room = LTextBuffer::KeepThreshold / sizeof(C);
-        if (m_text->GetRefCount() > 1)
-            m_text = m_text->CopyRange((needed + room) * sizeof(C), 0);
-        else if (needed * sizeof(C) > m_text->GetCapacity())
+        if (m_text->GetRefCountDirect() > 1)
+        {
+            // Every unit of the new block is written below.
+            RCPtr<LIBuffer> fresh = LTextBuffer::New(needed * sizeof(C), (needed + room) * sizeof(C), false);
+            std::memcpy(fresh->Data(), m_text->Data(), i * sizeof(C));
+            m_text = std::move(fresh);
+        }
+        else if (needed * sizeof(C) > m_text->Capacity())
             m_text->SetLength((needed + room) * sizeof(C));
-        m_text->SetLength(needed * sizeof(C));
+        if (needed * sizeof(C) <= m_text->Capacity())
+            m_text->SetLengthWithinCapacity(needed * sizeof(C));
+        else
+            m_text->SetLength(needed * sizeof(C));
     }
     std::memcpy(Units() + i, text, length * sizeof(C));
     Units()[i + length] = 0;

@@ -8,6 +8,7 @@
 #include "framework/core/detail/StringFormat.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace VX
@@ -60,14 +61,14 @@ public:
     static const StringT& GetEmpty();
 
     // ---- access
-    const C* GetText() const { return reinterpret_cast<const C*>(m_text->GetBufferData()); }
+    const C* GetText() const { return reinterpret_cast<const C*>(m_text->Data()); }
     const C* GetBuffer() const { return GetText(); }
     std::uint32_t GetLength() const
     {
-        return IsLocked() ? LockedLength() : m_text->GetLength() / sizeof(C) - 1;
+        return IsLocked() ? LockedLength() : m_text->Length() / sizeof(C) - 1;
     }
     bool IsEmpty() const { return GetText()[0] == 0; }
-    bool IsLocked() const { return !m_text->IsShareable(); }
+    bool IsLocked() const { return !m_text->IsShareableDirect(); }
     // Buffer identity: two strings with the same buffer hold the same text.
     const ConstRCPtr<LIBuffer>& GetTextBuffer() const { return m_text; }
 
@@ -77,7 +78,12 @@ public:
     VXRESULT Unlock();
 
     // ---- building and changing
-    StringT& Append(const StringT& other);
+    StringT& Append(const StringT& other)
+    {
+        if (!other.IsLocked() && AppendInPlace(other.GetText(), other.m_text->Length() / sizeof(C) - 1))
+            return *this;
+        return Append(other.GetText(), other.GetLength());
+    }
     StringT& Append(const C* text, std::uint32_t length);
     StringT operator+(const StringT& other) const;
     StringT& operator+=(const StringT& other) { return Append(other); }
@@ -204,10 +210,27 @@ private:
     VXRESULT AssignConverted(const O* text, std::int32_t length);
     std::uint32_t LockedLength() const;
     // Capacity of a locked buffer in units, terminator excluded.
-    std::uint32_t LockedCapacity() const { return m_text->GetLength() / sizeof(C) - 1; }
+    std::uint32_t LockedCapacity() const { return m_text->Length() / sizeof(C) - 1; }
     // The end of the run from `from` of units that are (inSet) or are not (!inSet) in set.
     std::uint32_t SpanEnd(const C* set, bool inSet, std::uint32_t from) const;
-    C* Units() const { return reinterpret_cast<C*>(m_text->GetBufferData()); }
+    C* Units() const { return reinterpret_cast<C*>(m_text->Data()); }
+    // The common append: an unshared, unlocked text with room in its block for text that is
+    // not its own. False, with nothing done, in every other case.
+    bool AppendInPlace(const C* text, std::uint32_t length)
+    {
+        LIBuffer& buffer = *m_text;
+        char* bytes = buffer.Data();
+        const std::uint32_t used = buffer.Length();
+        const std::uint64_t grown = used + static_cast<std::uint64_t>(length) * sizeof(C);
+        const char* from = reinterpret_cast<const char*>(text);
+        if (grown > buffer.Capacity() || !buffer.IsShareableDirect() || buffer.GetRefCountDirect() != 1 ||
+            (from >= bytes && from < bytes + used))
+            return false;
+        std::memcpy(bytes + used - sizeof(C), text, length * sizeof(C));
+        reinterpret_cast<C*>(bytes + grown)[-1] = 0;
+        buffer.SetLengthWithinCapacity(static_cast<std::uint32_t>(grown));
+        return true;
+    }
 
     ConstRCPtr<LIBuffer> m_text; // never null
 };
