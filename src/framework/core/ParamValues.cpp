@@ -15,17 +15,32 @@ class Entry
 {
 public:
     // NoEntry, WrongShape or S_OK.
-    VXRESULT Find(const Variant& list, std::uint32_t index, std::uint32_t elements)
+    // The walk starts at the list's last place found when that lies at or before the entry.
+    VXRESULT Find(const Variant& list, std::uint32_t index, std::uint32_t elements,
+                  std::atomic<std::uint64_t>* readPlace = nullptr)
     {
         std::uint32_t size = 0;
         const std::uint8_t* data = list.GetData(size);
         if (list.GetType() != VariantTag::Array || size <= 4)
             return ParamListResult::NoEntry;
-        detail::PackedRecordCursor c(data, size);
-        for (std::uint32_t i = 0; i < index && c.AtRecord(); ++i)
+        std::uint32_t i = 0;
+        std::uint32_t offset = 0;
+        if (readPlace)
+        {
+            const std::uint64_t place = readPlace->load(std::memory_order_relaxed);
+            if (static_cast<std::uint32_t>(place >> 32) <= index && static_cast<std::uint32_t>(place) < size)
+            {
+                i = static_cast<std::uint32_t>(place >> 32);
+                offset = static_cast<std::uint32_t>(place);
+            }
+        }
+        detail::PackedRecordCursor c(data, size, offset);
+        for (; i < index && c.AtRecord(); ++i)
             c.Next();
         if (!c.AtRecord())
             return ParamListResult::NoEntry;
+        if (readPlace)
+            readPlace->store((static_cast<std::uint64_t>(index) << 32) | c.Offset(), std::memory_order_relaxed);
         std::int32_t tag = VariantTag::Empty;
         if (!detail::DecodeRecordTag(c.Record(), tag) || tag != VariantTag::Array)
             return ParamListResult::WrongShape;
@@ -57,12 +72,13 @@ private:
     std::uint32_t m_size = 0;
 };
 
-VXRESULT ReadDescriptorEntry(const Variant& list, std::uint32_t index, std::int32_t& id, Variant& qualifier)
+VXRESULT ReadDescriptorEntry(const Variant& list, std::uint32_t index, std::int32_t& id, Variant& qualifier,
+                             std::atomic<std::uint64_t>* readPlace)
 {
     if (&qualifier == &list)
-        return ReadDescriptorEntry(Variant(list), index, id, qualifier);
+        return ReadDescriptorEntry(Variant(list), index, id, qualifier, nullptr);
     Entry entry;
-    const VXRESULT result = entry.Find(list, index, 2);
+    const VXRESULT result = entry.Find(list, index, 2, readPlace);
     id = -1;
     qualifier.Clear();
     if (result != S_OK)
@@ -142,7 +158,7 @@ VXRESULT ParamValues::GetAt(std::uint32_t index, Variant& value, std::int32_t& i
     if (&value == this || &qualifier == this)
         return ParamValues(*this).GetAt(index, value, id, qualifier);
     Entry entry;
-    const VXRESULT result = entry.Find(*this, index, 3);
+    const VXRESULT result = entry.Find(*this, index, 3, &GetReadPlace());
     value.Clear();
     qualifier.Clear();
     id = -1;
@@ -156,7 +172,7 @@ VXRESULT ParamValues::GetAt(std::uint32_t index, Variant& value, std::int32_t& i
 
 VXRESULT ParamValues::GetParamValueAt(std::uint32_t index, std::int32_t& id, Variant& qualifier) const
 {
-    return ReadDescriptorEntry(*this, index, id, qualifier);
+    return ReadDescriptorEntry(*this, index, id, qualifier, &GetReadPlace());
 }
 
 // ---- descriptor lists ----
@@ -174,7 +190,7 @@ VXRESULT ParamDescriptors::SetFromDescriptors(const ParamDescriptor* descriptors
 
 VXRESULT ParamDescriptors::GetParamValueAt(std::uint32_t index, std::int32_t& id, Variant& qualifier) const
 {
-    return ReadDescriptorEntry(*this, index, id, qualifier);
+    return ReadDescriptorEntry(*this, index, id, qualifier, &GetReadPlace());
 }
 
 // ---- range lists ----
@@ -194,7 +210,7 @@ VXRESULT ParamRanges::SetRanges(const ParamRange* ranges, std::uint32_t count)
 VXRESULT ParamRanges::GetRangeAt(std::uint32_t index, ParamRange& range) const
 {
     Entry entry;
-    const VXRESULT result = entry.Find(*this, index, 2);
+    const VXRESULT result = entry.Find(*this, index, 2, &GetReadPlace());
     range = ParamRange{};
     if (result != S_OK)
         return result;

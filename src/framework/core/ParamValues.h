@@ -4,6 +4,7 @@
 
 #include "framework/core/Variant.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace VX
@@ -38,8 +39,42 @@ struct ParamRange
     std::int32_t count = 0;
 };
 
+// A packed list of entries. Remembers where the last entry read lies, so reading the entries
+// in order walks the list once; any change of the data forgets it.
+class PackedEntryList : public Variant
+{
+public:
+    // The place of the last entry found: (index << 32) | byte offset. Valid for the data as it is.
+    std::atomic<std::uint64_t>& GetReadPlace() const { return m_readPlace; }
+
+protected:
+    PackedEntryList() = default;
+    PackedEntryList(const PackedEntryList& other) : Variant(other) {}
+    PackedEntryList& operator=(const PackedEntryList& other)
+    {
+        Variant::operator=(other);
+        m_readPlace.store(0, std::memory_order_relaxed);
+        return *this;
+    }
+
+    // Every change of the data passes through these.
+    void* Alloc(std::uint32_t size) override
+    {
+        m_readPlace.store(0, std::memory_order_relaxed);
+        return Variant::Alloc(size);
+    }
+    void Free(void* data) override
+    {
+        m_readPlace.store(0, std::memory_order_relaxed);
+        Variant::Free(data);
+    }
+
+private:
+    mutable std::atomic<std::uint64_t> m_readPlace{0};
+};
+
 // Entries [value, id, qualifier].
-class ParamValues : public Variant
+class ParamValues : public PackedEntryList
 {
 public:
     ParamValues();
@@ -63,7 +98,7 @@ public:
 };
 
 // Entries [id, qualifier].
-class ParamDescriptors : public Variant
+class ParamDescriptors : public PackedEntryList
 {
 public:
     ParamDescriptors();
@@ -76,7 +111,7 @@ public:
 };
 
 // Entries [first id, count].
-class ParamRanges : public Variant
+class ParamRanges : public PackedEntryList
 {
 public:
     ParamRanges();

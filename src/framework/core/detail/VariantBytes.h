@@ -63,7 +63,10 @@ inline bool DecodeRecordTag(const std::uint8_t* record, std::int32_t& tag)
 class PackedRecordCursor
 {
 public:
-    PackedRecordCursor(const std::uint8_t* data, std::uint32_t size) : m_data(data), m_size(size) {}
+    PackedRecordCursor(const std::uint8_t* data, std::uint32_t size, std::uint32_t offset = 0)
+        : m_data(data), m_size(size), m_offset(offset)
+    {
+    }
 
     bool AtRecord() const
     {
@@ -74,6 +77,7 @@ public:
     }
     const std::uint8_t* Record() const { return m_data + m_offset; }
     std::uint32_t Remaining() const { return m_size - m_offset; }
+    std::uint32_t Offset() const { return m_offset; }
     void Next() { m_offset += LoadLE32(m_data + m_offset); }
 
 private:
