@@ -119,6 +119,70 @@ TEST(ParamValues, value_lists_read_back_in_order)
     EXPECT_EQ(list, before);
 }
 
+// Reads resume from the last entry found; any order and any change of the list must still
+// read the right entry.
+TEST(ParamValues, reads_in_any_order_and_after_changes_find_the_right_entry)
+{
+    auto program = [](std::int32_t base, std::uint32_t count) {
+        std::vector<ParamValue> values(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            values[i].descriptor.id = base + static_cast<std::int32_t>(i);
+            // Entries of different sizes, so a stale place would land inside a record.
+            values[i].value = Bytes(std::vector<std::uint8_t>(1 + (i + base) % 5, static_cast<std::uint8_t>(i)));
+        }
+        return values;
+    };
+    auto idAt = [](const ParamValues& list, std::uint32_t index) {
+        Variant value, qualifier;
+        std::int32_t id = -2;
+        return list.GetAt(index, value, id, qualifier) == S_OK ? id : -99;
+    };
+
+    const auto first = program(100, 20);
+    ParamValues list;
+    ASSERT_EQ(list.SetFromParamValueArray(first.data(), 20), S_OK);
+    for (std::uint32_t i : {0u, 1u, 2u, 7u, 19u, 3u, 3u, 18u, 0u, 12u})
+        EXPECT_EQ(idAt(list, i), 100 + static_cast<std::int32_t>(i)) << i;
+    EXPECT_EQ(idAt(list, 20), -99);
+
+    // Same count, other sizes: the place found before means nothing in the new data.
+    EXPECT_EQ(idAt(list, 13), 113);
+    const auto second = program(203, 20);
+    ASSERT_EQ(list.SetFromParamValueArray(second.data(), 20), S_OK);
+    for (std::uint32_t i : {14u, 17u, 4u, 19u})
+        EXPECT_EQ(idAt(list, i), 203 + static_cast<std::int32_t>(i)) << i;
+
+    // Copies and assignments read their own data from the start.
+    const ParamValues copy = list;
+    EXPECT_EQ(idAt(copy, 19), 222);
+    ParamValues other;
+    ASSERT_EQ(other.SetFromParamValueArray(first.data(), 20), S_OK);
+    EXPECT_EQ(idAt(other, 18), 118);
+    other = list;
+    EXPECT_EQ(idAt(other, 18), 221);
+    EXPECT_EQ(idAt(other, 2), 205);
+
+    // A shorter list: a place past its end is not used.
+    EXPECT_EQ(idAt(list, 19), 222);
+    ASSERT_EQ(list.SetFromParamValueArray(first.data(), 3), S_OK);
+    EXPECT_EQ(idAt(list, 19), -99);
+    EXPECT_EQ(idAt(list, 2), 102);
+
+    ParamDescriptors descriptors;
+    std::vector<ParamDescriptor> ids;
+    for (std::int32_t i = 0; i < 10; ++i)
+        ids.emplace_back(i * 3);
+    ASSERT_EQ(descriptors.SetFromDescriptors(ids.data(), 10), S_OK);
+    for (std::uint32_t i : {9u, 2u, 3u, 8u})
+    {
+        std::int32_t id = -2;
+        Variant qualifier;
+        EXPECT_EQ(descriptors.GetParamValueAt(i, id, qualifier), S_OK);
+        EXPECT_EQ(id, static_cast<std::int32_t>(i) * 3);
+    }
+}
+
 TEST(ParamValues, descriptor_and_range_lists_read_back)
 {
     Variant qualifier;
