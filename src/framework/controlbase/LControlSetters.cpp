@@ -3,8 +3,9 @@
 // top-level control. Each returns early when nothing changes, keeps focus consistent,
 // re-lays out, redraws and announces what changed.
 //
-// Base bodies for now: values are stored and the looks follow; focus moves, redraws and
-// notifications are not there yet.
+// Base bodies for now: values are stored and the looks follow, bounds changes reach the
+// children, the later siblings and the parent, and scrolling reaches the children; focus moves,
+// redraws and notifications are not there yet.
 
 #include "framework/controlbase/LControl.h"
 
@@ -17,6 +18,14 @@
 
 namespace VX
 {
+
+namespace
+{
+
+// Sizes closer than this are the same size.
+constexpr double kSizeTolerance = 2.220446049250313e-15;
+
+} // namespace
 
 void LControl::SetEnabled(bool enabled)
 {
@@ -127,7 +136,14 @@ void LControl::OnValueChanged()
 
 PointT<double> LControl::SetScrollOffset(const PointT<double>& offset)
 {
-    mScrollOffset = PointT<double>(std::round(offset.x), std::round(offset.y));
+    const PointT<double> rounded(std::round(offset.x), std::round(offset.y));
+    if (rounded == mScrollOffset)
+        return mScrollOffset;
+    const PointT<double> old = mScrollOffset;
+    mScrollOffset = rounded;
+    for (const RCPtr<LControl>& child : SnapshotChildren())
+        if (IsChild(child.Get()))
+            child->OnParentScrolled(old, rounded);
     return mScrollOffset;
 }
 
@@ -193,13 +209,47 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
 {
     if (position == mPosition && size == mSize)
         return 1;
+    const RCPtr<LControl> self(this);
     OnBoundsChanging();
+    const bool sizeChanged = std::fabs(size.x - mSize.x) >= kSizeTolerance || std::fabs(size.y - mSize.y) >= kSizeTolerance;
     mPosition = position;
     mSize = size;
     const Point rounded = size.RoundToInt();
     for (std::uint32_t i = 0; i < mLooks.GetCount(); ++i)
         if (mLooks.GetAtConst(i))
             mLooks.GetAt(i)->SetSize(rounded);
+
+    // The children follow the new size, then this control measures them again (its minimum
+    // may be theirs); their own bounds changes do not bring it back here meanwhile.
+    if (sizeChanged && !mInChildLayout)
+    {
+        mInChildLayout = true;
+        for (const RCPtr<LControl>& child : SnapshotChildren())
+            if (IsChild(child.Get()))
+                child->HandleResize(rounded);
+        UpdateLayout();
+        mInChildLayout = false;
+    }
+
+    if (mParent)
+    {
+        // Later siblings may be placed against this one; the first that moves carries the
+        // change on to those after it.
+        const RCPtr<LControl> parent = mParent;
+        const std::vector<RCPtr<LControl>> siblings = parent->SnapshotChildren();
+        auto it = std::find(siblings.begin(), siblings.end(), self);
+        if (it != siblings.end())
+            for (++it; it != siblings.end(); ++it)
+                if (parent->IsChild(it->Get()) && (*it)->UpdateLayout() != 1)
+                    break;
+        parent->OnChildBoundsChanged(self);
+    }
+    else if (mRootWindow)
+    {
+        const RCPtr<LRootWindow> root = mRootWindow;
+        const Rect window = root->GetWindowRect();
+        root->SetWindowRect(Rect(window.x, window.y, mSize.RoundToInt().x, mSize.RoundToInt().y));
+    }
     OnBoundsChanged();
     return S_OK;
 }
@@ -224,11 +274,15 @@ void LControl::OnRootWindowAttached()
 
 VXRESULT LControl::OnParentScrolled(const PointT<double>&, const PointT<double>&)
 {
+    if (mLayout && (mLayout->Position[0].IsDocked || mLayout->Position[1].IsDocked))
+        UpdateLayout();
     return S_OK;
 }
 
 VXRESULT LControl::OnChildBoundsChanged(const ConstRCPtr<LControl>&)
 {
+    if (!mInChildLayout)
+        UpdateLayout();
     return S_OK;
 }
 
