@@ -293,3 +293,85 @@ TEST_F(ControlTrees, a_tree_of_five_hundred_controls_builds_and_frees_again_and_
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace ControlTest;
+using VX::LControl;
+using VX::RCPtr;
+
+// A top-level control that asks for a narrower window whenever a skin is applied.
+class FittingControl : public RecordingControl
+{
+public:
+    using RecordingControl::RecordingControl;
+
+    std::int32_t AdjustWindowRect(VX::RectT<double>& rect) override
+    {
+        offered = rect;
+        rect.width = 640.0;
+        rect.height = 480.0;
+        return 1;
+    }
+
+    VX::RectT<double> offered{-1.0, -1.0, -1.0, -1.0};
+};
+
+const char* const TopLevelSkin = R"(<R><Application Name="Product"><Skins>
+  <Skin Name="A"><SubControl Class="Test.Fitting" Name="main" IsVisible="False">
+    <SubControl Class="Test.Control" Name="child"/>
+  </SubControl></Skin>
+  <Skin Name="B"><SubControl Class="Test.Fitting" Name="main" IsVisible="False">
+    <SubControl Class="Test.Control" Name="child"/>
+  </SubControl></Skin>
+</Skins></Application></R>)";
+
+class TopLevelControl : public FactoryFixture
+{
+protected:
+    void SetUp() override
+    {
+        FactoryFixture::SetUp();
+        m_factory->RegisterControlCreateFunction(L"Test.Fitting", &VX::CreateControlOf<FittingControl>);
+        Load(TopLevelSkin);
+    }
+};
+
+TEST_F(TopLevelControl, a_skin_change_offers_the_window_to_the_control_and_places_it_by_the_window)
+{
+    const RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(nullptr, nullptr);
+    RCPtr<FittingControl> main(Create("main"));
+    ASSERT_TRUE(main);
+    ASSERT_EQ(main->SetRootWindow(window), S_OK);
+    const RCPtr<LControl> child = main->FindChildControl(W("child"));
+    EXPECT_EQ(child->GetRootWindowRef().Get(), window.Get()) << "children reach it through the top-level control";
+    EXPECT_EQ(child->SetRootWindow(window), E_FAIL) << "only a control without parent holds a root window";
+
+    main->SetBounds({0.0, 0.0}, {300.0, 200.0});
+    window->SetWindowRect(VX::Rect(10, 20, 800, 600));
+    m_factory->SetCurrentSkinIndex(1);
+    ASSERT_EQ(m_factory->ApplySkinDescriptor(main.Get()), S_OK);
+
+    // the window's place with the control's current size went to AdjustWindowRect
+    EXPECT_EQ(main->offered, VX::RectT<double>(10.0, 20.0, 300.0, 200.0));
+    EXPECT_EQ(window->GetWindowRect(), VX::Rect(10, 20, 640, 480));
+    // the control is placed where the window is, in screen terms, at the window's size
+    const VX::LLayoutDescriptor& layout = *main->GetLayout();
+    EXPECT_EQ(layout.Position[0].Kind, 0);
+    EXPECT_EQ(layout.Position[0].Absolute, 10.0);
+    EXPECT_EQ(layout.Position[1].Absolute, 20.0);
+    EXPECT_EQ(layout.Size[0].Kind, 2);
+    EXPECT_EQ(layout.Size[0].Absolute, 640.0);
+    EXPECT_EQ(layout.Size[1].Absolute, 480.0);
+    // a top-level control with a root window is visible whatever its skin says
+    EXPECT_TRUE(layout.IsVisible);
+    EXPECT_EQ(main->FindChildControl(W("child")).Get(), child.Get());
+
+    Log().clear();
+    main->Destroy();
+    EXPECT_FALSE(main->GetRootWindowRef());
+    EXPECT_EQ(Log().front(), "destroy main");
+}
+
+} // namespace

@@ -12,13 +12,13 @@
 #include "framework/core/NotificationDistributor.h"
 #include "framework/render/Geometry.h"
 #include "framework/render/RectRegion.h"
+#include "framework/render/Renderer.h"
 
 #include <cstdint>
 
 namespace VX
 {
 
-class LRenderer;
 class LGlobalHotKeyManager;
 class IWindowOSServices;
 
