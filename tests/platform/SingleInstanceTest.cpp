@@ -36,9 +36,10 @@ std::string Frame(std::uint32_t identifier, std::uint32_t count, std::string_vie
 
 TEST(InstanceFrameTest, DecodesFramesWhateverPiecesTheyArriveIn)
 {
-    const std::string text("\"/usr/bin/editor\" -open \xC3\xA9t\xC3\xA9.k2p\0", 39);
+    std::string text = "\"/usr/bin/editor\" -open \xC3\xA9t\xC3\xA9.k2p";
+    text += '\0';
     const std::string frame = *InstanceFrame::Encode({kForwardedCommandLineId, text});
-    EXPECT_EQ(frame, Frame(0x465, 39, text));
+    EXPECT_EQ(frame, Frame(0x465, static_cast<std::uint32_t>(text.size()), text));
     for (std::size_t piece : {std::size_t(1), std::size_t(3), std::size_t(8), frame.size()})
     {
         Decoder decoder;
