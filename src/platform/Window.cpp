@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/WindowSystem.h"
 #include "platform/detail/WindowBackend.h"
 
@@ -42,6 +43,15 @@ Rect ClampWindowRect(const Rect& rect)
             std::clamp(rect.width, 1, kMaxCoordinate), std::clamp(rect.height, 1, kMaxCoordinate)};
 }
 
+// The display is driven from the UI thread only; a call from elsewhere is refused and logged.
+bool Window::OffUiThread() const
+{
+    if (m_system.IsUiThread())
+        return false;
+    GetDebugOutput()->WriteToDebugger("Window: called off the UI thread; ignored\n");
+    return true;
+}
+
 Window::Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
                std::unique_ptr<Detail::INativeWindow> native)
     : m_system(system), m_id(id), m_options(options), m_events(events), m_native(std::move(native)),
@@ -78,12 +88,16 @@ void Window::InvalidateAll()
 
 bool Window::Update()
 {
+    if (OffUiThread())
+        return false;
     m_system.TakeInbox();
     return m_system.PaintWindow(*this);
 }
 
 void Window::SetTitle(std::string_view utf8)
 {
+    if (OffUiThread())
+        return;
     m_options.title = std::string(utf8);
     m_native->SetTitle(utf8);
 }
@@ -117,6 +131,8 @@ Point Window::ScreenToClient(Point p) const
 
 void Window::SetClientRect(const Rect& rect)
 {
+    if (OffUiThread())
+        return;
     const Rect clamped = ClampWindowRect(rect);
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
@@ -143,6 +159,8 @@ void Window::SetClientRect(const Rect& rect)
 
 bool Window::Show(ShowCommand command)
 {
+    if (OffUiThread())
+        return m_visible;
     const bool wasVisible = m_visible;
     switch (command)
     {
@@ -190,17 +208,23 @@ bool Window::Show(ShowCommand command)
 
 void Window::BringToTop()
 {
+    if (OffUiThread())
+        return;
     m_native->BringToTop();
 }
 
 void Window::SetTopMost(bool topMost)
 {
+    if (OffUiThread())
+        return;
     m_options.topMost = topMost;
     m_native->SetTopMost(topMost);
 }
 
 void Window::Enable(bool enabled)
 {
+    if (OffUiThread())
+        return;
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
@@ -221,6 +245,8 @@ bool Window::HasFocus() const
 
 bool Window::SetFocus()
 {
+    if (OffUiThread())
+        return false;
     if (!m_enabled)
         return false;
     m_native->SetFocus();
@@ -230,6 +256,8 @@ bool Window::SetFocus()
 
 void Window::SetCapture()
 {
+    if (OffUiThread())
+        return;
     m_native->SetCapture(true);
     m_system.ChangeCapture(m_id);
 }
@@ -249,6 +277,8 @@ bool Window::HasCapture() const
 
 void Window::SetCursor(CursorId cursor)
 {
+    if (OffUiThread())
+        return;
     m_cursor = cursor;
     m_native->SetCursor(cursor);
 }
@@ -265,6 +295,8 @@ std::uint32_t Window::GetPointerButtons() const
 
 bool Window::Present(const PixelView& pixels, std::span<const Rect> rects)
 {
+    if (OffUiThread())
+        return false;
     if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels.stride < pixels.width * 4)
         return false;
     const Rect limit = Intersect(GetClientRect(), Rect{0, 0, pixels.width, pixels.height});
@@ -310,6 +342,8 @@ IWindowSurface& Window::GetSurface()
 
 void Window::SetIcons(std::span<const IconImage> icons)
 {
+    if (OffUiThread())
+        return;
     m_native->SetIcons(icons);
 }
 

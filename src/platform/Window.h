@@ -390,6 +390,7 @@ private:
     friend class WindowSystem;
     Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
            std::unique_ptr<Detail::INativeWindow> native);
+    bool OffUiThread() const;
 
     WindowSystem& m_system;
     WindowId m_id;

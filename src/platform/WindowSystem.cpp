@@ -971,7 +971,7 @@ bool WindowSystem::CatchTerminationSignals(std::function<void()> handler)
     return true;
 }
 
-// --- the screen and cursors
+// --- the screen and cursors (the display is only asked on the UI thread)
 
 int WindowSystem::GetDensity()
 {
@@ -980,41 +980,57 @@ int WindowSystem::GetDensity()
 
 Rect WindowSystem::GetScreenRect()
 {
+    if (!IsUiThread())
+        return {};
     return m_backend->GetScreenRect();
 }
 
 Rect WindowSystem::GetWorkArea()
 {
+    if (!IsUiThread())
+        return {};
     return m_backend->GetWorkArea();
 }
 
 Point WindowSystem::GetPointerPosition()
 {
+    if (!IsUiThread())
+        return {};
     return m_backend->GetPointerPosition();
 }
 
 std::uint32_t WindowSystem::GetPointerButtons()
 {
+    if (!IsUiThread())
+        return 0;
     return m_backend->GetPointerButtons();
 }
 
 bool WindowSystem::IsKeyDown(std::uint32_t virtualKey)
 {
+    if (!IsUiThread())
+        return false;
     return m_backend->GetKeyState(virtualKey).down;
 }
 
 bool WindowSystem::IsKeyToggled(std::uint32_t virtualKey)
 {
+    if (!IsUiThread())
+        return false;
     return m_backend->GetKeyState(virtualKey).toggled;
 }
 
 CursorId WindowSystem::LoadCursor(std::string_view name)
 {
+    if (!IsUiThread())
+        return 0;
     return m_backend->LoadCursor(name);
 }
 
 CursorId WindowSystem::CreateCursor(const IconImage& image, Point hotSpot)
 {
+    if (!IsUiThread())
+        return 0;
     return m_backend->CreateCursor(image, hotSpot);
 }
 

@@ -99,6 +99,7 @@ public:
     bool CatchTerminationSignals(std::function<void()> handler);
 
     // --- the screen
+    // Pixels per inch: Xft.dpi, else the screen's physical size, else 96. Any thread.
     int GetDensity();
     Rect GetScreenRect();
     Rect GetWorkArea();

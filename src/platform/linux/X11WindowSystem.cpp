@@ -1,15 +1,1433 @@
-#include "platform/WindowSystem.h"
-
+// The window system on an X server through Xlib: one connection, used only on the UI thread.
 #include "platform/DebugOutput.h"
+#include "platform/VirtualKeys.h"
+#include "platform/WindowSystem.h"
+#include "platform/linux/X11Detail.h"
+
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bitset>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
 
 namespace VX::Platform::Detail
 {
 
+namespace
+{
+// Errors are logged, never fatal. A trap set around a request marks its failure instead.
+int g_trapDepth = 0;
+bool g_trapped = false;
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (g_trapDepth > 0)
+    {
+        g_trapped = true;
+        return 0;
+    }
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    char line[512];
+    std::snprintf(line, sizeof line, "X error: %s (request %u.%u, resource 0x%lx)\n", text, error->request_code,
+                  error->minor_code, error->resourceid);
+    GetDebugOutput()->WriteToDebugger(line);
+    return 0;
+}
+
+int OnXIoError(Display*)
+{
+    GetDebugOutput()->WriteToDebugger("X connection lost; the program ends\n");
+    return 0;
+}
+
+class ErrorTrap
+{
+public:
+    explicit ErrorTrap(Display* display) : m_display(display)
+    {
+        XSync(display, False);
+        if (g_trapDepth++ == 0)
+            g_trapped = false;
+    }
+    // Answers whether a request failed since the trap was set.
+    bool Failed()
+    {
+        XSync(m_display, False);
+        return g_trapped;
+    }
+    ~ErrorTrap()
+    {
+        XSync(m_display, False);
+        if (--g_trapDepth == 0)
+            g_trapped = false;
+    }
+
+private:
+    Display* m_display;
+};
+
+void AppendUtf8(std::string& text, char32_t c)
+{
+    if (c < 0x80)
+        text += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::int32_t Coordinate(std::int32_t v)
+{
+    return std::clamp(v, -kMaxCoordinate - 1, kMaxCoordinate);
+}
+
+unsigned Extent(std::int32_t v)
+{
+    return static_cast<unsigned>(std::clamp(v, 1, kMaxCoordinate));
+}
+
+struct CursorEntry
+{
+    const char* name;
+    const char* themeNames[3];
+    unsigned shape;
+};
+
+// The framework's cursor names: a themed cursor when the theme has one, else the cursor font.
+constexpr CursorEntry kCursors[] = {
+    {"UI_CURSOR_ARROW", {"left_ptr", "default", nullptr}, XC_left_ptr},
+    {"UI_CURSOR_IBEAM", {"xterm", "text", nullptr}, XC_xterm},
+    {"UI_CURSOR_WAIT", {"watch", "wait", nullptr}, XC_watch},
+    {"UI_CURSOR_CROSS", {"crosshair", "cross", nullptr}, XC_crosshair},
+    {"UI_CURSOR_APP_STARTING", {"left_ptr_watch", "progress", nullptr}, XC_watch},
+    {"UI_CURSOR_HAND", {"hand2", "pointer", nullptr}, XC_hand2},
+    {"UI_CURSOR_HELP", {"question_arrow", "help", nullptr}, XC_question_arrow},
+    {"UI_CURSOR_NO_DROP", {"crossed_circle", "not-allowed", nullptr}, XC_X_cursor},
+    {"UI_CURSOR_SIZE_ALL", {"fleur", "move", nullptr}, XC_fleur},
+    {"UI_CURSOR_SIZE_NESW", {"size_bdiag", "nesw-resize", nullptr}, XC_bottom_left_corner},
+    {"UI_CURSOR_SIZE_NS", {"sb_v_double_arrow", "ns-resize", nullptr}, XC_sb_v_double_arrow},
+    {"UI_CURSOR_SIZE_NWSE", {"size_fdiag", "nwse-resize", nullptr}, XC_bottom_right_corner},
+    {"UI_CURSOR_SIZE_WE", {"sb_h_double_arrow", "ew-resize", nullptr}, XC_sb_h_double_arrow},
+    {"UI_CURSOR_UP_ARROW", {"sb_up_arrow", "up-arrow", nullptr}, XC_sb_up_arrow},
+    {"UI_CURSOR_DROP_MOVE", {"dnd-move", "move", nullptr}, XC_left_ptr},
+    {"UI_CURSOR_DROP_COPY", {"dnd-copy", "copy", nullptr}, XC_left_ptr},
+};
+
+enum AtomIndex
+{
+    WM_PROTOCOLS,
+    WM_DELETE_WINDOW,
+    WM_TAKE_FOCUS,
+    WM_STATE,
+    UTF8_STRING,
+    _NET_WM_PING,
+    _NET_WM_NAME,
+    _NET_WM_ICON,
+    _NET_WM_PID,
+    _NET_WM_WINDOW_TYPE,
+    _NET_WM_WINDOW_TYPE_NORMAL,
+    _NET_WM_WINDOW_TYPE_DIALOG,
+    _NET_WM_WINDOW_TYPE_POPUP_MENU,
+    _NET_WM_WINDOW_TYPE_TOOLTIP,
+    _NET_WM_WINDOW_TYPE_SPLASH,
+    _NET_WM_STATE,
+    _NET_WM_STATE_MODAL,
+    _NET_WM_STATE_ABOVE,
+    _NET_WM_STATE_MAXIMIZED_VERT,
+    _NET_WM_STATE_MAXIMIZED_HORZ,
+    _NET_WORKAREA,
+    _NET_FRAME_EXTENTS,
+    _NET_ACTIVE_WINDOW,
+    _NET_SUPPORTING_WM_CHECK,
+    _MOTIF_WM_HINTS,
+    AtomCount
+};
+
+const char* const kAtomNames[AtomCount] = {
+    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE", "UTF8_STRING", "_NET_WM_PING", "_NET_WM_NAME",
+    "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE",
+    "_NET_WM_STATE_MODAL", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WORKAREA", "_NET_FRAME_EXTENTS", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS",
+};
+
+class X11Backend;
+
+class X11Window final : public INativeWindow
+{
+public:
+    X11Window(X11Backend& backend, WindowId id, ::Window xid, const WindowOptions& options);
+    ~X11Window() override;
+
+    std::uint64_t GetHandle() const override { return m_xid; }
+    void SetTitle(std::string_view utf8) override;
+    void SetClientRect(const Rect& rect) override;
+    FrameExtents GetFrameExtents() const override;
+    void Show(ShowCommand command) override;
+    void BringToTop() override;
+    void SetTopMost(bool topMost) override;
+    void SetEnabled(bool) override {}
+    void SetFocus() override;
+    void SetCapture(bool) override {}
+    void SetCursor(CursorId cursor) override;
+    bool Present(const PixelView& pixels, std::span<const Rect> rects) override;
+    void SetIcons(std::span<const IconImage> icons) override;
+
+    WindowId GetId() const { return m_id; }
+    ::Window GetXid() const { return m_xid; }
+    XIC GetInputContext() const { return m_xic; }
+    bool TakesFocus() const { return m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog; }
+    void OnMapped();
+    void OnUnmapped() { m_mapped = false; }
+    bool IsMaximized() const { return m_maximized; }
+    void SetMaximized(bool maximized) { m_maximized = maximized; }
+    Point GetSize() const { return m_size; }
+    void SetSize(Point size) { m_size = size; }
+    bool m_iconic = false;
+
+private:
+    void SetSizeHints(Point size);
+    void ChangeState(bool add, Atom first, Atom second = None);
+    bool PresentShared(const PixelView& pixels, std::span<const Rect> rects);
+    void DropSharedImage();
+
+    X11Backend& m_backend;
+    WindowId m_id;
+    ::Window m_xid;
+    WindowOptions m_options;
+    Display* m_display;
+    GC m_gc = nullptr;
+    XIC m_xic = nullptr;
+    bool m_mapped = false;
+    bool m_focusWhenMapped = false;
+    bool m_maximized = false;
+    Point m_size;
+    XImage* m_shared = nullptr;
+    XShmSegmentInfo m_segment{};
+    bool m_sharedBusy = false;
+};
+
+class X11Backend final : public IWindowBackend
+{
+public:
+    explicit X11Backend(Display* display);
+    ~X11Backend() override;
+
+    void Attach(IBackendHost& host) override { m_host = &host; }
+    WindowStatus CreateWindow(WindowId id, const WindowOptions& options,
+                              std::unique_ptr<INativeWindow>& window) override;
+    void CollectEvents(std::vector<WindowEvent>& events) override;
+    void Wait(std::span<pollfd> fds, int timeoutMs) override;
+
+    int GetDensity() override;
+    Rect GetScreenRect() override;
+    Rect GetWorkArea() override;
+    Point GetPointerPosition() override;
+    std::uint32_t GetPointerButtons() override;
+    KeyState GetKeyState(std::uint32_t virtualKey) override;
+    CursorId LoadCursor(std::string_view name) override;
+    CursorId CreateCursor(const IconImage& image, Point hotSpot) override;
+    std::unique_ptr<IMessageBoxView> CreateMessageBoxView(const MessageBoxRequest& request,
+                                                          const MessageBoxModel& model) override
+    {
+        return CreateCairoMessageBoxView(request, model);
+    }
+
+    Display* GetDisplay() const { return m_display; }
+    Atom GetAtom(AtomIndex index) const { return m_atoms[index]; }
+    ::Window GetRoot() const { return m_root; }
+    int GetScreen() const { return m_screen; }
+    Visual* GetVisual() const { return m_visual; }
+    int GetDepth() const { return m_depth; }
+    bool CanPresent() const { return m_canPresent; }
+    bool HasSharedMemory() const { return m_shm; }
+    void LoseSharedMemory() { m_shm = false; }
+    bool HasWindowManager();
+    XIM GetInputMethod() const { return m_xim; }
+    ::Cursor GetCursor(CursorId id) const { return id < m_cursors.size() ? m_cursors[id] : m_cursors[0]; }
+    void Forget(::Window xid) { m_windows.erase(xid); }
+    void Queue(WindowEvent event) { m_queued.push_back(std::move(event)); }
+    bool AcceptsInput(WindowId id) const { return m_host && m_host->AcceptsInput(id); }
+
+private:
+    void Translate(XEvent& event, std::vector<WindowEvent>& events);
+    void TranslateKey(X11Window& window, XKeyEvent& key, bool down, std::vector<WindowEvent>& events);
+    std::uint32_t CurrentModifiers() const;
+    void ReadKeymap(const char keys[32]);
+    void ReadModifierKeys();
+    bool ReadMaximized(::Window xid);
+    int ReadDensity();
+    X11Window* Find(::Window xid) const
+    {
+        auto it = m_windows.find(xid);
+        return it == m_windows.end() ? nullptr : it->second;
+    }
+
+    Display* m_display;
+    int m_screen;
+    ::Window m_root;
+    Visual* m_visual;
+    int m_depth;
+    bool m_canPresent = false;
+    bool m_shm = false;
+    int m_randrEvent = -1;
+    bool m_detectableRepeat = false;
+    bool m_connectionReadable = true;
+    // Read once on the UI thread; surfaces may ask for it on any thread.
+    std::atomic<int> m_density{0};
+    XIM m_xim = nullptr;
+    Atom m_atoms[AtomCount] = {};
+    IBackendHost* m_host = nullptr;
+    std::map<::Window, X11Window*> m_windows;
+    std::vector<WindowEvent> m_queued;
+    std::vector<pollfd> m_poll;
+    std::vector<::Cursor> m_cursors;
+    std::map<std::string, CursorId, std::less<>> m_cursorNames;
+    std::bitset<256> m_down;
+    std::uint32_t m_keyModifiers[256] = {};
+    std::thread::id m_uiThread = std::this_thread::get_id();
+
+    friend class X11Window;
+};
+
+// --- the window
+
+X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const WindowOptions& options)
+    : m_backend(backend), m_id(id), m_xid(xid), m_options(options), m_display(backend.GetDisplay()),
+      m_size{options.rect.width, options.rect.height}
+{
+    Display* d = m_display;
+    const bool framed = options.kind == WindowKind::Normal || options.kind == WindowKind::Dialog;
+
+    XClassHint classHint;
+    std::string instance = options.instanceName, className = options.className;
+    classHint.res_name = instance.data();
+    classHint.res_class = className.data();
+    XSetClassHint(d, xid, &classHint);
+
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = framed ? True : False;
+    hints.initial_state = NormalState;
+    XSetWMHints(d, xid, &hints);
+    SetSizeHints(m_size);
+    SetTitle(options.title);
+
+    Atom protocols[] = {backend.GetAtom(WM_DELETE_WINDOW), backend.GetAtom(WM_TAKE_FOCUS), backend.GetAtom(_NET_WM_PING)};
+    XSetWMProtocols(d, xid, protocols, 3);
+
+    // Motif hints: which decorations and functions the frame offers.
+    enum : long
+    {
+        FunctionsFlag = 1,
+        DecorationsFlag = 2,
+        ResizeFunction = 2,
+        MoveFunction = 4,
+        MinimizeFunction = 8,
+        MaximizeFunction = 16,
+        CloseFunction = 32,
+        BorderDecoration = 2,
+        ResizeDecoration = 4,
+        TitleDecoration = 8,
+        MenuDecoration = 16,
+        MinimizeDecoration = 32,
+        MaximizeDecoration = 64
+    };
+    long motif[5] = {FunctionsFlag | DecorationsFlag, MoveFunction, 0, 0, 0};
+    if (framed && options.caption)
+        motif[2] = BorderDecoration | TitleDecoration | (options.closeBox ? long{MenuDecoration} : 0L);
+    if (options.resizable)
+    {
+        motif[1] |= ResizeFunction;
+        motif[2] |= framed ? long{ResizeDecoration} : 0L;
+    }
+    if (options.minimizeBox)
+    {
+        motif[1] |= MinimizeFunction;
+        motif[2] |= MinimizeDecoration;
+    }
+    if (options.maximizeBox)
+    {
+        motif[1] |= MaximizeFunction;
+        motif[2] |= MaximizeDecoration;
+    }
+    if (options.closeBox)
+        motif[1] |= CloseFunction;
+    Atom motifAtom = backend.GetAtom(_MOTIF_WM_HINTS);
+    XChangeProperty(d, xid, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+
+    AtomIndex type = _NET_WM_WINDOW_TYPE_NORMAL;
+    switch (options.kind)
+    {
+    case WindowKind::Dialog: type = _NET_WM_WINDOW_TYPE_DIALOG; break;
+    case WindowKind::Popup: type = _NET_WM_WINDOW_TYPE_POPUP_MENU; break;
+    case WindowKind::Tooltip: type = _NET_WM_WINDOW_TYPE_TOOLTIP; break;
+    case WindowKind::Splash: type = _NET_WM_WINDOW_TYPE_SPLASH; break;
+    case WindowKind::Normal: break;
+    }
+    Atom typeAtom = backend.GetAtom(type);
+    XChangeProperty(d, xid, backend.GetAtom(_NET_WM_WINDOW_TYPE), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&typeAtom), 1);
+
+    if (options.owner)
+    {
+        const ::Window owner = static_cast<::Window>(options.owner->GetNativeHandle());
+        XSetTransientForHint(d, xid, owner);
+    }
+    std::vector<Atom> states;
+    if (options.modal)
+        states.push_back(backend.GetAtom(_NET_WM_STATE_MODAL));
+    if (options.topMost || options.kind == WindowKind::Tooltip)
+        states.push_back(backend.GetAtom(_NET_WM_STATE_ABOVE));
+    if (!states.empty())
+        XChangeProperty(d, xid, backend.GetAtom(_NET_WM_STATE), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+    long pid = getpid();
+    XChangeProperty(d, xid, backend.GetAtom(_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+
+    XGCValues values{};
+    values.graphics_exposures = False;
+    m_gc = XCreateGC(d, xid, GCGraphicsExposures, &values);
+    XDefineCursor(d, xid, backend.GetCursor(0));
+
+    if (XIM im = backend.GetInputMethod(); im && framed)
+    {
+        m_xic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid, XNFocusWindow,
+                          xid, nullptr);
+        if (m_xic)
+        {
+            long filter = 0;
+            XGetICValues(m_xic, XNFilterEvents, &filter, nullptr);
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(d, xid, &attributes);
+            XSelectInput(d, xid, attributes.your_event_mask | filter);
+        }
+    }
+}
+
+X11Window::~X11Window()
+{
+    DropSharedImage();
+    if (m_xic)
+        XDestroyIC(m_xic);
+    if (m_gc)
+        XFreeGC(m_display, m_gc);
+    m_backend.Forget(m_xid);
+    XDestroyWindow(m_display, m_xid);
+    XFlush(m_display);
+}
+
+void X11Window::SetSizeHints(Point size)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PPosition | PSize | USPosition | USSize | PWinGravity;
+    // The position given is the client area's own, frame or not.
+    hints->win_gravity = StaticGravity;
+    if (!m_options.resizable)
+    {
+        hints->flags |= PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = static_cast<int>(Extent(size.x));
+        hints->min_height = hints->max_height = static_cast<int>(Extent(size.y));
+    }
+    else
+    {
+        if (m_options.minSize.x > 0 || m_options.minSize.y > 0)
+        {
+            hints->flags |= PMinSize;
+            hints->min_width = static_cast<int>(Extent(m_options.minSize.x));
+            hints->min_height = static_cast<int>(Extent(m_options.minSize.y));
+        }
+        if (m_options.maxSize.x > 0 || m_options.maxSize.y > 0)
+        {
+            hints->flags |= PMaxSize;
+            hints->max_width = static_cast<int>(Extent(m_options.maxSize.x > 0 ? m_options.maxSize.x : kMaxCoordinate));
+            hints->max_height = static_cast<int>(Extent(m_options.maxSize.y > 0 ? m_options.maxSize.y : kMaxCoordinate));
+        }
+    }
+    XSetWMNormalHints(m_display, m_xid, hints);
+    XFree(hints);
+}
+
+void X11Window::SetTitle(std::string_view utf8)
+{
+    std::string title(utf8);
+    XChangeProperty(m_display, m_xid, m_backend.GetAtom(_NET_WM_NAME), m_backend.GetAtom(UTF8_STRING), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    char* list[] = {title.data()};
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(m_display, list, 1, XStdICCTextStyle, &property) >= Success)
+    {
+        XSetWMName(m_display, m_xid, &property);
+        XSetWMIconName(m_display, m_xid, &property);
+        XFree(property.value);
+    }
+}
+
+void X11Window::SetClientRect(const Rect& rect)
+{
+    const Point size{static_cast<std::int32_t>(Extent(rect.width)), static_cast<std::int32_t>(Extent(rect.height))};
+    if (!m_options.resizable)
+        SetSizeHints(size);
+    XMoveResizeWindow(m_display, m_xid, Coordinate(rect.x), Coordinate(rect.y), Extent(size.x), Extent(size.y));
+    m_size = size;
+}
+
+FrameExtents X11Window::GetFrameExtents() const
+{
+    FrameExtents extents;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data)
+    {
+        if (format == 32 && count == 4)
+        {
+            const long* values = reinterpret_cast<const long*>(data);
+            extents = {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
+                       static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
+        }
+        XFree(data);
+    }
+    return extents;
+}
+
+// Asks the window manager to change _NET_WM_STATE; without one (or unmapped) writes the property.
+void X11Window::ChangeState(bool add, Atom first, Atom second)
+{
+    if (m_mapped && m_backend.HasWindowManager())
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_xid;
+        event.xclient.message_type = m_backend.GetAtom(_NET_WM_STATE);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = add ? 1 : 0;
+        event.xclient.data.l[1] = static_cast<long>(first);
+        event.xclient.data.l[2] = static_cast<long>(second);
+        event.xclient.data.l[3] = 1;
+        XSendEvent(m_display, m_backend.GetRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        return;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> states;
+    if (XGetWindowProperty(m_display, m_xid, m_backend.GetAtom(_NET_WM_STATE), 0, 64, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data)
+    {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        states.assign(atoms, atoms + count);
+        XFree(data);
+    }
+    for (Atom atom : {first, second})
+    {
+        if (atom == None)
+            continue;
+        std::erase(states, atom);
+        if (add)
+            states.push_back(atom);
+    }
+    XChangeProperty(m_display, m_xid, m_backend.GetAtom(_NET_WM_STATE), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+}
+
+void X11Window::Show(ShowCommand command)
+{
+    const Atom vertical = m_backend.GetAtom(_NET_WM_STATE_MAXIMIZED_VERT);
+    const Atom horizontal = m_backend.GetAtom(_NET_WM_STATE_MAXIMIZED_HORZ);
+    switch (command)
+    {
+    case ShowCommand::Hide:
+        XWithdrawWindow(m_display, m_xid, m_backend.GetScreen());
+        m_mapped = false;
+        break;
+    case ShowCommand::ShowMinimized:
+    case ShowCommand::Minimize:
+    case ShowCommand::ShowMinNoActive:
+        XMapWindow(m_display, m_xid);
+        XIconifyWindow(m_display, m_xid, m_backend.GetScreen());
+        break;
+    case ShowCommand::ShowMaximized:
+        if (m_backend.HasWindowManager())
+            ChangeState(true, vertical, horizontal);
+        else
+        {
+            // Nobody else would: fill the work area ourselves.
+            const Rect area = m_backend.GetWorkArea();
+            XMoveResizeWindow(m_display, m_xid, Coordinate(area.x), Coordinate(area.y), Extent(area.width),
+                              Extent(area.height));
+            m_size = {area.width, area.height};
+            m_backend.Queue({m_id, SizeEvent{SizeKind::Maximized, area.width, area.height}});
+            m_backend.Queue({m_id, MoveEvent{{area.x, area.y}}});
+        }
+        m_maximized = true;
+        XMapRaised(m_display, m_xid);
+        break;
+    default:
+        if (m_maximized && (command == ShowCommand::ShowNormal || command == ShowCommand::Restore))
+        {
+            if (m_backend.HasWindowManager())
+                ChangeState(false, vertical, horizontal);
+            m_maximized = false;
+        }
+        if (command == ShowCommand::ShowNoActivate || command == ShowCommand::ShowNA)
+            XMapWindow(m_display, m_xid);
+        else
+            XMapRaised(m_display, m_xid);
+        break;
+    }
+    XFlush(m_display);
+}
+
+void X11Window::BringToTop()
+{
+    XRaiseWindow(m_display, m_xid);
+}
+
+void X11Window::SetTopMost(bool topMost)
+{
+    ChangeState(topMost, m_backend.GetAtom(_NET_WM_STATE_ABOVE));
+    if (topMost)
+        XRaiseWindow(m_display, m_xid);
+}
+
+// The focus can only go to a viewable window: until it is mapped the request waits.
+void X11Window::SetFocus()
+{
+    if (!m_mapped)
+    {
+        m_focusWhenMapped = true;
+        return;
+    }
+    if (m_backend.HasWindowManager())
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_xid;
+        event.xclient.message_type = m_backend.GetAtom(_NET_ACTIVE_WINDOW);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, m_backend.GetRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    ErrorTrap trap(m_display);
+    XSetInputFocus(m_display, m_xid, RevertToParent, CurrentTime);
+}
+
+void X11Window::OnMapped()
+{
+    m_mapped = true;
+    if (m_focusWhenMapped)
+    {
+        m_focusWhenMapped = false;
+        SetFocus();
+    }
+}
+
+void X11Window::SetCursor(CursorId cursor)
+{
+    XDefineCursor(m_display, m_xid, m_backend.GetCursor(cursor));
+    XFlush(m_display);
+}
+
+void X11Window::DropSharedImage()
+{
+    if (!m_shared)
+        return;
+    XSync(m_display, False);
+    XShmDetach(m_display, &m_segment);
+    XDestroyImage(m_shared);
+    shmdt(m_segment.shmaddr);
+    m_shared = nullptr;
+    m_sharedBusy = false;
+}
+
+bool X11Window::PresentShared(const PixelView& pixels, std::span<const Rect> rects)
+{
+    if (m_shared && (m_shared->width < pixels.width || m_shared->height < pixels.height))
+        DropSharedImage();
+    if (!m_shared)
+    {
+        m_shared = XShmCreateImage(m_display, m_backend.GetVisual(), static_cast<unsigned>(m_backend.GetDepth()), ZPixmap,
+                                   nullptr, &m_segment, static_cast<unsigned>(pixels.width),
+                                   static_cast<unsigned>(pixels.height));
+        if (!m_shared)
+            return false;
+        m_segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_shared->bytes_per_line) * std::size_t(m_shared->height),
+                                 IPC_CREAT | 0600);
+        if (m_segment.shmid < 0)
+        {
+            XDestroyImage(m_shared);
+            m_shared = nullptr;
+            return false;
+        }
+        m_segment.shmaddr = m_shared->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+        m_segment.readOnly = False;
+        bool attached = false;
+        {
+            ErrorTrap trap(m_display);
+            attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_display, &m_segment) &&
+                       !trap.Failed();
+        }
+        shmctl(m_segment.shmid, IPC_RMID, nullptr);
+        if (!attached)
+        {
+            if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(m_segment.shmaddr);
+            m_shared->data = nullptr;
+            XDestroyImage(m_shared);
+            m_shared = nullptr;
+            return false;
+        }
+    }
+    // The server may still be reading the last frame out of the segment.
+    if (m_sharedBusy)
+        XSync(m_display, False);
+    const auto stride = static_cast<std::size_t>(m_shared->bytes_per_line);
+    for (const Rect& r : rects)
+    {
+        for (std::int32_t y = r.y; y < r.Bottom(); ++y)
+            std::memcpy(m_shared->data + std::size_t(y) * stride + std::size_t(r.x) * 4,
+                        pixels.data + std::size_t(y) * std::size_t(pixels.stride) + std::size_t(r.x) * 4,
+                        std::size_t(r.width) * 4);
+        XShmPutImage(m_display, m_xid, m_gc, m_shared, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.width),
+                     static_cast<unsigned>(r.height), False);
+    }
+    m_sharedBusy = true;
+    return true;
+}
+
+bool X11Window::Present(const PixelView& pixels, std::span<const Rect> rects)
+{
+    if (!m_backend.CanPresent())
+        return false;
+    if (m_backend.HasSharedMemory())
+    {
+        if (PresentShared(pixels, rects))
+        {
+            XFlush(m_display);
+            return true;
+        }
+        m_backend.LoseSharedMemory();
+    }
+    XImage* image = XCreateImage(m_display, m_backend.GetVisual(), static_cast<unsigned>(m_backend.GetDepth()), ZPixmap, 0,
+                                 const_cast<char*>(reinterpret_cast<const char*>(pixels.data)),
+                                 static_cast<unsigned>(pixels.width), static_cast<unsigned>(pixels.height), 32, pixels.stride);
+    if (!image)
+        return false;
+    for (const Rect& r : rects)
+        XPutImage(m_display, m_xid, m_gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.width),
+                  static_cast<unsigned>(r.height));
+    image->data = nullptr; // the caller's pixels
+    XDestroyImage(image);
+    XFlush(m_display);
+    return true;
+}
+
+void X11Window::SetIcons(std::span<const IconImage> icons)
+{
+    std::vector<unsigned long> data;
+    for (const IconImage& icon : icons)
+    {
+        if (icon.width <= 0 || icon.height <= 0 || icon.pixels.size() < std::size_t(icon.width) * std::size_t(icon.height))
+            continue;
+        data.push_back(static_cast<unsigned long>(icon.width));
+        data.push_back(static_cast<unsigned long>(icon.height));
+        data.insert(data.end(), icon.pixels.begin(), icon.pixels.begin() + std::ptrdiff_t(icon.width) * icon.height);
+    }
+    const Atom atom = m_backend.GetAtom(_NET_WM_ICON);
+    if (data.empty())
+        XDeleteProperty(m_display, m_xid, atom);
+    else
+        XChangeProperty(m_display, m_xid, atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+// --- the backend
+
+X11Backend::X11Backend(Display* display)
+    : m_display(display), m_screen(DefaultScreen(display)), m_root(RootWindow(display, m_screen)),
+      m_visual(DefaultVisual(display, m_screen)), m_depth(DefaultDepth(display, m_screen))
+{
+    XInternAtoms(display, const_cast<char**>(kAtomNames), AtomCount, False, m_atoms);
+
+    // Presenting copies premultiplied ARGB words as they are: the screen must take that layout.
+    const bool littleEndian = [] {
+        const std::uint16_t one = 1;
+        return *reinterpret_cast<const std::uint8_t*>(&one) == 1;
+    }();
+    m_canPresent = (m_depth == 24 || m_depth == 32) && m_visual->red_mask == 0xFF0000 && m_visual->green_mask == 0xFF00 &&
+                   m_visual->blue_mask == 0xFF && (ImageByteOrder(display) == LSBFirst) == littleEndian;
+    if (!m_canPresent)
+        GetDebugOutput()->WriteToDebugger("X11: the screen's pixel layout is not 32-bit RGB; windows stay blank\n");
+    m_shm = XShmQueryExtension(display) == True;
+
+    int errorBase = 0;
+    if (XRRQueryExtension(display, &m_randrEvent, &errorBase))
+        XRRSelectInput(display, m_root, RRScreenChangeNotifyMask);
+    else
+        m_randrEvent = -1;
+
+    Bool supported = False;
+    m_detectableRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
+
+    XSetLocaleModifiers("");
+    m_xim = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (!m_xim)
+    {
+        XSetLocaleModifiers("@im=none");
+        m_xim = XOpenIM(display, nullptr, nullptr, nullptr);
+    }
+
+    ::Cursor arrow = XcursorLibraryLoadCursor(display, "left_ptr");
+    m_cursors.push_back(arrow ? arrow : XCreateFontCursor(display, XC_left_ptr));
+    m_cursorNames.emplace("UI_CURSOR_ARROW", 0);
+
+    m_density = ReadDensity();
+    ReadModifierKeys();
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    ReadKeymap(keys);
+}
+
+X11Backend::~X11Backend()
+{
+    for (::Cursor cursor : m_cursors)
+        XFreeCursor(m_display, cursor);
+    if (m_xim)
+        XCloseIM(m_xim);
+    XCloseDisplay(m_display);
+}
+
+bool X11Backend::HasWindowManager()
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(m_display, m_root, m_atoms[_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        data)
+    {
+        found = count == 1;
+        XFree(data);
+    }
+    return found;
+}
+
+WindowStatus X11Backend::CreateWindow(WindowId id, const WindowOptions& options, std::unique_ptr<INativeWindow>& window)
+{
+    if (std::this_thread::get_id() != m_uiThread)
+        return WindowStatus::NotUiThread;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.border_pixel = 0;
+    attributes.colormap = DefaultColormap(m_display, m_screen);
+    attributes.override_redirect = options.kind == WindowKind::Popup || options.kind == WindowKind::Tooltip;
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
+                            PropertyChangeMask | KeymapStateMask;
+    ::Window xid = 0;
+    {
+        ErrorTrap trap(m_display);
+        xid = XCreateWindow(m_display, m_root, Coordinate(options.rect.x), Coordinate(options.rect.y),
+                            Extent(options.rect.width), Extent(options.rect.height), 0, CopyFromParent, InputOutput,
+                            CopyFromParent,
+                            CWBackPixmap | CWBitGravity | CWBorderPixel | CWColormap | CWOverrideRedirect | CWEventMask,
+                            &attributes);
+        if (trap.Failed())
+        {
+            if (xid)
+                XDestroyWindow(m_display, xid);
+            return WindowStatus::CreateFailed;
+        }
+    }
+    if (!xid)
+        return WindowStatus::CreateFailed;
+    auto native = std::make_unique<X11Window>(*this, id, xid, options);
+    m_windows[xid] = native.get();
+    window = std::move(native);
+    return WindowStatus::Ok;
+}
+
+void X11Backend::Wait(std::span<pollfd> fds, int timeoutMs)
+{
+    XFlush(m_display);
+    if (XEventsQueued(m_display, QueuedAlready) > 0 || !m_queued.empty())
+        timeoutMs = 0;
+    m_poll.assign(fds.begin(), fds.end());
+    m_poll.push_back({ConnectionNumber(m_display), POLLIN, 0});
+    poll(m_poll.data(), m_poll.size(), timeoutMs);
+    for (std::size_t i = 0; i < fds.size(); ++i)
+        fds[i].revents = m_poll[i].revents;
+    m_connectionReadable = m_connectionReadable || m_poll.back().revents != 0;
+}
+
+void X11Backend::CollectEvents(std::vector<WindowEvent>& events)
+{
+    for (auto& event : m_queued)
+        events.push_back(std::move(event));
+    m_queued.clear();
+    // Read the connection only when poll saw it ready; what a round trip brought in is queued already.
+    const int mode = m_connectionReadable ? QueuedAfterReading : QueuedAlready;
+    m_connectionReadable = false;
+    while (XEventsQueued(m_display, mode) > 0)
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (XFilterEvent(&event, None))
+            continue;
+        Translate(event, events);
+    }
+}
+
+void X11Backend::ReadModifierKeys()
+{
+    int minCode = 8, maxCode = 255;
+    XDisplayKeycodes(m_display, &minCode, &maxCode);
+    for (int code = 0; code < 256; ++code)
+        m_keyModifiers[code] = code >= minCode && code <= maxCode
+                                   ? KeySymToModifiers(XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(code), 0, 0))
+                                   : 0;
+}
+
+void X11Backend::ReadKeymap(const char keys[32])
+{
+    for (int code = 0; code < 256; ++code)
+        m_down[static_cast<std::size_t>(code)] = (keys[code / 8] >> (code % 8)) & 1;
+}
+
+std::uint32_t X11Backend::CurrentModifiers() const
+{
+    std::uint32_t modifiers = 0;
+    for (int code = 0; code < 256; ++code)
+        if (m_keyModifiers[code] && m_down[static_cast<std::size_t>(code)])
+            modifiers |= m_keyModifiers[code];
+    return modifiers;
+}
+
+bool X11Backend::ReadMaximized(::Window xid)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int found = 0;
+    if (XGetWindowProperty(m_display, xid, m_atoms[_NET_WM_STATE], 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data)
+    {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            found += atoms[i] == m_atoms[_NET_WM_STATE_MAXIMIZED_VERT] || atoms[i] == m_atoms[_NET_WM_STATE_MAXIMIZED_HORZ];
+        XFree(data);
+    }
+    return found == 2;
+}
+
+void X11Backend::TranslateKey(X11Window& window, XKeyEvent& key, bool down, std::vector<WindowEvent>& events)
+{
+    const unsigned code = key.keycode & 0xFF;
+    const bool wasDown = m_down[code];
+    m_down[code] = down;
+    const std::uint32_t modifiers = CurrentModifiers();
+
+    char buffer[64];
+    std::string text;
+    KeySym keysym = NoSymbol;
+    if (down && window.GetInputContext())
+    {
+        Status status = 0;
+        int length = Xutf8LookupString(window.GetInputContext(), &key, buffer, sizeof buffer, &keysym, &status);
+        if (status == XBufferOverflow)
+        {
+            std::string big(static_cast<std::size_t>(length), '\0');
+            length = Xutf8LookupString(window.GetInputContext(), &key, big.data(), length, &keysym, &status);
+            text.assign(big.data(), static_cast<std::size_t>(std::max(length, 0)));
+        }
+        else if (status == XLookupChars || status == XLookupBoth)
+            text.assign(buffer, static_cast<std::size_t>(std::max(length, 0)));
+        if (status != XLookupKeySym && status != XLookupBoth)
+            keysym = NoSymbol;
+    }
+    if (keysym == NoSymbol)
+    {
+        XLookupString(&key, buffer, sizeof buffer, &keysym, nullptr);
+        if (down && text.empty())
+            if (const char32_t c = KeySymToCharacter(keysym); c != 0 || (keysym >= XK_BackSpace && keysym <= XK_Escape))
+            {
+                // Control characters the keyboard makes (Return, Tab, Ctrl+letter) come from the lookup.
+                const int length = XLookupString(&key, buffer, sizeof buffer, nullptr, nullptr);
+                if (length == 1 && static_cast<unsigned char>(buffer[0]) < 0x20)
+                    text.assign(buffer, 1);
+                else if (c != 0)
+                    AppendUtf8(text, c);
+            }
+    }
+    // The number is the key's place: the unshifted symbol, but the keypad's symbol as Num Lock makes it.
+    const KeySym base = XLookupKeysym(&key, 0);
+    std::uint32_t virtualKey = IsKeypadKey(keysym) ? KeySymToVirtualKey(keysym) : KeySymToVirtualKey(base);
+    if (virtualKey == 0)
+        virtualKey = KeySymToVirtualKey(keysym);
+
+    KeyEvent event;
+    event.virtualKey = virtualKey;
+    event.down = down;
+    event.wasDown = down ? wasDown : true;
+    event.modifiers = modifiers;
+    const bool alt = (modifiers & Modifier::Alt) != 0;
+    event.system = alt || (virtualKey == VirtualKey::F10 && (modifiers & (Modifier::Control | Modifier::Shift)) == 0);
+    event.time = static_cast<std::uint32_t>(key.time);
+    events.push_back({window.GetId(), event});
+
+    // Alt with a key is a command, not typing.
+    if (!down || text.empty() || alt)
+        return;
+    const std::uint32_t charModifiers = modifiers & (Modifier::Shift | Modifier::Control | Modifier::Alt);
+    for (char16_t unit : Utf8ToUtf16Units(text.data(), text.size()))
+        events.push_back({window.GetId(), CharEvent{unit, charModifiers}});
+}
+
+void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
+{
+    if (m_randrEvent >= 0 && event.type == m_randrEvent + RRScreenChangeNotify)
+    {
+        XRRUpdateConfiguration(&event);
+        m_density = 0;
+        for (const auto& [xid, window] : m_windows)
+            events.push_back({window->GetId(), DisplayChangeEvent{}});
+        return;
+    }
+    if (event.type == MappingNotify)
+    {
+        XRefreshKeyboardMapping(&event.xmapping);
+        ReadModifierKeys();
+        return;
+    }
+    if (event.type == KeymapNotify)
+    {
+        ReadKeymap(event.xkeymap.key_vector);
+        return;
+    }
+    X11Window* window = Find(event.xany.window);
+    if (!window)
+        return;
+    const WindowId id = window->GetId();
+
+    switch (event.type)
+    {
+    case KeyPress:
+        TranslateKey(*window, event.xkey, true, events);
+        break;
+    case KeyRelease:
+        // Without detectable repeat the keyboard repeats as release and press at one time.
+        if (!m_detectableRepeat && XEventsQueued(m_display, QueuedAfterReading) > 0)
+        {
+            XEvent next;
+            XPeekEvent(m_display, &next);
+            if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode && next.xkey.time == event.xkey.time)
+                break;
+        }
+        TranslateKey(*window, event.xkey, false, events);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+    {
+        const XButtonEvent& b = event.xbutton;
+        const bool press = event.type == ButtonPress;
+        const Point position{b.x, b.y};
+        if (press && window->TakesFocus() && AcceptsInput(id) && !m_host->HasFocus(id))
+        {
+            // The press that activates a window arrives after the activation, as users expect.
+            window->SetFocus();
+            events.push_back({id, FocusEvent{true}});
+        }
+        if (b.button >= 4 && b.button <= 7)
+        {
+            if (press)
+            {
+                const int axis = b.button <= 5 ? 0 : 1;
+                const std::int32_t delta = (b.button == 4 || b.button == 7) ? kWheelStep : -kWheelStep;
+                events.push_back({id, WheelEvent{axis, delta, position, CurrentModifiers()}});
+            }
+            break;
+        }
+        const std::uint32_t button = b.button == Button1   ? MouseButton::Left
+                                     : b.button == Button2 ? MouseButton::Middle
+                                     : b.button == Button3 ? MouseButton::Right
+                                                           : 0;
+        if (button)
+            events.push_back({id, ButtonEvent{press ? ButtonAction::Press : ButtonAction::Release, button, position,
+                                              CurrentModifiers(), static_cast<std::uint32_t>(b.time)}});
+        break;
+    }
+    case MotionNotify:
+    {
+        // Only the latest of a run of moves matters.
+        XEvent next;
+        while (XEventsQueued(m_display, QueuedAlready) > 0)
+        {
+            XPeekEvent(m_display, &next);
+            if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window)
+                break;
+            XNextEvent(m_display, &event);
+        }
+        const XMotionEvent& m = event.xmotion;
+        std::uint32_t buttons = 0;
+        buttons |= (m.state & Button1Mask) ? MouseButton::Left : 0;
+        buttons |= (m.state & Button2Mask) ? MouseButton::Middle : 0;
+        buttons |= (m.state & Button3Mask) ? MouseButton::Right : 0;
+        events.push_back({id, PointerMoveEvent{{m.x, m.y}, CurrentModifiers(), buttons}});
+        break;
+    }
+    case EnterNotify:
+        if (event.xcrossing.mode == NotifyNormal)
+            events.push_back({id, PointerMoveEvent{{event.xcrossing.x, event.xcrossing.y}, CurrentModifiers(), 0}});
+        break;
+    case LeaveNotify:
+        if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
+            events.push_back({id, PointerLeaveEvent{}});
+        break;
+    case FocusIn:
+    case FocusOut:
+    {
+        const XFocusChangeEvent& f = event.xfocus;
+        if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer || f.detail == NotifyInferior)
+            break;
+        const bool gained = event.type == FocusIn;
+        if (XIC ic = window->GetInputContext())
+            gained ? XSetICFocus(ic) : XUnsetICFocus(ic);
+        events.push_back({id, FocusEvent{gained}});
+        break;
+    }
+    case Expose:
+    {
+        const XExposeEvent& e = event.xexpose;
+        events.push_back({id, ExposeEvent{{e.x, e.y, e.width, e.height}}});
+        break;
+    }
+    case ConfigureNotify:
+    {
+        const XConfigureEvent& c = event.xconfigure;
+        Point origin{c.x, c.y};
+        if (!c.send_event)
+        {
+            ::Window child = 0;
+            XTranslateCoordinates(m_display, window->GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child);
+        }
+        window->SetSize({c.width, c.height});
+        const SizeKind kind = window->m_iconic ? SizeKind::Minimized
+                              : window->IsMaximized() ? SizeKind::Maximized
+                                                      : SizeKind::Restored;
+        events.push_back({id, SizeEvent{kind, c.width, c.height}});
+        events.push_back({id, MoveEvent{origin}});
+        break;
+    }
+    case MapNotify:
+        window->OnMapped();
+        if (window->m_iconic)
+        {
+            window->m_iconic = false;
+            const Point size = window->GetSize();
+            events.push_back({id, SizeEvent{window->IsMaximized() ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
+        }
+        break;
+    case UnmapNotify:
+        window->OnUnmapped();
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == m_atoms[WM_STATE] && event.xproperty.state == PropertyNewValue)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, window->GetXid(), m_atoms[WM_STATE], 0, 2, False, m_atoms[WM_STATE], &type,
+                                   &format, &count, &after, &data) == Success &&
+                data)
+            {
+                const bool iconic = count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+                XFree(data);
+                if (iconic && !window->m_iconic)
+                {
+                    window->m_iconic = true;
+                    const Point size = window->GetSize();
+                    events.push_back({id, SizeEvent{SizeKind::Minimized, size.x, size.y}});
+                }
+            }
+        }
+        else if (event.xproperty.atom == m_atoms[_NET_WM_STATE] && HasWindowManager())
+        {
+            const bool maximized = ReadMaximized(window->GetXid());
+            if (maximized != window->IsMaximized())
+            {
+                window->SetMaximized(maximized);
+                const Point size = window->GetSize();
+                events.push_back({id, SizeEvent{maximized ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
+            }
+        }
+        break;
+    case ClientMessage:
+    {
+        XClientMessageEvent& c = event.xclient;
+        if (c.message_type != m_atoms[WM_PROTOCOLS] || c.format != 32)
+            break;
+        const Atom protocol = static_cast<Atom>(c.data.l[0]);
+        if (protocol == m_atoms[WM_DELETE_WINDOW])
+            events.push_back({id, CloseRequestEvent{}});
+        else if (protocol == m_atoms[WM_TAKE_FOCUS])
+        {
+            if (AcceptsInput(id))
+            {
+                ErrorTrap trap(m_display);
+                XSetInputFocus(m_display, window->GetXid(), RevertToParent, static_cast<Time>(c.data.l[1]));
+            }
+        }
+        else if (protocol == m_atoms[_NET_WM_PING])
+        {
+            c.window = m_root;
+            XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int X11Backend::GetDensity()
+{
+    int density = m_density.load();
+    if (density == 0 && std::this_thread::get_id() != m_uiThread)
+        return 96;
+    if (density == 0)
+    {
+        density = ReadDensity();
+        m_density = density;
+    }
+    return density;
+}
+
+// Xft.dpi from the resources, else the screen's physical size, else 96.
+int X11Backend::ReadDensity()
+{
+    if (const char* resources = XResourceManagerString(m_display))
+    {
+        XrmInitialize();
+        if (XrmDatabase database = XrmGetStringDatabase(resources))
+        {
+            char* type = nullptr;
+            XrmValue value{};
+            double dpi = 0;
+            if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                dpi = std::strtod(value.addr, nullptr);
+            XrmDestroyDatabase(database);
+            if (dpi >= 24 && dpi <= 1200)
+                return static_cast<int>(std::lround(dpi));
+        }
+    }
+    const int widthMm = DisplayWidthMM(m_display, m_screen);
+    if (widthMm > 0)
+    {
+        const double dpi = DisplayWidth(m_display, m_screen) * 25.4 / widthMm;
+        if (dpi >= 24 && dpi <= 1200)
+            return static_cast<int>(std::lround(dpi));
+    }
+    return 96;
+}
+
+Rect X11Backend::GetScreenRect()
+{
+    return {0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+}
+
+Rect X11Backend::GetWorkArea()
+{
+    Rect area = GetScreenRect();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, m_root, m_atoms[_NET_WORKAREA], 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data)
+    {
+        if (format == 32 && count >= 4)
+        {
+            const long* v = reinterpret_cast<const long*>(data);
+            if (v[2] > 0 && v[3] > 0)
+                area = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                        static_cast<std::int32_t>(v[3])};
+        }
+        XFree(data);
+    }
+    return area;
+}
+
+Point X11Backend::GetPointerPosition()
+{
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return {rootX, rootY};
+}
+
+std::uint32_t X11Backend::GetPointerButtons()
+{
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return ((mask & Button1Mask) ? MouseButton::Left : 0) | ((mask & Button2Mask) ? MouseButton::Middle : 0) |
+           ((mask & Button3Mask) ? MouseButton::Right : 0);
+}
+
+KeyState X11Backend::GetKeyState(std::uint32_t virtualKey)
+{
+    KeyState state;
+    if (virtualKey == VirtualKey::LeftButton || virtualKey == VirtualKey::RightButton ||
+        virtualKey == VirtualKey::MiddleButton)
+    {
+        const std::uint32_t buttons = GetPointerButtons();
+        const std::uint32_t bit = virtualKey == VirtualKey::LeftButton    ? MouseButton::Left
+                                  : virtualKey == VirtualKey::RightButton ? MouseButton::Right
+                                                                          : MouseButton::Middle;
+        state.down = (buttons & bit) != 0;
+        return state;
+    }
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    for (unsigned long keysym : VirtualKeyToKeySyms(virtualKey))
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, keysym);
+        if (code && ((keys[code / 8] >> (code % 8)) & 1))
+            state.down = true;
+    }
+    const char* indicator = virtualKey == VirtualKey::Capital   ? "Caps Lock"
+                            : virtualKey == VirtualKey::NumLock ? "Num Lock"
+                            : virtualKey == VirtualKey::Scroll  ? "Scroll Lock"
+                                                                : nullptr;
+    if (indicator)
+    {
+        Bool on = False;
+        if (XkbGetNamedIndicator(m_display, XInternAtom(m_display, indicator, False), nullptr, &on, nullptr, nullptr))
+            state.toggled = on == True;
+    }
+    return state;
+}
+
+CursorId X11Backend::LoadCursor(std::string_view name)
+{
+    if (auto it = m_cursorNames.find(name); it != m_cursorNames.end())
+        return it->second;
+    const CursorEntry* entry = nullptr;
+    for (const auto& candidate : kCursors)
+        if (name == candidate.name)
+            entry = &candidate;
+    if (!entry)
+        return 0;
+    ::Cursor cursor = 0;
+    for (const char* theme : entry->themeNames)
+        if (theme && !cursor)
+            cursor = XcursorLibraryLoadCursor(m_display, theme);
+    if (!cursor)
+        cursor = XCreateFontCursor(m_display, entry->shape);
+    const auto id = static_cast<CursorId>(m_cursors.size());
+    m_cursors.push_back(cursor);
+    m_cursorNames.emplace(std::string(name), id);
+    return id;
+}
+
+CursorId X11Backend::CreateCursor(const IconImage& image, Point hotSpot)
+{
+    if (image.width <= 0 || image.height <= 0 || image.width > 256 || image.height > 256 ||
+        image.pixels.size() < std::size_t(image.width) * std::size_t(image.height))
+        return 0;
+    XcursorImage* cursorImage = XcursorImageCreate(image.width, image.height);
+    if (!cursorImage)
+        return 0;
+    cursorImage->xhot = static_cast<XcursorDim>(std::clamp(hotSpot.x, 0, image.width - 1));
+    cursorImage->yhot = static_cast<XcursorDim>(std::clamp(hotSpot.y, 0, image.height - 1));
+    for (std::size_t i = 0; i < std::size_t(image.width) * std::size_t(image.height); ++i)
+    {
+        // Xcursor takes premultiplied pixels.
+        const std::uint32_t p = image.pixels[i];
+        const std::uint32_t a = p >> 24;
+        auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+        cursorImage->pixels[i] = (a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) | scale(p & 0xFF);
+    }
+    const ::Cursor cursor = XcursorImageLoadCursor(m_display, cursorImage);
+    XcursorImageDestroy(cursorImage);
+    if (!cursor)
+        return 0;
+    m_cursors.push_back(cursor);
+    return static_cast<CursorId>(m_cursors.size() - 1);
+}
+
+} // namespace
+
 std::unique_ptr<WindowSystem> OpenX11WindowSystem(WindowStatus& status)
 {
-    GetDebugOutput()->WriteToDebugger("WindowSystem: no X11 backend in this build\n");
-    status = WindowStatus::DisplayUnavailable;
-    return nullptr;
+    // A busy server sometimes turns a connection away (EAGAIN); it takes the next one.
+    Display* display = XOpenDisplay(nullptr);
+    const char* name = std::getenv("DISPLAY");
+    for (int attempt = 0; !display && name && *name && attempt < 5; ++attempt)
+    {
+        usleep(10000);
+        display = XOpenDisplay(nullptr);
+    }
+    if (!display)
+    {
+        GetDebugOutput()->WriteToDebugger("X11: cannot open the display\n");
+        status = WindowStatus::DisplayUnavailable;
+        return nullptr;
+    }
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnXIoError);
+    status = WindowStatus::Ok;
+    return std::make_unique<WindowSystem>(std::make_unique<X11Backend>(display));
 }
 
 } // namespace VX::Platform::Detail

@@ -1,0 +1,501 @@
+// The X11 window system against a real server (Xvfb in the test run): input from XTest arrives
+// translated, presented pixels read back, message boxes answer keys, properties reach the
+// window manager. Skipped only when no server can be reached.
+#include "platform/Canvas.h"
+#include "platform/DebugOutput.h"
+#include "platform/VirtualKeys.h"
+#include "platform/WindowSystem.h"
+#include "platform/testing/CapturingDebugOutput.h"
+#include "platform/testing/DisplayLock.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+#include <sstream>
+
+namespace
+{
+
+using namespace VX::Platform;
+
+// A busy server sometimes turns a connection away; it takes the next one.
+Display* OpenDisplay()
+{
+    Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; !display && attempt < 5; ++attempt)
+    {
+        usleep(10000);
+        display = XOpenDisplay(nullptr);
+    }
+    return display;
+}
+
+using PlatformWindow = VX::Platform::Window;
+
+struct Recorder : IWindowEvents
+{
+    void OnPaint(const PaintEvent&) override { ++paints; }
+    void OnKey(const KeyEvent& e) override
+    {
+        std::ostringstream s;
+        s << (e.down ? "down " : "up ") << e.virtualKey << " m" << std::hex << e.modifiers << std::dec
+          << (e.wasDown && e.down ? " repeat" : "") << (e.system ? " sys" : "");
+        trace.push_back(s.str());
+    }
+    void OnChar(const CharEvent& e) override
+    {
+        std::ostringstream s;
+        s << "char " << std::uint32_t(e.unit) << " m" << std::hex << e.modifiers;
+        trace.push_back(s.str());
+    }
+    void OnButton(const ButtonEvent& e) override
+    {
+        const char* action = e.action == ButtonAction::Press ? "press" : e.action == ButtonAction::Release ? "release" : "double";
+        trace.push_back(std::string(action) + " " + std::to_string(e.button) + " " + std::to_string(e.position.x) + "," +
+                        std::to_string(e.position.y));
+    }
+    void OnWheel(const WheelEvent& e) override
+    {
+        trace.push_back("wheel" + std::to_string(e.axis) + " " + std::to_string(e.delta));
+    }
+    void OnActivate(bool active) override { trace.push_back(active ? "activate" : "deactivate"); }
+    void OnFocus(bool gained) override { trace.push_back(gained ? "focus" : "blur"); }
+    void OnCloseRequest() override { trace.push_back("close"); }
+
+    std::vector<std::string> trace;
+    int paints = 0;
+};
+
+std::string Join(const std::vector<std::string>& trace)
+{
+    std::string text;
+    for (const auto& entry : trace)
+        text += (text.empty() ? "" : " | ") + entry;
+    return text;
+}
+
+class X11Windows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display || !(injector = OpenDisplay()))
+            GTEST_SKIP() << "no X server";
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(injector, &event, &error, &major, &minor)) << "the server lacks XTest";
+        lock = std::make_unique<Testing::DisplayLock>();
+        WindowStatus status = WindowStatus::Ok;
+        system = WindowSystem::Open(status);
+        ASSERT_NE(system, nullptr) << WindowStatusText(status);
+    }
+    void TearDown() override
+    {
+        system.reset();
+        if (injector)
+            XCloseDisplay(injector);
+    }
+
+    std::unique_ptr<PlatformWindow> Make(IWindowEvents& events, Rect rect, WindowOptions options = {})
+    {
+        options.rect = rect;
+        std::unique_ptr<PlatformWindow> window;
+        EXPECT_EQ(system->CreateWindow(options, events, window), WindowStatus::Ok);
+        return window;
+    }
+
+    // Runs the loop until done answers true, for at most three seconds.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        int ticks = 0;
+        const TimerId timer = system->StartTimer(10, [&] {
+            if (done() || ++ticks > 300)
+                system->Quit(0);
+        });
+        system->SetIdleHandler([&](int) {
+            if (done())
+                system->Quit(0);
+            return false;
+        });
+        system->Run();
+        system->StopTimer(timer);
+        system->SetIdleHandler(nullptr);
+        return done();
+    }
+
+    ::Window FocusedWindow()
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(injector, &focus, &revert);
+        return focus;
+    }
+
+    // Shows the window and waits until the server has it mapped, painted and (when asked) focused.
+    void ShowAndWait(PlatformWindow& window, Recorder& events, bool focus)
+    {
+        window.Show(focus ? ShowCommand::ShowNormal : ShowCommand::ShowNoActivate);
+        const auto xid = static_cast<::Window>(window.GetNativeHandle());
+        ASSERT_TRUE(RunUntil([&] { return events.paints > 0 && (!focus || FocusedWindow() == xid); }));
+        events.trace.clear();
+    }
+
+    void Key(KeySym keysym, bool down)
+    {
+        XTestFakeKeyEvent(injector, XKeysymToKeycode(injector, keysym), down ? True : False, CurrentTime);
+    }
+    void Tap(KeySym keysym)
+    {
+        Key(keysym, true);
+        Key(keysym, false);
+    }
+    void Button(unsigned button, bool down) { XTestFakeButtonEvent(injector, button, down ? True : False, CurrentTime); }
+    void Click(unsigned button)
+    {
+        Button(button, true);
+        Button(button, false);
+    }
+
+    Display* injector = nullptr;
+    std::unique_ptr<Testing::DisplayLock> lock;
+    std::unique_ptr<WindowSystem> system;
+};
+
+TEST_F(X11Windows, keys_arrive_with_numbers_modifiers_characters_and_repeats)
+{
+    Recorder events;
+    auto window = Make(events, {40, 40, 200, 100});
+    ShowAndWait(*window, events, true);
+
+    Tap(XK_a);
+    Key(XK_Shift_L, true);
+    Tap(XK_a);
+    Key(XK_Shift_L, false);
+    Key(XK_b, true);
+    Key(XK_b, false);
+    Key(XK_Control_R, true);
+    Tap(XK_c);
+    Key(XK_Control_R, false);
+    Key(XK_Alt_L, true);
+    Tap(XK_F4);
+    Key(XK_Alt_L, false);
+    Tap(XK_Return);
+    XFlush(injector);
+
+    const std::vector<std::string> expected = {
+        "down 65 m0", "char 97 m0", "up 65 m0",
+        "down 16 m18", "down 65 m18", "char 65 m8", "up 65 m18", "up 16 m0",
+        "down 66 m0", "char 98 m0", "up 66 m0",
+        "down 17 m5", "down 67 m5", "char 3 m1", "up 67 m5", "up 17 m0",
+        "down 18 mc0 sys", "down 115 mc0 sys", "up 115 mc0 sys", "up 18 m0",
+        "down 13 m0", "char 13 m0", "up 13 m0",
+    };
+    RunUntil([&] { return events.trace.size() >= expected.size(); });
+    EXPECT_EQ(Join(events.trace), Join(expected));
+
+    // A held key repeats: quickly, for the test, then the server's rate is put back.
+    unsigned delay = 0, interval = 0;
+    XkbGetAutoRepeatRate(injector, XkbUseCoreKbd, &delay, &interval);
+    XkbSetAutoRepeatRate(injector, XkbUseCoreKbd, 30, 20);
+    events.trace.clear();
+    Key(XK_d, true);
+    XFlush(injector);
+    RunUntil([&] { return events.trace.size() >= 4; });
+    Key(XK_d, false);
+    XkbSetAutoRepeatRate(injector, XkbUseCoreKbd, delay, interval);
+    XFlush(injector);
+    RunUntil([&] { return !events.trace.empty() && events.trace.back().starts_with("up"); });
+    ASSERT_GE(events.trace.size(), 5u);
+    EXPECT_EQ(Join({events.trace.begin(), events.trace.begin() + 4}), "down 68 m0 | char 100 m0 | down 68 m0 repeat | char 100 m0");
+    EXPECT_EQ(events.trace.back(), "up 68 m0");
+}
+
+TEST_F(X11Windows, buttons_double_clicks_and_wheel_arrive_after_the_activation_they_cause)
+{
+    Recorder events;
+    auto window = Make(events, {100, 120, 160, 120});
+    ShowAndWait(*window, events, false);
+    XTestFakeMotionEvent(injector, DefaultScreen(injector), 100 + 20, 120 + 30, CurrentTime);
+    Click(Button1);
+    Click(Button1);
+    Click(4);
+    Click(5);
+    Click(6);
+    Click(7);
+    Click(Button3);
+    XFlush(injector);
+    const std::vector<std::string> expected = {
+        "activate", "focus", "press 1 20,30", "release 1 20,30", "double 1 20,30", "release 1 20,30",
+        "wheel0 120", "wheel0 -120", "wheel1 -120", "wheel1 120", "press 4 20,30", "release 4 20,30",
+    };
+    RunUntil([&] { return events.trace.size() >= expected.size(); });
+    EXPECT_EQ(Join(events.trace), Join(expected));
+    EXPECT_EQ(FocusedWindow(), static_cast<::Window>(window->GetNativeHandle()));
+}
+
+TEST_F(X11Windows, presented_pixels_read_back_from_the_screen_rectangle_by_rectangle)
+{
+    Recorder events;
+    auto window = Make(events, {300, 200, 64, 48});
+    ShowAndWait(*window, events, false);
+
+    auto surface = PixelSurface::Create(64, 48);
+    {
+        Canvas canvas(*surface);
+        canvas.FillRect(0, 0, 32, 48, 0xFFFF0000);
+        canvas.FillRect(32, 0, 32, 48, 0xFF0000FF);
+        canvas.FillRect(5, 5, 10, 10, 0xFF00FF00);
+    }
+    const Rect whole{0, 0, 64, 48};
+    ASSERT_TRUE(window->Present(surface->View(), std::span<const Rect>(&whole, 1)));
+    system->GetPointerPosition(); // a round trip: the server has drawn
+    const auto xid = static_cast<::Window>(window->GetNativeHandle());
+    auto pixelAt = [&](XImage* image, int x, int y) { return XGetPixel(image, x, y) & 0xFFFFFF; };
+    XImage* image = XGetImage(injector, xid, 0, 0, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixelAt(image, 1, 1), 0xFF0000u);
+    EXPECT_EQ(pixelAt(image, 10, 10), 0x00FF00u);
+    EXPECT_EQ(pixelAt(image, 63, 47), 0x0000FFu);
+    XDestroyImage(image);
+
+    // Only the rectangle presented changes on the screen.
+    {
+        Canvas canvas(*surface);
+        canvas.FillRect(0, 0, 64, 48, 0xFFFFFFFF);
+    }
+    const Rect part{40, 20, 8, 8};
+    ASSERT_TRUE(window->Present(surface->View(), std::span<const Rect>(&part, 1)));
+    system->GetPointerPosition();
+    image = XGetImage(injector, xid, 0, 0, 64, 48, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(pixelAt(image, 44, 24), 0xFFFFFFu);
+    EXPECT_EQ(pixelAt(image, 39, 24), 0x0000FFu);
+    EXPECT_EQ(pixelAt(image, 10, 10), 0x00FF00u);
+    XDestroyImage(image);
+}
+
+// Writes the screen to a PNG when VX_SCREENSHOT_DIR names a folder, for a look by eye.
+void Screenshot(Display* display, const char* name)
+{
+    const char* folder = std::getenv("VX_SCREENSHOT_DIR");
+    if (!folder)
+        return;
+    const int width = DisplayWidth(display, DefaultScreen(display)), height = DisplayHeight(display, DefaultScreen(display));
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return;
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    PixelSurface::FromStraight(pixels.data(), width, height, width * 4)->WritePng(std::string(folder) + "/" + name);
+}
+
+TEST_F(X11Windows, a_message_box_over_its_owner_answers_the_keys_typed_into_it)
+{
+    Recorder events;
+    auto owner = Make(events, {200, 150, 480, 320});
+    ShowAndWait(*owner, events, true);
+    auto surface = PixelSurface::Create(480, 320);
+    {
+        Canvas canvas(*surface);
+        canvas.FillRect(0, 0, 480, 320, 0xFF30506A);
+    }
+    const Rect whole{0, 0, 480, 320};
+    owner->Present(surface->View(), std::span<const Rect>(&whole, 1));
+
+    const auto ownerXid = static_cast<::Window>(owner->GetNativeHandle());
+    bool sent = false;
+    bool ownerEnabledDuring = true;
+    const TimerId typist = system->StartTimer(10, [&] {
+        const ::Window focus = FocusedWindow();
+        if (sent || !system->IsMessageBoxOpen() || focus == ownerXid || focus == None || focus == PointerRoot)
+            return;
+        XClassHint hint{};
+        if (!XGetClassHint(injector, focus, &hint))
+            return;
+        const bool isBox = std::string(hint.res_class) == "VXMessageBox";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (!isBox)
+            return;
+        sent = true;
+        ownerEnabledDuring = owner->IsEnabled();
+        Screenshot(injector, "message-box.png");
+        Tap(XK_a); // typed at the owner: must not arrive there
+        Tap(XK_Tab);
+        Tap(XK_Return);
+        XFlush(injector);
+    });
+    const int answer = system->ShowMessageBox(
+        owner.get(), "Send the program to the controller? The program in the controller's memory is replaced by the one "
+                     "shown here.\nThis cannot be undone.",
+        "Kestrel II Program Editor", MB_YESNO | MB_ICONQUESTION);
+    system->StopTimer(typist);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_FALSE(ownerEnabledDuring);
+    EXPECT_TRUE(owner->IsEnabled());
+    EXPECT_TRUE(owner->IsActive());
+    EXPECT_EQ(Join(events.trace), "blur | deactivate | activate | focus");
+}
+
+TEST_F(X11Windows, geometry_out_of_range_never_reaches_the_server)
+{
+    auto capture = std::make_shared<Testing::CapturingDebugOutput>();
+    auto previous = GetDebugOutput();
+    SetDebugOutput(capture);
+    Recorder events;
+    auto window = Make(events, {-70000, 50, 0, -20});
+    window->SetClientRect({10, 10, 70000, 0});
+    system->GetPointerPosition();
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(injector, static_cast<::Window>(window->GetNativeHandle()), &root, &x, &y, &width, &height,
+                             &border, &depth));
+    EXPECT_EQ(width, 32767u);
+    EXPECT_EQ(height, 1u);
+    window.reset();
+    system->GetPointerPosition();
+    SetDebugOutput(previous);
+    std::string logged;
+    for (const auto& piece : capture->DebuggerPieces())
+        logged += piece;
+    EXPECT_EQ(logged.find("X error"), std::string::npos) << logged;
+}
+
+TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)
+{
+    Recorder events;
+    WindowOptions mainOptions;
+    mainOptions.className = "Kestrel2ProgramEditorMainWindowClass";
+    mainOptions.title = "Kestrel II – Program";
+    auto owner = Make(events, {10, 10, 300, 200}, mainOptions);
+    WindowOptions dialogOptions;
+    dialogOptions.kind = WindowKind::Dialog;
+    dialogOptions.owner = owner.get();
+    dialogOptions.modal = true;
+    auto dialog = Make(events, {20, 20, 100, 80}, dialogOptions);
+    const IconImage icon{2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF}};
+    owner->SetIcons(std::span<const IconImage>(&icon, 1));
+    system->GetPointerPosition();
+
+    const auto ownerXid = static_cast<::Window>(owner->GetNativeHandle());
+    const auto dialogXid = static_cast<::Window>(dialog->GetNativeHandle());
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(injector, ownerXid, &hint));
+    EXPECT_STREQ(hint.res_class, "Kestrel2ProgramEditorMainWindowClass");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    auto readProperty = [&](::Window xid, const char* name, Atom type) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+        if (XGetWindowProperty(injector, xid, XInternAtom(injector, name, False), 0, 1024, False, type, &actual, &format,
+                               &count, &after, &data) == Success &&
+            data)
+        {
+            if (format == 32)
+                for (unsigned long i = 0; i < count; ++i)
+                    values.push_back(reinterpret_cast<long*>(data)[i] & 0xFFFFFFFFL);
+            else
+                for (unsigned long i = 0; i < count; ++i)
+                    values.push_back(data[i]);
+            XFree(data);
+        }
+        return values;
+    };
+    const auto name = readProperty(ownerXid, "_NET_WM_NAME", XInternAtom(injector, "UTF8_STRING", False));
+    EXPECT_EQ(std::string(name.begin(), name.end()), std::string(mainOptions.title));
+    EXPECT_EQ(readProperty(ownerXid, "_NET_WM_ICON", XA_CARDINAL),
+              (std::vector<long>{2, 2, 0xFFFF0000L, 0xFF00FF00L, 0xFF0000FFL, 0x80FFFFFFL}));
+    EXPECT_EQ(readProperty(dialogXid, "WM_TRANSIENT_FOR", XA_WINDOW), (std::vector<long>{long(ownerXid)}));
+    EXPECT_EQ(readProperty(dialogXid, "_NET_WM_WINDOW_TYPE", XA_ATOM),
+              (std::vector<long>{long(XInternAtom(injector, "_NET_WM_WINDOW_TYPE_DIALOG", False))}));
+    EXPECT_EQ(readProperty(dialogXid, "_NET_WM_STATE", XA_ATOM),
+              (std::vector<long>{long(XInternAtom(injector, "_NET_WM_STATE_MODAL", False))}));
+    const auto protocols = readProperty(dialogXid, "WM_PROTOCOLS", XA_ATOM);
+    for (const char* protocol : {"WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING"})
+        EXPECT_NE(std::find(protocols.begin(), protocols.end(), long(XInternAtom(injector, protocol, False))), protocols.end())
+            << protocol;
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(injector, dialogXid, &hints, &supplied));
+    EXPECT_EQ(hints.min_width, 100) << "a window that is not resizable has one size";
+    EXPECT_EQ(hints.max_height, 80);
+
+    // The close box of a window manager arrives as a close request.
+    ShowAndWait(*owner, events, false);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = ownerXid;
+    close.xclient.message_type = XInternAtom(injector, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(injector, "WM_DELETE_WINDOW", False));
+    XSendEvent(injector, ownerXid, False, NoEventMask, &close);
+    XFlush(injector);
+    EXPECT_TRUE(RunUntil([&] { return !events.trace.empty(); }));
+    EXPECT_EQ(Join(events.trace), "close");
+}
+
+TEST_F(X11Windows, density_work_area_and_cursors_come_from_the_server)
+{
+    const int screen = DefaultScreen(injector);
+    const int physical = int(std::lround(DisplayWidth(injector, screen) * 25.4 / DisplayWidthMM(injector, screen)));
+    const bool hasResources = XResourceManagerString(injector) != nullptr;
+    if (!hasResources)
+    {
+        EXPECT_EQ(system->GetDensity(), physical);
+    }
+    EXPECT_EQ(system->GetScreenRect(), (Rect{0, 0, DisplayWidth(injector, screen), DisplayHeight(injector, screen)}));
+
+    // The resources' Xft.dpi wins; it is read when the display is opened.
+    const Atom resources = XInternAtom(injector, "RESOURCE_MANAGER", False);
+    const std::string text = "Xft.dpi:\t144\n";
+    if (!hasResources)
+    {
+        XChangeProperty(injector, DefaultRootWindow(injector), resources, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        long area[4] = {0, 30, 1000, 700};
+        XChangeProperty(injector, DefaultRootWindow(injector), XInternAtom(injector, "_NET_WORKAREA", False), XA_CARDINAL,
+                        32, PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
+        XSync(injector, False);
+        WindowStatus status;
+        auto second = WindowSystem::Open(status);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->GetDensity(), 144);
+        EXPECT_EQ(second->GetWorkArea(), (Rect{0, 30, 1000, 700}));
+        second.reset();
+        XDeleteProperty(injector, DefaultRootWindow(injector), resources);
+        XDeleteProperty(injector, DefaultRootWindow(injector), XInternAtom(injector, "_NET_WORKAREA", False));
+        XSync(injector, False);
+    }
+    EXPECT_EQ(system->GetWorkArea(), system->GetScreenRect()) << "without a desktop the work area is the screen";
+
+    const CursorId beam = system->LoadCursor("UI_CURSOR_IBEAM");
+    const CursorId wait = system->LoadCursor("UI_CURSOR_WAIT");
+    EXPECT_NE(beam, 0u);
+    EXPECT_NE(wait, 0u);
+    EXPECT_NE(beam, wait);
+    EXPECT_EQ(system->LoadCursor("UI_CURSOR_IBEAM"), beam);
+    EXPECT_EQ(system->LoadCursor("UI_CURSOR_ARROW"), 0u);
+    EXPECT_EQ(system->LoadCursor("no such cursor"), 0u);
+    IconImage drop{32, 32, std::vector<std::uint32_t>(32 * 32, 0x80000000)};
+    EXPECT_NE(system->CreateCursor(drop, {16, 8}), 0u);
+    EXPECT_EQ(system->CreateCursor(IconImage{}, {0, 0}), 0u);
+}
+
+} // namespace
