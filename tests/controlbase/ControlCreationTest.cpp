@@ -188,7 +188,11 @@ TEST_F(ControlCreation, looks_come_from_the_skin_in_list_order_with_the_first_se
     EXPECT_EQ(root->GetLookRect(2), VX::RectT<double>(0.0, 0.0, 100.0, 50.0));
     // no look at all: the control's own rectangle
     const RCPtr<LControl> b = root->FindChildControl(W("b"));
-    b->SetBounds({5.0, 6.0}, {7.0, 8.0});
+    VX::AxisSize width;
+    VX::AxisSize height;
+    width.Absolute = 7.0;
+    height.Absolute = 8.0;
+    b->SetPlacement(VX::AxisPosition(), width, VX::AxisPosition(), height);
     EXPECT_EQ(b->GetLookRect(-1), VX::RectT<double>(0.0, 0.0, 7.0, 8.0));
 }
 

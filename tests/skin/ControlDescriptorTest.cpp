@@ -58,6 +58,10 @@ TEST(LayoutDescriptor, axis_operations_take_axis_0_or_1_only)
     {
         EXPECT_EQ(layout.GetAxisLayout(axis, position, size), E_INVALIDARG);
         EXPECT_EQ(layout.SetSizeLimits(axis, {true, W("x"), 1.0f, 5.0}, {}), E_INVALIDARG);
+        VX::SizeLimit minimum{true, W("kept"), 0.0f, 0.0};
+        VX::SizeLimit maximum;
+        EXPECT_EQ(layout.GetSizeLimits(axis, minimum, maximum), E_INVALIDARG);
+        EXPECT_EQ(Utf8(minimum.Control), "kept");
     }
     EXPECT_EQ(Utf8(position.Control), "untouched");
     EXPECT_EQ(size.Absolute, -1.0);
@@ -72,6 +76,12 @@ TEST(LayoutDescriptor, axis_operations_take_axis_0_or_1_only)
     EXPECT_EQ(Utf8(layout.MinSize[0].Control), "min");
     EXPECT_EQ(layout.MaxSize[0].Absolute, 90.0);
     EXPECT_FALSE(layout.MinSize[1].HasControl);
+    VX::SizeLimit minimum;
+    VX::SizeLimit maximum;
+    ASSERT_EQ(layout.GetSizeLimits(0, minimum, maximum), S_OK);
+    EXPECT_EQ(Utf8(minimum.Control), "min");
+    EXPECT_EQ(minimum.Relative, 0.5f);
+    EXPECT_EQ(maximum.Absolute, 90.0);
 }
 
 TEST(LayoutDescriptor, a_clone_is_independent)

@@ -45,7 +45,7 @@ bool LControl::SetVisible(bool visible)
     return IsEffectivelyVisible(true);
 }
 
-bool LControl::AssignText(const String& text, bool)
+bool LControl::AssignText(const String& text, bool relayout)
 {
     if (mText == text)
         return false;
@@ -53,6 +53,11 @@ bool LControl::AssignText(const String& text, bool)
     for (std::uint32_t i = mLooks.GetCount(); i-- > 0;)
         if (mLooks.GetAtConst(i))
             mLooks.GetAt(i)->SetText(text);
+    // Only a control that sizes to its text moves with it.
+    if (relayout && mLayout &&
+        ((!mLayout->MinSize[0].HasControl && mLayout->TextOverflowXType != 0) ||
+         (!mLayout->MinSize[1].HasControl && mLayout->TextOverflowYType != 0)))
+        UpdateLayout();
     return true;
 }
 

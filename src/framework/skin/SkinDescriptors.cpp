@@ -28,6 +28,15 @@ VXRESULT LLayoutDescriptor::GetAxisLayout(std::int32_t axis, AxisPosition& posit
     return S_OK;
 }
 
+VXRESULT LLayoutDescriptor::GetSizeLimits(std::int32_t axis, SizeLimit& minimum, SizeLimit& maximum) const
+{
+    if (axis != 0 && axis != 1)
+        return E_INVALIDARG;
+    minimum = MinSize[axis];
+    maximum = MaxSize[axis];
+    return S_OK;
+}
+
 VXRESULT LLayoutDescriptor::SetSizeLimits(std::int32_t axis, const SizeLimit& minimum, const SizeLimit& maximum)
 {
     if (axis != 0 && axis != 1)

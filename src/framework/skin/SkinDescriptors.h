@@ -94,6 +94,7 @@ public:
 
     // E_INVALIDARG, and nothing copied, for an axis other than 0 or 1.
     VXRESULT GetAxisLayout(std::int32_t axis, AxisPosition& position, AxisSize& size) const;
+    VXRESULT GetSizeLimits(std::int32_t axis, SizeLimit& minimum, SizeLimit& maximum) const;
     VXRESULT SetSizeLimits(std::int32_t axis, const SizeLimit& minimum, const SizeLimit& maximum);
 
     bool ClipToParent = true;

@@ -1,0 +1,39 @@
+#pragma once
+// The arithmetic placement rests on. Coordinates are doubles kept within +-2^52, where every
+// whole number is exact; the 32-bit and the +-2^23 (float) conversions live beside the points
+// and rectangles in render/Geometry.h.
+
+#include "framework/render/Geometry.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace VX::detail
+{
+
+// Half away from zero to a whole number, within +-2^52; NaN gives 0.
+inline double RoundHalfAway(double value)
+{
+    return std::round(ClampToDoubleCoordinate(value));
+}
+
+// Down to a whole number, except that a value less than 2^-52 of its own size below a whole
+// number counts as that number: the sum of an edge and a width computed in doubles may miss
+// the whole number it stands for by an ulp, and must not lose a pixel for it. Within +-2^52;
+// NaN gives 0.
+inline double FloorWithTolerance(double value)
+{
+    value = ClampToDoubleCoordinate(value);
+    const double up = std::ceil(value);
+    if (up != value && up - value < std::fabs(value) * kCoordinateEpsilon)
+        return up;
+    return std::floor(value);
+}
+
+// Up to a whole number, saturating at the 32-bit range (NaN gives the minimum).
+inline std::int32_t CeilToInteger(double value)
+{
+    return TruncateToInteger(std::isnan(value) ? value : std::ceil(value));
+}
+
+} // namespace VX::detail
