@@ -1,0 +1,214 @@
+// Laying out a tree of 501 controls after its window is resized (a root filling the window,
+// 20 panels on a grid of fractions of it, 24 leaves in each stacked one below the other), against
+// plain nodes with the same layout records and looks placed by a direct recursive walk that
+// resolves the same references, rounds the same way and sizes the same looks.
+#include "Ratios.h"
+
+#include "framework/controlbase/LControl.h"
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/render/Look.h"
+#include "framework/render/Renderer.h"
+#include "framework/skin/ControlFactory.h"
+#include "platform/Resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+VX::String W(const std::string& utf8)
+{
+    VX::String text;
+    text.AssignFromNarrow(utf8.c_str(), static_cast<std::int32_t>(utf8.size()));
+    return text;
+}
+
+std::string Number(double value)
+{
+    return std::to_string(value);
+}
+
+std::string SkinDocument()
+{
+    std::string text = "<R><Application Name='Product'>"
+                       "<Colorizers><Colorizer Name='C' ColorType='SolidFill' Color='0xFF102030'/></Colorizers>"
+                       "<Parts><Part Name='P' Width='4' Height='4' ResizeType='Stretch' ColorizerName='C'/></Parts>"
+                       "<Looks><Look Name='L'><ClientPart Name='P' OffsetLeft='2' OffsetTop='3' OffsetRight='-2' "
+                       "OffsetBottom='-3'/></Look></Looks>"
+                       "<LookLists><LookList Name='LL' NumLooks='1'><Look Name='L' Index='0'/></LookList></LookLists>"
+                       "<Skins><Skin Name='S'><SubControl Class='Bench.Control' Name='root' "
+                       "XSizeToControl='Active Window' XSizeRel='1' XSizeAbs='0' YSizeToControl='Active Window' "
+                       "YSizeRel='1' YSizeAbs='0'>";
+    for (int panel = 0; panel < 20; ++panel)
+    {
+        const int column = panel % 5;
+        const int row = panel / 5;
+        text += "<SubControl Class='Bench.Control' Name='panel" + std::to_string(panel) + "' XPositionRel='" +
+                Number(column * 0.2) + "' YPositionRel='" + Number(row * 0.25) +
+                "' XSizeToControl='Client' XSizeRel='" + Number((column + 1) * 0.2) +
+                "' XSizeAbs='-4' YSizeToControl='Client' YSizeRel='" + Number((row + 1) * 0.25) +
+                "' YSizeAbs='-4'><Skin Name='s' LookList='LL'/>";
+        for (int leaf = 0; leaf < 24; ++leaf)
+        {
+            text += "<SubControl Class='Bench.Control' Name='leaf" + std::to_string(leaf) + "'";
+            if (leaf > 0)
+                text += " YPositionToControl='leaf" + std::to_string(leaf - 1) + "' YPositionRel='1' YPositionAbs='1'";
+            if (leaf % 4 == 3)
+                text += " XPositionRel='0.5' XPlacementAnchor='0.5' XSizeToControl='Client' XSizeRel='0.5' "
+                        "XSizeAbs='0'";
+            else
+                text += " XSizeToControl='Client' XSizeRel='1' XSizeAbs='-2'";
+            text += " YSizeAbs='5'><Skin Name='s' LookList='LL'/></SubControl>";
+        }
+        text += "</SubControl>";
+    }
+    return text + "</SubControl></Skin></Skins></Application></R>";
+}
+
+class Factory
+{
+public:
+    Factory()
+        : m_registration(VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "BENCH_LAYOUT_SKIN",
+                                                        SkinDocument()))
+    {
+        m_factory->LoadSkins(W("::BENCH_LAYOUT_SKIN"));
+        m_factory->RegisterControlCreateFunction(W("Bench.Control"), &VX::CreateControlOf<VX::LControl>);
+        VX::LControlFactory::SetInstance(m_factory);
+    }
+    ~Factory() { VX::LControlFactory::SetInstance(nullptr); }
+
+    VX::LControlFactory& Get() { return *m_factory; }
+
+private:
+    VX::Platform::ResourceRegistration m_registration;
+    VX::RCPtr<VX::LControlFactory> m_factory = VX::RCPtr<VX::LControlFactory>::New(W("Product"));
+};
+
+// Two window sizes a pixel apart: every fraction of them rounds afresh.
+VX::Point WindowSize(std::int64_t iteration)
+{
+    return iteration % 2 ? VX::Point(1001, 701) : VX::Point(1000, 700);
+}
+
+void Layout_Controls(benchmark::State& state)
+{
+    Factory factory;
+    VX::RCPtr<VX::LControl> root;
+    factory.Get().CreateTopLevelControl(W("root"), root);
+    const VX::RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(nullptr, nullptr);
+    window->SetRootControl(root);
+    std::int64_t iteration = 0;
+    for (auto _ : state)
+    {
+        const VX::Point size = WindowSize(++iteration);
+        window->SetWindowRect({0, 0, size.x, size.y});
+        window->HandleResize(size);
+        if (root->GetSize().x != size.x)
+        {
+            state.SkipWithError("the root did not follow the window");
+            break;
+        }
+    }
+    window->SetRootControl(nullptr);
+}
+
+struct PlainNode
+{
+    VX::String name;
+    VX::RCPtr<VX::LLayoutDescriptor> layout;
+    VX::ConstRCPtr<VX::LLook> look;
+    double position[2] = {0.0, 0.0};
+    double size[2] = {0.0, 0.0};
+    std::vector<std::unique_ptr<PlainNode>> children;
+};
+
+std::unique_ptr<PlainNode> BuildPlain(const VX::LControlDescriptor& descriptor)
+{
+    auto node = std::make_unique<PlainNode>();
+    node->name = descriptor.GetName();
+    node->layout = descriptor.GetLayout()->Clone();
+    if (const auto& skin = descriptor.GetSkinDescriptor(); skin && skin->LookList)
+        node->look = VX::LLook::Create(skin->LookList->GetAtConst(0), false);
+    const auto& subControls = descriptor.GetSubControls();
+    for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+        node->children.push_back(BuildPlain(*subControls.GetAtConst(i)));
+    return node;
+}
+
+// The same rules, references and rounding, without limits, cascades or notifications.
+void PlacePlain(PlainNode& node, const PlainNode* parent, const VX::Point& window)
+{
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        auto reference = [&](std::int32_t kind, const VX::String& name, double& origin, double& length) {
+            origin = 0.0;
+            length = 0.0;
+            if (!parent)
+            {
+                length = axis == 0 ? window.x : window.y;
+                return;
+            }
+            if (kind == 1)
+            {
+                const VX::Rect client = parent->look ? parent->look->GetClientRect()
+                                                     : VX::Rect(0, 0, static_cast<int>(parent->size[0]),
+                                                                static_cast<int>(parent->size[1]));
+                length = axis == 0 ? client.width : client.height;
+                return;
+            }
+            for (auto it = parent->children.rbegin(); it != parent->children.rend(); ++it)
+                if ((*it)->name == name)
+                {
+                    origin = (*it)->position[axis];
+                    length = (*it)->size[axis];
+                    return;
+                }
+        };
+        const VX::AxisPosition& place = node.layout->Position[axis];
+        const VX::AxisSize& extent = node.layout->Size[axis];
+        double origin = 0.0;
+        double length = 0.0;
+        reference(place.Kind, place.Control, origin, length);
+        double position = std::round(place.Relative * length) + origin + place.Absolute;
+        double size = extent.Absolute > 0.0 ? extent.Absolute : 0.0;
+        if (extent.Kind != 2)
+        {
+            reference(extent.Kind, extent.Control, origin, length);
+            const double d = std::round(extent.Relative * length) + origin + extent.Absolute - position;
+            size = d > 0.0 && place.Anchor < 1.0f ? d / (1.0 - place.Anchor) : 0.0;
+        }
+        position -= place.Anchor * size;
+        node.position[axis] = std::round(position);
+        node.size[axis] = std::round(position + size) - node.position[axis];
+    }
+    if (node.look)
+        node.look->SetSize({static_cast<int>(node.size[0]), static_cast<int>(node.size[1])});
+    for (const auto& child : node.children)
+        PlacePlain(*child, &node, window);
+}
+
+void Layout_PlainNodes(benchmark::State& state)
+{
+    Factory factory;
+    const std::unique_ptr<PlainNode> tree = BuildPlain(*factory.Get().FindControlDescriptor(W("root")));
+    std::int64_t iteration = 0;
+    for (auto _ : state)
+    {
+        const VX::Point size = WindowSize(++iteration);
+        PlacePlain(*tree, nullptr, size);
+        benchmark::DoNotOptimize(tree->children.back()->children.back()->position[1]);
+    }
+}
+
+BENCHMARK(Layout_PlainNodes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Layout_Controls)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+VX_BENCHMARK_MAIN_WITH_RATIOS({"501 controls laid out after a resize", "Layout_Controls", "Layout_PlainNodes"})
