@@ -352,7 +352,11 @@ TEST_F(TopLevelControl, a_skin_change_offers_the_window_to_the_control_and_place
     EXPECT_EQ(child->GetRootWindowRef().Get(), window.Get()) << "children reach it through the top-level control";
     EXPECT_EQ(child->SetRootWindow(window), E_FAIL) << "only a control without parent holds a root window";
 
-    main->SetBounds({0.0, 0.0}, {300.0, 200.0});
+    VX::AxisSize width;
+    VX::AxisSize height;
+    width.Absolute = 300.0;
+    height.Absolute = 200.0;
+    main->SetPlacement(VX::AxisPosition(), width, VX::AxisPosition(), height);
     window->SetWindowRect(VX::Rect(10, 20, 800, 600));
     m_factory->SetCurrentSkinIndex(1);
     ASSERT_EQ(m_factory->ApplySkinDescriptor(main.Get()), S_OK);
