@@ -1,0 +1,151 @@
+#include "platform/GLContext.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <vector>
+
+#ifndef GLX_SWAP_METHOD_OML
+#define GLX_SWAP_METHOD_OML 0x8060
+#define GLX_SWAP_COPY_OML 0x8062
+#endif
+
+namespace VX::Platform
+{
+
+namespace
+{
+
+bool HasWord(const char* list, std::string_view name)
+{
+    if (!list || name.empty() || name.find(' ') != std::string_view::npos)
+        return false;
+    const std::string_view all(list);
+    for (std::size_t at = all.find(name); at != std::string_view::npos; at = all.find(name, at + 1))
+    {
+        const bool starts = at == 0 || all[at - 1] == ' ';
+        const bool ends = at + name.size() == all.size() || all[at + name.size()] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+class GlxContext : public IGLContext
+{
+public:
+    GlxContext(Display* display, ::Window window, GLXContext context, bool doubleBuffered, bool copySwap)
+        : m_display(display), m_window(window), m_context(context), m_doubleBuffered(doubleBuffered),
+          m_copySwap(copySwap)
+    {
+        m_extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+        m_copySubBuffer = reinterpret_cast<CopySubBuffer>(GetProcAddress("glXCopySubBufferMESA"));
+        if (!HasExtension("GLX_MESA_copy_sub_buffer"))
+            m_copySubBuffer = nullptr;
+    }
+    ~GlxContext() override
+    {
+        if (glXGetCurrentContext() == m_context)
+            glXMakeCurrent(m_display, None, nullptr);
+        glXDestroyContext(m_display, m_context);
+    }
+
+    bool MakeCurrent() override { return glXMakeCurrent(m_display, m_window, m_context) == True; }
+    void ReleaseCurrent() override
+    {
+        if (glXGetCurrentContext() == m_context)
+            glXMakeCurrent(m_display, None, nullptr);
+    }
+    void Present() override
+    {
+        if (m_doubleBuffered)
+            glXSwapBuffers(m_display, m_window);
+        else if (auto flush = reinterpret_cast<void (*)()>(GetProcAddress("glFlush")))
+            flush();
+    }
+    bool PresentRect(int x, int y, int width, int height) override
+    {
+        if (!m_copySubBuffer || !m_doubleBuffered)
+            return false;
+        m_copySubBuffer(m_display, m_window, x, y, width, height);
+        return true;
+    }
+    bool IsDoubleBuffered() const override { return m_doubleBuffered; }
+    bool SwapsByCopy() const override { return m_copySwap; }
+    bool HasExtension(std::string_view name) const override { return HasWord(m_extensions, name); }
+    void* GetProcAddress(const char* name) const override
+    {
+        return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+    }
+
+private:
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+    Display* m_display;
+    ::Window m_window;
+    GLXContext m_context;
+    bool m_doubleBuffered;
+    bool m_copySwap;
+    const char* m_extensions = nullptr;
+    CopySubBuffer m_copySubBuffer = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<IGLContext> CreateGLXContext(void* displayHandle, std::uint64_t windowId, std::string* error)
+{
+    auto fail = [error](const char* why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<IGLContext>();
+    };
+    auto* display = static_cast<Display*>(displayHandle);
+    const auto window = static_cast<::Window>(windowId);
+    int errorBase = 0, eventBase = 0;
+    if (!display || !glXQueryExtension(display, &errorBase, &eventBase))
+        return fail("the X server has no GLX");
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual)
+        return fail("the window's attributes cannot be read");
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    const VisualID visual = XVisualIDFromVisual(attributes.visual);
+    const bool omlSwap = HasWord(glXQueryExtensionsString(display, screen), "GLX_OML_swap_method");
+
+    // Most wanted first: double-buffered with a copying swap, double-buffered, single-buffered.
+    struct Wish
+    {
+        bool doubleBuffered;
+        bool copySwap;
+    };
+    const Wish wishes[] = {{true, true}, {true, false}, {false, false}};
+    for (const Wish& wish : wishes)
+    {
+        if (wish.copySwap && !omlSwap)
+            continue;
+        std::vector<int> wanted = {GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RED_SIZE, 8,
+                                   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DOUBLEBUFFER, wish.doubleBuffered};
+        if (wish.copySwap)
+            wanted.insert(wanted.end(), {GLX_SWAP_METHOD_OML, GLX_SWAP_COPY_OML});
+        wanted.push_back(None);
+        int count = 0;
+        GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted.data(), &count);
+        GLXFBConfig chosen = nullptr;
+        for (int i = 0; i < count && !chosen; ++i)
+        {
+            // Only a configuration of the window's own visual can draw into it.
+            int id = 0;
+            if (glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id) == Success &&
+                static_cast<VisualID>(id) == visual)
+                chosen = configs[i];
+        }
+        GLXContext context = chosen ? glXCreateNewContext(display, chosen, GLX_RGBA_TYPE, nullptr, True) : nullptr;
+        if (configs)
+            XFree(configs);
+        if (context)
+            return std::make_unique<GlxContext>(display, window, context, wish.doubleBuffered, wish.copySwap);
+    }
+    return fail("no GLX configuration fits the window's visual");
+}
+
+} // namespace VX::Platform
