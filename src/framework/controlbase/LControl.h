@@ -582,6 +582,8 @@ private:
     // Descriptor steps shared by the first and the re-skin application.
     void ApplyDescriptorBase(const ConstRCPtr<LControlDescriptor>& descriptor);
     VXRESULT ReapplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
+    // FindFocusCandidate from the first child in tab order forward, or from the last backward.
+    const RCPtr<LControl>& FindFocusCandidateFrom(bool last);
 };
 
 // What every create function does: construct with (parent, the descriptor's name), apply the

@@ -2,26 +2,298 @@
 // unclipped pass collection, ControlFromPoint, the point and transparency tests, the drop
 // target search, and the look drawing and look-region operations.
 //
-// Base bodies for now: nothing is drawn and nothing is hit.
+// Controls that do not clip to their parents are drawn after, and hit before, every clipped
+// control: Draw hands them to the caller's list instead of drawing them, and the root window
+// draws the list in a second pass ranked by effective Z order.
 
 #include "framework/controlbase/LControl.h"
 
+#include "framework/controlbase/LRootWindow.h"
 #include "framework/render/RectRegion.h"
 #include "framework/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace VX
 {
 
-VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>&, const LRectRegion&, RCPtrArray<LControl>&, bool unclippedPass)
+namespace
 {
-    const bool clip = mLayout ? mLayout->ClipToParent : true;
-    if (clip == unclippedPass)
+
+double RoundCoordinate(double v)
+{
+    return std::round(ClampToDoubleCoordinate(v));
+}
+
+RectT<double> RoundRect(const RectT<double>& r)
+{
+    return {RoundCoordinate(r.x), RoundCoordinate(r.y), RoundCoordinate(r.width), RoundCoordinate(r.height)};
+}
+
+RectT<double> IntersectRects(const RectT<double>& a, const RectT<double>& b)
+{
+    const double left = std::max(a.x, b.x);
+    const double top = std::max(a.y, b.y);
+    const double right = std::min(a.x + a.width, b.x + b.width);
+    const double bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+}
+
+bool HasArea(const RectT<double>& r)
+{
+    return r.width > kCoordinateEpsilon && r.height > kCoordinateEpsilon;
+}
+
+bool ClipsToParent(const LControl& control)
+{
+    const RCPtr<LLayoutDescriptor>& layout = control.GetLayout();
+    return !layout || layout->ClipToParent;
+}
+
+bool IsShown(const LControl& control)
+{
+    const RCPtr<LLayoutDescriptor>& layout = control.GetLayout();
+    return (!layout || layout->IsVisible) && control.GetSize().x > 0.0 && control.GetSize().y > 0.0;
+}
+
+// 0 neither axis docked, 1 one, 2 both.
+int DockedAxes(const LControl& control)
+{
+    const RCPtr<LLayoutDescriptor>& layout = control.GetLayout();
+    if (!layout)
+        return 0;
+    return (layout->Position[0].IsDocked ? 1 : 0) + (layout->Position[1].IsDocked ? 1 : 0);
+}
+
+// A control reached twice in one paint (children are drawn once per weighted look) goes into
+// the list once.
+void AppendOnce(RCPtrArray<LControl>& list, LControl* control)
+{
+    for (std::uint32_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetAtConst(i).Get() == control)
+            return;
+    list.Add(RCPtr<LControl>(control));
+}
+
+// The unclipped descendants a skipped control hands to the unclipped pass. Below a control
+// that is collected nothing more is taken: its own Draw collects its floating descendants, so
+// taking them here as well would draw them twice.
+void CollectForUnclippedPass(LControl& control, RCPtrArray<LControl>& list, bool includeSelf)
+{
+    if (!ClipsToParent(control))
+    {
+        if (!IsShown(control))
+            return;
+        if (includeSelf)
+        {
+            AppendOnce(list, &control);
+            return;
+        }
+    }
+    else
+    {
+        const RCPtr<LLayoutDescriptor>& layout = control.GetLayout();
+        if (layout && !layout->IsVisible)
+            return;
+        if (includeSelf && control.GetUnclippedCount() <= 0)
+            return;
+    }
+    LControl::ChildControlList& children = control.GetChildren();
+    for (std::uint32_t i = 0; i < children.GetCount(); ++i)
+    {
+        const RCPtr<LControl> child = children.GetAt(i, LControl::ChildControlList::DrawOrder);
+        CollectForUnclippedPass(*child, list, true);
+    }
+}
+
+// The whole subtree below control, parents before children.
+void CollectSubtree(LControl& control, RCPtrArray<LControl>& out)
+{
+    LControl::ChildControlList& children = control.GetChildren();
+    for (std::uint32_t i = 0; i < children.GetCount(); ++i)
+    {
+        const RCPtr<LControl>& child = children.GetAt(i);
+        out.Add(child);
+        CollectSubtree(*child, out);
+    }
+}
+
+// Pushes a render state for the scope, its opacity multiplied by a factor.
+class FadedState
+{
+public:
+    FadedState(const ConstRCPtr<LRenderer>& context, float factor) : m_clip(context, ClipSpec())
+    {
+        context->GetRenderState().opacity *= factor;
+    }
+
+private:
+    CAutoClip m_clip;
+};
+
+// DrawContent or DrawOverlay once per dirty rectangle, clipped to it.
+void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, bool overlay)
+{
+    for (const detail::RegionNode* n = dirty.GetHead(); n; n = n->next)
+    {
+        const RenderState& state = context->GetRenderState();
+        const RectT<double> moved(n->left - state.origin.x, n->top - state.origin.y,
+                                 static_cast<double>(n->right) - n->left, static_cast<double>(n->bottom) - n->top);
+        const RectT<double> cut = IntersectRects(moved, state.clip);
+        if (!HasArea(cut))
+            continue;
+        ClipSpec spec;
+        spec.flavor = ClipSpec::PushClipFlavor;
+        spec.frame = RectT<double>(0.0, 0.0, RoundCoordinate(control.GetSize().x), RoundCoordinate(control.GetSize().y));
+        spec.clip = cut;
+        spec.intersect = true;
+        CAutoClip clip(context, spec);
+        if (overlay)
+            control.DrawOverlay(context);
+        else
+            control.DrawContent(context);
+    }
+}
+
+} // namespace
+
+VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, RCPtrArray<LControl>& unclipped,
+                        bool unclippedPass)
+{
+    if (ClipsToParent(*this) == unclippedPass)
         return E_INVALIDARG;
+    const RCPtr<LControl> self(this);
+
+    bool drawn = false;
+    if (IsShown(*this))
+    {
+        const RectT<double> own(mPosition.x, mPosition.y, mSize.x, mSize.y);
+        // The part of the control inside the clip; the origin still goes to the control's own
+        // corner, so a control partly scrolled out keeps its content where it belongs.
+        const RectT<double> visible = unclippedPass ? own : IntersectRects(own, context->GetRenderState().clip);
+        if (HasArea(visible))
+        {
+            CAutoClip frame(context, RoundRect(own), visible, nullptr, true);
+            context->GetRenderState().opacity *= mOpacity;
+            const RectT<double> local(0.0, 0.0, mSize.x, mSize.y);
+            if (dirty.IntersectsRect(local, context->GetRenderState().origin))
+            {
+                drawn = true;
+                const std::uint32_t lookCount = mLooks.GetCount();
+                // Every look's client part lies under every look's frame.
+                for (std::uint32_t i = 0; i < lookCount; ++i)
+                    if (mLooks.GetAtConst(i) && GetLookWeight(i) > 0.0f)
+                    {
+                        FadedState fade(context, GetLookWeight(i));
+                        mLooks.GetAt(i)->DrawClientPart(*context, dirty);
+                    }
+                for (std::uint32_t i = 0; i < lookCount; ++i)
+                    if (mLooks.GetAtConst(i) && GetLookWeight(i) > 0.0f)
+                    {
+                        FadedState fade(context, GetLookWeight(i));
+                        mLooks.GetAt(i)->DrawNonClientParts(*context, dirty);
+                    }
+
+                DrawPerDirtyRect(*this, context, dirty, false);
+
+                const PointT<double> textOffset = mTextScrolls ? mScrollOffset : PointT<double>();
+                for (std::uint32_t i = 0; i < lookCount; ++i)
+                    if (mLooks.GetAtConst(i) && GetLookWeight(i) > 0.0f)
+                    {
+                        FadedState fade(context, GetLookWeight(i));
+                        mLooks.GetAt(i)->DrawLabelText(*context, dirty, textOffset);
+                        if (mChildren.GetCount() > 0)
+                            DrawChildren(context, dirty, static_cast<std::int32_t>(i), unclipped);
+                    }
+
+                DrawPerDirtyRect(*this, context, dirty, true);
+
+                for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
+                {
+                    LControl* child = mChildren.GetAt(i, ChildControlList::DrawOrder).Get();
+                    if (!ClipsToParent(*child) && IsShown(*child))
+                        AppendOnce(unclipped, child);
+                }
+            }
+        }
+    }
+    // Floating descendants of a control that was not drawn may still show outside it.
+    if (!drawn && mUnclippedCount > 0)
+        CollectForUnclippedPass(*this, unclipped, false);
     return S_OK;
 }
 
-VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>&, const LRectRegion&, std::int32_t, RCPtrArray<LControl>&)
+VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, std::int32_t lookIndex,
+                                RCPtrArray<LControl>& unclipped)
 {
+    const bool hasLook = lookIndex >= 0 && static_cast<std::uint32_t>(lookIndex) < mLooks.GetCount() &&
+                         mLooks.GetAtConst(static_cast<std::uint32_t>(lookIndex));
+    const RCPtr<LLook> look = hasLook ? mLooks.GetAt(static_cast<std::uint32_t>(lookIndex)) : RCPtr<LLook>();
+    const RectT<double> client =
+        look ? look->GetClientRect().ToDouble() : RectT<double>(0.0, 0.0, mSize.x, mSize.y);
+    const PointT<double> origin = client.TopLeft() - mScrollOffset;
+
+    // Runs 1 and 2 clip to the client area. The frame only places the origin: it reaches to
+    // the client area's far edges so that it cuts nothing the client clip lets through.
+    ClipSpec clipped;
+    clipped.flavor = ClipSpec::PushClipFlavor;
+    clipped.frame = RectT<double>(origin.x, origin.y, client.x + client.width - origin.x,
+                                  client.y + client.height - origin.y);
+    clipped.clip = RoundRect(client);
+    clipped.stencil = look ? look->GetStencil() : ConstRCPtr<LStencil>();
+    clipped.intersect = true;
+    const bool clientShows =
+        HasArea(clipped.clip) && HasArea(IntersectRects(clipped.clip, context->GetRenderState().clip));
+
+    const std::uint32_t count = mChildren.GetCount();
+    std::uint32_t cursor = 0;
+    for (int docked = 0; docked <= 1; ++docked)
+    {
+        auto qualifies = [&](std::uint32_t index) {
+            const LControl& child = *mChildren.GetAt(index, ChildControlList::DrawOrder);
+            return ClipsToParent(child) && DockedAxes(child) == docked;
+        };
+        if (cursor >= count || !qualifies(cursor))
+            continue;
+        if (clientShows)
+        {
+            CAutoClip clip(context, clipped);
+            for (; cursor < count && qualifies(cursor); ++cursor)
+            {
+                const RCPtr<LControl> child = mChildren.GetAt(cursor, ChildControlList::DrawOrder);
+                child->Draw(context, dirty, unclipped, false);
+            }
+        }
+        else
+        {
+            for (; cursor < count && qualifies(cursor); ++cursor)
+            {
+                const RCPtr<LControl> child = mChildren.GetAt(cursor, ChildControlList::DrawOrder);
+                if (child->mUnclippedCount > 0)
+                    CollectForUnclippedPass(*child, unclipped, false);
+            }
+        }
+    }
+
+    // Run 3: children docked on both axes may cover the frame, so only the origin moves.
+    auto bothDocked = [&](std::uint32_t index) {
+        const LControl& child = *mChildren.GetAt(index, ChildControlList::DrawOrder);
+        return ClipsToParent(child) && DockedAxes(child) == 2;
+    };
+    if (cursor < count && bothDocked(cursor))
+    {
+        ClipSpec translated;
+        translated.flavor = ClipSpec::PushTranslateFlavor;
+        translated.translation = origin;
+        CAutoClip clip(context, translated);
+        for (; cursor < count && bothDocked(cursor); ++cursor)
+        {
+            const RCPtr<LControl> child = mChildren.GetAt(cursor, ChildControlList::DrawOrder);
+            child->Draw(context, dirty, unclipped, false);
+        }
+    }
     return S_OK;
 }
 
@@ -35,15 +307,92 @@ VXRESULT LControl::DrawOverlay(const ConstRCPtr<LRenderer>&)
     return S_OK;
 }
 
-RCPtr<LControl> LControl::ControlFromPoint(const Point&, bool, Point& outPoint, std::int32_t&)
+RCPtr<LControl> LControl::ControlFromPoint(const Point& point, bool insideClip, Point& outPoint, std::int32_t& depth)
 {
     outPoint = Point();
+    mPressTarget = nullptr;
+    const bool contains = ContainsPoint(point);
+    if (!IsShown(*this) || (!contains && mUnclippedCount <= 0))
+        return nullptr;
+    const RCPtr<LControl> self(this);
+    const std::int32_t effective = GetEffectiveZOrder();
+
+    RCPtr<LControl> hit;
+    Point hitPoint;
+    std::int32_t hitDepth = depth;
+    if (mChildren.GetCount() > 0)
+    {
+        for (std::uint32_t look = 0; look < mLooks.GetCount(); ++look)
+        {
+            if (!mLooks.GetAtConst(look) || !(GetLookWeight(look) > 0.0f))
+                continue;
+            const Rect client = GetLookRect(static_cast<std::int32_t>(look)).RoundToInt();
+            const bool inClient = point.x >= client.x && point.x < client.Right() && point.y >= client.y &&
+                                  point.y < client.Bottom();
+            const PointT<double> inChildren(point.x - client.x + mScrollOffset.x, point.y - client.y + mScrollOffset.y);
+            for (std::uint32_t i = mChildren.GetCount(); i-- > 0;)
+            {
+                const RCPtr<LControl> child = mChildren.GetAt(i, ChildControlList::DrawOrder);
+                const bool examine = (!hit && (effective > NoZOrder ||
+                                               (contains && insideClip && (DockedAxes(*child) == 2 || inClient)))) ||
+                                     !ClipsToParent(*child) || child->mUnclippedCount > 0;
+                if (!examine)
+                    continue;
+                const Point childPoint = (inChildren - child->mPosition).RoundToInt();
+                Point found;
+                std::int32_t foundDepth = hitDepth;
+                const RCPtr<LControl> result =
+                    child->ControlFromPoint(childPoint, insideClip && contains, found, foundDepth);
+                if (result && (!hit || foundDepth > hitDepth))
+                {
+                    hit = result;
+                    hitPoint = found;
+                    hitDepth = foundDepth;
+                }
+            }
+        }
+    }
+
+    if (hit)
+    {
+        if (!mPressForwardPending)
+        {
+            outPoint = hitPoint;
+            depth = hit->GetEffectiveZOrder();
+            return hit;
+        }
+        // A drag-scrolling control takes the press itself and hands it on later.
+        mPressTarget = hit;
+        mPressTargetPoint = hitPoint;
+        mPressTargetDepth = hitDepth;
+    }
+
+    bool outsideParentClient = false;
+    if (mParent && DockedAxes(*this) != 2 && ClipsToParent(*this))
+    {
+        const PointT<double> inParent = GetPositionInParent();
+        const Point p(point.x + RoundToInteger(inParent.x), point.y + RoundToInteger(inParent.y));
+        const Rect client = mParent->GetLookRect(-1).RoundToInt();
+        outsideParentClient = !(p.x >= client.x && p.x < client.Right() && p.y >= client.y && p.y < client.Bottom());
+    }
+    const bool ranked = (effective > NoZOrder && effective > depth) || (effective == NoZOrder && insideClip);
+    if (ranked && contains && !outsideParentClient && !mHitTestExcluded && !IsTransparentAt(point))
+    {
+        outPoint = point;
+        depth = effective;
+        return self;
+    }
     return nullptr;
 }
 
 bool LControl::ContainsPoint(const Point& point)
 {
-    return point.x >= 0 && point.y >= 0 && point.x < mSize.x && point.y < mSize.y;
+    // The control's frame seen from its drawn (rounded) corner.
+    const double left = ClampToDoubleCoordinate(mPosition.x - RoundCoordinate(mPosition.x));
+    const double top = ClampToDoubleCoordinate(mPosition.y - RoundCoordinate(mPosition.y));
+    const double right = ClampToDoubleCoordinate(left + mSize.x);
+    const double bottom = ClampToDoubleCoordinate(top + mSize.y);
+    return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
 }
 
 bool LControl::IsTransparentAt(const Point& point)
@@ -54,13 +403,54 @@ bool LControl::IsTransparentAt(const Point& point)
     return true;
 }
 
-std::uint32_t LControl::GetColorAtPoint(std::int32_t, const Point&)
+std::uint32_t LControl::GetColorAtPoint(std::int32_t lookIndex, const Point& point)
 {
-    return 0x00FFFFFFu;
+    const RCPtr<LLook>& look = GetLook(lookIndex);
+    if (!look)
+        return 0x00FFFFFFu;
+    return look->GetColorAtPoint(point);
 }
 
-RCPtr<LControl> LControl::FindDropTarget(const ConstRCPtr<LControl>&, const Point&)
+RCPtr<LControl> LControl::FindDropTarget(const ConstRCPtr<LControl>& dragged, const Point& point)
 {
+    std::vector<RCPtr<LControl>> visited;
+    RCPtr<LControl> candidate(this);
+    while (candidate)
+    {
+        if (candidate->IsDropTarget(dragged))
+            return candidate;
+        if (ClipsToParent(*candidate))
+        {
+            candidate = candidate->mParent;
+            continue;
+        }
+        // A floating control refused: ask for whatever lies under it at the point.
+        if (std::find(visited.begin(), visited.end(), candidate) != visited.end())
+            return nullptr;
+        visited.push_back(candidate);
+        const RCPtr<LRootWindow>& root = candidate->GetRootWindowRef();
+        if (!root)
+            return nullptr;
+        const RCPtr<LRootWindow> window = root;
+        RCPtrArray<LControl> marked;
+        marked.Add(candidate);
+        CollectSubtree(*candidate, marked);
+        if (dragged)
+            marked.Add(RCPtr<LControl>(dragged));
+        std::vector<bool> before;
+        for (std::uint32_t i = 0; i < marked.GetCount(); ++i)
+        {
+            before.push_back(marked.GetAtConst(i)->IsHitTestExcluded());
+            marked.GetAt(i)->SetHitTestExcluded(true);
+        }
+        Point local;
+        RCPtr<LControl> under = window->FindControlAt(point, local, false);
+        for (std::uint32_t i = marked.GetCount(); i-- > 0;)
+            marked.GetAt(i)->SetHitTestExcluded(before[i]);
+        if (under && std::find(visited.begin(), visited.end(), under) != visited.end())
+            return nullptr;
+        candidate = under;
+    }
     return nullptr;
 }
 
@@ -73,31 +463,75 @@ std::int32_t LControl::GetEffectiveZOrder() const
     return order;
 }
 
-std::int32_t LControl::CollectUnclipped(RCPtrArray<LControl>&, bool, bool)
+std::int32_t LControl::CollectUnclipped(RCPtrArray<LControl>& list, bool stopAtHidden, bool includeSelf)
 {
-    return 0;
+    std::int32_t count = 0;
+    if (!ClipsToParent(*this))
+    {
+        if (stopAtHidden && !IsShown(*this))
+            return 0;
+        if (includeSelf)
+        {
+            list.Add(RCPtr<LControl>(this));
+            ++count;
+        }
+    }
+    else if (stopAtHidden && mLayout && !mLayout->IsVisible)
+    {
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
+    {
+        const RCPtr<LControl> child = mChildren.GetAt(i, ChildControlList::DrawOrder);
+        count += child->CollectUnclipped(list, stopAtHidden, true);
+    }
+    return count;
 }
 
-VXRESULT LControl::DrawLook(std::int32_t index, const ConstRCPtr<LRenderer>&, const LRectRegion&)
+VXRESULT LControl::DrawLook(std::int32_t index, const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty)
 {
-    if (!GetLook(index))
+    const RCPtr<LLook> look = GetLook(index);
+    if (!look)
         return E_FAIL;
-    return E_NOTIMPL;
+    LRenderer& renderer = *context;
+    look->DrawClientPart(renderer, dirty);
+    look->DrawNonClientParts(renderer, dirty);
+    look->DrawLabelText(renderer, dirty, mTextScrolls ? mScrollOffset : PointT<double>());
+    return S_OK;
 }
 
-void LControl::ClearLookRegion(std::int32_t)
+void LControl::ClearLookRegion(std::int32_t index)
 {
+    if (const RCPtr<LLook>& look = GetLook(index))
+        look->GetLookRegion().Clear();
 }
 
 void LControl::ClearLookRegions()
 {
+    for (std::uint32_t i = mLooks.GetCount(); i-- > 0;)
+        if (mLooks.GetAtConst(i))
+            mLooks.GetAt(i)->GetLookRegion().Clear();
 }
 
 VXRESULT LControl::SetLookRegionRect(std::int32_t lookA, std::int32_t lookB)
 {
-    if (!GetLook(lookA) || !GetLook(lookB))
+    const auto exists = [this](std::int32_t index) {
+        return index >= 0 && static_cast<std::uint32_t>(index) < mLooks.GetCount() &&
+               mLooks.GetAtConst(static_cast<std::uint32_t>(index));
+    };
+    if (!exists(lookA) || !exists(lookB))
         return E_INVALIDARG;
-    return E_NOTIMPL;
+    LLook& a = *mLooks.GetAt(static_cast<std::uint32_t>(lookA));
+    LLook& b = *mLooks.GetAt(static_cast<std::uint32_t>(lookB));
+    const Point size = mSize.RoundToInt();
+    const LRectRegion cut = b.GetLookRegion();
+    LRectRegion region;
+    region.AddRect(0, 0, size.x, size.y);
+    region.SubtractFrom(cut);
+    region.Normalize();
+    a.GetLookRegion() = std::move(region);
+    InvalidateInParent(RectT<double>(0.0, 0.0, mSize.x, mSize.y), ClipsToParent(*this));
+    return S_OK;
 }
 
 } // namespace VX

@@ -2,44 +2,87 @@
 // controls, visibility and enabled state with ancestors, clip-to-parent, the value range and
 // its mapping, the focus candidates and tab stops among the children, and hot-key lookups.
 //
-// Base bodies for now: the queries every creation step needs, and simple answers elsewhere.
+// Children sit in their parent's client coordinates: the origin is the top-left corner of the
+// parent's active client part, shifted by the parent's scroll offset.
 
 #include "framework/controlbase/LControl.h"
 
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/skin/HotKeys.h"
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace VX
 {
 
+namespace
+{
+
+// Where a control's children have their origin, seen from the control itself.
+PointT<double> ChildOrigin(const LControl& control)
+{
+    return control.GetLookRect(-1).TopLeft() - control.GetScrollOffset();
+}
+
+double RoundCoordinate(double v)
+{
+    return std::round(ClampToDoubleCoordinate(v));
+}
+
+} // namespace
+
 RectT<double> LControl::GetRootRect() const
 {
-    return RectT<double>(mPosition.x, mPosition.y, mSize.x, mSize.y);
+    PointT<double> origin;
+    GetOriginFromRoot(origin);
+    return RectT<double>(-origin.x, -origin.y, mSize.x, mSize.y);
 }
 
 PointT<double> LControl::GetPositionInParent() const
 {
-    return mPosition;
+    if (!mParent)
+        return mPosition;
+    return mPosition + ChildOrigin(*mParent);
 }
 
 std::int32_t LControl::GetOriginFromRoot(PointT<double>& origin) const
 {
-    origin = -mPosition;
+    PointT<double> position = mPosition;
+    for (const LControl* c = mParent.Get(); c; c = c->mParent.Get())
+        position = position + ChildOrigin(*c) + c->mPosition;
+    origin = -position;
     return 0;
 }
 
 RectT<double> LControl::GetParentArea() const
 {
+    if (mParent)
+    {
+        const PointT<double> p = GetPositionInParent();
+        return RectT<double>(-p.x, -p.y, mParent->mSize.x, mParent->mSize.y);
+    }
+    if (mRootWindow)
+    {
+        const Point size = mRootWindow->GetWindowSize();
+        return RectT<double>(-mPosition.x, -mPosition.y, size.x, size.y);
+    }
     return RectT<double>(0.0, 0.0, mSize.x, mSize.y);
 }
 
-void LControl::ConvertPointFrom(const LControl&, PointT<double>&) const
+void LControl::ConvertPointFrom(const LControl& other, PointT<double>& point) const
 {
+    const RectT<double> from = other.GetRootRect();
+    const RectT<double> to = GetRootRect();
+    point.x += RoundCoordinate(from.x) - RoundCoordinate(to.x);
+    point.y += RoundCoordinate(from.y) - RoundCoordinate(to.y);
 }
 
 void LControl::GetClientRect(RectT<double>& rect)
 {
-    rect = RectT<double>(0.0, 0.0, mSize.x, mSize.y);
+    const RectT<double> client = GetLookRect(-1);
+    rect = RectT<double>(0.0, 0.0, ClampToDoubleCoordinate(client.width), ClampToDoubleCoordinate(client.height));
 }
 
 void LControl::GetVisibleClientRect(RectT<double>& rect)
@@ -74,6 +117,11 @@ bool LControl::SetClipToParent(bool clip)
 {
     if (!mLayout || mLayout->ClipToParent == clip)
         return mLayout ? mLayout->ClipToParent : true;
+    const RCPtr<LControl> self(this);
+    const RectT<double> whole(0.0, 0.0, mSize.x, mSize.y);
+    // Clipped from now on: repaint where it may have drawn outside the parent.
+    if (clip)
+        InvalidateInParent(whole, false);
     mLayout->ClipToParent = clip;
     if (mParent)
     {
@@ -83,6 +131,8 @@ bool LControl::SetClipToParent(bool clip)
         else
             mParent->IncrementUnclippedCount();
     }
+    if (!clip)
+        InvalidateInParent(whole, false);
     return clip;
 }
 
@@ -123,27 +173,91 @@ double LControl::PositionFromValue(double value) const
 
 bool LControl::CanTakeFocus()
 {
+    if (!IsEffectivelyVisible(true) || !IsEnabled(true) || mNotFocusable)
+        return false;
+    for (const RCPtr<LControl>& child : SnapshotChildren())
+        if (IsChild(child.Get()) && (child->IsFocusTarget() || child->CanTakeFocus()))
+            return true;
     return false;
 }
 
 bool LControl::IsFocusTarget()
 {
-    return false;
+    if (!IsEffectivelyVisible(true) || !IsEnabled(true) || mNotFocusable || CanTakeFocus())
+        return false;
+    if (!mParent || mActivationBoundary)
+        return true;
+    for (const LControl* c = mParent.Get(); c; c = c->mParent.Get())
+    {
+        if (c->mNotFocusable)
+            return false;
+        if (c->mActivationBoundary)
+            break;
+    }
+    return true;
 }
 
-RCPtr<LControl> LControl::GetNextTabStop(const ConstRCPtr<LControl>&, bool)
+namespace
 {
+
+bool IsTabStopCandidate(const LControl& child)
+{
+    return child.IsEffectivelyVisible(true) && child.IsEnabled(true);
+}
+
+} // namespace
+
+RCPtr<LControl> LControl::GetNextTabStop(const ConstRCPtr<LControl>& from, bool backward)
+{
+    if (!from || !IsChild(from.Get()))
+        return nullptr;
+    const std::int32_t count = static_cast<std::int32_t>(mChildren.GetCount());
+    const std::int32_t start = mChildren.IndexOf(from.Get(), ChildControlList::TabOrder);
+    if (start < 0)
+        return nullptr;
+    const auto step = [&](std::int32_t index) { return backward ? (index + count - 1) % count : (index + 1) % count; };
+    std::int32_t index = step(start);
+    if (index == start)
+        return IsTabStopCandidate(*from) ? RCPtr<LControl>(from) : RCPtr<LControl>();
+    for (; index != start; index = step(index))
+    {
+        const RCPtr<LControl>& child = mChildren.GetAt(static_cast<std::uint32_t>(index), ChildControlList::TabOrder);
+        if (IsTabStopCandidate(*child))
+            return child;
+    }
     return nullptr;
+}
+
+const RCPtr<LControl>& LControl::FindFocusCandidateFrom(bool last)
+{
+    const std::uint32_t count = mChildren.GetCount();
+    if (count == 0)
+        return RCPtr<LControl>::Null;
+    const RCPtr<LControl> first = mChildren.GetAt(last ? count - 1 : 0, ChildControlList::TabOrder);
+    const auto takes = [](LControl& c) { return c.IsFocusTarget() || c.CanTakeFocus(); };
+    RCPtr<LControl> current = first;
+    // The chain skips hidden and disabled children, so it need not come back to the first one:
+    // it ends at the first child it meets twice.
+    std::vector<LControl*> seen;
+    for (;;)
+    {
+        if (takes(*current))
+            return mChildren.GetAt(static_cast<std::uint32_t>(mChildren.IndexOf(current.Get())));
+        seen.push_back(current.Get());
+        current = GetNextTabStop(current, last);
+        if (!current || current == first || std::find(seen.begin(), seen.end(), current.Get()) != seen.end())
+            return RCPtr<LControl>::Null;
+    }
 }
 
 const RCPtr<LControl>& LControl::FindFocusCandidate()
 {
-    return RCPtr<LControl>::Null;
+    return FindFocusCandidateFrom(false);
 }
 
 const RCPtr<LControl>& LControl::FindLastFocusCandidate()
 {
-    return RCPtr<LControl>::Null;
+    return FindFocusCandidateFrom(true);
 }
 
 const RCPtr<LControl>& LControl::GetFocusedChild() const
@@ -157,14 +271,27 @@ const RCPtr<LControl>& LControl::GetFocusedChild() const
     return RCPtr<LControl>::Null;
 }
 
-VXRESULT LControl::GetHotKeysFor(const String&, KeyCode&) const
+VXRESULT LControl::GetHotKeysFor(const String& command, KeyCode& firstKey) const
 {
-    return E_NOTIMPL;
+    Array<KeyCode> keys = mHotKeys.GetHotKeys(command);
+    if (keys.GetCount() == 0)
+        if (const RCPtr<LRootWindow>& root = GetRootWindowRef())
+            if (LGlobalHotKeyManager* manager = root->GetHotKeyManager())
+                keys = manager->GetHotKeys(command);
+    if (keys.GetCount() == 0)
+    {
+        firstKey = KeyCode();
+        firstKey.Code = KeyCode::NoTextBit;
+        return 1;
+    }
+    firstKey = keys.GetAtConst(0);
+    return S_OK;
 }
 
-bool LControl::HasHotKey(const String&) const
+bool LControl::HasHotKey(const String& command) const
 {
-    return false;
+    KeyCode key;
+    return GetHotKeysFor(command, key) == S_OK;
 }
 
 } // namespace VX

@@ -3,24 +3,111 @@
 // outside their parents are covered too. The bounds and scroll hooks that derived controls
 // replace live here as well.
 //
-// Base bodies for now: nothing reaches the root window.
+// Two rectangles travel up together: the one cut at every level that clips, and the uncut
+// one, which the root window receives when some level on the way floats freely.
 
 #include "framework/controlbase/LControl.h"
+
+#include "framework/controlbase/LRootWindow.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace VX
 {
 
-std::int32_t LControl::InvalidateRect(const RectT<double>&, bool, const RectT<double>&)
+namespace
 {
-    return 1;
+
+RectT<double> IntersectRects(const RectT<double>& a, const RectT<double>& b)
+{
+    const double left = std::max(a.x, b.x);
+    const double top = std::max(a.y, b.y);
+    const double right = std::min(a.x + a.width, b.x + b.width);
+    const double bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
 }
 
-void LControl::InvalidateInParent(const RectT<double>&, bool)
+RectT<double> Moved(const RectT<double>& r, const PointT<double>& by)
 {
+    return {r.x + by.x, r.y + by.y, r.width, r.height};
+}
+
+// The whole pixels a rectangle touches, so that no partly covered pixel stays stale.
+Rect CoveringPixels(const RectT<double>& r)
+{
+    const double left = std::floor(ClampToDoubleCoordinate(r.x));
+    const double top = std::floor(ClampToDoubleCoordinate(r.y));
+    const double right = std::ceil(ClampToDoubleCoordinate(r.x + r.width));
+    const double bottom = std::ceil(ClampToDoubleCoordinate(r.y + r.height));
+    const std::int32_t x = RoundToInteger(left);
+    const std::int32_t y = RoundToInteger(top);
+    return Rect(x, y, SaturateToInteger(static_cast<std::int64_t>(RoundToInteger(right)) - x),
+                SaturateToInteger(static_cast<std::int64_t>(RoundToInteger(bottom)) - y));
+}
+
+} // namespace
+
+std::int32_t LControl::InvalidateRect(const RectT<double>& rect, bool clip, const RectT<double>& local)
+{
+    if (!mLayout || !mLayout->IsVisible || !(mSize.x > 0.0) || !(mSize.y > 0.0))
+        return 1;
+    RectT<double> cut = rect;
+    if (clip && mLayout->ClipToParent)
+    {
+        cut = IntersectRects(rect, RectT<double>(0.0, 0.0, mSize.x, mSize.y));
+        if (cut.IsEmpty())
+            return 1;
+    }
+    else
+    {
+        clip = false;
+    }
+
+    if (mParent)
+    {
+        const PointT<double> by = GetPositionInParent();
+        const RCPtr<LControl> parent = mParent;
+        return parent->InvalidateRect(Moved(cut, by), clip, Moved(local, by));
+    }
+    if (const RCPtr<LRootWindow>& root = mRootWindow)
+    {
+        // The top-level control's own coordinates sit at its position in the window.
+        const RectT<double> dirty = clip ? IntersectRects(cut, local) : local;
+        if (!dirty.IsEmpty())
+            RCPtr<LRootWindow>(root)->InvalidateRect(CoveringPixels(Moved(dirty, mPosition)));
+    }
+    return 0;
+}
+
+void LControl::InvalidateInParent(const RectT<double>& rect, bool clip)
+{
+    if (!mParent)
+    {
+        InvalidateRect(rect, clip, rect);
+        return;
+    }
+    const PointT<double> by = GetPositionInParent();
+    const RectT<double> moved = Moved(rect, by);
+    const RCPtr<LControl> parent = mParent;
+    parent->InvalidateRect(moved, clip, moved);
 }
 
 void LControl::InvalidateUnclippedDescendants()
 {
+    if (mUnclippedCount <= 0)
+    {
+        if (mLayout && !mLayout->ClipToParent)
+            InvalidateInParent(RectT<double>(0.0, 0.0, mSize.x, mSize.y), false);
+        return;
+    }
+    RCPtrArray<LControl> floating;
+    CollectUnclipped(floating, false, false);
+    for (std::uint32_t i = 0; i < floating.GetCount(); ++i)
+    {
+        LControl& control = *floating.GetAt(i);
+        control.InvalidateInParent(RectT<double>(0.0, 0.0, control.mSize.x, control.mSize.y), false);
+    }
 }
 
 void LControl::InvalidateWhole()
