@@ -387,12 +387,9 @@ RCPtr<LControl> LControl::ControlFromPoint(const Point& point, bool insideClip, 
 
 bool LControl::ContainsPoint(const Point& point)
 {
-    // The control's frame seen from its drawn (rounded) corner.
-    const double left = ClampToDoubleCoordinate(mPosition.x - RoundCoordinate(mPosition.x));
-    const double top = ClampToDoubleCoordinate(mPosition.y - RoundCoordinate(mPosition.y));
-    const double right = ClampToDoubleCoordinate(left + mSize.x);
-    const double bottom = ClampToDoubleCoordinate(top + mSize.y);
-    return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+    // The point is taken from the drawn (rounded) corner, so the frame runs from 0 to the size.
+    return point.x >= 0 && point.y >= 0 && point.x < ClampToDoubleCoordinate(mSize.x) &&
+           point.y < ClampToDoubleCoordinate(mSize.y);
 }
 
 bool LControl::IsTransparentAt(const Point& point)

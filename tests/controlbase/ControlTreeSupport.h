@@ -1,0 +1,154 @@
+#pragma once
+// Shared by the drawing, hit-testing, geometry and invalidation tests: controls placed by hand
+// (their layout rules say the same, so a layout pass leaves them where they are) and looks of
+// solid colours with a client part inset from the edges and an optional frame bar along the top.
+
+#include "ControlTestSupport.h"
+
+#include "framework/controlbase/LControl.h"
+#include "framework/render/Look.h"
+#include "framework/render/LookDescriptors.h"
+
+#include <functional>
+#include <string>
+
+namespace ControlTest
+{
+
+inline VX::RCPtr<VX::LVisualPartDescriptor> SolidPart(const char* name, std::uint32_t argb)
+{
+    auto colorizer = VX::RCPtr<VX::LColorizer>::New(W(name), 0, VX::Color::FromARGB(argb), VX::Color(), 0.0f, 0.0f,
+                                                    0.0f, 0.0f);
+    return VX::RCPtr<VX::LVisualPartDescriptor>::New(W(name), VX::BitmapReference{}, 0, colorizer, 1, 1, 1.0f,
+                                                     VX::BitmapReference{});
+}
+
+// flags: 1 left, 2 top, 4 right, 8 bottom given.
+inline VX::RCPtr<VX::LDockedPart> DockedPart(const VX::RCPtr<VX::LVisualPartDescriptor>& part, int flags, int left,
+                                             int top, int right, int bottom, int width = 0, int height = 0)
+{
+    VX::DockedPartEntry entry;
+    entry.DockFlags = flags;
+    entry.OffsetLeft = left;
+    entry.OffsetTop = top;
+    entry.OffsetRight = right;
+    entry.OffsetBottom = bottom;
+    entry.Width = width;
+    entry.HasWidth = width > 0;
+    entry.Height = height;
+    entry.HasHeight = height > 0;
+    return VX::RCPtr<VX::LDockedPart>::New(part, entry);
+}
+
+struct LookSpec
+{
+    std::uint32_t client = 0xFF808080u;
+    int inset = 0;              // the client part leaves this much on every side
+    std::uint32_t frame = 0;    // a bar of height inset along the top; 0: none
+    std::uint32_t leftEdge = 0; // a bar of width inset along the left; 0: none
+};
+
+inline VX::ConstRCPtr<VX::LLook> SolidLook(const LookSpec& spec)
+{
+    auto descriptor = VX::RCPtr<VX::LLookDescriptor>::New(W("solid"));
+    if (spec.frame)
+        descriptor->AddNonClientPart(DockedPart(SolidPart("frame", spec.frame), 1 | 2 | 4, 0, 0, 0, 0, 0, spec.inset));
+    if (spec.leftEdge)
+        descriptor->AddNonClientPart(DockedPart(SolidPart("edge", spec.leftEdge), 1 | 2 | 8, 0, 0, 0, 0, spec.inset));
+    descriptor->SetClientPart(DockedPart(SolidPart("client", spec.client), VX::LDockedPart::DockAll, spec.inset,
+                                         spec.inset, -spec.inset, -spec.inset));
+    return VX::LLook::Create(descriptor, false);
+}
+
+// A control whose tests reach its protected state and whose content and overlay hooks can be
+// watched.
+class TreeControl : public RecordingControl
+{
+public:
+    using RecordingControl::RecordingControl;
+
+    VXRESULT DrawContent(const VX::ConstRCPtr<VX::LRenderer>& context) override
+    {
+        if (onContent)
+            onContent(*context);
+        return S_OK;
+    }
+    VXRESULT DrawOverlay(const VX::ConstRCPtr<VX::LRenderer>& context) override
+    {
+        if (onOverlay)
+            onOverlay(*context);
+        return S_OK;
+    }
+    bool IsDropTarget(const VX::ConstRCPtr<VX::LControl>& dragged) override
+    {
+        return acceptsDrops && dragged.Get() != this;
+    }
+
+    void SetScroll(double x, double y) { mScrollOffset = VX::PointT<double>(x, y); }
+    void SetPressForwardPending(bool pending) { mPressForwardPending = pending; }
+    const VX::RCPtr<VX::LControl>& GetPressTarget() const { return mPressTarget; }
+
+    std::function<void(VX::LRenderer&)> onContent;
+    std::function<void(VX::LRenderer&)> onOverlay;
+    bool acceptsDrops = false;
+};
+
+struct Placement
+{
+    double x = 0, y = 0, width = 0, height = 0;
+    bool dockX = false, dockY = false;
+    bool clip = true;
+    int z = 0;
+    int tabStop = 0;
+};
+
+// A control under parent (or top-level), placed at the rectangle in the parent's client
+// coordinates. A docked axis keeps its place while the parent scrolls: its position includes the
+// parent's scroll offset, as layout would set it.
+inline VX::RCPtr<TreeControl> Place(VX::LControl* parent, const char* name, const Placement& p)
+{
+    VX::RCPtr<TreeControl> control(new TreeControl(VX::ConstRCPtr<VX::LControl>(parent), W(name)));
+    const auto descriptor = VX::RCPtr<VX::LControlDescriptor>::New(W("Test.Control"), W(name), nullptr);
+    const auto layout = VX::RCPtr<VX::LLayoutDescriptor>::New();
+    layout->ClipToParent = p.clip;
+    layout->Z_Order = p.z;
+    layout->TabStop = p.tabStop;
+    const double position[2] = {p.x, p.y};
+    const double size[2] = {p.width, p.height};
+    const bool docked[2] = {p.dockX, p.dockY};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        layout->Position[axis].Kind = 1;
+        layout->Position[axis].Absolute = position[axis];
+        layout->Position[axis].IsDocked = docked[axis];
+        layout->Size[axis].Kind = 2;
+        layout->Size[axis].Absolute = size[axis];
+    }
+    descriptor->SetLayout(layout);
+    control->ApplyDescriptor(descriptor);
+    control->SetNotFocusable(false);
+    VX::PointT<double> at(p.x, p.y);
+    if (parent)
+    {
+        if (p.dockX)
+            at.x += parent->GetScrollOffset().x;
+        if (p.dockY)
+            at.y += parent->GetScrollOffset().y;
+    }
+    control->SetBounds(at, VX::PointT<double>(p.width, p.height));
+    return control;
+}
+
+// Adds the looks with their weights; the looks take the control's size.
+inline void GiveLooks(VX::LControl& control, std::initializer_list<std::pair<LookSpec, float>> looks)
+{
+    for (const auto& [spec, weight] : looks)
+    {
+        const VX::ConstRCPtr<VX::LLook> look = SolidLook(spec);
+        look->SetSize(control.GetSize().RoundToInt());
+        const std::int32_t index = control.AddLook(look);
+        control.SetLookWeight(static_cast<std::uint32_t>(index), weight, false);
+    }
+}
+
+} // namespace ControlTest
