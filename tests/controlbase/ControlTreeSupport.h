@@ -86,6 +86,7 @@ public:
 
     void SetScroll(double x, double y) { mScrollOffset = VX::PointT<double>(x, y); }
     void SetPressForwardPending(bool pending) { mPressForwardPending = pending; }
+    void SetHasFocusForTest(bool focus) { mHasFocus = focus; }
     const VX::RCPtr<VX::LControl>& GetPressTarget() const { return mPressTarget; }
 
     std::function<void(VX::LRenderer&)> onContent;
