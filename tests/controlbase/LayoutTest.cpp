@@ -189,7 +189,10 @@ protected:
         const RCPtr<LControl> control = Find(path);
         if (!control)
             return "missing";
-        return Text(control->GetRootRect());
+        // In the parent's client coordinates, where the rules place a control.
+        const VX::PointT<double>& position = control->GetPosition();
+        const VX::PointT<double>& size = control->GetSize();
+        return Text(VX::RectT<double>(position.x, position.y, size.x, size.y));
     }
 
     PlacementServices services;
