@@ -20,7 +20,7 @@ using NotificationID = const wchar_t*;
 // Returns the identifier of a name (or of an identifier), null for a null or empty name.
 NotificationID GetNotificationID(const wchar_t* name);
 
-// Guards the name table and the notification pool.
+// Guards the name table.
 Mutex& GetNotificationLock();
 
 // Every interned name, in order of first use. Entries are only appended, so identifiers stay
@@ -58,7 +58,8 @@ public:
 
 private:
     LNotification() = default;
-    void ReturnToPool();
+    // Hands the caller's single reference to the pool; false (nothing done) with pooling off.
+    bool ReturnToPool();
 
     // Set and cleared by the queues.
     bool TryMarkPosted() { return !m_posted.exchange(true); }

@@ -6,18 +6,36 @@
 namespace VX
 {
 
-Mutex& GetNotificationQueueLock()
+// --- ring ------------------------------------------------------------------------------------
+
+void LNotificationQueue::Ring::Push(const RCPtr<LNotification>& item)
 {
-    // Never destroyed: queues held by other statics may outlive it otherwise.
-    static Mutex* lock = new Mutex;
-    return *lock;
+    const auto size = static_cast<std::uint32_t>(m_slots.size());
+    if (m_count == size)
+    {
+        // Doubled, oldest first, so the order is kept.
+        std::vector<RCPtr<LNotification>> grown(size ? size * 2 : 256);
+        for (std::uint32_t i = 0; i < m_count; ++i)
+            grown[i] = std::move(m_slots[(m_first + i) & (size - 1)]);
+        m_slots.swap(grown);
+        m_first = 0;
+    }
+    m_slots[(m_first + m_count) & (m_slots.size() - 1)] = item;
+    ++m_count;
+}
+
+RCPtr<LNotification> LNotificationQueue::Ring::Pop()
+{
+    RCPtr<LNotification> item = std::move(m_slots[m_first]);
+    m_first = (m_first + 1) & static_cast<std::uint32_t>(m_slots.size() - 1);
+    --m_count;
+    return item;
 }
 
 // --- queue -----------------------------------------------------------------------------------
 
 LNotificationQueue::LNotificationQueue()
-    : m_ring(&GetNotificationQueueLock()), m_postingReceiver(new LPostingReceiver(*this)),
-      m_idle(LNotification::Create(NID_IDLE))
+    : m_postingReceiver(new LPostingReceiver(*this)), m_idle(LNotification::Create(NID_IDLE))
 {
     // The posting receiver's reference on this queue.
     AdjustInternalCount(+1);
@@ -35,7 +53,7 @@ bool LNotificationQueue::IsSelf(const LNotificationDistributor* distributor) con
 
 VXRESULT LNotificationQueue::SetDistributor(const ConstRCPtr<LNotificationDistributor>& distributor)
 {
-    MutexLock lock(GetNotificationQueueLock());
+    std::lock_guard lock(m_lock);
     if (m_distributor || m_closed)
         return E_FAIL;
     m_distributor = distributor;
@@ -47,7 +65,7 @@ VXRESULT LNotificationQueue::SetDistributor(const ConstRCPtr<LNotificationDistri
 
 void LNotificationQueue::AttachOwnDistributor(LNotificationDistributor& distributor)
 {
-    MutexLock lock(GetNotificationQueueLock());
+    std::lock_guard lock(m_lock);
     // Moved in: a temporary reference released here, before anyone holds the object, would
     // look like the last outside reference going.
     m_distributor = RCPtr<LNotificationDistributor>(&distributor);
@@ -56,8 +74,14 @@ void LNotificationQueue::AttachOwnDistributor(LNotificationDistributor& distribu
 
 bool LNotificationQueue::IsClosed() const
 {
-    MutexLock lock(GetNotificationQueueLock());
+    std::lock_guard lock(m_lock);
     return m_closed;
+}
+
+std::uint32_t LNotificationQueue::GetCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_ring.GetCount();
 }
 
 VXRESULT LNotificationQueue::Post(const RCPtr<LNotification>& notification)
@@ -66,7 +90,13 @@ VXRESULT LNotificationQueue::Post(const RCPtr<LNotification>& notification)
         return E_INVALIDARG;
     RCPtr<LNotificationDistributor> distributor;
     {
-        MutexLock lock(GetNotificationQueueLock());
+        std::lock_guard lock(m_lock);
+        if (m_distributor && !m_closed && !m_distributor->MayHaveLatestOnly())
+        {
+            // Nobody wants only the latest: nothing to mark, one trip through the lock.
+            m_ring.Push(notification);
+            return S_OK;
+        }
         distributor = m_distributor;
     }
     if (!distributor)
@@ -77,13 +107,13 @@ VXRESULT LNotificationQueue::Post(const RCPtr<LNotification>& notification)
     // Marked under the pool's lock, since the UI thread delivers from the same pool.
     if (const auto pool = distributor->FindClientPool(notification->GetIdentifier()))
         pool->MarkPending(notification);
-    MutexLock lock(GetNotificationQueueLock());
+    std::lock_guard lock(m_lock);
     if (m_closed)
     {
         notification->ClearPosted();
         return E_FAIL;
     }
-    m_ring.Enqueue(notification);
+    m_ring.Push(notification);
     return S_OK;
 }
 
@@ -106,22 +136,25 @@ bool LNotificationQueue::Process(bool idle)
 
         std::uint32_t remaining;
         std::uint32_t generation;
+        RCPtr<LNotificationDistributor> distributor;
         {
-            MutexLock lock(GetNotificationQueueLock());
+            std::lock_guard lock(m_lock);
             remaining = m_ring.GetCount();
             generation = m_clearGeneration;
+            distributor = m_distributor;
         }
         // Only what was queued when the pass began; a Clear or Close during the pass ends it.
+        // A distributor is attached once and only Close takes it away, so while one is
+        // attached it is the one held here.
         for (; remaining > 0; --remaining)
         {
             RCPtr<LNotification> notification;
-            RCPtr<LNotificationDistributor> distributor;
             {
-                MutexLock lock(GetNotificationQueueLock());
-                if (generation != m_clearGeneration || !m_distributor || m_ring.GetCount() == 0)
+                std::lock_guard lock(m_lock);
+                if (generation != m_clearGeneration || !m_distributor || m_distributor.Get() != distributor.Get() ||
+                    m_ring.GetCount() == 0)
                     break;
-                m_ring.Dequeue(notification);
-                distributor = m_distributor;
+                notification = m_ring.Pop();
             }
             // Posting it again is refused until its delivery is over, however that ends.
             struct PostedGuard
@@ -136,7 +169,7 @@ bool LNotificationQueue::Process(bool idle)
     {
         RCPtr<LNotificationDistributor> distributor;
         {
-            MutexLock lock(GetNotificationQueueLock());
+            std::lock_guard lock(m_lock);
             distributor = m_distributor;
         }
         if (distributor)
@@ -148,11 +181,11 @@ bool LNotificationQueue::Process(bool idle)
 bool LNotificationQueue::Clear()
 {
     std::vector<RCPtr<LNotification>> dropped;
-    MutexLock lock(GetNotificationQueueLock());
+    std::lock_guard lock(m_lock);
     ++m_clearGeneration;
     for (std::uint32_t k = m_ring.GetCount(); k > 0; --k)
     {
-        dropped.push_back(m_ring.Dequeue());
+        dropped.push_back(m_ring.Pop());
         dropped.back()->ClearPosted();
     }
     return m_ring.GetCount() > 0;
@@ -161,7 +194,7 @@ bool LNotificationQueue::Clear()
 void LNotificationQueue::Close()
 {
     {
-        MutexLock lock(GetNotificationQueueLock());
+        std::lock_guard lock(m_lock);
         if (m_closed)
             return;
         m_closed = true;
@@ -171,11 +204,14 @@ void LNotificationQueue::Close()
     RCPtr<LPostingReceiver> receiver;
     RCPtr<LNotificationQueue> receiverHold;
     {
-        MutexLock lock(GetNotificationQueueLock());
+        std::lock_guard lock(m_lock);
         distributor = std::move(m_distributor);
         receiver = std::move(m_postingReceiver);
-        if (receiver)
-            receiverHold = std::move(receiver->m_queue);
+    }
+    if (receiver)
+    {
+        std::lock_guard lock(receiver->m_lock);
+        receiverHold = std::move(receiver->m_queue);
     }
     // The internal counts go before the references they stood for.
     if (IsSelf(distributor.Get()))
@@ -185,7 +221,7 @@ void LNotificationQueue::Close()
 
 ConstRCPtr<LNotificationReceiver> LNotificationQueue::GetPostingReceiver() const
 {
-    MutexLock lock(GetNotificationQueueLock());
+    std::lock_guard lock(m_lock);
     return m_postingReceiver;
 }
 
@@ -202,7 +238,7 @@ VXRESULT LNotificationQueue::LPostingReceiver::OnNotification(const RCPtr<LNotif
 {
     RCPtr<LNotificationQueue> queue;
     {
-        MutexLock lock(GetNotificationQueueLock());
+        std::lock_guard lock(m_lock);
         queue = m_queue;
     }
     if (!queue || !notification)

@@ -3,7 +3,6 @@
 // idle) delivers through the queue's distributor with no lock held. A centre is a named
 // distributor and queue in one; the manager owns the centres and processes them at idle.
 
-#include "framework/containers/RCPtrQueue.h"
 #include "framework/core/Locks.h"
 #include "framework/core/NotificationDistributor.h"
 #include "framework/core/String.h"
@@ -11,12 +10,11 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <vector>
 
 namespace VX
 {
-
-// Guards the rings, distributors and posting receivers of every notification queue.
-Mutex& GetNotificationQueueLock();
 
 class LNotificationQueue : public virtual LRefCountedObject
 {
@@ -42,7 +40,7 @@ public:
     void Close();
     bool IsClosed() const;
 
-    std::uint32_t GetCount() const { return m_ring.GetCount(); }
+    std::uint32_t GetCount() const;
     // Turns a delivery into a post to this queue; null after Close.
     ConstRCPtr<LNotificationReceiver> GetPostingReceiver() const;
 
@@ -56,9 +54,25 @@ protected:
 private:
     bool IsSelf(const LNotificationDistributor* distributor) const;
 
+    // First in, first out; grows by doubling and never refuses an item.
+    class Ring
+    {
+    public:
+        std::uint32_t GetCount() const { return m_count; }
+        void Push(const RCPtr<LNotification>& item);
+        RCPtr<LNotification> Pop();
+
+    private:
+        std::vector<RCPtr<LNotification>> m_slots;
+        std::uint32_t m_first = 0;
+        std::uint32_t m_count = 0;
+    };
+
     std::atomic<bool> m_processing{false};
-    RCPtrQueue<LNotification, 256, Mutex> m_ring;
-    // The three below change under the queue lock.
+    // Each queue has its own lock: producers of one queue never wait for another's.
+    mutable std::mutex m_lock;
+    Ring m_ring;
+    // The ones below change under the queue lock.
     RCPtr<LNotificationDistributor> m_distributor;
     RCPtr<LPostingReceiver> m_postingReceiver;
     bool m_closed = false;
@@ -80,6 +94,7 @@ private:
     friend class LNotificationQueue;
     explicit LPostingReceiver(LNotificationQueue& queue) : m_queue(&queue) {}
 
+    std::mutex m_lock; // guards m_queue, which the queue's Close takes away
     RCPtr<LNotificationQueue> m_queue;
 };
 

@@ -77,6 +77,67 @@ private:
     Cursor m_cursor;
 };
 
+// A dispatch reading the published list. Removals made while any reading is under way retire
+// what they take away instead of freeing it.
+class LNotificationDistributor::LNotificationClientPool::Reading
+{
+public:
+    explicit Reading(LNotificationClientPool& pool) : m_pool(pool)
+    {
+        m_pool.m_readers.fetch_add(1);
+        m_list = m_pool.m_published.load();
+    }
+    ~Reading()
+    {
+        if (m_pool.m_readers.fetch_sub(1) == 1 && m_pool.m_hasRetired.load())
+            m_pool.ReleaseRetired();
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    const Published* List() const { return m_list; }
+
+private:
+    LNotificationClientPool& m_pool;
+    const Published* m_list;
+};
+
+LNotificationDistributor::LNotificationClientPool::~LNotificationClientPool()
+{
+    delete m_published.load();
+}
+
+void LNotificationDistributor::LNotificationClientPool::Publish()
+{
+    auto list = std::make_unique<Published>();
+    list->registrations.reserve(m_registrations.size());
+    for (const auto& registration : m_registrations)
+        list->registrations.push_back(registration.get());
+    std::unique_ptr<const Published> old(m_published.exchange(list.release()));
+    // Read after the exchange: a dispatch not counted by now reads the new list.
+    if (old && m_readers.load() > 0)
+    {
+        m_retiredLists.push_back(std::move(old));
+        m_hasRetired.store(true);
+    }
+}
+
+void LNotificationDistributor::LNotificationClientPool::ReleaseRetired()
+{
+    std::vector<std::unique_ptr<const Published>> lists;
+    std::vector<std::unique_ptr<Registration>> registrations;
+    {
+        MutexLock lock(m_lock);
+        // A dispatch that began since reads only what is published now.
+        if (m_readers.load() != 0)
+            return;
+        lists.swap(m_retiredLists);
+        registrations.swap(m_retiredRegistrations);
+        m_hasRetired.store(false);
+    }
+    // The receivers' last references may go here, with no lock held.
+}
+
 std::int32_t LNotificationDistributor::LNotificationClientPool::GetFlags() const
 {
     MutexLock lock(m_lock);
@@ -97,19 +158,20 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::AddClient(const Cons
     MutexLock lock(m_lock);
     for (auto it = m_registrations.rbegin(); it != m_registrations.rend(); ++it)
     {
-        if (it->receiver.Get() != receiver.Get())
+        if ((*it)->target != receiver.Get())
             continue;
-        if (it->flags != flags)
+        if ((*it)->flags.load() != flags)
         {
-            it->flags = flags;
+            (*it)->flags.store(flags);
             m_flags = 0;
             for (const auto& registration : m_registrations)
-                m_flags |= registration.flags;
+                m_flags |= registration->flags.load();
         }
         return S_OK;
     }
-    m_registrations.push_back({RCPtr<LNotificationReceiver>(receiver), nullptr, flags});
+    m_registrations.push_back(std::make_unique<Registration>(receiver, flags));
     m_flags |= flags;
+    Publish();
     return S_OK;
 }
 
@@ -117,22 +179,35 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::RemoveClient(LNotifi
                                                                          RCPtr<LNotificationReceiver>* removed,
                                                                          RCPtr<LNotification>* pending)
 {
-    Registration registration;
+    RCPtr<LNotificationReceiver> receiverHeld;
+    RCPtr<LNotification> pendingHeld;
     {
         MutexLock lock(m_lock);
         const std::int32_t index = FindClient(receiver);
         if (index < 0)
             return S_FALSE;
-        registration = std::move(m_registrations[index]);
+        std::unique_ptr<Registration> registration = std::move(m_registrations[index]);
         m_registrations.erase(m_registrations.begin() + index);
         for (Cursor* cursor = m_cursors; cursor; cursor = cursor->next)
             if (index < cursor->index)
                 --cursor->index;
+        registration->removed.store(true);
+        Publish();
+        pendingHeld = std::move(registration->pending);
+        if (m_readers.load() > 0)
+        {
+            // A dispatch may still call it: the registration keeps its reference until then.
+            receiverHeld = registration->receiver;
+            m_retiredRegistrations.push_back(std::move(registration));
+            m_hasRetired.store(true);
+        }
+        else
+            receiverHeld = std::move(registration->receiver);
     }
     if (removed)
-        *removed = std::move(registration.receiver);
+        *removed = std::move(receiverHeld);
     if (pending)
-        *pending = std::move(registration.pending);
+        *pending = std::move(pendingHeld);
     return S_OK;
 }
 
@@ -140,7 +215,7 @@ std::int32_t LNotificationDistributor::LNotificationClientPool::FindClient(const
 {
     MutexLock lock(m_lock);
     for (auto i = static_cast<std::int32_t>(m_registrations.size()) - 1; i >= 0; --i)
-        if (m_registrations[i].receiver.Get() == receiver)
+        if (m_registrations[i]->target == receiver)
             return i;
     return -1;
 }
@@ -152,7 +227,7 @@ bool LNotificationDistributor::LNotificationClientPool::GetClientFlags(const LNo
     const std::int32_t index = FindClient(receiver);
     if (index < 0)
         return false;
-    flags = m_registrations[index].flags;
+    flags = m_registrations[index]->flags.load();
     return true;
 }
 
@@ -163,18 +238,18 @@ void LNotificationDistributor::LNotificationClientPool::MarkPending(const RCPtr<
     if (!(m_flags & NOTIFICATION_FLAG_LATEST_ONLY))
         return;
     for (auto it = m_registrations.rbegin(); it != m_registrations.rend(); ++it)
-        if (it->flags & NOTIFICATION_FLAG_LATEST_ONLY)
+        if ((*it)->flags.load() & NOTIFICATION_FLAG_LATEST_ONLY)
         {
-            replaced.push_back(std::move(it->pending));
-            it->pending = notification;
+            replaced.push_back(std::move((*it)->pending));
+            (*it)->pending = notification;
         }
 }
 
 RCPtr<LNotificationReceiver> LNotificationDistributor::LNotificationClientPool::TakeReceiverAt(
     std::int32_t index, const RCPtr<LNotification>& notification, RCPtr<LNotification>& consumed)
 {
-    Registration& registration = m_registrations[index];
-    if (registration.flags & NOTIFICATION_FLAG_LATEST_ONLY)
+    Registration& registration = *m_registrations[index];
+    if (registration.flags.load() & NOTIFICATION_FLAG_LATEST_ONLY)
     {
         if (registration.pending.Get() != notification.Get())
             return nullptr;
@@ -187,24 +262,32 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::Dispatch(LNotificati
                                                                      const RCPtr<LNotification>& notification)
 {
     const RCPtr<LNotificationDistributor> sender(&distributor);
-    ActiveCursor active(*this, std::numeric_limits<std::int32_t>::max());
-    Cursor& cursor = active.Get();
-    for (bool first = true;; first = false)
+    // Newest registration first; one that goes before its turn is skipped, one that comes
+    // during the dispatch is not in the list read.
+    const Reading reading(*this);
+    const Published* list = reading.List();
+    if (!list || list->registrations.empty())
+        return S_FALSE;
+    for (auto it = list->registrations.rbegin(); it != list->registrations.rend(); ++it)
     {
-        RCPtr<LNotification> consumed;
-        RCPtr<LNotificationReceiver> receiver;
+        Registration& registration = **it;
+        if (registration.removed.load())
+            continue;
+        if (registration.flags.load() & NOTIFICATION_FLAG_LATEST_ONLY)
         {
-            MutexLock lock(m_lock);
-            if (!first)
-                --cursor.index;
-            cursor.index = std::min(cursor.index, static_cast<std::int32_t>(m_registrations.size()) - 1);
-            if (cursor.index < 0)
-                return first ? S_FALSE : S_OK;
-            receiver = TakeReceiverAt(cursor.index, notification, consumed);
+            RCPtr<LNotification> consumed;
+            {
+                MutexLock lock(m_lock);
+                if (registration.removed.load() || registration.pending.Get() != notification.Get())
+                    continue;
+                consumed = std::move(registration.pending);
+            }
+            registration.target->OnNotification(sender, notification);
+            continue;
         }
-        if (receiver)
-            receiver->OnNotification(sender, notification);
+        registration.target->OnNotification(sender, notification);
     }
+    return S_OK;
 }
 
 std::int32_t LNotificationDistributor::LNotificationClientPool::DispatchAt(LNotificationDistributor& distributor,
@@ -234,7 +317,7 @@ std::vector<RCPtr<LNotificationReceiver>> LNotificationDistributor::LNotificatio
     std::vector<RCPtr<LNotificationReceiver>> receivers;
     receivers.reserve(m_registrations.size());
     for (auto it = m_registrations.rbegin(); it != m_registrations.rend(); ++it)
-        receivers.push_back(it->receiver);
+        receivers.push_back((*it)->receiver);
     return receivers;
 }
 
@@ -243,16 +326,21 @@ std::vector<RCPtr<LNotificationReceiver>> LNotificationDistributor::LNotificatio
 LNotificationDistributor::LNotificationDistributor() = default;
 LNotificationDistributor::~LNotificationDistributor() = default;
 
-RCPtr<LNotificationDistributor::LNotificationClientPool> LNotificationDistributor::FindClientPool(
+LNotificationDistributor::LNotificationClientPool* LNotificationDistributor::FindPoolUnlocked(
     NotificationID identifier) const
 {
     if (!identifier)
         return nullptr;
-    MutexLock lock(m_lock);
-    for (const auto& pool : m_pools)
+    for (LNotificationClientPool* pool = m_poolChain.load(std::memory_order_acquire); pool; pool = pool->m_nextInChain)
         if (pool->GetIdentifier() == identifier)
             return pool;
     return nullptr;
+}
+
+RCPtr<LNotificationDistributor::LNotificationClientPool> LNotificationDistributor::FindClientPool(
+    NotificationID identifier) const
+{
+    return RCPtr<LNotificationClientPool>(FindPoolUnlocked(identifier));
 }
 
 VXRESULT LNotificationDistributor::RegisterClient(const ConstRCPtr<LNotificationReceiver>& receiver, const wchar_t* name,
@@ -283,7 +371,11 @@ VXRESULT LNotificationDistributor::RegisterClient(const ConstRCPtr<LNotification
     {
         pool = RCPtr<LNotificationClientPool>::New(identifier);
         m_pools.push_back(pool);
+        pool->m_nextInChain = m_poolChain.load(std::memory_order_relaxed);
+        m_poolChain.store(pool.Get(), std::memory_order_release);
     }
+    if (flags & NOTIFICATION_FLAG_LATEST_ONLY)
+        m_latestOnly.store(true);
     pool->AddClient(receiver, flags);
     return known ? S_FALSE : S_OK;
 }
@@ -369,7 +461,8 @@ VXRESULT LNotificationDistributor::SendNotification(const RCPtr<LNotification>& 
 {
     if (!notification)
         return E_INVALIDARG;
-    const RCPtr<LNotificationClientPool> pool = FindClientPool(notification->GetIdentifier());
+    // The dispatch holds this distributor, and with it the pool.
+    LNotificationClientPool* pool = FindPoolUnlocked(notification->GetIdentifier());
     if (!pool)
         return S_FALSE;
     return pool->Dispatch(*this, notification);

@@ -7,7 +7,9 @@
 #include "framework/core/Notification.h"
 #include "framework/core/RefCountedObject.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace VX
@@ -63,6 +65,9 @@ public:
     VXRESULT ReleaseClients();
 
     RCPtr<LNotificationClientPool> FindClientPool(NotificationID identifier) const;
+    // False while no registration ever asked for NOTIFICATION_FLAG_LATEST_ONLY: a queue then
+    // has nothing to mark when it posts.
+    bool MayHaveLatestOnly() const { return m_latestOnly.load(); }
 
     // Distributors that currently hold registrations (each is kept alive by the list).
     static std::size_t GetActiveDistributorCount();
@@ -71,9 +76,15 @@ private:
     class Releases;
     VXRESULT UnregisterLocked(LNotificationReceiver* receiver, NotificationID identifier, Releases& releases);
 
+    // Without taking the lock: pools are only ever added, and live as long as the distributor.
+    LNotificationClientPool* FindPoolUnlocked(NotificationID identifier) const;
+
     mutable Mutex m_lock;
     std::vector<RCPtr<LNotificationClientPool>> m_pools;
+    // The same pools, newest first, linked for lookups that take no lock.
+    std::atomic<LNotificationClientPool*> m_poolChain{nullptr};
     std::int32_t m_registrationCount = 0;
+    std::atomic<bool> m_latestOnly{false};
 };
 
 // The receivers registered with one distributor for one identifier.
@@ -81,6 +92,7 @@ class LNotificationDistributor::LNotificationClientPool : public LRefCountedObje
 {
 public:
     explicit LNotificationClientPool(NotificationID identifier) : m_identifier(identifier) {}
+    ~LNotificationClientPool() override;
 
     NotificationID GetIdentifier() const { return m_identifier; }
     // The OR of the flags of every registration made (not recomputed on removal).
@@ -108,10 +120,22 @@ private:
     friend class LNotificationDistributor;
     struct Registration
     {
-        RCPtr<LNotificationReceiver> receiver;
-        RCPtr<LNotification> pending;
-        std::int32_t flags;
+        Registration(const ConstRCPtr<LNotificationReceiver>& receiver, std::int32_t flags)
+            : receiver(receiver), target(receiver.Get()), flags(flags)
+        {
+        }
+        RCPtr<LNotificationReceiver> receiver; // under the pool lock
+        RCPtr<LNotification> pending;          // under the pool lock
+        LNotificationReceiver* const target;   // alive while a dispatch may still read it
+        std::atomic<std::int32_t> flags;
+        std::atomic<bool> removed{false};
     };
+    // The registrations as a dispatch found them, oldest first; never changed once published.
+    struct Published
+    {
+        std::vector<Registration*> registrations;
+    };
+    class Reading;
     // Every dispatch under way keeps its own place, moved down when a registration below it goes.
     struct Cursor
     {
@@ -126,11 +150,24 @@ private:
                                                 RCPtr<LNotification>& consumed);
     std::vector<RCPtr<LNotificationReceiver>> SnapshotReceivers() const;
 
+    // Under the pool lock, after every addition or removal.
+    void Publish();
+    // Frees what removals left for dispatches that have all ended since.
+    void ReleaseRetired();
+
     NotificationID m_identifier;
     std::int32_t m_flags = 0;
-    std::vector<Registration> m_registrations;
+    std::vector<std::unique_ptr<Registration>> m_registrations;
     Cursor* m_cursors = nullptr;
     mutable Mutex m_lock;
+    // A dispatch reads the published list with no lock. What a removal takes away while a
+    // dispatch may be reading it is retired, and freed once no dispatch is under way.
+    std::atomic<const Published*> m_published{nullptr};
+    std::atomic<std::int32_t> m_readers{0};
+    std::atomic<bool> m_hasRetired{false};
+    std::vector<std::unique_ptr<const Published>> m_retiredLists;
+    std::vector<std::unique_ptr<Registration>> m_retiredRegistrations;
+    LNotificationClientPool* m_nextInChain = nullptr; // set before the pool is linked
 };
 
 // A receiver that remembers the distributors it is registered with, so it can leave them all.
