@@ -69,8 +69,10 @@ public:
     std::uint64_t count = 0;
 };
 
+// With notification pooling on, as the application runs.
 void BM_MidiComm_DispatchCaptured(benchmark::State& state)
 {
+    VX::LNotification::SetPoolingEnabled(true);
     const auto comm = VX::LMidiCommInterface::New(VX::Platform::Testing::MidiLoopback::Create());
     std::vector<VX::RCPtr<CountingClient>> clients;
     for (int i = 0; i < state.range(0); ++i)
@@ -84,6 +86,7 @@ void BM_MidiComm_DispatchCaptured(benchmark::State& state)
         benchmark::DoNotOptimize(comm->DispatchCaptured(data.Get()));
     for (const auto& client : clients)
         client->UnregisterAll();
+    VX::LNotification::SetPoolingEnabled(false);
 }
 BENCHMARK(BM_MidiComm_DispatchCaptured)->Arg(1)->Arg(4);
 

@@ -37,8 +37,10 @@ SimulatedKestrel::Program Pattern(std::uint8_t seed)
     return block;
 }
 
+// With notification pooling on, as the application runs.
 void BM_ReadProgramFromController(benchmark::State& state)
 {
+    LNotification::SetPoolingEnabled(true);
     const auto loopback = MidiLoopback::Create();
     Platform::SetMidiService(loopback);
     const auto kestrel = SimulatedKestrel::Create(loopback);
@@ -75,6 +77,7 @@ void BM_ReadProgramFromController(benchmark::State& state)
     centre->Clear();
     SetApplicationEngine(nullptr);
     Platform::SetMidiService(nullptr);
+    LNotification::SetPoolingEnabled(false);
 }
 BENCHMARK(BM_ReadProgramFromController)->UseRealTime();
 

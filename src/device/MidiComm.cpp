@@ -118,6 +118,7 @@ VXRESULT LMidiCommInterface::SetFilter(std::intptr_t key, const LIMidiFilter* fi
     {
         if (at < m_filters.GetCount())
             m_filters.RemoveItems(at, 1);
+        m_filterCount.store(m_filters.GetCount());
         return S_OK;
     }
     RCPtr<LIMidiFilter> copy(ConstRCPtr<LIMidiFilter>(filter->CreateCopy()));
@@ -125,12 +126,23 @@ VXRESULT LMidiCommInterface::SetFilter(std::intptr_t key, const LIMidiFilter* fi
         m_filters.GetAt(at).filter = copy;
     else
         m_filters.Add(MidiFilterEntry{key, copy});
+    m_filterCount.store(m_filters.GetCount());
     return S_OK;
 }
 
 VXRESULT LMidiCommInterface::DispatchCaptured(LMidiCaptureNotificationData* data)
 {
     static const NotificationID identifier = GetNotificationID(NID_MIDI_DATA_CAPTURED); // interned for good
+    if (m_filterCount.load() == 0)
+    {
+        // Nobody filters: one dispatch to every client, newest first. The pool lives as long
+        // as this service, which the dispatch holds.
+        LNotificationClientPool* pool = FindPoolUnlocked(identifier);
+        if (!pool || pool->GetPublishedCount() == 0)
+            return S_FALSE;
+        (void)pool->Dispatch(*this, LNotification::Create(NID_MIDI_DATA_CAPTURED, ConstRCPtr<LRefCountedObject>(data)));
+        return S_OK;
+    }
     const RCPtr<LNotificationClientPool> pool = FindClientPool(identifier);
     if (!pool || pool->GetCount() == 0)
         return S_FALSE;

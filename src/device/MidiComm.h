@@ -110,6 +110,7 @@ protected:
 private:
     Mutex m_filterMutex;
     Array<MidiFilterEntry> m_filters;
+    std::atomic<std::uint32_t> m_filterCount{0}; // m_filters' count, read without the lock
     Mutex m_targetCenterMutex;
     RCPtr<LNotificationCenter> m_targetCenter;
     std::atomic<std::uint64_t> m_captured{0};

@@ -195,10 +195,20 @@ VXRESULT LMidiManager::OnMidiDataCaptured(const RCPtr<LNotificationDistributor>&
 
 bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count, std::uint64_t serial)
 {
-    Array<Variant> values;
-    if (!detail::DecodeProgramReply(bytes, count, values))
+    if (!detail::IsProgramReply(bytes, count))
         return false;
-    std::lock_guard lock(m_replyLock);
+    {
+        std::unique_lock lock(m_replyLock);
+        if (!WriteProgramReplyLocked(bytes, serial))
+            return false;
+    }
+    // The waiter wakes to a free lock.
+    m_replyArrived.notify_all();
+    return true;
+}
+
+bool LMidiManager::WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint64_t serial)
+{
     if (m_replyState != ReplyState::Waiting || m_module.count != ProgramLayout::ParamCount)
         return false;
     // Here before the request went out: a copy of an earlier answer, or one that came late.
@@ -212,14 +222,15 @@ bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t co
     const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
     if (!engine)
         return false;
-    for (std::uint32_t i = 0; i < values.GetCount(); ++i)
+    // Decoded into the same values every read: the array and its elements are made once.
+    (void)detail::DecodeProgramReplyInto(bytes, m_decoded);
+    ParamValue record;
+    for (std::uint32_t i = 0; i < m_decoded.GetCount(); ++i)
     {
-        ParamValue record;
-        record.descriptor = ParamDescriptor(m_module.firstId + static_cast<std::int32_t>(i));
-        (void)engine->SetParamValue(record, values.GetAtConst(i));
+        record.descriptor.id = m_module.firstId + static_cast<std::int32_t>(i);
+        (void)engine->SetParamValue(record, m_decoded.GetAtConst(i));
     }
     m_replyState = ReplyState::Written;
-    m_replyArrived.notify_all();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/core/String.h"
 #include "framework/core/StringArray.h"
 #include "framework/core/Thread.h"
+#include "framework/core/Variant.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -131,6 +132,8 @@ private:
     // Writes a program reply into the engine; false when the bytes are not one, or not the
     // answer to the read under way.
     bool WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count, std::uint64_t serial);
+    // Under the reply lock, with bytes known to be a program reply.
+    bool WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint64_t serial);
 
     // Guards the handler table: the delivery worker dispatches while the UI thread changes it.
     std::recursive_mutex m_handlerLock;
@@ -140,6 +143,7 @@ private:
     // The hand-over between the reply handler and the waiting caller: the handler writes the
     // whole program under the lock, so a read either wrote all values or none.
     mutable std::mutex m_replyLock;
+    Array<Variant> m_decoded; // a reply's values, under the reply lock
     std::condition_variable m_replyArrived;
     ReplyState m_replyState = ReplyState::Closed;
     ParamModule m_module; // under the reply lock

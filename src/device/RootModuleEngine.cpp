@@ -17,10 +17,11 @@ using VX::Variant;
 
 namespace
 {
-const wchar_t* const StateChangeName = L"NID_PARAM_MODULE_STATE_CHANGE";
-const wchar_t* const ChangeRequestName = L"NID_PARAM_MODULE_CHANGE_REQ";
-const wchar_t* const ConnectionChangeName = L"NID_DEVICE_CONNECTION_STATE_CHANGE";
-const wchar_t* const DeviceListChangeName = L"NID_REMOTE_DEVICE_LIST_CHANGE";
+// The program's constants, which are found without searching the name table.
+const wchar_t* const StateChangeName = VX::NID_PARAM_MODULE_STATE_CHANGE;
+const wchar_t* const ChangeRequestName = VX::NID_PARAM_MODULE_CHANGE_REQ;
+const wchar_t* const ConnectionChangeName = VX::NID_DEVICE_CONNECTION_STATE_CHANGE;
+const wchar_t* const DeviceListChangeName = VX::NID_REMOTE_DEVICE_LIST_CHANGE;
 
 std::atomic<std::uint32_t> g_workerPause{1500};
 std::atomic<std::uint32_t> g_stopPolls{10000};

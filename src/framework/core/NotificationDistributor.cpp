@@ -113,6 +113,7 @@ void LNotificationDistributor::LNotificationClientPool::Publish()
     list->registrations.reserve(m_registrations.size());
     for (const auto& registration : m_registrations)
         list->registrations.push_back(registration.get());
+    m_publishedCount.store(static_cast<std::int32_t>(m_registrations.size()));
     std::unique_ptr<const Published> old(m_published.exchange(list.release()));
     // Read after the exchange: a dispatch not counted by now reads the new list.
     if (old && m_readers.load() > 0)

@@ -72,12 +72,13 @@ public:
     // Distributors that currently hold registrations (each is kept alive by the list).
     static std::size_t GetActiveDistributorCount();
 
+protected:
+    // Without taking the lock: pools are only ever added, and live as long as the distributor.
+    LNotificationClientPool* FindPoolUnlocked(NotificationID identifier) const;
+
 private:
     class Releases;
     VXRESULT UnregisterLocked(LNotificationReceiver* receiver, NotificationID identifier, Releases& releases);
-
-    // Without taking the lock: pools are only ever added, and live as long as the distributor.
-    LNotificationClientPool* FindPoolUnlocked(NotificationID identifier) const;
 
     mutable Mutex m_lock;
     std::vector<RCPtr<LNotificationClientPool>> m_pools;
@@ -98,6 +99,8 @@ public:
     // The OR of the flags of every registration made (not recomputed on removal).
     std::int32_t GetFlags() const;
     std::int32_t GetCount() const;
+    // The same count without the lock; it may change at any moment.
+    std::int32_t GetPublishedCount() const { return m_publishedCount.load(); }
 
     VXRESULT AddClient(const ConstRCPtr<LNotificationReceiver>& receiver, std::int32_t flags);
     // S_OK when removed, S_FALSE when absent; the removed receiver and its pending notification
@@ -164,6 +167,7 @@ private:
     // dispatch may be reading it is retired, and freed once no dispatch is under way.
     std::atomic<const Published*> m_published{nullptr};
     std::atomic<std::int32_t> m_readers{0};
+    std::atomic<std::int32_t> m_publishedCount{0};
     std::atomic<bool> m_hasRetired{false};
     std::vector<std::unique_ptr<const Published>> m_retiredLists;
     std::vector<std::unique_ptr<Registration>> m_retiredRegistrations;
