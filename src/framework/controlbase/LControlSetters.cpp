@@ -3,15 +3,15 @@
 // top-level control. Each returns early when nothing changes, keeps focus consistent,
 // re-lays out, redraws and announces what changed.
 //
-// Base bodies for now: values are stored and the looks follow, bounds changes reach the
-// children, the later siblings and the parent, and scrolling reaches the children; focus moves,
-// redraws and notifications are not there yet.
+// Moving focus, laying out and notifying all call out of the control, so every setter that
+// does holds the control for its whole run and walks its children through a snapshot.
 
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Font.h"
+#include "framework/render/VisualPart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,21 +25,75 @@ namespace
 // Sizes closer than this are the same size.
 constexpr double kSizeTolerance = 2.220446049250313e-15;
 
+bool TakesFocus(LControl& control)
+{
+    return control.IsFocusTarget() || control.CanTakeFocus();
+}
+
+bool SameRule(const AxisPosition& a, const AxisPosition& b)
+{
+    return a.Anchor == b.Anchor && a.Kind == b.Kind && a.Control == b.Control && a.Relative == b.Relative &&
+           a.Absolute == b.Absolute && a.IsDocked == b.IsDocked;
+}
+
+bool SameRule(const AxisSize& a, const AxisSize& b)
+{
+    return a.Kind == b.Kind && a.Control == b.Control && a.Relative == b.Relative && a.Absolute == b.Absolute;
+}
+
+bool SameRule(const SizeLimit& a, const SizeLimit& b)
+{
+    return a.HasControl == b.HasControl && a.Control == b.Control && a.Relative == b.Relative &&
+           a.Absolute == b.Absolute;
+}
+
+bool SameFont(const LFont& a, const LFont& b)
+{
+    return a.GetFaceName() == b.GetFaceName() && a.GetSize() == b.GetSize() && a.GetStyle() == b.GetStyle();
+}
+
+double RoundOffset(double value)
+{
+    return std::round(ClampToDoubleCoordinate(value));
+}
+
 } // namespace
 
 void LControl::SetEnabled(bool enabled)
 {
     if (!mLayout || mLayout->Enabled == enabled)
         return;
+    const RCPtr<LControl> self(this);
     mLayout->Enabled = enabled;
+    const RCPtr<LControl> parent = mParent;
+    if (!enabled && (mHasFocus || mContainsFocus) && parent)
+        parent->SetFocus(true);
+    if (TakesFocus(*this) && parent && parent->mHasFocus)
+        SetFocus(true);
     UpdateConditions();
+    InvalidateWhole();
 }
 
 bool LControl::SetVisible(bool visible)
 {
     if (mLayout && mLayout->IsVisible != visible)
     {
+        const RCPtr<LControl> self(this);
+        const RCPtr<LControl> parent = mParent;
+        // Once hidden it no longer reaches the window.
+        if (!visible)
+            InvalidateWhole();
         mLayout->IsVisible = visible;
+        if (visible)
+        {
+            if (TakesFocus(*this) && parent && parent->mHasFocus)
+                SetFocus(true);
+            InvalidateWhole();
+        }
+        else if ((mHasFocus || mContainsFocus) && parent)
+        {
+            parent->SetFocus(true);
+        }
         UpdateConditions();
     }
     return IsEffectivelyVisible(true);
@@ -49,6 +103,9 @@ bool LControl::AssignText(const String& text, bool relayout)
 {
     if (mText == text)
         return false;
+    const RCPtr<LControl> self(this);
+    if (!mParent && mRootWindow)
+        RCPtr<LRootWindow>(mRootWindow)->SetTitle(text);
     mText = text;
     for (std::uint32_t i = mLooks.GetCount(); i-- > 0;)
         if (mLooks.GetAtConst(i))
@@ -58,6 +115,7 @@ bool LControl::AssignText(const String& text, bool relayout)
         ((!mLayout->MinSize[0].HasControl && mLayout->TextOverflowXType != 0) ||
          (!mLayout->MinSize[1].HasControl && mLayout->TextOverflowYType != 0)))
         UpdateLayout();
+    InvalidateWhole();
     return true;
 }
 
@@ -73,34 +131,47 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
     for (std::uint32_t i = mLooks.GetCount(); i-- > 0;)
         if (mLooks.GetAtConst(i))
             mLooks.GetAt(i)->SetFont(font);
-    if (mFont.Get() == font.Get())
+    if (mFont && (mFont.Get() == font.Get() || SameFont(*mFont, *font)))
         return 1;
+    const RCPtr<LControl> self(this);
     mFont = font;
+    mFontFlags[1] = mFontFlags[2] = mFontFlags[3] = false;
     OnFontChanged();
+    for (const RCPtr<LControl>& child : SnapshotChildren())
+        if (IsChild(child.Get()))
+            child->UpdateFont();
+    UpdateLayout();
+    InvalidateWhole();
     return S_OK;
 }
 
 VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t style, bool sizeIsRelative)
 {
-    String baseName;
-    float baseSize = 0.0f;
-    std::int32_t baseStyle = 0;
+    ConstRCPtr<LFont> base;
     if (mFontFlags[0] && mParent && mParent->mFont)
     {
-        baseName = mParent->mFont->GetFaceName();
-        baseSize = mParent->mFont->GetSize();
-        baseStyle = mParent->mFont->GetStyle();
+        base = mParent->mFont;
     }
     else
     {
-        AppServices::GetSystemFont(baseName, baseSize, baseStyle);
+        String systemName;
+        float systemSize = 0.0f;
+        std::int32_t systemStyle = 0;
+        AppServices::GetSystemFont(systemName, systemSize, systemStyle);
+        base = LFont::Get(systemName, systemSize, systemStyle);
     }
+    if (!base)
+        return E_FAIL;
     const bool takeName = name.GetLength() == 0;
     const bool takeSize = size <= 0.0f || sizeIsRelative;
     const bool takeStyle = style == -1;
-    const float finalSize = takeSize ? (sizeIsRelative && size > 0.0f ? baseSize * size : baseSize) : size;
-    const ConstRCPtr<LFont> font =
-        LFont::Get(takeName ? baseName : name, finalSize, takeStyle ? baseStyle : style);
+    const String& finalName = takeName ? base->GetFaceName() : name;
+    const float finalSize =
+        takeSize ? (sizeIsRelative && size > 0.0f ? base->GetSize() * size : base->GetSize()) : size;
+    const std::int32_t finalStyle = takeStyle ? base->GetStyle() : style;
+    ConstRCPtr<LFont> font = base;
+    if (finalName != base->GetFaceName() || finalSize != base->GetSize() || finalStyle != base->GetStyle())
+        font = LFont::Get(finalName, finalSize, finalStyle);
     if (!font)
         return E_FAIL;
     const VXRESULT result = SetFont(font);
@@ -117,6 +188,13 @@ VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t st
 
 VXRESULT LControl::UpdateFont()
 {
+    if (!mFontFlags[0] || !(mFontFlags[1] || mFontFlags[2] || mFontFlags[3]) || !mFont)
+        return S_OK;
+    // What this control chose stays; what it took from its parent is taken again.
+    const String name = mFontFlags[1] ? String() : mFont->GetFaceName();
+    const float size = mFontFlags[2] ? (mFontFlags[4] ? mFontSize : 0.0f) : mFont->GetSize();
+    const std::int32_t style = mFontFlags[3] ? -1 : mFont->GetStyle();
+    ApplyFontSpec(name, size, style, mFontFlags[4]);
     return S_OK;
 }
 
@@ -126,11 +204,13 @@ void LControl::OnFontChanged()
 
 double LControl::SetNormalizedValue(double position)
 {
-    position = std::clamp(position, 0.0, 1.0);
+    position = std::isnan(position) ? 0.0 : std::clamp(position, 0.0, 1.0);
     if (position != mNormalizedValue)
     {
+        const RCPtr<LControl> self(this);
         mNormalizedValue = position;
         OnValueChanged();
+        Notify(L"NID_VALUE_CHANGE", LValueParam::Create(position, ValueFromPosition(position)));
     }
     return mNormalizedValue;
 }
@@ -141,50 +221,98 @@ void LControl::OnValueChanged()
 
 PointT<double> LControl::SetScrollOffset(const PointT<double>& offset)
 {
-    const PointT<double> rounded(std::round(offset.x), std::round(offset.y));
+    const PointT<double> rounded(RoundOffset(offset.x), RoundOffset(offset.y));
     if (rounded == mScrollOffset)
         return mScrollOffset;
+    const RCPtr<LControl> self(this);
+    InvalidateUnclippedDescendants();
     const PointT<double> old = mScrollOffset;
     mScrollOffset = rounded;
     for (const RCPtr<LControl>& child : SnapshotChildren())
         if (IsChild(child.Get()))
             child->OnParentScrolled(old, rounded);
+    InvalidateWhole();
+    UpdateWindowRect(old, rounded);
+    Notify(L"NID_SCROLL_OFFSET_CHANGE");
+
+    // The content moved under a pointer that stayed where it was.
+    if (const RCPtr<LRootWindow> root = GetRootWindowRef(); root && root->GetHoverControl())
+    {
+        const Point pointer = root->GetCursorPosition();
+        const RectT<double> area = GetRootRect();
+        if (pointer.x >= area.x && pointer.x < area.x + area.width && pointer.y >= area.y &&
+            pointer.y < area.y + area.height)
+        {
+            Point local;
+            root->FindControlAt(pointer, local, true);
+        }
+    }
     return mScrollOffset;
 }
 
-VXRESULT LControl::SetLookRegion(std::int32_t index, const Array<Rect>&)
+VXRESULT LControl::SetLookRegion(std::int32_t index, const Array<Rect>& rectangles)
 {
     if (index < 0 || static_cast<std::uint32_t>(index) >= mLooks.GetCount() || !mLooks.GetAtConst(index))
         return E_INVALIDARG;
-    return E_NOTIMPL;
+    LRectRegion& region = mLooks.GetAt(static_cast<std::uint32_t>(index))->GetLookRegion();
+    region.Clear();
+    for (std::uint32_t i = 0; i < rectangles.GetCount(); ++i)
+    {
+        const Rect& r = rectangles.GetAtConst(i);
+        region.AddRect(r.x, r.y, r.Right(), r.Bottom());
+    }
+    InvalidateWhole();
+    return S_OK;
 }
 
 VXRESULT LControl::SetLookClientPart(const ConstRCPtr<LVisualPart>& part, std::int32_t index)
 {
-    if (!GetLook(index))
+    const RCPtr<LLook>& look = GetLook(index);
+    if (!look)
         return E_FAIL;
     if (!part)
         return E_INVALIDARG;
-    return E_NOTIMPL;
+    if (look->GetClientPart().Get() == part.Get())
+        return S_OK;
+    look->SetClientPart(part);
+    InvalidateWhole();
+    return S_OK;
 }
 
-VXRESULT LControl::SetLookOverlay(std::int32_t index, const ConstRCPtr<LBitmap>&)
+VXRESULT LControl::SetLookOverlay(std::int32_t index, const ConstRCPtr<LBitmap>& bitmap)
 {
     if (index < 0 || static_cast<std::uint32_t>(index) >= mLooks.GetCount() || !mLooks.GetAtConst(index))
         return E_FAIL;
-    return E_NOTIMPL;
+    LLook& look = *mLooks.GetAt(static_cast<std::uint32_t>(index));
+    const ConstRCPtr<LBitmap>& shown = look.GetOverlayPart() ? look.GetOverlayPart()->GetContentRef() : nullptr;
+    if (shown.Get() == bitmap.Get())
+        return 1;
+    const ConstRCPtr<LVisualPart> overlay =
+        bitmap ? LVisualPart::CreateFromDescriptor(String(L"overlay"), bitmap, static_cast<std::int32_t>(ResizeType::Stretch),
+                                                   nullptr, 1.0f, nullptr)
+               : nullptr;
+    look.SetOverlayPart(overlay);
+    if (index == GetActiveLookIndex())
+        InvalidateWhole();
+    return S_OK;
 }
 
 bool LControl::SetPositionSpec(std::int32_t axis, const AxisPosition& position, const AxisSize& size)
 {
     if (!mLayout || axis < 0 || axis > 1)
         return true;
+    const RCPtr<LControl> self(this);
     if (mLayout->Position[axis].IsDocked != position.IsDocked)
+    {
+        // Docking moves the control in its parent's draw order as well.
         mChildren.MarkChanged();
+        if (mParent)
+            mParent->mChildren.MarkChanged();
+    }
     mLayout->Position[axis] = position;
     mLayout->Size[axis] = size;
     UpdateLayout();
-    return false;
+    return !SameRule(mLayout->Position[axis], position) || !SameRule(mLayout->Size[axis], size);
 }
 
 bool LControl::SetPlacement(const AxisPosition& xPosition, const AxisSize& xSize, const AxisPosition& yPosition,
@@ -192,22 +320,32 @@ bool LControl::SetPlacement(const AxisPosition& xPosition, const AxisSize& xSize
 {
     if (!mLayout)
         return true;
+    const RCPtr<LControl> self(this);
+    if (mLayout->Position[0].IsDocked != xPosition.IsDocked || mLayout->Position[1].IsDocked != yPosition.IsDocked)
+    {
+        // Docking moves the control in its parent's draw order as well.
+        mChildren.MarkChanged();
+        if (mParent)
+            mParent->mChildren.MarkChanged();
+    }
     mLayout->Position[0] = xPosition;
     mLayout->Size[0] = xSize;
     mLayout->Position[1] = yPosition;
     mLayout->Size[1] = ySize;
     UpdateLayout();
-    return false;
+    return !SameRule(mLayout->Position[0], xPosition) || !SameRule(mLayout->Size[0], xSize) ||
+           !SameRule(mLayout->Position[1], yPosition) || !SameRule(mLayout->Size[1], ySize);
 }
 
 bool LControl::SetSizeLimits(std::int32_t axis, const SizeLimit& minimum, const SizeLimit& maximum)
 {
     if (!mLayout || axis < 0 || axis > 1)
         return true;
+    const RCPtr<LControl> self(this);
     mLayout->MinSize[axis] = minimum;
     mLayout->MaxSize[axis] = maximum;
     UpdateLayout();
-    return false;
+    return !SameRule(mLayout->MinSize[axis], minimum) || !SameRule(mLayout->MaxSize[axis], maximum);
 }
 
 VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double>& size)
@@ -216,7 +354,9 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
         return 1;
     const RCPtr<LControl> self(this);
     OnBoundsChanging();
-    const bool sizeChanged = std::fabs(size.x - mSize.x) >= kSizeTolerance || std::fabs(size.y - mSize.y) >= kSizeTolerance;
+    const bool sizeChanged =
+        std::fabs(size.x - mSize.x) >= kSizeTolerance || std::fabs(size.y - mSize.y) >= kSizeTolerance;
+    InvalidateWhole();
     mPosition = position;
     mSize = size;
     const Point rounded = size.RoundToInt();
@@ -236,11 +376,10 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
         mInChildLayout = false;
     }
 
-    if (mParent)
+    if (const RCPtr<LControl> parent = mParent)
     {
         // Later siblings may be placed against this one; the first that moves carries the
         // change on to those after it.
-        const RCPtr<LControl> parent = mParent;
         const std::vector<RCPtr<LControl>> siblings = parent->SnapshotChildren();
         auto it = std::find(siblings.begin(), siblings.end(), self);
         if (it != siblings.end())
@@ -249,12 +388,17 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
                     break;
         parent->OnChildBoundsChanged(self);
     }
-    else if (mRootWindow)
+    else if (const RCPtr<LRootWindow> root = mRootWindow)
     {
-        const RCPtr<LRootWindow> root = mRootWindow;
         const Rect window = root->GetWindowRect();
         root->SetWindowRect(Rect(window.x, window.y, mSize.RoundToInt().x, mSize.RoundToInt().y));
     }
+
+    // Shrunk to nothing: focus cannot stay in here.
+    if (!(mSize.x > 0.0 && mSize.y > 0.0) && (mHasFocus || mContainsFocus))
+        if (const RCPtr<LControl> parent = mParent)
+            parent->SetFocus(true);
+    InvalidateWhole();
     OnBoundsChanged();
     return S_OK;
 }
@@ -263,14 +407,24 @@ VXRESULT LControl::SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow)
 {
     if (mParent)
         return E_FAIL;
+    const RCPtr<LControl> self(this);
     mRootWindow = rootWindow;
-    if (mRootWindow)
+    if (const RCPtr<LRootWindow> root = mRootWindow)
+    {
+        root->SetTitle(mText);
         OnRootWindowAttached();
+    }
     return S_OK;
 }
 
 void LControl::OnRootWindowAttached()
 {
+    // Idle ticks asked for before the tree had a window start now.
+    if (mIdleRequests > 0 && mNotificationHandler)
+        if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+            if (VX_FAILED(mNotificationHandler->AddNotificationHandler(
+                    &LControl::OnIdleNotification, 0, ConstRCPtr<LNotificationDistributor>(root.Get()), L"NID_IDLE")))
+                mIdleRequests = 0;
     const std::vector<RCPtr<LControl>> children = SnapshotChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (IsChild(it->Get()))

@@ -133,6 +133,8 @@ public:
     KeyCode Key;
     std::int32_t Value = 0;
     RCPtrArray<LRefCountedObject> Controls; // the controls that saw the key
+    // Tab navigation wraps inside the container that receives the key instead of leaving it.
+    bool KeepWithin = false;
 
 private:
     LKeyParam(const KeyCode& key, std::int32_t value) : Key(key), Value(value) {}
