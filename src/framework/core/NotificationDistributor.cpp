@@ -116,11 +116,20 @@ void LNotificationDistributor::LNotificationClientPool::Publish()
     m_publishedCount.store(static_cast<std::int32_t>(m_registrations.size()));
     std::unique_ptr<const Published> old(m_published.exchange(list.release()));
     // Read after the exchange: a dispatch not counted by now reads the new list.
-    if (old && m_readers.load() > 0)
-    {
+    if (old && RetireWhileRead())
         m_retiredLists.push_back(std::move(old));
-        m_hasRetired.store(true);
-    }
+}
+
+bool LNotificationDistributor::LNotificationClientPool::RetireWhileRead()
+{
+    // Flagged before the readers are counted: a dispatch that ends after the count sees the
+    // flag and frees what is retired here once this lock is left.
+    m_hasRetired.store(true);
+    if (m_readers.load() > 0)
+        return true;
+    if (m_retiredLists.empty() && m_retiredRegistrations.empty())
+        m_hasRetired.store(false);
+    return false;
 }
 
 void LNotificationDistributor::LNotificationClientPool::ReleaseRetired()
@@ -195,12 +204,11 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::RemoveClient(LNotifi
         registration->removed.store(true);
         Publish();
         pendingHeld = std::move(registration->pending);
-        if (m_readers.load() > 0)
+        if (RetireWhileRead())
         {
             // A dispatch may still call it: the registration keeps its reference until then.
             receiverHeld = registration->receiver;
             m_retiredRegistrations.push_back(std::move(registration));
-            m_hasRetired.store(true);
         }
         else
             receiverHeld = std::move(registration->receiver);

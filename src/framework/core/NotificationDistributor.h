@@ -157,6 +157,8 @@ private:
     void Publish();
     // Frees what removals left for dispatches that have all ended since.
     void ReleaseRetired();
+    // Under the pool lock: true when a dispatch may be reading, so what goes must be retired.
+    bool RetireWhileRead();
 
     NotificationID m_identifier;
     std::int32_t m_flags = 0;
