@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace VX
@@ -120,17 +121,21 @@ void CollectSubtree(LControl& control, RCPtrArray<LControl>& out)
     }
 }
 
-// Pushes a render state for the scope, its opacity multiplied by a factor.
+// Pushes a render state for the scope, its opacity multiplied by a factor. A full weight
+// leaves the state as it is, so nothing is pushed for it.
 class FadedState
 {
 public:
-    FadedState(const ConstRCPtr<LRenderer>& context, float factor) : m_clip(context, ClipSpec())
+    FadedState(const ConstRCPtr<LRenderer>& context, float factor)
     {
+        if (factor == 1.0f)
+            return;
+        m_clip.emplace(context, ClipSpec());
         context->GetRenderState().opacity *= factor;
     }
 
 private:
-    CAutoClip m_clip;
+    std::optional<CAutoClip> m_clip;
 };
 
 // DrawContent or DrawOverlay once per dirty rectangle, clipped to it.
@@ -162,9 +167,9 @@ void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, c
 VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, RCPtrArray<LControl>& unclipped,
                         bool unclippedPass)
 {
+    // The caller holds the control (the root window its root, DrawChildren each child).
     if (ClipsToParent(*this) == unclippedPass)
         return E_INVALIDARG;
-    const RCPtr<LControl> self(this);
 
     bool drawn = false;
     if (IsShown(*this))
@@ -230,7 +235,7 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
 {
     const bool hasLook = lookIndex >= 0 && static_cast<std::uint32_t>(lookIndex) < mLooks.GetCount() &&
                          mLooks.GetAtConst(static_cast<std::uint32_t>(lookIndex));
-    const RCPtr<LLook> look = hasLook ? mLooks.GetAt(static_cast<std::uint32_t>(lookIndex)) : RCPtr<LLook>();
+    const LLook* look = hasLook ? mLooks.GetAtConst(static_cast<std::uint32_t>(lookIndex)).Get() : nullptr;
     const RectT<double> client =
         look ? look->GetClientRect().ToDouble() : RectT<double>(0.0, 0.0, mSize.x, mSize.y);
     const PointT<double> origin = client.TopLeft() - mScrollOffset;
