@@ -87,6 +87,7 @@ public:
     void SetScroll(double x, double y) { mScrollOffset = VX::PointT<double>(x, y); }
     void SetPressForwardPending(bool pending) { mPressForwardPending = pending; }
     void SetHasFocusForTest(bool focus) { mHasFocus = focus; }
+    VX::HotKeyTable& HotKeys() { return mHotKeys; }
     const VX::RCPtr<VX::LControl>& GetPressTarget() const { return mPressTarget; }
 
     std::function<void(VX::LRenderer&)> onContent;

@@ -145,6 +145,21 @@ TEST_F(Geometry, visibility_counts_ancestors_and_clip_to_parent_keeps_the_counts
     EXPECT_EQ(ChildNames(*panel, LControl::ChildControlList::DrawOrder), "child,flat");
 }
 
+TEST_F(Geometry, hot_keys_are_looked_up_by_command_with_none_as_the_high_bit)
+{
+    const auto control = Place(nullptr, "keys", {0, 0, 10, 10});
+    const VX::KeyCode ctrlS(L's', VX::KeyCode::ModCtrl);
+    ASSERT_EQ(control->HotKeys().AddHotKey(ctrlS, W("NID_SAVE")), S_OK);
+    VX::KeyCode key;
+    EXPECT_EQ(control->GetHotKeysFor(W("NID_SAVE"), key), S_OK);
+    EXPECT_EQ(key.Code, ctrlS.Code);
+    EXPECT_TRUE(control->HasHotKey(W("NID_SAVE")));
+    EXPECT_EQ(control->GetHotKeysFor(W("NID_OPEN"), key), 1);
+    EXPECT_EQ(key.Code, 0x80000000u);
+    EXPECT_EQ(key.Sides, 0u);
+    EXPECT_FALSE(control->HasHotKey(W("NID_OPEN")));
+}
+
 class TabStops : public Geometry
 {
 protected:
