@@ -107,9 +107,10 @@ struct Placement
 // A control under parent (or top-level), placed at the rectangle in the parent's client
 // coordinates. A docked axis keeps its place while the parent scrolls: its position includes the
 // parent's scroll offset, as layout would set it.
-inline VX::RCPtr<TreeControl> Place(VX::LControl* parent, const char* name, const Placement& p)
+template <class C = TreeControl>
+VX::RCPtr<C> Place(VX::LControl* parent, const char* name, const Placement& p)
 {
-    VX::RCPtr<TreeControl> control(new TreeControl(VX::ConstRCPtr<VX::LControl>(parent), W(name)));
+    VX::RCPtr<C> control(new C(VX::ConstRCPtr<VX::LControl>(parent), W(name)));
     const auto descriptor = VX::RCPtr<VX::LControlDescriptor>::New(W("Test.Control"), W(name), nullptr);
     const auto layout = VX::RCPtr<VX::LLayoutDescriptor>::New();
     layout->ClipToParent = p.clip;

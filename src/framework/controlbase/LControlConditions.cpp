@@ -108,8 +108,9 @@ void LControl::UpdateConditions()
         if (changed & group.bits)
             Notify(group.name, conditions);
 
-    // OnConditionsChanged or a listener may just have chosen the drag mode.
-    if (mDragMode != 0 && Gained(oldWord, newWord, ConditionLeftDragging))
+    // OnConditionsChanged or a listener may just have chosen the drag mode, or ended the drag
+    // again: a drag that is over already is not begun.
+    if (mDragMode != 0 && Gained(oldWord, newWord, ConditionLeftDragging) && mDragging[0])
         BeginDrag();
 
     // The pointer rests on something else now: let the window find it.
