@@ -84,8 +84,6 @@ public:
         mHighlight = bits & ConditionHighlight;
     }
     std::uint32_t GetFlags() const { return GetConditionFlags(); }
-    std::int32_t GetDragModeValue() const { return mDragMode; }
-    std::int32_t GetFontSizeFactor() const { return static_cast<std::int32_t>(mFontSize * 10.0f); }
     void SetFontFollowsParent(bool follows) { mFontFlags[0] = follows; }
 
     std::function<void(StateControl&)> onConditions;
