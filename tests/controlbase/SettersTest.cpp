@@ -99,6 +99,14 @@ TEST_F(Setters, text_value_scroll_and_looks_change_once)
     EXPECT_TRUE(TakeJournal().empty());
     EXPECT_EQ(panel->invalidations, 1);
     Reset();
+    // Content moved under a pointer resting on the panel: the window looks again.
+    EXPECT_EQ(window->hitTests, 0);
+    window->SetHoverControl(child);
+    window->hitTests = 0;
+    panel->SetScrollOffset({0.0, 0.0});
+    EXPECT_EQ(window->hitTests, 1);
+    TakeJournal();
+    Reset();
 
     GiveLooks(*panel, {{{}, 1.0f}, {{}, 0.0f}});
     Reset();

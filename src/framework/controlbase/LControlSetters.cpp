@@ -438,10 +438,12 @@ VXRESULT LControl::OnParentScrolled(const PointT<double>&, const PointT<double>&
     return S_OK;
 }
 
-VXRESULT LControl::OnChildBoundsChanged(const ConstRCPtr<LControl>&)
+VXRESULT LControl::OnChildBoundsChanged(const ConstRCPtr<LControl>& child)
 {
+    const RCPtr<LControl> self(this);
     if (!mInChildLayout)
         UpdateLayout();
+    InvalidateChildArea(child);
     return S_OK;
 }
 
