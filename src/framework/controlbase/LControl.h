@@ -457,6 +457,7 @@ public:
     const String& GetText() const { return mText; }
     const String& GetToolTip() const { return mToolTip; }
     double GetNormalizedValue() const { return mNormalizedValue; }
+    float GetOpacity() const { return mOpacity; }
     const ConstRCPtr<LFont>& GetFont() const { return mFont; }
     bool IsInitialized() const { return mInitialized; }
     // The create function's last step: notifications reach the handler from now on.
