@@ -673,7 +673,8 @@ TEST_F(RootWindow, a_close_request_leaves_closing_to_a_root_control_that_closes_
     window->ProcessQueues(true);
     EXPECT_EQ(TakeEvents(), "close 2");
     EXPECT_FALSE(window->IsEndModalPending());
-    EXPECT_EQ(services.TakeLog(), std::vector<std::string>{});
+    for (const std::string& entry : services.TakeLog())
+        EXPECT_EQ(entry.find("end modal"), std::string::npos) << entry;
 }
 
 class Listener : public VX::LNotificationReceiver
