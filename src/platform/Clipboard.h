@@ -13,6 +13,8 @@
 namespace VX::Platform
 {
 
+class WindowSystem;
+
 class IClipboard
 {
 public:
@@ -43,5 +45,10 @@ public:
 std::shared_ptr<IClipboard> GetClipboard();
 // Answers the one installed before.
 std::shared_ptr<IClipboard> SetClipboard(std::shared_ptr<IClipboard> clipboard);
+
+// The X server's CLIPBOARD selection, on a connection of its own served on the loop of system
+// (which must outlive it). A paste waits at most waitMs for each answer of the owner. Null
+// when no display can be opened.
+std::shared_ptr<IClipboard> CreateX11Clipboard(WindowSystem& system, int waitMs = 1000);
 
 } // namespace VX::Platform

@@ -1,0 +1,469 @@
+// The clipboard and file drops against a real X server, with other X clients on the other side:
+// xclip pasting what the program copied and owning what the program pastes, a silent owner, and
+// a drag source written here that speaks XDND from another process.
+#include "platform/Clipboard.h"
+#include "platform/FileDrop.h"
+#include "platform/WindowSystem.h"
+#include "platform/testing/FakeDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace
+{
+
+using namespace VX::Platform;
+using Testing::FakeDisplay;
+
+// $DISPLAY when it answers, else an Xvfb of this test program's own.
+bool EnsureXServer()
+{
+    static const bool available = [] {
+        if (Display* display = XOpenDisplay(nullptr))
+        {
+            XCloseDisplay(display);
+            return true;
+        }
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const pid_t server = fork();
+        if (server == 0)
+        {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        static const pid_t started = server;
+        std::atexit([] { kill(started, SIGTERM); });
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        Display* display = XOpenDisplay(nullptr);
+        if (display)
+            XCloseDisplay(display);
+        return display != nullptr;
+    }();
+    return available;
+}
+
+bool HaveXclip()
+{
+    return access("/usr/bin/xclip", X_OK) == 0;
+}
+
+// A program started without a shell, its standard input and output on pipes.
+struct Child
+{
+    pid_t pid = -1;
+    int in = -1;
+    int out = -1;
+
+    static Child Start(const std::vector<std::string>& arguments)
+    {
+        int input[2];
+        int output[2];
+        Child child;
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+            return child;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            child.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        child.in = input[1];
+        child.out = output[0];
+        return child;
+    }
+
+    int Wait()
+    {
+        if (in >= 0)
+            close(in);
+        if (out >= 0)
+            close(out);
+        in = out = -1;
+        int status = 0;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+class X11SelectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!EnsureXServer())
+            GTEST_SKIP() << "no X server could be started";
+        m_system = m_display.CreateSystem();
+        ASSERT_TRUE(m_system);
+        m_display.AllowRealWaits(5000);
+    }
+
+    // Runs the loop (serving the program's clipboard) while the child writes its output.
+    std::string RunUntilOutputEnds(Child& child)
+    {
+        std::string output;
+        WatchId watch = 0;
+        watch = m_system->WatchDescriptor(child.out, [&] {
+            char buffer[65536];
+            const ssize_t count = read(child.out, buffer, sizeof(buffer));
+            if (count > 0)
+                output.append(buffer, static_cast<std::size_t>(count));
+            else
+            {
+                m_system->UnwatchDescriptor(watch);
+                m_system->Quit();
+            }
+        });
+        m_system->Run();
+        return output;
+    }
+
+    // Runs the loop until done answers true.
+    void RunUntil(const std::function<bool()>& done)
+    {
+        m_system->SetIdleHandler([&](int) {
+            if (done())
+                m_system->Quit();
+            return false;
+        });
+        // Something must wake the loop for the first idle period.
+        m_system->Post([] {});
+        m_system->Run();
+        m_system->SetIdleHandler(nullptr);
+    }
+
+    FakeDisplay m_display;
+    std::unique_ptr<WindowSystem> m_system;
+};
+
+std::string LongText()
+{
+    std::string text;
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += "line " + std::to_string(i) + " \xC3\xA9\xE2\x82\xAC\n";
+    return text;
+}
+
+TEST_F(X11SelectionTest, AnotherClientPastesWhatTheProgramCopied)
+{
+    if (!HaveXclip())
+        GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
+    auto clipboard = CreateX11Clipboard(*m_system);
+    ASSERT_TRUE(clipboard);
+    const struct
+    {
+        std::string copied;
+        const char* target;
+        std::string pasted;
+    } cases[] = {
+        {"Pad 1 \xC3\xA9\xE2\x82\xAC", "UTF8_STRING", "Pad 1 \xC3\xA9\xE2\x82\xAC"},
+        {"Pad 1 \xC3\xA9\xE2\x82\xAC", "STRING", "Pad 1 \xE9?"},
+        {LongText(), "UTF8_STRING", LongText()},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(clipboard->SetText(c.copied));
+        Child paste = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", c.target});
+        const std::string output = RunUntilOutputEnds(paste);
+        EXPECT_EQ(paste.Wait(), 0) << c.target;
+        EXPECT_EQ(output.size(), c.pasted.size()) << c.target;
+        EXPECT_TRUE(output == c.pasted) << c.target;
+    }
+
+    Child targets = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"});
+    const std::string offered = RunUntilOutputEnds(targets);
+    EXPECT_EQ(targets.Wait(), 0);
+    for (const char* target : {"TARGETS", "UTF8_STRING", "STRING"})
+        EXPECT_NE(offered.find(target), std::string::npos) << offered;
+
+    // A program object offers no text.
+    ASSERT_TRUE(clipboard->SetPrivateMarker());
+    EXPECT_TRUE(clipboard->HasPrivateMarker());
+    Child none = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"});
+    EXPECT_EQ(RunUntilOutputEnds(none), "");
+    EXPECT_NE(none.Wait(), 0);
+}
+
+TEST_F(X11SelectionTest, TheProgramPastesWhatAnotherClientOwnsAndHearsOfItsLoss)
+{
+    if (!HaveXclip())
+        GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
+    auto clipboard = CreateX11Clipboard(*m_system);
+    ASSERT_TRUE(clipboard);
+    int losses = 0;
+    clipboard->SetOwnershipLostHandler([&] { ++losses; });
+    ASSERT_TRUE(clipboard->SetText("mine"));
+    EXPECT_EQ(clipboard->GetText(), "mine");
+
+    for (const std::string& text : {std::string("from xclip \xC3\xA9\xE2\x82\xAC"), LongText()})
+    {
+        const std::uint32_t before = clipboard->GetSequenceNumber();
+        // -quiet keeps xclip in the foreground; it ends once another client owns the clipboard.
+        Child owner = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-i", "-quiet"});
+        ASSERT_EQ(write(owner.in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(owner.in);
+        owner.in = -1;
+        RunUntil([&] { return clipboard->GetSequenceNumber() != before; });
+        EXPECT_TRUE(clipboard->HasText());
+        EXPECT_FALSE(clipboard->HasPrivateMarker());
+        const std::optional<std::string> pasted = clipboard->GetText();
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->size(), text.size());
+        EXPECT_TRUE(*pasted == text);
+        // Taking the clipboard back ends xclip.
+        ASSERT_TRUE(clipboard->SetText("mine again"));
+        EXPECT_EQ(owner.Wait(), 0);
+    }
+    EXPECT_EQ(losses, 2);
+}
+
+TEST_F(X11SelectionTest, AnOwnerThatNeverAnswersGivesNothingAfterTheWait)
+{
+    auto clipboard = CreateX11Clipboard(*m_system, 200);
+    ASSERT_TRUE(clipboard);
+    ASSERT_TRUE(clipboard->SetText("mine"));
+    int losses = 0;
+    clipboard->SetOwnershipLostHandler([&] { ++losses; });
+
+    // Takes the clipboard and never reads another event.
+    Display* silent = XOpenDisplay(nullptr);
+    ASSERT_TRUE(silent);
+    const ::Window window = XCreateSimpleWindow(silent, DefaultRootWindow(silent), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(silent, XInternAtom(silent, "CLIPBOARD", False), window, CurrentTime);
+    XSync(silent, False);
+    RunUntil([&] { return losses == 1; });
+    EXPECT_TRUE(clipboard->HasText());
+    EXPECT_FALSE(clipboard->GetText());
+    // The program is not stuck: it can take the clipboard again.
+    EXPECT_TRUE(clipboard->SetText("after"));
+    EXPECT_EQ(clipboard->GetText(), "after");
+    XCloseDisplay(silent);
+}
+
+// Percent-encodes everything but unreserved characters and "/".
+std::string FileUri(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : path)
+    {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            uri += static_cast<char>(c);
+        else
+        {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// A drag source in another process: finds the target's proxy, offers text/uri-list, moves,
+// drops, serves the list and answers 0 when the target reported the drop taken.
+int DragSource(::Window target, const std::string& list, int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 10;
+    auto atom = [&](const char* name) { return XInternAtom(display, name, False); };
+    const ::Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
+
+    // Messages go to the proxy when the target names one.
+    ::Window receiver = target;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, target, atom("XdndAware"), 0, 1, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) != Success || count != 1 || reinterpret_cast<long*>(data)[0] < 5)
+        return 11;
+    XFree(data);
+    if (XGetWindowProperty(display, target, atom("XdndProxy"), 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success && count == 1)
+    {
+        receiver = static_cast<::Window>(reinterpret_cast<long*>(data)[0]);
+        XFree(data);
+    }
+    auto send = [&](const char* name, long l1, long l2, long l3, long l4) {
+        XClientMessageEvent message{};
+        message.type = ClientMessage;
+        message.window = target;
+        message.message_type = atom(name);
+        message.format = 32;
+        message.data.l[0] = static_cast<long>(source);
+        message.data.l[1] = l1;
+        message.data.l[2] = l2;
+        message.data.l[3] = l3;
+        message.data.l[4] = l4;
+        XSendEvent(display, receiver, False, NoEventMask, reinterpret_cast<XEvent*>(&message));
+        XFlush(display);
+    };
+    // Serves the list until the message of that name arrives; its first data words.
+    auto serveUntil = [&](const char* name, long& l1, long& l4) {
+        for (;;)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest)
+            {
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XSelectionEvent reply{};
+                reply.type = SelectionNotify;
+                reply.requestor = request.requestor;
+                reply.selection = request.selection;
+                reply.target = request.target;
+                reply.time = request.time;
+                reply.property = None;
+                if (request.target == atom("text/uri-list"))
+                {
+                    XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+                    reply.property = request.property;
+                }
+                XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+                XFlush(display);
+            }
+            else if (event.type == ClientMessage && event.xclient.message_type == atom(name))
+            {
+                l1 = event.xclient.data.l[1];
+                l4 = event.xclient.data.l[4];
+                return static_cast<::Window>(event.xclient.data.l[0]) == target;
+            }
+        }
+    };
+    send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), static_cast<long>(atom("text/plain")), 0);
+    send("XdndPosition", 0, (long(x) << 16) | y, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+    long accepted = 0, action = 0;
+    if (!serveUntil("XdndStatus", accepted, action))
+        return 12;
+    if (!(accepted & 1) || action != static_cast<long>(atom("XdndActionCopy")))
+        return 13;
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    long taken = 0, unused = 0;
+    if (!serveUntil("XdndFinished", taken, unused))
+        return 14;
+    XCloseDisplay(display);
+    return (taken & 1) ? 0 : 15;
+}
+
+struct DropRecorder : IFileDropTarget
+{
+    void OnDragEnter(const std::vector<std::string>& dragged) override
+    {
+        trace.push_back("enter");
+        paths = dragged;
+    }
+    bool OnDragOver(Point client) override
+    {
+        trace.push_back("over " + std::to_string(client.x) + "," + std::to_string(client.y));
+        return true;
+    }
+    void OnDragLeave() override { trace.push_back("leave"); }
+    bool OnDrop(Point client) override
+    {
+        trace.push_back("drop " + std::to_string(client.x) + "," + std::to_string(client.y));
+        return true;
+    }
+    std::vector<std::string> trace;
+    std::vector<std::string> paths;
+};
+
+TEST_F(X11SelectionTest, ADragSourceDropsALongPathWithSpacesAndNonAsciiCharacters)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 50, 200, 100, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    DropRecorder recorder;
+    auto registration = RegisterX11FileDrop(
+        *m_system, window, [](Point screen) { return Point{screen.x - 100, screen.y - 50}; }, recorder);
+    ASSERT_TRUE(registration);
+    XSync(display, False);
+
+    std::string longPath = "/home/user/Kestrel Programs/";
+    while (longPath.size() < 400)
+        longPath += "Sub Folder \xC3\x9C\x62\x65rsicht \xE2\x82\xAC/";
+    longPath += "Pads & Knobs #1 \xE6\x97\xA5\xE6\x9C\xAC.k2p";
+    const std::string second = "/tmp/plain.k2p";
+    const std::string list = "# dragged\r\n" + FileUri(longPath) + "\r\nhttp://example.com/x.k2p\r\nfile:" + second + "\r\n";
+
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(DragSource(window, list, 130, 90));
+    RunUntil([&] { return !recorder.trace.empty() && recorder.trace.back().starts_with("drop"); });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(recorder.trace, (std::vector<std::string>{"enter", "over 30,40", "drop 30,40"}));
+    ASSERT_EQ(recorder.paths.size(), 2u);
+    EXPECT_GT(recorder.paths[0].size(), 260u);
+    EXPECT_EQ(recorder.paths[0], longPath);
+    EXPECT_EQ(recorder.paths[1], second);
+
+    registration.reset();
+    XCloseDisplay(display);
+}
+
+TEST(UriListTest, OnlyLocalFilesWholeAndDecoded)
+{
+    const std::string longName(1000, 'n');
+    const struct
+    {
+        const char* name;
+        std::string list;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"plain", "file:///a/b.k2p\r\n", {"/a/b.k2p"}},
+        {"decoded", "file:///a%20b/%C3%A9%e2%82%ac.k2p", {"/a b/\xC3\xA9\xE2\x82\xAC.k2p"}},
+        {"hosts", "file://localhost/x\nfile://elsewhere/y\nfile://box/z\n", {"/x", "/z"}},
+        {"short form and case", "FILE:/c\n", {"/c"}},
+        {"comments, blanks, schemes", "# c\n\n  \nhttp://h/x\nsmb://h/x\n  file:///d  \n", {"/d"}},
+        {"broken escapes and NUL", "file:///a%2\nfile:///a%zz\nfile:///a%00b\nfile:///ok%2F\n", {"/ok/"}},
+        {"relative and empty", "file:relative\nfile://\nfile:\n", {}},
+        {"query and fragment", "file:///q%3Fx?y#z\n", {"/q?x"}},
+        {"long", "file:///" + longName, {"/" + longName}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseUriList(c.list, "box"), c.paths) << c.name;
+}
+
+} // namespace
