@@ -29,15 +29,11 @@ namespace
 using namespace VX::Platform;
 using Testing::FakeDisplay;
 
-// $DISPLAY when it answers, else an Xvfb of this test program's own.
+// An Xvfb of this test process's own: the clipboard is one per server, and test processes
+// running side by side must not take it from each other.
 bool EnsureXServer()
 {
     static const bool available = [] {
-        if (Display* display = XOpenDisplay(nullptr))
-        {
-            XCloseDisplay(display);
-            return true;
-        }
         int fds[2];
         if (pipe(fds) != 0)
             return false;
