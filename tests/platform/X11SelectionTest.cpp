@@ -4,6 +4,7 @@
 #include "platform/Clipboard.h"
 #include "platform/FileDrop.h"
 #include "platform/WindowSystem.h"
+#include "platform/testing/DisplayLock.h"
 #include "platform/testing/FakeDisplay.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,15 @@ namespace
 using namespace VX::Platform;
 using Testing::FakeDisplay;
 
-// An Xvfb of this test process's own: the clipboard is one per server, and test processes
-// running side by side must not take it from each other.
+// The run's server ($DISPLAY), else an Xvfb of this test program's own.
 bool EnsureXServer()
 {
     static const bool available = [] {
+        if (Display* display = XOpenDisplay(nullptr))
+        {
+            XCloseDisplay(display);
+            return true;
+        }
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -64,6 +69,18 @@ bool EnsureXServer()
         return display != nullptr;
     }();
     return available;
+}
+
+// A server busy with other test processes refuses a connection now and then.
+Display* OpenDisplay()
+{
+    Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; !display && attempt < 20; ++attempt)
+    {
+        poll(nullptr, 0, 10);
+        display = XOpenDisplay(nullptr);
+    }
+    return display;
 }
 
 bool HaveXclip()
@@ -124,6 +141,9 @@ protected:
     {
         if (!EnsureXServer())
             GTEST_SKIP() << "no X server could be started";
+        // The clipboard is one per server: test processes side by side must not take it from
+        // each other.
+        m_lock = std::make_unique<Testing::DisplayLock>();
         m_system = m_display.CreateSystem();
         ASSERT_TRUE(m_system);
         m_display.AllowRealWaits(5000);
@@ -163,6 +183,7 @@ protected:
         m_system->SetIdleHandler(nullptr);
     }
 
+    std::unique_ptr<Testing::DisplayLock> m_lock;
     FakeDisplay m_display;
     std::unique_ptr<WindowSystem> m_system;
 };
@@ -257,7 +278,7 @@ TEST_F(X11SelectionTest, AnOwnerThatNeverAnswersGivesNothingAfterTheWait)
     clipboard->SetOwnershipLostHandler([&] { ++losses; });
 
     // Takes the clipboard and never reads another event.
-    Display* silent = XOpenDisplay(nullptr);
+    Display* silent = OpenDisplay();
     ASSERT_TRUE(silent);
     const ::Window window = XCreateSimpleWindow(silent, DefaultRootWindow(silent), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(silent, XInternAtom(silent, "CLIPBOARD", False), window, CurrentTime);
@@ -294,7 +315,7 @@ std::string FileUri(const std::string& path)
 // drops, serves the list and answers 0 when the target reported the drop taken.
 int DragSource(::Window target, const std::string& list, int x, int y)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (!display)
         return 10;
     auto atom = [&](const char* name) { return XInternAtom(display, name, False); };
@@ -403,7 +424,7 @@ struct DropRecorder : IFileDropTarget
 
 TEST_F(X11SelectionTest, ADragSourceDropsALongPathWithSpacesAndNonAsciiCharacters)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     ASSERT_TRUE(display);
     const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 50, 200, 100, 0, 0, 0);
     XMapWindow(display, window);
@@ -437,6 +458,70 @@ TEST_F(X11SelectionTest, ADragSourceDropsALongPathWithSpacesAndNonAsciiCharacter
 
     registration.reset();
     XCloseDisplay(display);
+}
+
+TEST_F(X11SelectionTest, DropsAndTheClipboardWorkOnTheX11WindowSystemsOwnLoop)
+{
+    WindowStatus status;
+    std::unique_ptr<WindowSystem> system = WindowSystem::Open(status);
+    ASSERT_TRUE(system) << WindowStatusText(status);
+    struct : IWindowEvents
+    {
+    } events;
+    WindowOptions options;
+    options.title = "drop target";
+    options.rect = {60, 40, 300, 200};
+    std::unique_ptr<VX::Platform::Window> window;
+    ASSERT_EQ(system->CreateWindow(options, events, window), WindowStatus::Ok);
+    window->Show(ShowCommand::Show);
+    system->RunPending();
+
+    DropRecorder recorder;
+    auto registration = RegisterFileDrop(*window, recorder);
+    ASSERT_TRUE(registration);
+    auto clipboard = CreateX11Clipboard(*system);
+    ASSERT_TRUE(clipboard && clipboard->SetText("copied \xE2\x82\xAC"));
+    const Point screen = window->ClientToScreen({25, 35});
+    const ::Window target = static_cast<::Window>(window->GetNativeHandle());
+    const std::string list = FileUri("/tmp/\xC3\xA9 dropped.k2p") + "\r\n";
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // The other client pastes first, then drags.
+        Display* display = OpenDisplay();
+        if (!display)
+            _exit(20);
+        const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom property = XInternAtom(display, "PASTED", False);
+        XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+                          property, window, CurrentTime);
+        XEvent event;
+        do
+            XNextEvent(display, &event);
+        while (event.type != SelectionNotify);
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, window, property, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data);
+        const bool pasted = data && std::string(reinterpret_cast<char*>(data), count) == "copied \xE2\x82\xAC";
+        XCloseDisplay(display);
+        if (!pasted)
+            _exit(21);
+        _exit(DragSource(target, list, screen.x, screen.y));
+    }
+    system->SetIdleHandler([&](int) {
+        if (!recorder.trace.empty() && recorder.trace.back().starts_with("drop"))
+            system->Quit();
+        return false;
+    });
+    system->Run();
+    int exit = 0;
+    ASSERT_EQ(waitpid(child, &exit, 0), child);
+    EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0) << WEXITSTATUS(exit);
+    EXPECT_EQ(recorder.trace, (std::vector<std::string>{"enter", "over 25,35", "drop 25,35"}));
+    EXPECT_EQ(recorder.paths, (std::vector<std::string>{"/tmp/\xC3\xA9 dropped.k2p"}));
 }
 
 TEST(UriListTest, OnlyLocalFilesWholeAndDecoded)

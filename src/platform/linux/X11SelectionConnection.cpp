@@ -68,7 +68,13 @@ Bool MatchEvent(Display*, XEvent* event, XPointer argument)
 
 std::unique_ptr<X11SelectionConnection> X11SelectionConnection::Open(WindowSystem& system)
 {
+    // A server busy accepting other clients refuses a connection now and then.
     Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; !display && attempt < 10; ++attempt)
+    {
+        poll(nullptr, 0, 10);
+        display = XOpenDisplay(nullptr);
+    }
     if (!display)
     {
         GetDebugOutput()->WriteToDebugger("X11 selections: no display\n");
