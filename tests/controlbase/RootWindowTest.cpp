@@ -542,6 +542,34 @@ TEST_F(RootWindow, the_window_rectangle_comes_from_the_window_and_moves_it_only_
     EXPECT_EQ(detached->GetWindowRect(), Rect(1, 2, 3, 4));
 }
 
+TEST_F(RootWindow, a_proposed_window_size_is_held_within_the_root_layouts_limits_and_at_least_one_pixel)
+{
+    Point size(0, -5);
+    EXPECT_TRUE(window->ConstrainWindowSize(size)) << "without a root control";
+    EXPECT_EQ(size, Point(1, 1));
+
+    root = MakeProbe(nullptr, "root", 0, 0, 200, 100, [](VX::LLayoutDescriptor& layout) {
+        layout.MinSize[0].Absolute = 150;
+        layout.MinSize[1].Absolute = 80;
+        layout.MaxSize[0].Absolute = 400;
+        layout.MaxSize[1].Absolute = 300;
+    });
+    ASSERT_EQ(window->SetRootControl(root), S_OK);
+    struct Case
+    {
+        Point proposed;
+        Point constrained;
+    };
+    for (const Case& c : {Case{{100, 50}, {150, 80}}, Case{{300, 200}, {300, 200}}, Case{{500, 90}, {400, 90}},
+                          Case{{150, 301}, {150, 300}}})
+    {
+        size = c.proposed;
+        EXPECT_EQ(window->ConstrainWindowSize(size), c.proposed != c.constrained) << Text(c.proposed);
+        EXPECT_EQ(size, c.constrained) << Text(c.proposed);
+    }
+    EXPECT_EQ(window->GetWindowSize(), Point(200, 100)) << "only a proposal: the window stays";
+}
+
 TEST_F(RootWindow, pointer_buttons_and_keys_outside_an_active_window_come_from_the_application)
 {
     BuildTree();
