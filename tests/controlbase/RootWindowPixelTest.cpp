@@ -1,0 +1,92 @@
+// A control tree painted through its root window by the "GDI+" renderer on Cairo: the
+// free-floating controls come after the tree, in Z order, clipped by nothing but their own
+// bounds. Set VX_ROOT_WINDOW_PNG to a path to keep the picture.
+
+#include "ControlTreeSupport.h"
+#include "RootWindowSupport.h"
+
+#include "framework/render/ApplicationServices.h"
+#include "framework/render/RectRegion.h"
+#include "framework/render/gdiplus/GDIRenderer.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+using namespace ControlTest;
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+constexpr std::uint32_t kFrame = 0xFF404040u;
+constexpr std::uint32_t kClient = 0xFFC0C0C0u;
+constexpr std::uint32_t kRed = 0xFFE02020u;
+constexpr std::uint32_t kOrange = 0xFFF08020u;
+constexpr std::uint32_t kYellow = 0xFFF0D020u;
+constexpr std::uint32_t kGreen = 0xFF20A040u;
+
+TEST(RootWindowPixels, floating_controls_are_painted_over_the_tree_in_z_order_past_their_parents)
+{
+    LiveControls() = 0;
+    const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
+    VX::AppServices::SetStandInRenderer(renderer);
+    {
+        RootWindowTest::FakeWindow services;
+        services.client = VX::Rect(300, 200, 160, 120);
+        const VX::RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(renderer, &services);
+
+        // root fills the window: a dark bar over the top 10 rows, a light client (10,10)-(150,110).
+        const auto root = Place(nullptr, "root", {0, 0, 160, 120});
+        GiveLooks(*root, {{{kClient, 10, kFrame}, 1.0f}});
+        const auto red = Place(root.Get(), "red", {0, 0, 40, 30}); // (10,10)-(50,40)
+        GiveLooks(*red, {{{kRed}, 1.0f}});
+        // Under red, reaching out of it and up over the bar: (40,-5)-(70,25); collected first.
+        const auto orange = Place(red.Get(), "orange", {.x = 30, .y = -15, .width = 30, .height = 30, .clip = false, .z = 2});
+        GiveLooks(*orange, {{{kOrange}, 1.0f}});
+        // Under the root, below orange in Z though collected after it: (60,20)-(100,60).
+        const auto yellow = Place(root.Get(), "yellow", {.x = 50, .y = 10, .width = 40, .height = 40, .clip = false, .z = 1});
+        GiveLooks(*yellow, {{{kYellow}, 1.0f}});
+        const auto green = Place(root.Get(), "green", {120, 80, 40, 40}); // (130,90)-(170,130), cut by the client
+        GiveLooks(*green, {{{kGreen}, 1.0f}});
+        ASSERT_EQ(window->SetRootControl(root), S_OK);
+
+        VX::ConstRCPtr<VX::LRenderContextInfo> context;
+        ASSERT_EQ(renderer->InitRenderContextInfo({0, 0, 160, 120}, nullptr, 1, context), S_OK);
+        VX::LRectRegion dirty;
+        window->TakeDirtyRegion(dirty);
+        ASSERT_FALSE(dirty.IsEmpty()) << "a new root control makes the window dirty";
+        renderer->RenderStart(context);
+        renderer->FillRect({0, 0, 160, 120}, VX::Color::FromARGB(kWhite), false);
+        window->Paint(dirty);
+        renderer->RenderFinish(context);
+
+        const auto& gdi = static_cast<const VX::LGDIRenderContextInfo&>(*context);
+        const VX::Platform::PixelSurface& pixels = gdi.GetFrontSurface()->GetPixels();
+        if (const char* path = std::getenv("VX_ROOT_WINDOW_PNG"))
+            pixels.WritePng(path);
+
+        struct Case
+        {
+            int x, y;
+            std::uint32_t expected;
+            const char* what;
+        } cases[] = {
+            {5, 5, kFrame, "the bar"},
+            {20, 20, kRed, "red"},
+            {45, 0, kOrange, "orange over the bar, past red and the client area"},
+            {69, 24, kOrange, "orange's last pixel"},
+            {65, 22, kOrange, "orange (Z 2) over yellow (Z 1)"},
+            {70, 22, kYellow, "yellow right of orange"},
+            {99, 59, kYellow, "yellow's last pixel"},
+            {100, 59, kClient, "right of yellow"},
+            {140, 100, kGreen, "green inside the client area"},
+            {150, 100, kWhite, "green past the client area is cut"},
+            {5, 60, kWhite, "the root's clear left side"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(pixels.GetStraightPixel(c.x, c.y), c.expected) << c.x << "," << c.y << ": " << c.what;
+    }
+    VX::AppServices::SetStandInRenderer(nullptr);
+    EXPECT_EQ(LiveControls(), 0);
+}
+
+} // namespace
