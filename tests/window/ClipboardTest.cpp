@@ -1,5 +1,6 @@
 // The application's clipboard object over the in-memory system clipboard: what it places, when
 // it reads the system again, how it reacts to other programs, and where edit requests go.
+#include "framework/controlbase/LControl.h"
 #include "framework/controls/Clipboard.h"
 #include "framework/core/NotificationCenter.h"
 #include "platform/Clipboard.h"
@@ -171,6 +172,55 @@ TEST_F(ClipboardTest, EditRequestsReachTheFocusedEditTarget)
     EXPECT_TRUE(m_clipboard->CanPerformEditOnFocusedControl(kEditCopy));
     EXPECT_FALSE(m_clipboard->CanPerformEditOnFocusedControl(kEditDelete));
     m_clipboard->UnregisterAll();
+}
+
+} // namespace
+
+namespace
+{
+
+// A control that edits, and a plain child of it.
+class EditingControl : public VX::LControl
+{
+public:
+    using LControl::LControl;
+    bool IsEditTarget() override { return true; }
+    bool CanPerformEdit(std::int32_t code) override { return code != VX::kEditDelete; }
+    VXRESULT PerformEdit(std::int32_t code) override
+    {
+        performed.push_back(code);
+        return 0;
+    }
+    std::vector<std::int32_t> performed;
+};
+
+TEST(ClipboardEditTargetTest, AFocusControlLeadsToTheEditTargetItNames)
+{
+    using namespace VX;
+    const RCPtr<EditingControl> editor(new EditingControl(nullptr, String(L"editor")));
+    const RCPtr<LControl> inner(new LControl(editor, String(L"inner")));
+    const RCPtr<LControl> plain(new LControl(nullptr, String(L"plain")));
+
+    EXPECT_FALSE(LClipboard::EditTargetOf(nullptr));
+    EXPECT_FALSE(LClipboard::EditTargetOf(plain));
+    for (const RCPtr<LControl>& focus : {RCPtr<LControl>(editor), inner})
+    {
+        const RCPtr<IEditTarget> target = LClipboard::EditTargetOf(focus);
+        ASSERT_TRUE(target);
+        EXPECT_TRUE(target->CanPerformEdit(kEditPaste));
+        EXPECT_FALSE(target->CanPerformEdit(kEditDelete));
+        EXPECT_EQ(target->PerformEdit(kEditCut), 0);
+    }
+    EXPECT_EQ(editor->performed, (std::vector<std::int32_t>{kEditCut, kEditCut}));
+
+    RCPtr<LClipboard> clipboard = LClipboard::Create(std::make_shared<VX::Platform::Testing::MemoryClipboard>());
+    RCPtr<LControl> focus = inner;
+    clipboard->SetEditTargetFinder([&] { return LClipboard::EditTargetOf(focus); });
+    EXPECT_EQ(clipboard->PerformEditOnFocusedControl(kEditCopy), 0);
+    EXPECT_EQ(clipboard->PerformEditOnFocusedControl(kEditDelete), 1);
+    focus = plain;
+    EXPECT_EQ(clipboard->PerformEditOnFocusedControl(kEditCopy), 1);
+    EXPECT_EQ(editor->performed, (std::vector<std::int32_t>{kEditCut, kEditCut, kEditCopy}));
 }
 
 } // namespace

@@ -1,11 +1,37 @@
 #include "framework/controls/Clipboard.h"
 
+#include "framework/controlbase/LControl.h"
+
 #include "framework/core/Exception.h"
 #include "framework/core/NotificationCenter.h"
 #include "platform/Clipboard.h"
 
 namespace VX
 {
+
+namespace
+{
+class LControlEditTarget final : public IEditTarget
+{
+public:
+    explicit LControlEditTarget(const RCPtr<LControl>& control) : m_control(control) {}
+    bool CanPerformEdit(std::int32_t code) override { return m_control->CanPerformEdit(code); }
+    VXRESULT PerformEdit(std::int32_t code) override { return m_control->PerformEdit(code); }
+
+private:
+    RCPtr<LControl> m_control;
+};
+} // namespace
+
+RCPtr<IEditTarget> LClipboard::EditTargetOf(const ConstRCPtr<LControl>& focus)
+{
+    if (!focus)
+        return nullptr;
+    const RCPtr<LControl> target = focus->GetEditTarget();
+    if (!target || !target->IsEditTarget())
+        return nullptr;
+    return RCPtr<IEditTarget>(new LControlEditTarget(target));
+}
 
 RCPtr<LClipboard> LClipboard::Create(std::shared_ptr<Platform::IClipboard> system)
 {

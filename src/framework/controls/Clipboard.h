@@ -20,6 +20,8 @@ class IClipboard;
 namespace VX
 {
 
+class LControl;
+
 // The edit codes of the requests and of the controls' edit operations.
 inline constexpr std::int32_t kEditDelete = 0;
 inline constexpr std::int32_t kEditCut = 1;
@@ -62,6 +64,9 @@ public:
     // there is none. The application sets it; without one there is never a target.
     using EditTargetFinder = std::function<RCPtr<IEditTarget>()>;
     void SetEditTargetFinder(EditTargetFinder finder) { m_findTarget = std::move(finder); }
+    // What edit requests reach through a focus control: the control its GetEditTarget answers,
+    // when that is an edit target; null otherwise.
+    static RCPtr<IEditTarget> EditTargetOf(const ConstRCPtr<LControl>& focus);
 
     // The target's PerformEdit when it can perform the edit; 1 otherwise.
     VXRESULT PerformEditOnFocusedControl(std::int32_t code);
