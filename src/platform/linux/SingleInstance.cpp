@@ -101,10 +101,11 @@ struct SingleInstance::Listener
             const int connection = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (connection < 0)
             {
-                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    Log("accept failed: " + ErrorText(errno));
-                if (errno == EINTR)
+                const int error = errno;
+                if (error == EINTR)
                     continue;
+                if (error != EAGAIN && error != EWOULDBLOCK)
+                    Log("accept failed: " + ErrorText(error));
                 return;
             }
             if (!PeerIsThisUser(connection))
