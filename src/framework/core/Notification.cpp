@@ -222,6 +222,22 @@ StringT<wchar_t, char> GetNotificationName(const wchar_t* identifier)
 
 RCPtr<LNotification> LNotification::Create(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload)
 {
+    RCPtr<LNotification> notification = Take(name);
+    if (notification)
+        notification->m_payload = payload;
+    return notification;
+}
+
+RCPtr<LNotification> LNotification::Create(const wchar_t* name, ConstRCPtr<LRefCountedObject>&& payload)
+{
+    RCPtr<LNotification> notification = Take(name);
+    if (notification)
+        notification->m_payload = std::move(payload);
+    return notification;
+}
+
+RCPtr<LNotification> LNotification::Take(const wchar_t* name)
+{
     const NotificationID identifier = GetNotificationID(name);
     if (!identifier)
         return nullptr;
@@ -273,7 +289,6 @@ RCPtr<LNotification> LNotification::Create(const wchar_t* name, const ConstRCPtr
     notification->m_posted.store(false, std::memory_order_relaxed);
     notification->m_recycling.store(false, std::memory_order_relaxed);
     notification->m_identifier = identifier;
-    notification->m_payload = payload;
     return notification;
 }
 

@@ -38,6 +38,8 @@ public:
     // Null for a null or empty name.
     static RCPtr<LNotification> Create(const wchar_t* name,
                                        const ConstRCPtr<LRefCountedObject>& payload = nullptr);
+    // Takes a temporary payload over without counting it again.
+    static RCPtr<LNotification> Create(const wchar_t* name, ConstRCPtr<LRefCountedObject>&& payload);
     // Switching pooling off empties the pool.
     static void SetPoolingEnabled(bool enabled);
     static bool IsPoolingEnabled();
@@ -58,6 +60,8 @@ public:
 
 private:
     LNotification() = default;
+    // A clean notification with the name's identifier, from the pool when it has one.
+    static RCPtr<LNotification> Take(const wchar_t* name);
     // Hands the caller's single reference to the pool; false (nothing done) with pooling off.
     bool ReturnToPool();
 
