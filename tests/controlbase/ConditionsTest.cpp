@@ -2,6 +2,7 @@
 // in a fixed order, drags begun and ended around it, listeners that change conditions again,
 // the subtree following enabled and visibility, and hover handed on when a control hides.
 
+#include "RootWindowSupport.h"
 #include "StateTestSupport.h"
 
 namespace
@@ -250,6 +251,105 @@ TEST_F(Conditions, a_hovered_control_that_hides_or_a_capture_that_ends_elsewhere
     button->SetFlags(0);
     button->UpdateConditions();
     EXPECT_EQ(window->hitTests, 1) << "the capture ended away from the control";
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace ControlTest;
+using VX::LControl;
+
+// The same tree in a window with an operating-system side: the cursor and the title reach it.
+class WindowConditions : public StateFixture
+{
+protected:
+    void SetUp() override
+    {
+        previous = VX::RootWindowApplication::Install(&application);
+        fake.cursor = 3; // someone else's cursor
+        window = ProbeWindow::Create(services.renderer, &fake);
+        StateFixture::SetUp();
+        fake.TakeLog();
+    }
+    void TearDown() override
+    {
+        StateFixture::TearDown();
+        VX::RootWindowApplication::Install(previous);
+    }
+
+    RootWindowTest::FakeWindow fake;
+    RootWindowTest::FakeApplication application;
+    VX::IRootWindowApplication* previous = nullptr;
+};
+
+TEST_F(WindowConditions, the_cursor_follows_hover_and_capture_and_is_given_back)
+{
+    root->SetCursorId(5);
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{}) << "not hovered: nothing on screen";
+    root->SetFlags(LControl::ConditionHover);
+    root->UpdateConditions();
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"cursor 5"});
+    root->SetCursorId(6);
+    root->SetFlags(0);
+    root->UpdateConditions();
+    EXPECT_EQ(fake.TakeLog(), (std::vector<std::string>{"cursor 6", "cursor 3"}))
+        << "a second id replaces the first and the cursor saved before either comes back";
+
+    // Entering while holding the capture changes nothing; losing the capture away from the
+    // control restores; losing it over the control keeps the control's cursor.
+    root->SetFlags(LControl::ConditionCapture);
+    root->UpdateConditions();
+    root->SetFlags(LControl::ConditionCapture | LControl::ConditionHover);
+    root->UpdateConditions();
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{});
+    root->SetFlags(LControl::ConditionHover);
+    root->UpdateConditions();
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{});
+    root->SetFlags(LControl::ConditionCapture);
+    root->UpdateConditions();
+    root->SetFlags(0);
+    root->UpdateConditions();
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"cursor 3"});
+
+    // Id 0 on a hovered control shows the arrow.
+    root->SetFlags(LControl::ConditionHover);
+    root->UpdateConditions();
+    root->SetCursorId(0);
+    EXPECT_EQ(fake.TakeLog(), (std::vector<std::string>{"cursor 6", "cursor 77"}));
+}
+
+TEST_F(WindowConditions, a_hovered_control_hidden_under_the_pointer_loses_hover_and_gives_the_cursor_back)
+{
+    window->SetRootControl(root);
+    GiveLooks(*root, {{{}, 1.0f}});
+    const auto button = Add(root.Get(), "button", 0);
+    GiveLooks(*button, {{{}, 1.0f}});
+    button->SetCursorId(9);
+    fake.pointer = VX::Point(10, 10);
+    window->HandleMouseMove(fake.pointer, 0, 0);
+    ASSERT_EQ(window->GetHoverControl().Get(), button.Get());
+    ASSERT_TRUE(button->IsHovered());
+    fake.TakeLog();
+    TakeJournal();
+
+    button->SetVisible(false);
+    EXPECT_FALSE(button->IsHovered());
+    EXPECT_EQ(window->GetHoverControl().Get(), root.Get()) << "hover moved to what lies under the pointer";
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"cursor 3"});
+}
+
+TEST_F(WindowConditions, a_top_level_text_is_the_window_title)
+{
+    root->SetText(W("Editor"));
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"title Editor"});
+    const auto child = Add(root.Get(), "child", 0);
+    child->SetText(W("Not a title"));
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{});
+    root->SetRootWindow(nullptr);
+    root->SetRootWindow(VX::ConstRCPtr<VX::LRootWindow>(window.Get()));
+    EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"title Editor"});
 }
 
 } // namespace

@@ -142,13 +142,15 @@ private:
     std::map<VX::NotificationID, std::string> m_labels;
 };
 
-// A window without an operating-system window that counts the hit tests it is asked for.
+// A window (without an operating-system window unless given one) that counts the hit tests it
+// is asked for.
 class ProbeWindow : public VX::LRootWindow
 {
 public:
-    static VX::RCPtr<ProbeWindow> Create(const VX::ConstRCPtr<VX::LRenderer>& renderer)
+    static VX::RCPtr<ProbeWindow> Create(const VX::ConstRCPtr<VX::LRenderer>& renderer,
+                                         VX::IWindowOSServices* services = nullptr)
     {
-        return VX::RCPtr<ProbeWindow>(new ProbeWindow(renderer));
+        return VX::RCPtr<ProbeWindow>(new ProbeWindow(renderer, services));
     }
     VX::RCPtr<VX::LControl> FindControlAt(const VX::Point& point, VX::Point& local, bool updateHover) override
     {
@@ -158,7 +160,10 @@ public:
     int hitTests = 0;
 
 private:
-    explicit ProbeWindow(const VX::ConstRCPtr<VX::LRenderer>& renderer) : LRootWindow(renderer, nullptr) {}
+    ProbeWindow(const VX::ConstRCPtr<VX::LRenderer>& renderer, VX::IWindowOSServices* services)
+        : LRootWindow(renderer, services)
+    {
+    }
 };
 
 // Fixed system font "Base Face" 10 pt, and the recording renderer.
