@@ -312,9 +312,13 @@ bool Window::Present(const PixelView& pixels, std::span<const Rect> rects)
 
 namespace
 {
-class WindowSurface final : public IWindowSurface
+class WindowSurface final : public IWindowSurface, public IGLDrawable
 {
 public:
+    std::unique_ptr<IGLContext> CreateGLContext(std::string* error) override
+    {
+        return m_window.GetNative().CreateGLContext(error);
+    }
     explicit WindowSurface(Window& window) : m_window(window) {}
     int GetWidth() const override { return m_window.GetClientRect().width; }
     int GetHeight() const override { return m_window.GetClientRect().height; }

@@ -3,6 +3,7 @@
 // screen's state. The rules of the loop stay in WindowSystem; a backend only reports and obeys.
 // Everything here runs on the UI thread.
 
+#include "platform/GLContext.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
@@ -36,6 +37,13 @@ public:
     virtual void SetCursor(CursorId cursor) = 0;
     virtual bool Present(const PixelView& pixels, std::span<const Rect> rects) = 0;
     virtual void SetIcons(std::span<const IconImage> icons) = 0;
+    // A GL context drawing into the window; null (with error) where the system offers none.
+    virtual std::unique_ptr<IGLContext> CreateGLContext(std::string* error)
+    {
+        if (error)
+            *error = "this window system has no OpenGL";
+        return nullptr;
+    }
 };
 
 struct KeyState

@@ -35,10 +35,14 @@ bool HasWord(const char* list, std::string_view name)
 class GlxContext : public IGLContext
 {
 public:
-    GlxContext(Display* display, ::Window window, GLXContext context, bool doubleBuffered, bool copySwap)
+    GlxContext(Display* display, ::Window window, GLXFBConfig config, GLXContext context, bool doubleBuffered,
+               bool copySwap)
         : m_display(display), m_window(window), m_context(context), m_doubleBuffered(doubleBuffered),
           m_copySwap(copySwap)
     {
+        // A drawable of our own for the window, freed with the context: one the GL would make
+        // for the bare window stays until the display closes.
+        m_drawable = glXCreateWindow(display, config, window, nullptr);
         m_extensions = glXQueryExtensionsString(display, DefaultScreen(display));
         m_copySubBuffer = reinterpret_cast<CopySubBuffer>(GetProcAddress("glXCopySubBufferMESA"));
         if (!HasExtension("GLX_MESA_copy_sub_buffer"))
@@ -47,20 +51,25 @@ public:
     ~GlxContext() override
     {
         if (glXGetCurrentContext() == m_context)
-            glXMakeCurrent(m_display, None, nullptr);
+            glXMakeContextCurrent(m_display, None, None, nullptr);
         glXDestroyContext(m_display, m_context);
+        if (m_drawable)
+            glXDestroyWindow(m_display, m_drawable);
     }
 
-    bool MakeCurrent() override { return glXMakeCurrent(m_display, m_window, m_context) == True; }
+    bool MakeCurrent() override
+    {
+        return m_drawable && glXMakeContextCurrent(m_display, m_drawable, m_drawable, m_context) == True;
+    }
     void ReleaseCurrent() override
     {
         if (glXGetCurrentContext() == m_context)
-            glXMakeCurrent(m_display, None, nullptr);
+            glXMakeContextCurrent(m_display, None, None, nullptr);
     }
     void Present() override
     {
         if (m_doubleBuffered)
-            glXSwapBuffers(m_display, m_window);
+            glXSwapBuffers(m_display, m_drawable);
         else if (auto flush = reinterpret_cast<void (*)()>(GetProcAddress("glFlush")))
             flush();
     }
@@ -68,7 +77,7 @@ public:
     {
         if (!m_copySubBuffer || !m_doubleBuffered)
             return false;
-        m_copySubBuffer(m_display, m_window, x, y, width, height);
+        m_copySubBuffer(m_display, m_drawable, x, y, width, height);
         return true;
     }
     bool IsDoubleBuffered() const override { return m_doubleBuffered; }
@@ -85,6 +94,7 @@ private:
     Display* m_display;
     ::Window m_window;
     GLXContext m_context;
+    GLXWindow m_drawable = 0;
     bool m_doubleBuffered;
     bool m_copySwap;
     const char* m_extensions = nullptr;
@@ -140,10 +150,13 @@ std::unique_ptr<IGLContext> CreateGLXContext(void* displayHandle, std::uint64_t 
                 chosen = configs[i];
         }
         GLXContext context = chosen ? glXCreateNewContext(display, chosen, GLX_RGBA_TYPE, nullptr, True) : nullptr;
+        std::unique_ptr<IGLContext> made;
+        if (context)
+            made = std::make_unique<GlxContext>(display, window, chosen, context, wish.doubleBuffered, wish.copySwap);
         if (configs)
             XFree(configs);
-        if (context)
-            return std::make_unique<GlxContext>(display, window, context, wish.doubleBuffered, wish.copySwap);
+        if (made)
+            return made;
     }
     return fail("no GLX configuration fits the window's visual");
 }

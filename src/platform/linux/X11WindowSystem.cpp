@@ -204,6 +204,10 @@ public:
     void SetCapture(bool) override {}
     void SetCursor(CursorId cursor) override;
     bool Present(const PixelView& pixels, std::span<const Rect> rects) override;
+    std::unique_ptr<IGLContext> CreateGLContext(std::string* error) override
+    {
+        return CreateGLXContext(m_display, m_xid, error);
+    }
     void SetIcons(std::span<const IconImage> icons) override;
 
     WindowId GetId() const { return m_id; }

@@ -307,6 +307,31 @@ VXRESULT LGLRenderer::RenderStart(const ConstRCPtr<LRenderContextInfo>& context)
     return 0;
 }
 
+void LGLRenderer::CopyBackToFront(const GLint viewport[4])
+{
+    auto& gl = GL();
+    gl.glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_PIXEL_MODE_BIT | GL_SCISSOR_BIT);
+    gl.glReadBuffer(GL_BACK);
+    gl.glDrawBuffer(GL_FRONT);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glPushMatrix();
+    gl.glLoadIdentity();
+    gl.glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glPushMatrix();
+    gl.glLoadIdentity();
+    gl.glRasterPos4f(0, 0, 0, 1);
+    gl.glLogicOp(GL_COPY);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glCopyPixels(0, 0, viewport[2], viewport[3], GL_COLOR);
+    gl.glPopMatrix();
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glPopMatrix();
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glPopAttrib();
+    gl.glFlush();
+}
+
 VXRESULT LGLRenderer::RenderFinish(const ConstRCPtr<LRenderContextInfo>& context)
 {
     if (GetCurrentContext() != context.Get())
@@ -321,29 +346,12 @@ VXRESULT LGLRenderer::RenderFinish(const ConstRCPtr<LRenderContextInfo>& context
     else
     {
         gl.glFlush();
-        // Back to front by a pixel copy over the whole viewport.
         GLint viewport[4] = {0, 0, 0, 0};
         gl.glGetIntegerv(GL_VIEWPORT, viewport);
-        gl.glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_PIXEL_MODE_BIT | GL_SCISSOR_BIT);
-        gl.glReadBuffer(GL_BACK);
-        gl.glDrawBuffer(GL_FRONT);
-        gl.glMatrixMode(GL_PROJECTION);
-        gl.glPushMatrix();
-        gl.glLoadIdentity();
-        gl.glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-        gl.glMatrixMode(GL_MODELVIEW);
-        gl.glPushMatrix();
-        gl.glLoadIdentity();
-        gl.glRasterPos4f(0, 0, 0, 1);
-        gl.glLogicOp(GL_COPY);
-        gl.glDisable(GL_SCISSOR_TEST);
-        gl.glCopyPixels(0, 0, viewport[2], viewport[3], GL_COLOR);
-        gl.glPopMatrix();
-        gl.glMatrixMode(GL_PROJECTION);
-        gl.glPopMatrix();
-        gl.glMatrixMode(GL_MODELVIEW);
-        gl.glPopAttrib();
-        gl.glFlush();
+        // Back to front: by the system's sub-buffer copy where it has one (the back buffer stays
+        // as drawn), else by a pixel copy over the whole viewport.
+        if (!m_context->PresentRect(viewport[0], viewport[1], viewport[2], viewport[3]))
+            CopyBackToFront(viewport);
     }
     DrainGLErrors();
     LRenderer::RenderFinish(context);

@@ -142,6 +142,7 @@ private:
     void DrawPoints(const PolylineT<float>& polyline, Primitive primitive);
     void FillQuad(const RectT<double>& rect);
     void Purge();
+    void CopyBackToFront(const GLint viewport[4]);
 
     ConstRCPtr<LFontRenderer> m_fontRenderer;
     WindowHandle m_window;
