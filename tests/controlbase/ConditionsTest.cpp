@@ -1,6 +1,7 @@
 // The condition word and what UpdateConditions announces: the change, then each changed group
 // in a fixed order, drags begun and ended around it, listeners that change conditions again,
-// the subtree following enabled and visibility, and hover handed on when a control hides.
+// the subtree following enabled and visibility, and hover handed on when a control hides; in a
+// window with an operating-system side, the cursor, the title and Tab wrapping at the top.
 
 #include "RootWindowSupport.h"
 #include "StateTestSupport.h"
@@ -262,7 +263,7 @@ using namespace ControlTest;
 using VX::LControl;
 
 // The same tree in a window with an operating-system side: the cursor and the title reach it.
-class WindowConditions : public StateFixture
+class InWindow : public StateFixture
 {
 protected:
     void SetUp() override
@@ -284,7 +285,7 @@ protected:
     VX::IRootWindowApplication* previous = nullptr;
 };
 
-TEST_F(WindowConditions, the_cursor_follows_hover_and_capture_and_is_given_back)
+TEST_F(InWindow, the_cursor_follows_hover_and_capture_and_is_given_back)
 {
     root->SetCursorId(5);
     EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{}) << "not hovered: nothing on screen";
@@ -320,7 +321,7 @@ TEST_F(WindowConditions, the_cursor_follows_hover_and_capture_and_is_given_back)
     EXPECT_EQ(fake.TakeLog(), (std::vector<std::string>{"cursor 6", "cursor 77"}));
 }
 
-TEST_F(WindowConditions, a_hovered_control_hidden_under_the_pointer_loses_hover_and_gives_the_cursor_back)
+TEST_F(InWindow, a_hovered_control_hidden_under_the_pointer_loses_hover_and_gives_the_cursor_back)
 {
     window->SetRootControl(root);
     GiveLooks(*root, {{{}, 1.0f}});
@@ -340,7 +341,7 @@ TEST_F(WindowConditions, a_hovered_control_hidden_under_the_pointer_loses_hover_
     EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"cursor 3"});
 }
 
-TEST_F(WindowConditions, a_top_level_text_is_the_window_title)
+TEST_F(InWindow, a_top_level_text_is_the_window_title)
 {
     root->SetText(W("Editor"));
     EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"title Editor"});
@@ -350,6 +351,26 @@ TEST_F(WindowConditions, a_top_level_text_is_the_window_title)
     root->SetRootWindow(nullptr);
     root->SetRootWindow(VX::ConstRCPtr<VX::LRootWindow>(window.Get()));
     EXPECT_EQ(fake.TakeLog(), std::vector<std::string>{"title Editor"});
+}
+
+TEST_F(InWindow, tab_past_the_last_control_of_the_only_window_wraps_to_the_first)
+{
+    const auto a = Add(root.Get(), "a", 1);
+    const auto b = Add(root.Get(), "b", 2);
+    window->SetRootControl(root);
+    const auto tab = [&](std::uint32_t modifiers) {
+        const VX::RCPtr<LControl> focus = window->GetFocusControl();
+        const VX::RCPtr<VX::LKeyParam> key =
+            VX::LKeyParam::Create(VX::KeyCode::FromVirtualKey(0x09, true, 0, modifiers), 1);
+        key->AddControl(focus.Get());
+        VX::RCPtr<LControl>(focus->GetParent())->NavigateFocus(key);
+        return Utf8(window->GetFocusControl()->GetName());
+    };
+    b->SetFocus(true);
+    EXPECT_EQ(tab(0), "a");
+    EXPECT_FALSE(b->HasFocus());
+    EXPECT_EQ(tab(VX::KeyCode::ModShift), "b");
+    EXPECT_EQ(tab(VX::KeyCode::ModCtrl), "a") << "Ctrl+Tab at the top goes to the window as well";
 }
 
 } // namespace
