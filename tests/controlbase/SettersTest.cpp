@@ -4,6 +4,7 @@
 
 #include "StateTestSupport.h"
 
+#include "framework/render/Bitmap.h"
 #include "framework/render/Font.h"
 
 namespace
@@ -131,6 +132,20 @@ TEST_F(Setters, text_value_scroll_and_looks_change_once)
     EXPECT_EQ(panel->GetLook(0)->GetClientPart().Get(), panel->GetLook(1)->GetClientPart().Get());
     EXPECT_EQ(panel->invalidations, 3);
     EXPECT_EQ(child->SetLookClientPart(panel->GetLook(1)->GetClientPart(), 0), E_FAIL) << "no look";
+
+    // An overlay on the active look redraws, one on a look not shown does not.
+    const auto bitmap = VX::LBitmap::CreateFilledBitmap({4, 4}, VX::Color::FromARGB(0xFF00FF00u));
+    Reset();
+    EXPECT_EQ(panel->SetLookOverlay(1, bitmap), S_OK);
+    ASSERT_TRUE(panel->GetLook(1)->GetOverlayPart());
+    EXPECT_EQ(panel->GetLook(1)->GetOverlayPart()->GetContentRef().Get(), bitmap.Get());
+    EXPECT_EQ(panel->invalidations, 1);
+    EXPECT_EQ(panel->SetLookOverlay(1, bitmap), 1);
+    EXPECT_EQ(panel->SetLookOverlay(0, bitmap), S_OK);
+    EXPECT_EQ(panel->invalidations, 1);
+    EXPECT_EQ(panel->SetLookOverlay(1, nullptr), S_OK);
+    EXPECT_FALSE(panel->GetLook(1)->GetOverlayPart());
+    EXPECT_EQ(panel->SetLookOverlay(5, bitmap), E_FAIL);
 }
 
 TEST_F(Setters, bounds_redraw_the_old_and_the_new_area_and_nothing_when_equal)
