@@ -39,7 +39,8 @@ struct WindowSystem::Frame
     {
         Main,
         Modal,
-        MessageBox
+        MessageBox,
+        Wait
     };
     Kind kind = Kind::Main;
     WindowId window = 0;
@@ -47,6 +48,7 @@ struct WindowSystem::Frame
     int result = 0;
     bool showChecked = false;
     MessageBoxModel* model = nullptr;
+    const std::function<bool()>* done = nullptr;
 };
 
 namespace
@@ -118,6 +120,8 @@ struct WindowSystem::State final : Detail::IBackendHost
             return false;
         if (!frames.empty() && frames.back()->kind == Frame::Kind::MessageBox)
             return frames.back()->window == id;
+        if (!frames.empty() && frames.back()->kind == Frame::Kind::Wait)
+            return false;
         return true;
     }
     bool HasFocus(WindowId id) const override { return focus == id && id != 0; }
@@ -440,6 +444,11 @@ bool WindowSystem::FrameEnded(Frame& frame)
         frame.ended = true;
         frame.result = frame.model->GetAnswer();
     }
+    if (frame.kind == Frame::Kind::Wait && (*frame.done)())
+    {
+        frame.ended = true;
+        frame.result = 1;
+    }
     return frame.ended;
 }
 
@@ -452,7 +461,7 @@ int WindowSystem::RunFrame(Frame& frame)
         ~Pop() { frames.pop_back(); }
     } pop{m_state->frames};
 
-    const bool idles = frame.kind != Frame::Kind::MessageBox;
+    const bool idles = frame.kind != Frame::Kind::MessageBox && frame.kind != Frame::Kind::Wait;
     bool idle = idles;
     int count = 0;
     for (;;)
@@ -477,6 +486,7 @@ int WindowSystem::RunFrame(Frame& frame)
                 m_quitPending = false;
                 return m_quitCode;
             case Frame::Kind::Modal:
+            case Frame::Kind::Wait:
                 return -1; // the quit stays pending for the loops outside
             case Frame::Kind::MessageBox:
                 frame.model->Close();
@@ -750,6 +760,16 @@ bool WindowSystem::PollDescriptors(int timeoutMs)
             any = true;
         }
     return any;
+}
+
+bool WindowSystem::RunUntil(const std::function<bool()>& done)
+{
+    if (!IsUiThread())
+        return false;
+    Frame frame;
+    frame.kind = Frame::Kind::Wait;
+    frame.done = &done;
+    return RunFrame(frame) == 1;
 }
 
 int WindowSystem::RunModal(Window& window)

@@ -17,6 +17,8 @@
 //   when the window was active, activated.
 // - A message box runs a loop with no idle period in which painting, tasks and timers go on
 //   but input reaches only the box.
+// - A wait (RunUntil) is such a loop in which input reaches no window, as while another
+//   program's dialog stands over ours.
 // - Presses of one button within kDoubleClickMs and kDoubleClickDistance become a double click.
 
 #include "platform/MessageBox.h"
@@ -77,6 +79,10 @@ public:
     bool IsQuitPending() const { return m_quitPending; }
     // Runs what is ready now, without idle periods and without waiting.
     void RunPending();
+
+    // Runs a wait until done answers true (asked after each piece of work); false when a quit
+    // ended it first, and the quit stays pending for the loops outside.
+    bool RunUntil(const std::function<bool()>& done);
 
     int RunModal(Window& window);
     // Ends the window's modal loop with the result; false when it runs none.

@@ -1,0 +1,300 @@
+#include "platform/FileChooser.h"
+
+#include "platform/WindowSystem.h"
+#include "platform/linux/FileChooserBackends.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+namespace VX::Platform
+{
+
+namespace
+{
+std::mutex g_orderLock;
+const std::vector<FileChooserKind> kDefaultOrder{FileChooserKind::Portal, FileChooserKind::Zenity, FileChooserKind::Kdialog};
+std::vector<FileChooserKind> g_order = kDefaultOrder;
+
+// The choosers are separate programs: a relative folder would be read from their own place.
+FileChooserRequest WithAbsoluteFolder(const FileChooserRequest& request)
+{
+    FileChooserRequest copy = request;
+    if (!copy.folder.empty() && copy.folder.front() != '/')
+    {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd))
+        {
+            std::string base(cwd);
+            std::string folder = copy.folder;
+            while (folder.starts_with("./"))
+                folder.erase(0, 2);
+            copy.folder = folder == "." || folder.empty() ? base : (base == "/" ? "" : base) + "/" + folder;
+        }
+    }
+    return copy;
+}
+
+// Tries each chooser of the order in turn while they answer "unavailable".
+class ChainRun final : public IFileChooserRun
+{
+public:
+    ChainRun(FileChooserRequest request, std::vector<FileChooserKind> order)
+        : m_request(std::move(request)), m_order(std::move(order))
+    {
+        Next();
+    }
+
+    std::vector<int> GetDescriptors() const override { return m_current ? m_current->GetDescriptors() : std::vector<int>(); }
+    int GetTimeoutMs() const override { return m_current ? m_current->GetTimeoutMs() : -1; }
+    bool IsDone() const override { return !m_current || m_current->IsDone(); }
+    const FileChooserResult& GetResult() const override { return m_current ? m_current->GetResult() : m_none; }
+
+    void Process() override
+    {
+        if (!m_current)
+            return;
+        m_current->Process();
+        if (m_current->IsDone() && m_current->GetResult().status == FileChooserStatus::Unavailable)
+            Next();
+    }
+
+    void Cancel() override
+    {
+        if (m_current)
+            m_current->Cancel();
+    }
+
+private:
+    void Next()
+    {
+        while (m_next < m_order.size())
+        {
+            if (m_current)
+                m_reasons += (m_reasons.empty() ? "" : "; ") + m_current->GetResult().detail;
+            m_current = StartFileChooser(m_order[m_next++], m_request);
+            if (!m_current->IsDone() || m_current->GetResult().status != FileChooserStatus::Unavailable)
+                return;
+        }
+        if (m_current)
+        {
+            m_reasons += (m_reasons.empty() ? "" : "; ") + m_current->GetResult().detail;
+            FileChooserResult none;
+            none.detail = m_reasons;
+            m_current = Detail::FinishedRun(std::move(none));
+        }
+        else
+            m_none.detail = "no file chooser is configured";
+    }
+
+    FileChooserRequest m_request;
+    std::vector<FileChooserKind> m_order;
+    std::size_t m_next = 0;
+    std::unique_ptr<IFileChooserRun> m_current;
+    std::string m_reasons;
+    FileChooserResult m_none;
+};
+
+std::string DecodePercent(const std::string& text, bool& ok)
+{
+    std::string out;
+    ok = true;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '%')
+        {
+            out += text[i];
+            continue;
+        }
+        auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            return -1;
+        };
+        if (i + 2 >= text.size())
+        {
+            ok = false;
+            return {};
+        }
+        const int high = hex(text[i + 1]);
+        const int low = hex(text[i + 2]);
+        if (high < 0 || low < 0)
+        {
+            ok = false;
+            return {};
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+} // namespace
+
+const char* FileChooserStatusText(FileChooserStatus status)
+{
+    switch (status)
+    {
+    case FileChooserStatus::Chosen: return "chosen";
+    case FileChooserStatus::Cancelled: return "cancelled";
+    case FileChooserStatus::Failed: return "failed";
+    case FileChooserStatus::Unavailable: return "no file chooser available";
+    }
+    return "unknown";
+}
+
+std::unique_ptr<IFileChooserRun> StartFileChooser(FileChooserKind kind, const FileChooserRequest& request)
+{
+    const FileChooserRequest absolute = WithAbsoluteFolder(request);
+    switch (kind)
+    {
+    case FileChooserKind::Portal: return Detail::StartPortalChooser(absolute);
+    case FileChooserKind::Zenity: return Detail::StartZenityChooser(absolute);
+    case FileChooserKind::Kdialog: return Detail::StartKdialogChooser(absolute);
+    }
+    return Detail::FinishedRun({});
+}
+
+std::unique_ptr<IFileChooserRun> StartFileChooser(const FileChooserRequest& request)
+{
+    std::vector<FileChooserKind> order;
+    {
+        std::lock_guard lock(g_orderLock);
+        order = g_order;
+    }
+    return std::make_unique<ChainRun>(request, std::move(order));
+}
+
+std::vector<FileChooserKind> SetFileChooserOrder(std::vector<FileChooserKind> order)
+{
+    std::lock_guard lock(g_orderLock);
+    if (order.empty())
+        order = kDefaultOrder;
+    std::swap(g_order, order);
+    return order;
+}
+
+FileChooserResult WaitForFileChooser(IFileChooserRun& run, WindowSystem* system)
+{
+    if (system && system->IsUiThread())
+    {
+        std::vector<int> watched;
+        std::vector<WatchId> watches;
+        TimerId timer = 0;
+        int timerMs = -1;
+        std::function<void()> step;
+        auto rewatch = [&] {
+            std::vector<int> fds = run.IsDone() ? std::vector<int>() : run.GetDescriptors();
+            if (fds != watched)
+            {
+                for (WatchId id : watches)
+                    system->UnwatchDescriptor(id);
+                watches.clear();
+                for (int fd : fds)
+                    watches.push_back(system->WatchDescriptor(fd, [&] { step(); }));
+                watched = fds;
+            }
+            const int ms = run.IsDone() ? -1 : run.GetTimeoutMs();
+            if (ms != timerMs || ms == 0)
+            {
+                if (timer)
+                    system->StopTimer(timer);
+                timer = ms >= 0 ? system->StartTimer(static_cast<std::uint32_t>(std::max(ms, 1)), [&] { step(); }) : 0;
+                timerMs = ms;
+            }
+        };
+        step = [&] {
+            run.Process();
+            rewatch();
+        };
+        rewatch();
+        const bool finished = system->RunUntil([&] { return run.IsDone(); });
+        for (WatchId id : watches)
+            system->UnwatchDescriptor(id);
+        if (timer)
+            system->StopTimer(timer);
+        if (!finished)
+            run.Cancel();
+        return run.GetResult();
+    }
+
+    while (!run.IsDone())
+    {
+        std::vector<pollfd> fds;
+        for (int fd : run.GetDescriptors())
+            fds.push_back({fd, POLLIN, 0});
+        const int timeout = run.GetTimeoutMs();
+        if (fds.empty() && timeout < 0)
+        {
+            run.Process();
+            if (!run.IsDone())
+                run.Cancel();
+            break;
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+        {
+            run.Cancel();
+            break;
+        }
+        run.Process();
+    }
+    return run.GetResult();
+}
+
+FileChooserResult RunFileChooser(const FileChooserRequest& request, WindowSystem* system)
+{
+    auto run = StartFileChooser(request);
+    return WaitForFileChooser(*run, system);
+}
+
+std::string FileUriToPath(const std::string& uri)
+{
+    std::string rest;
+    if (uri.starts_with("file:///"))
+        rest = uri.substr(7);
+    else if (uri.starts_with("file://localhost/"))
+        rest = uri.substr(16);
+    else
+        return {};
+    bool ok = false;
+    std::string path = DecodePercent(rest, ok);
+    if (!ok || path.find('\0') != std::string::npos)
+        return {};
+    return path;
+}
+
+std::string PathToFileUri(const std::string& path)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path)
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain)
+            uri += static_cast<char>(c);
+        else
+        {
+            uri += '%';
+            uri += digits[c >> 4];
+            uri += digits[c & 15];
+        }
+    }
+    return uri;
+}
+
+bool OpenWithDesktop(const std::string& target, WindowSystem* system, int waitMs)
+{
+    if (target.empty())
+        return false;
+    auto run = Detail::StartDesktopOpen(target, waitMs);
+    return WaitForFileChooser(*run, system).status == FileChooserStatus::Chosen;
+}
+
+} // namespace VX::Platform

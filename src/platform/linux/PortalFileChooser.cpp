@@ -1,0 +1,371 @@
+// The desktop's file-chooser portal over the session bus: OpenFile or SaveFile answers a
+// request object, whose Response signal carries the choice.
+
+#include "platform/linux/FileChooserBackends.h"
+
+#include <systemd/sd-bus.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace VX::Platform::Detail
+{
+
+namespace
+{
+constexpr char kPortalService[] = "org.freedesktop.portal.Desktop";
+constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
+constexpr char kChooserInterface[] = "org.freedesktop.portal.FileChooser";
+constexpr char kRequestInterface[] = "org.freedesktop.portal.Request";
+
+std::atomic<unsigned> g_nextToken{1};
+
+// Errors that mean nobody serves the file chooser here, so the next chooser may try.
+bool MeansUnavailable(const char* name)
+{
+    if (!name)
+        return false;
+    for (const char* missing :
+         {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+          "org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownInterface",
+          "org.freedesktop.DBus.Error.UnknownObject"})
+        if (std::strcmp(name, missing) == 0)
+            return true;
+    return std::strncmp(name, "org.freedesktop.DBus.Error.Spawn.", 33) == 0;
+}
+
+std::string ParentWindowText(std::uint64_t parent)
+{
+    if (parent == 0)
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "x11:%llx", static_cast<unsigned long long>(parent));
+    return text;
+}
+
+class PortalRun final : public IFileChooserRun
+{
+public:
+    PortalRun() { m_result.chooser = "portal"; }
+
+    ~PortalRun() override
+    {
+        sd_bus_slot_unref(m_callSlot);
+        sd_bus_slot_unref(m_responseSlot);
+        sd_bus_slot_unref(m_movedResponseSlot);
+        if (m_bus)
+            sd_bus_flush_close_unref(m_bus);
+    }
+
+    void Start(const FileChooserRequest& request)
+    {
+        m_filters = request.filters;
+        int r = sd_bus_open_user(&m_bus);
+        if (r < 0)
+            return Finish(FileChooserStatus::Unavailable, std::string("no session bus: ") + std::strerror(-r));
+        const char* unique = nullptr;
+        r = sd_bus_get_unique_name(m_bus, &unique);
+        if (r < 0 || !unique || unique[0] != ':')
+            return Finish(FileChooserStatus::Unavailable, std::string("the session bus did not answer: ") + std::strerror(-r));
+
+        // The request's object path is known before the call, so its answer cannot be missed.
+        std::string sender(unique + 1);
+        for (char& c : sender)
+            if (c == '.')
+                c = '_';
+        const std::string token = "vx" + std::to_string(::getpid()) + "_" + std::to_string(g_nextToken++);
+        m_handle = std::string(kPortalPath) + "/request/" + sender + "/" + token;
+        r = sd_bus_match_signal(m_bus, &m_responseSlot, nullptr, m_handle.c_str(), kRequestInterface, "Response",
+                                &PortalRun::OnResponse, this);
+        if (r < 0)
+            return Finish(FileChooserStatus::Failed, std::string("the portal's answer cannot be awaited: ") + std::strerror(-r));
+
+        sd_bus_message* call = nullptr;
+        const bool save = request.mode == FileChooserMode::Save;
+        r = sd_bus_message_new_method_call(m_bus, &call, kPortalService, kPortalPath, kChooserInterface,
+                                           save ? "SaveFile" : "OpenFile");
+        if (r >= 0)
+            r = AppendArguments(call, request, token);
+        if (r >= 0)
+            r = sd_bus_call_async(m_bus, &m_callSlot, call, &PortalRun::OnReply, this, 0);
+        sd_bus_message_unref(call);
+        if (r >= 0)
+            r = sd_bus_flush(m_bus);
+        if (r < 0)
+            return Finish(FileChooserStatus::Failed, std::string("the portal could not be asked: ") + std::strerror(-r));
+    }
+
+    std::vector<int> GetDescriptors() const override
+    {
+        if (m_done || !m_bus)
+            return {};
+        const int fd = sd_bus_get_fd(m_bus);
+        return fd >= 0 ? std::vector<int>{fd} : std::vector<int>();
+    }
+
+    int GetTimeoutMs() const override
+    {
+        std::uint64_t due = 0;
+        if (m_done || !m_bus || sd_bus_get_timeout(m_bus, &due) < 0 || due == UINT64_MAX)
+            return -1;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const std::uint64_t nowUs = std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
+        if (due <= nowUs)
+            return 0;
+        return static_cast<int>(std::min<std::uint64_t>((due - nowUs + 999) / 1000, 60000));
+    }
+
+    void Process() override
+    {
+        while (!m_done)
+        {
+            const int r = sd_bus_process(m_bus, nullptr);
+            if (r < 0)
+                return Finish(FileChooserStatus::Failed, std::string("the session bus failed: ") + std::strerror(-r));
+            if (r == 0)
+                return;
+        }
+    }
+
+    bool IsDone() const override { return m_done; }
+    const FileChooserResult& GetResult() const override { return m_result; }
+
+    void Cancel() override
+    {
+        if (m_done)
+            return;
+        // Closing the request takes the dialog down; no answer is awaited.
+        sd_bus_call_method_async(m_bus, nullptr, kPortalService, m_handle.c_str(), kRequestInterface, "Close",
+                                 nullptr, nullptr, "");
+        sd_bus_flush(m_bus);
+        Finish(FileChooserStatus::Cancelled, {});
+    }
+
+private:
+    static int AppendOption(sd_bus_message* m, const char* key, const char* type, auto&&... values)
+    {
+        int r = sd_bus_message_open_container(m, 'e', "sv");
+        if (r >= 0)
+            r = sd_bus_message_append(m, "s", key);
+        if (r >= 0)
+            r = sd_bus_message_open_container(m, 'v', type);
+        if (r >= 0)
+            r = sd_bus_message_append(m, type, values...);
+        if (r >= 0)
+            r = sd_bus_message_close_container(m);
+        if (r >= 0)
+            r = sd_bus_message_close_container(m);
+        return r;
+    }
+
+    static int AppendFilters(sd_bus_message* m, const std::vector<FileFilter>& filters)
+    {
+        int r = sd_bus_message_open_container(m, 'e', "sv");
+        if (r >= 0)
+            r = sd_bus_message_append(m, "s", "filters");
+        if (r >= 0)
+            r = sd_bus_message_open_container(m, 'v', "a(sa(us))");
+        if (r >= 0)
+            r = sd_bus_message_open_container(m, 'a', "(sa(us))");
+        for (const FileFilter& filter : filters)
+        {
+            if (r >= 0)
+                r = sd_bus_message_open_container(m, 'r', "sa(us)");
+            if (r >= 0)
+                r = sd_bus_message_append(m, "s", filter.name.c_str());
+            if (r >= 0)
+                r = sd_bus_message_open_container(m, 'a', "(us)");
+            for (const std::string& pattern : filter.patterns)
+                if (r >= 0)
+                    r = sd_bus_message_append(m, "(us)", 0u, ChooserPattern(pattern).c_str());
+            if (r >= 0)
+                r = sd_bus_message_close_container(m);
+            if (r >= 0)
+                r = sd_bus_message_close_container(m);
+        }
+        for (int i = 0; i < 3 && r >= 0; ++i)
+            r = sd_bus_message_close_container(m);
+        return r;
+    }
+
+    static int AppendArguments(sd_bus_message* m, const FileChooserRequest& request, const std::string& token)
+    {
+        const std::string parent = ParentWindowText(request.parent);
+        int r = sd_bus_message_append(m, "ss", parent.c_str(), request.title.c_str());
+        if (r >= 0)
+            r = sd_bus_message_open_container(m, 'a', "{sv}");
+        if (r >= 0)
+            r = AppendOption(m, "handle_token", "s", token.c_str());
+        if (r >= 0)
+            r = AppendOption(m, "modal", "b", 1);
+        if (r >= 0 && request.mode == FileChooserMode::Open)
+            r = AppendOption(m, "multiple", "b", request.multiple ? 1 : 0);
+        if (r >= 0 && !request.filters.empty())
+            r = AppendFilters(m, request.filters);
+        if (r >= 0 && !request.folder.empty())
+        {
+            // A byte string with its terminator, as the portal takes paths.
+            r = sd_bus_message_open_container(m, 'e', "sv");
+            if (r >= 0)
+                r = sd_bus_message_append(m, "s", "current_folder");
+            if (r >= 0)
+                r = sd_bus_message_open_container(m, 'v', "ay");
+            if (r >= 0)
+                r = sd_bus_message_append_array(m, 'y', request.folder.c_str(), request.folder.size() + 1);
+            if (r >= 0)
+                r = sd_bus_message_close_container(m);
+            if (r >= 0)
+                r = sd_bus_message_close_container(m);
+        }
+        if (r >= 0 && request.mode == FileChooserMode::Save && !request.name.empty())
+            r = AppendOption(m, "current_name", "s", request.name.c_str());
+        if (r >= 0)
+            r = sd_bus_message_close_container(m);
+        return r;
+    }
+
+    static int OnReply(sd_bus_message* reply, void* data, sd_bus_error*)
+    {
+        auto& self = *static_cast<PortalRun*>(data);
+        if (self.m_done)
+            return 0;
+        if (sd_bus_message_is_method_error(reply, nullptr))
+        {
+            const sd_bus_error* error = sd_bus_message_get_error(reply);
+            const char* name = error ? error->name : nullptr;
+            std::string detail = std::string("the portal refused: ") + (name ? name : "unknown error");
+            if (error && error->message)
+                detail += std::string(" (") + error->message + ")";
+            self.Finish(MeansUnavailable(name) ? FileChooserStatus::Unavailable : FileChooserStatus::Failed, detail);
+            return 0;
+        }
+        const char* handle = nullptr;
+        if (sd_bus_message_read(reply, "o", &handle) < 0 || !handle)
+        {
+            self.Finish(FileChooserStatus::Failed, "the portal answered no request");
+            return 0;
+        }
+        // Portals from before request tokens pick their own path.
+        if (self.m_handle != handle)
+        {
+            self.m_handle = handle;
+            sd_bus_match_signal(self.m_bus, &self.m_movedResponseSlot, nullptr, handle, kRequestInterface,
+                                "Response", &PortalRun::OnResponse, &self);
+        }
+        return 0;
+    }
+
+    static int OnResponse(sd_bus_message* message, void* data, sd_bus_error*)
+    {
+        auto& self = *static_cast<PortalRun*>(data);
+        if (self.m_done || self.m_handle != sd_bus_message_get_path(message))
+            return 0;
+        std::uint32_t response = 2;
+        std::vector<std::string> uris;
+        std::string filterName;
+        bool hasFilter = false;
+        int r = sd_bus_message_read(message, "u", &response);
+        if (r >= 0)
+            r = sd_bus_message_enter_container(message, 'a', "{sv}");
+        while (r >= 0)
+        {
+            r = sd_bus_message_enter_container(message, 'e', "sv");
+            if (r <= 0)
+                break;
+            const char* key = nullptr;
+            r = sd_bus_message_read(message, "s", &key);
+            if (r < 0)
+                break;
+            if (std::strcmp(key, "uris") == 0 && sd_bus_message_enter_container(message, 'v', "as") > 0)
+            {
+                char** list = nullptr;
+                if (sd_bus_message_read_strv(message, &list) >= 0 && list)
+                {
+                    for (char** item = list; *item; ++item)
+                    {
+                        uris.emplace_back(*item);
+                        free(*item);
+                    }
+                    free(list);
+                }
+                r = sd_bus_message_exit_container(message);
+            }
+            else if (std::strcmp(key, "current_filter") == 0 &&
+                     sd_bus_message_enter_container(message, 'v', "(sa(us))") > 0)
+            {
+                const char* name = nullptr;
+                if (sd_bus_message_enter_container(message, 'r', "sa(us)") > 0)
+                {
+                    if (sd_bus_message_read(message, "s", &name) > 0 && name)
+                    {
+                        filterName = name;
+                        hasFilter = true;
+                    }
+                    sd_bus_message_skip(message, "a(us)");
+                    sd_bus_message_exit_container(message);
+                }
+                r = sd_bus_message_exit_container(message);
+            }
+            else
+                r = sd_bus_message_skip(message, "v");
+            if (r >= 0)
+                r = sd_bus_message_exit_container(message);
+        }
+
+        if (response == 1)
+            return self.Finish(FileChooserStatus::Cancelled, {}), 0;
+        if (response != 0 || r < 0)
+            return self.Finish(FileChooserStatus::Failed, "the portal ended the dialog (response " +
+                                                              std::to_string(response) + ")"),
+                   0;
+        for (const std::string& uri : uris)
+        {
+            std::string path = FileUriToPath(uri);
+            if (path.empty())
+                return self.Finish(FileChooserStatus::Failed, "the portal chose something that is not a local file: " + uri), 0;
+            self.m_result.paths.push_back(std::move(path));
+        }
+        if (self.m_result.paths.empty())
+            return self.Finish(FileChooserStatus::Failed, "the portal chose nothing"), 0;
+        if (hasFilter)
+            for (std::size_t i = 0; i < self.m_filters.size(); ++i)
+                if (self.m_filters[i].name == filterName)
+                {
+                    self.m_result.filter = static_cast<int>(i);
+                    break;
+                }
+        self.Finish(FileChooserStatus::Chosen, {});
+        return 0;
+    }
+
+    void Finish(FileChooserStatus status, std::string detail)
+    {
+        m_done = true;
+        m_result.status = status;
+        m_result.detail = std::move(detail);
+        if (status != FileChooserStatus::Chosen)
+            m_result.paths.clear();
+    }
+
+    sd_bus* m_bus = nullptr;
+    sd_bus_slot* m_callSlot = nullptr;
+    sd_bus_slot* m_responseSlot = nullptr;
+    sd_bus_slot* m_movedResponseSlot = nullptr;
+    std::string m_handle;
+    std::vector<FileFilter> m_filters;
+    bool m_done = false;
+    FileChooserResult m_result;
+};
+} // namespace
+
+std::unique_ptr<IFileChooserRun> StartPortalChooser(const FileChooserRequest& request)
+{
+    auto run = std::make_unique<PortalRun>();
+    run->Start(request);
+    return run;
+}
+
+} // namespace VX::Platform::Detail
