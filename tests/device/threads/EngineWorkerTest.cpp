@@ -306,7 +306,11 @@ TEST_F(EngineWorker, the_device_list_is_read_while_the_worker_keeps_storing_it)
         std::lock_guard guard(device->lock);
         device->churn = true;
     }
-    ASSERT_EQ(engine->SetAutoConnect(true), 0);
+    // The kept connection's worker searches too, so the first search may find the list back
+    // where it started (1, nothing new) instead of a new one (0); either is no failure, and it
+    // is answered again from then on.
+    const VXRESULT first = engine->SetAutoConnect(true);
+    ASSERT_GE(first, 0);
     // Turning auto-connect off does not stop a worker that keeps a connection, so a search in
     // flight may still store its list.
     for (int i = 0; i < 100; ++i)
@@ -315,7 +319,7 @@ TEST_F(EngineWorker, the_device_list_is_read_while_the_worker_keeps_storing_it)
         Array<Variant> devices;
         EXPECT_EQ(engine->GetRemoteDeviceList(devices), 0);
         EXPECT_LT(devices.GetCount(), 3u);
-        ASSERT_EQ(engine->SetAutoConnect(true), 0);
+        ASSERT_EQ(engine->SetAutoConnect(true), first);
     }
     EXPECT_EQ(engine->DisconnectDevice(), 0);
     EXPECT_EQ(engine->SetAutoConnect(false), 0);
