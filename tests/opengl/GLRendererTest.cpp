@@ -255,9 +255,13 @@ TEST_F(GLRendererTest, text_is_drawn_from_the_atlas_and_measured_through_freetyp
                             ->FindCachedFont(font);
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->GetGlyphCount(), 2);
-    const int uploads = cached->GetUploadCount();
+    // Measuring placed both glyphs without uploading; the first drawing walk uploaded at its start.
+    EXPECT_EQ(cached->GetUploadCount(), 1);
     Frame([&] { renderer->DrawText(String(L"Hi"), font, Point(4, 4), C(0xFF000000)); });
-    EXPECT_EQ(cached->GetUploadCount(), uploads) << "no new glyph, no upload";
+    EXPECT_EQ(cached->GetUploadCount(), 1) << "no new glyph, no upload";
+    Frame([&] { renderer->DrawText(String(L"xHx"), font, Point(4, 4), C(0xFF000000)); });
+    EXPECT_EQ(cached->GetUploadCount(), 2) << "one upload after the new glyph, none for its repeat";
+    EXPECT_EQ(cached->GetGlyphCount(), 3);
 }
 
 TEST(GLTexture, sizes_are_powers_of_two_and_coordinates_scale_to_the_image)
@@ -319,6 +323,59 @@ TEST(GLRendererErrors, a_window_without_gl_shows_the_string_table_box_and_throws
     EXPECT_EQ(text, String(L"No context. Update."));
     EXPECT_EQ(caption, String(L"Caption"));
     EXPECT_EQ(flags, 0x30u);
+    LGLRenderer::SetErrorBoxHandler(nullptr);
+    LGLRenderer::SetErrorStrings(nullptr);
+}
+
+// A drawable whose GL lacks one function.
+class GLWithoutScissor : public Platform::IWindowSurface, public Platform::IGLDrawable
+{
+public:
+    int GetWidth() const override { return 8; }
+    int GetHeight() const override { return 8; }
+    double GetDensity() const override { return 96; }
+    void Present(const Platform::PixelView&, const std::vector<Platform::PixelRect>&) override {}
+    std::unique_ptr<Platform::IGLContext> CreateGLContext(std::string* error) override
+    {
+        struct Context : Platform::IGLContext
+        {
+            std::unique_ptr<Platform::IGLContext> real;
+            bool MakeCurrent() override { return real->MakeCurrent(); }
+            void ReleaseCurrent() override { real->ReleaseCurrent(); }
+            void Present() override {}
+            bool PresentRect(int, int, int, int) override { return false; }
+            bool IsDoubleBuffered() const override { return false; }
+            bool SwapsByCopy() const override { return false; }
+            bool HasExtension(std::string_view) const override { return false; }
+            void* GetProcAddress(const char* name) const override
+            {
+                return std::string(name) == "glScissor" ? nullptr : real->GetProcAddress(name);
+            }
+        };
+        auto context = std::make_unique<Context>();
+        context->real = m_surface.CreateGLContext(error);
+        return context;
+    }
+
+private:
+    Platform::HeadlessGLSurface m_surface{8, 8};
+};
+
+TEST(GLRendererErrors, a_gl_without_a_needed_function_names_it_in_a_box)
+{
+    RCPtr<LStringTable> table(new LStringTable);
+    table->SetString(String(L"GL_ERROR_MESSAGE_GET_PROC_ADDRESS"), String(L"(%d) Missing %s."));
+    table->SetString(String(L"GL_ERROR_UPDATE_DRIVER"), String(L" Update."));
+    LGLRenderer::SetErrorStrings(table);
+    std::vector<std::string> boxes;
+    LGLRenderer::SetErrorBoxHandler(
+        [&](const String& t, const String&, std::uint32_t) { boxes.push_back(t.ToNarrow().GetText()); });
+    Testing::PinnedFontFolder fonts;
+    GLWithoutScissor window;
+    EXPECT_THROW(LGLRenderer::CreateRenderer(Rect(), &window), std::runtime_error);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "(0) Missing glScissor. Update.") << "the error number, then the text";
+    EXPECT_EQ(boxes[1], "GL_ERROR_MESSAGE_CREATE_CONTEXT Update.") << "an id without a text stands for itself";
     LGLRenderer::SetErrorBoxHandler(nullptr);
     LGLRenderer::SetErrorStrings(nullptr);
 }

@@ -5,11 +5,13 @@
 namespace VX::detail
 {
 
-bool GLApi::Load(const Platform::IGLContext& context)
+bool GLApi::Load(const Platform::IGLContext& context, const char** missing)
 {
     bool complete = true;
 #define VX_GL_LOAD(name)                                                                                               \
     name = reinterpret_cast<decltype(&::name)>(context.GetProcAddress(#name));                                        \
+    if (!name && complete && missing)                                                                                  \
+        *missing = #name;                                                                                              \
     complete = complete && name != nullptr;
     VX_GL_FUNCTIONS(VX_GL_LOAD)
 #undef VX_GL_LOAD

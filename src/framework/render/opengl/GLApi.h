@@ -77,8 +77,8 @@ struct GLApi
     VX_GL_FUNCTIONS(VX_GL_MEMBER)
 #undef VX_GL_MEMBER
 
-    // False when the context lacks one of the functions.
-    bool Load(const Platform::IGLContext& context);
+    // False when the context lacks one of the functions; missing (when given) names the first.
+    bool Load(const Platform::IGLContext& context, const char** missing = nullptr);
     bool IsLoaded() const { return glGetError != nullptr; }
 };
 

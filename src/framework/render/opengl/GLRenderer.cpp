@@ -134,14 +134,18 @@ void LGLRenderer::SetErrorBoxHandler(ErrorBoxHandler handler)
     BoxHandler() = std::move(handler);
 }
 
-void LGLRenderer::FailWithBox(const wchar_t* messageId, const char* method, int line)
+void LGLRenderer::ShowBox(const String& text, const String& caption, std::uint32_t flags)
 {
-    const String text = ErrorText(messageId) + ErrorText(L"GL_ERROR_UPDATE_DRIVER");
-    const String caption = ErrorText(L"GL_ERROR_CAPTION");
     if (BoxHandler())
-        BoxHandler()(text, caption, Platform::MB_OK | Platform::MB_ICONWARNING);
+        BoxHandler()(text, caption, flags);
     else
         WriteDebugLine(std::string(caption.ToNarrow().GetText()) + ": " + text.ToNarrow().GetText());
+}
+
+void LGLRenderer::FailWithBox(const wchar_t* messageId, const char* method, int line)
+{
+    ShowBox(ErrorText(messageId) + ErrorText(L"GL_ERROR_UPDATE_DRIVER"), ErrorText(L"GL_ERROR_CAPTION"),
+            Platform::MB_OK | Platform::MB_ICONWARNING);
     Throw<std::runtime_error>("", method, kSource, line);
 }
 
@@ -159,10 +163,20 @@ LGLRenderer::LGLRenderer(const ConstRCPtr<LFontRenderer>& fontRenderer, WindowHa
     std::string why;
     if (drawable)
         m_context = drawable->CreateGLContext(&why);
-    if (!m_context || !m_api.Load(*m_context))
+    if (!m_context)
     {
         if (!why.empty())
             WriteDebugLine("OpenGL renderer: " + why);
+        FailWithBox(L"GL_ERROR_MESSAGE_CREATE_CONTEXT", "VX::LGLRenderer::LGLRenderer", 173);
+    }
+    const char* missing = nullptr;
+    if (!m_api.Load(*m_context, &missing))
+    {
+        // The box names the function the GL lacks, then the context cannot serve.
+        String text = String::Format(ErrorText(L"GL_ERROR_MESSAGE_GET_PROC_ADDRESS").GetText(), 0,
+                                     String(missing ? missing : "").GetText());
+        text = (text + ErrorText(L"GL_ERROR_UPDATE_DRIVER")).Left(180);
+        ShowBox(text, ErrorText(L"GL_ERROR_CAPTION"), Platform::MB_OK);
         m_context.reset();
         FailWithBox(L"GL_ERROR_MESSAGE_CREATE_CONTEXT", "VX::LGLRenderer::LGLRenderer", 173);
     }

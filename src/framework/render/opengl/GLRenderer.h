@@ -131,6 +131,7 @@ private:
         Fill,
     };
 
+    static void ShowBox(const String& text, const String& caption, std::uint32_t flags);
     [[noreturn]] void FailWithBox(const wchar_t* messageId, const char* method, int line);
     bool MakeCurrent();
     void SetUpGLState();
