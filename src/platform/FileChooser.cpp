@@ -1,5 +1,6 @@
 #include "platform/FileChooser.h"
 
+#include "platform/FileDrop.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/FileChooserBackends.h"
 
@@ -98,43 +99,6 @@ private:
     FileChooserResult m_none;
 };
 
-std::string DecodePercent(const std::string& text, bool& ok)
-{
-    std::string out;
-    ok = true;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '%')
-        {
-            out += text[i];
-            continue;
-        }
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        if (i + 2 >= text.size())
-        {
-            ok = false;
-            return {};
-        }
-        const int high = hex(text[i + 1]);
-        const int low = hex(text[i + 2]);
-        if (high < 0 || low < 0)
-        {
-            ok = false;
-            return {};
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
 } // namespace
 
 const char* FileChooserStatusText(FileChooserStatus status)
@@ -255,18 +219,10 @@ FileChooserResult RunFileChooser(const FileChooserRequest& request, WindowSystem
 
 std::string FileUriToPath(const std::string& uri)
 {
-    std::string rest;
-    if (uri.starts_with("file:///"))
-        rest = uri.substr(7);
-    else if (uri.starts_with("file://localhost/"))
-        rest = uri.substr(16);
-    else
+    if (uri.find_first_of("\r\n") != std::string::npos)
         return {};
-    bool ok = false;
-    std::string path = DecodePercent(rest, ok);
-    if (!ok || path.find('\0') != std::string::npos)
-        return {};
-    return path;
+    std::vector<std::string> paths = ParseUriList(uri);
+    return paths.size() == 1 ? paths.front() : std::string();
 }
 
 std::string PathToFileUri(const std::string& path)

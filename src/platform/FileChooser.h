@@ -97,7 +97,8 @@ FileChooserResult RunFileChooser(const FileChooserRequest& request, WindowSystem
 // The same over a run already started.
 FileChooserResult WaitForFileChooser(IFileChooserRun& run, WindowSystem* system);
 
-// "file:///a%20b" -> "/a b"; empty for anything that is not a local file URI.
+// "file:///a%20b" -> "/a b" (as a one-line URI list); empty for anything that is not a local
+// file URI.
 std::string FileUriToPath(const std::string& uri);
 std::string PathToFileUri(const std::string& path);
 

@@ -4,12 +4,15 @@
 #include "platform/FileChooser.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/FileChooserBackends.h"
+#include "platform/linux/HelperProcess.h"
 #include "platform/testing/FakeDisplay.h"
 #include "platform/testing/FakeFileChoosers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <poll.h>
 #include <unistd.h>
 
 using namespace VX::Platform;
@@ -285,4 +288,22 @@ TEST(FileUri, local_file_uris_decode_and_others_are_refused)
     for (const Case& c : cases)
         EXPECT_EQ(FileUriToPath(c.uri), c.path) << c.uri;
     EXPECT_EQ(FileUriToPath(PathToFileUri("/a b/%c?#\xC3\xA9")), "/a b/%c?#\xC3\xA9");
+}
+
+TEST(HelperProcess, a_helper_that_ignores_the_termination_request_is_killed_after_the_grace)
+{
+    Detail::HelperProcess process;
+    ASSERT_EQ(process.Start("/bin/sh", {"sh", "-c", "trap '' TERM; echo ready; exec /bin/sleep 30"}, true), 0);
+    for (int i = 0; i < 500 && process.GetOutput().find("ready") == std::string::npos && !process.HasEnded(); ++i)
+    {
+        std::vector<pollfd> fds;
+        for (int fd : process.GetDescriptors())
+            fds.push_back({fd, POLLIN, 0});
+        poll(fds.data(), fds.size(), 10);
+        process.Process();
+    }
+    ASSERT_NE(process.GetOutput().find("ready"), std::string::npos);
+    process.Terminate(50);
+    EXPECT_TRUE(process.HasEnded());
+    EXPECT_EQ(process.GetExitStatus(), 128 + SIGKILL);
 }

@@ -204,11 +204,18 @@ void HelperProcess::Process()
     CloseDescriptors();
 }
 
-void HelperProcess::Terminate()
+void HelperProcess::Terminate(int graceMs)
 {
     if (m_pid <= 0 || m_ended)
         return;
     ::kill(m_pid, SIGTERM);
+    // A helper that ignores the request is not waited for without end.
+    if (m_pidFd >= 0)
+    {
+        pollfd ended{m_pidFd, POLLIN, 0};
+        if (::poll(&ended, 1, graceMs) == 0)
+            ::kill(m_pid, SIGKILL);
+    }
     int waitStatus = 0;
     pid_t done;
     do

@@ -39,8 +39,8 @@ public:
     int GetExitStatus() const { return m_status; }
     const std::string& GetOutput() const { return m_output; }
 
-    // SIGTERM, then waits for the end.
-    void Terminate();
+    // SIGTERM, then waits for the end; SIGKILL when the child is still there after graceMs.
+    void Terminate(int graceMs = 2000);
     // Leaves the child running; it is reaped when it ends.
     void Detach();
 
