@@ -315,8 +315,10 @@ private:
                 r = sd_bus_message_exit_container(message);
         }
 
-        if (response == 1)
-            return self.Finish(FileChooserStatus::Cancelled, {}), 0;
+        // 2 is "ended some other way": the desktop's own chooser answers it when the user closes
+        // the dialog or presses Escape, so it is a cancel too.
+        if (response == 1 || response == 2)
+            return self.Finish(FileChooserStatus::Cancelled, response == 2 ? "the dialog was closed" : ""), 0;
         if (response != 0 || r < 0)
             return self.Finish(FileChooserStatus::Failed, "the portal ended the dialog (response " +
                                                               std::to_string(response) + ")"),

@@ -105,7 +105,8 @@ TEST_F(PortalTest, responses_tell_cancel_failure_and_unusable_answers_apart)
     };
     const Case cases[] = {
         {{1, {}, "", false, ""}, FileChooserStatus::Cancelled},
-        {{2, {}, "", false, ""}, FileChooserStatus::Failed},
+        {{2, {}, "", false, ""}, FileChooserStatus::Cancelled},
+        {{3, {}, "", false, ""}, FileChooserStatus::Failed},
         {{0, {}, "", false, ""}, FileChooserStatus::Failed},
         {{0, {"https://example.org/x"}, "", false, ""}, FileChooserStatus::Failed},
         {{0, {}, "", false, "org.freedesktop.DBus.Error.UnknownMethod"}, FileChooserStatus::Unavailable},
