@@ -124,12 +124,19 @@ TEST_F(PortalTest, responses_tell_cancel_failure_and_unusable_answers_apart)
 TEST_F(PortalTest, a_bus_without_the_portal_makes_the_chain_go_on_to_zenity)
 {
     portal.reset();
-    FakeHelperPrograms helpers;
-    helpers.Add("zenity", "/from/zenity\n", 0);
-    const FileChooserResult result = RunFileChooser(Request(FileChooserMode::Open), nullptr);
-    EXPECT_EQ(result.status, FileChooserStatus::Chosen) << result.detail;
-    EXPECT_EQ(result.chooser, "zenity");
-    EXPECT_EQ(helpers.GetCalls("zenity").size(), 1u);
+    // Alone, and inside a loop that must move its watch from the bus to zenity's descriptors.
+    FakeDisplay display;
+    display.AllowRealWaits(5000);
+    auto system = display.CreateSystem();
+    for (WindowSystem* waiter : {static_cast<WindowSystem*>(nullptr), system.get()})
+    {
+        FakeHelperPrograms helpers;
+        helpers.Add("zenity", "/from/zenity\n", 0);
+        const FileChooserResult result = RunFileChooser(Request(FileChooserMode::Open), waiter);
+        EXPECT_EQ(result.status, FileChooserStatus::Chosen) << result.detail;
+        EXPECT_EQ(result.chooser, "zenity");
+        EXPECT_EQ(helpers.GetCalls("zenity").size(), 1u);
+    }
 }
 
 TEST_F(PortalTest, the_portal_answers_first_when_it_is_there)
