@@ -1,0 +1,101 @@
+#include "framework/window/WindowPlacementRecord.h"
+
+#include <array>
+
+namespace VX::WindowPlacementRecord
+{
+
+namespace
+{
+
+void Put(std::string& out, std::size_t offset, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFFu);
+}
+
+std::int32_t Get(std::string_view in, std::size_t offset)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[offset + i])) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+std::string SectionPath(std::string_view section)
+{
+    std::string path = kProfileKey;
+    path += '/';
+    path += section;
+    return path;
+}
+
+std::shared_ptr<Platform::IRegistryStore> StoreOr(const std::shared_ptr<Platform::IRegistryStore>& store)
+{
+    return store ? store : Platform::GetRegistryStore();
+}
+
+} // namespace
+
+std::string Encode(const Platform::WindowPlacement& placement)
+{
+    std::string out(kSize, '\0');
+    const Platform::Rect& r = placement.normal;
+    const std::array<std::int32_t, 11> fields = {
+        static_cast<std::int32_t>(kSize),
+        0, // flags
+        static_cast<std::int32_t>(placement.show),
+        -1, -1, // minimised position: none kept
+        -1, -1, // maximised position: none kept
+        r.x, r.y, static_cast<std::int32_t>(r.Right()), static_cast<std::int32_t>(r.Bottom())};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        Put(out, 4 * i, fields[i]);
+    return out;
+}
+
+std::optional<Platform::WindowPlacement> Decode(std::string_view bytes)
+{
+    if (bytes.size() != kSize || Get(bytes, 0) != static_cast<std::int32_t>(kSize))
+        return std::nullopt;
+    const std::int32_t show = Get(bytes, 8);
+    if (show < static_cast<std::int32_t>(Platform::ShowCommand::ShowNormal) ||
+        show > static_cast<std::int32_t>(Platform::ShowCommand::Restore))
+        return std::nullopt;
+    const std::int64_t left = Get(bytes, 28);
+    const std::int64_t top = Get(bytes, 32);
+    const std::int64_t right = Get(bytes, 36);
+    const std::int64_t bottom = Get(bytes, 40);
+    const std::int64_t width = right - left;
+    const std::int64_t height = bottom - top;
+    if (width <= 0 || height <= 0 || width > Platform::kMaxCoordinate || height > Platform::kMaxCoordinate)
+        return std::nullopt;
+    Platform::WindowPlacement placement;
+    placement.show = static_cast<Platform::ShowCommand>(show);
+    placement.normal = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(width),
+                        static_cast<std::int32_t>(height)};
+    return placement;
+}
+
+VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
+              const std::shared_ptr<Platform::IRegistryStore>& store)
+{
+    const Platform::RegistryValue value{Platform::RegistryValueKind::Record, Encode(placement)};
+    const Platform::RegistryResult result =
+        StoreOr(store)->WriteValue(Platform::RegistryRoot::CurrentUser, SectionPath(section), kValueName, value);
+    return result.Ok() ? S_OK : E_FAIL;
+}
+
+std::optional<Platform::WindowPlacement> Load(std::string_view section,
+                                              const std::shared_ptr<Platform::IRegistryStore>& store)
+{
+    Platform::RegistryKeyContents contents;
+    if (!StoreOr(store)->ReadKey(Platform::RegistryRoot::CurrentUser, SectionPath(section), contents).Ok())
+        return std::nullopt;
+    const Platform::RegistryValue* value = contents.FindValue(kValueName);
+    if (!value || value->kind != Platform::RegistryValueKind::Record)
+        return std::nullopt;
+    return Decode(value->bytes);
+}
+
+} // namespace VX::WindowPlacementRecord

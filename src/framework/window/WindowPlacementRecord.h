@@ -1,0 +1,40 @@
+#pragma once
+// The main window's placement as the program keeps it between runs: the 44-byte "WP" record
+// (length, flags, show command, minimised and maximised positions, normal frame rectangle as
+// left, top, right, bottom; 32-bit little-endian each) in the profile section named after the
+// window class, in the user's registry store.
+
+#include "framework/core/Result.h"
+#include "platform/RegistryStore.h"
+#include "platform/Window.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace VX::WindowPlacementRecord
+{
+
+inline constexpr std::size_t kSize = 44;
+inline constexpr const char* kValueName = "WP";
+// Where the program's profile sections live (below the current user's root).
+inline constexpr const char* kProfileKey = "Software/Brightwave/Kestrel II Program Editor";
+
+std::string Encode(const Platform::WindowPlacement& placement);
+
+// Null for anything a window should not be put back to: a length other than 44 (in the bytes
+// or in the record's own length field), an empty or inverted rectangle, a width or height
+// beyond 32767, or a show command that does not show the window (1 to 9 are taken; 0 would
+// leave the program with no window on screen).
+std::optional<Platform::WindowPlacement> Decode(std::string_view bytes);
+
+// The store is the installed registry store when null. E_FAIL when the store refuses.
+VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
+              const std::shared_ptr<Platform::IRegistryStore>& store = nullptr);
+// Null when nothing usable is stored.
+std::optional<Platform::WindowPlacement> Load(std::string_view section,
+                                              const std::shared_ptr<Platform::IRegistryStore>& store = nullptr);
+
+} // namespace VX::WindowPlacementRecord

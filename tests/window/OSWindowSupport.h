@@ -1,0 +1,89 @@
+#pragma once
+// Shared by the operating-system window tests: an application that keeps the root-window list
+// and records what reaches it, and a registrar that hands the tests the drop target a window
+// registers.
+
+#include "../controlbase/RootWindowSupport.h"
+
+#include "framework/controlbase/WindowOSServices.h"
+#include "framework/window/OSWindow.h"
+#include "platform/FileDrop.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OSWindowTest
+{
+
+class FakeApplication : public VX::IRootWindowApplication, public VX::IOSWindowApplication
+{
+public:
+    // ---- the root window's side
+    bool IsKeyDown(std::uint32_t) override { return false; }
+    std::int32_t GetMouseButtons() override { return 0; }
+    VX::Point GetCursorPos() override { return VX::Point(); }
+    std::uint32_t GetRootWindowCount() override { return static_cast<std::uint32_t>(windows.size()); }
+    VX::RCPtr<VX::LRootWindow> GetRootWindowAt(std::uint32_t index) override
+    {
+        return index < windows.size() ? windows[index] : nullptr;
+    }
+    std::int32_t GetCursor(const VX::String&) override { return 0; }
+
+    // ---- the operating-system window's side
+    void AddRootWindow(const VX::RCPtr<VX::LRootWindow>& window) override { windows.push_back(window); }
+    void RemoveRootWindow(const VX::RCPtr<VX::LRootWindow>& window) override
+    {
+        windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                     [&](const auto& w) { return w.Get() == window.Get(); }),
+                      windows.end());
+    }
+    bool ProcessIdle(bool first) override
+    {
+        idleCalls.push_back(first);
+        bool more = false;
+        for (const auto& window : std::vector<VX::RCPtr<VX::LRootWindow>>(windows))
+            more = window->ProcessQueues(first) || more;
+        return more || wantsMoreIdle;
+    }
+    void ProcessForwardedCommandLine(const VX::String& commandLine) override
+    {
+        commandLines.push_back(ControlTest::Utf8(commandLine));
+    }
+
+    std::vector<VX::RCPtr<VX::LRootWindow>> windows;
+    std::vector<bool> idleCalls;
+    std::vector<std::string> commandLines;
+    bool wantsMoreIdle = false;
+};
+
+// The drop registrations windows make, with the target each was given; a registration that
+// goes marks itself gone.
+struct DropRegistrations
+{
+    struct Entry
+    {
+        VX::Platform::IFileDropTarget* target = nullptr;
+        bool alive = true;
+    };
+    std::vector<std::shared_ptr<Entry>> entries;
+
+    VX::OSWindow::FileDropRegistrar Registrar()
+    {
+        return [this](VX::Platform::Window&, VX::Platform::IFileDropTarget& target) {
+            struct Registration : VX::Platform::FileDropRegistration
+            {
+                std::shared_ptr<Entry> entry;
+                ~Registration() override { entry->alive = false; }
+            };
+            auto registration = std::make_unique<Registration>();
+            registration->entry = std::make_shared<Entry>();
+            registration->entry->target = &target;
+            entries.push_back(registration->entry);
+            return std::unique_ptr<VX::Platform::FileDropRegistration>(std::move(registration));
+        };
+    }
+};
+
+} // namespace OSWindowTest
