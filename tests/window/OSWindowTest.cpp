@@ -59,7 +59,7 @@ protected:
     }
     ~OSWindowFixture() override
     {
-        OSWindow::DestroyAll();
+        OSWindow::DestroyAllWindows();
         root = nullptr;
         pad = nullptr;
         Events().clear();
@@ -504,7 +504,7 @@ TEST_F(OSWindowFixture, a_resize_past_the_root_controls_limits_is_held_at_them)
         display.Resize(Id(window), c.proposed.x, c.proposed.y);
         system->RunPending();
         const Platform::Rect client = window->GetPlatformWindow()->GetClientRect();
-        EXPECT_EQ(Platform::Point(client.width, client.height), c.held) << c.proposed.x << "x" << c.proposed.y;
+        EXPECT_EQ((Platform::Point{client.width, client.height}), c.held) << c.proposed.x << "x" << c.proposed.y;
         EXPECT_EQ(window->GetRenderContext()->GetViewBounds(), Rect(0, 0, c.held.x, c.held.y));
     }
 }

@@ -177,7 +177,7 @@ void OSWindow::FreeDestroyed()
     freed.clear();
 }
 
-void OSWindow::DestroyAll()
+void OSWindow::DestroyAllWindows()
 {
     const std::vector<std::shared_ptr<OSWindow>> windows = Registry();
     for (const auto& window : windows)

@@ -91,7 +91,7 @@ public:
     // Frees the destroyed windows no caller is running in (the loop does this by itself).
     static void FreeDestroyed();
     // Destroys and frees every window: before the window system goes.
-    static void DestroyAll();
+    static void DestroyAllWindows();
     // Null restores the X11 registrar. Answers the one it replaces.
     static FileDropRegistrar SetFileDropRegistrar(FileDropRegistrar registrar);
     // Tests shorten the tick; 0 restores kTickPeriodMs.
