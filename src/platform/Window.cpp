@@ -168,6 +168,16 @@ bool Window::Show(ShowCommand command)
         m_visible = false;
         if (HasCapture())
             ReleaseCapture();
+        // A hidden window hands the activation to its owner.
+        if (HasFocus())
+        {
+            m_native->Show(command);
+            if (Window* owner = m_options.owner; owner && owner->IsEnabled() && owner->IsVisible())
+                owner->SetFocus();
+            else
+                m_system.ChangeFocus(0);
+            return wasVisible;
+        }
         break;
     case ShowCommand::ShowMinimized:
     case ShowCommand::Minimize:

@@ -558,9 +558,21 @@ TEST_F(WindowLoop, focus_and_capture_move_between_windows_with_their_events)
     EXPECT_EQ(Join(trace), "b:capturelost b:blur b:deactivate");
     EXPECT_EQ(system->GetFocusWindow(), nullptr);
 
+    // Hiding the active window activates its owner, or nothing when it has none.
+    WindowOptions owned;
+    owned.owner = a.get();
+    Recorder cEvents(trace, "c:");
+    auto c = MakeShown(cEvents, owned);
+    c->SetFocus();
+    trace.clear();
+    c->Show(ShowCommand::Hide);
+    EXPECT_EQ(Join(trace), "c:blur c:deactivate a:activate a:focus");
+    a->Show(ShowCommand::Hide);
+    EXPECT_EQ(system->GetFocusWindow(), nullptr);
+
     b->Enable(false);
     EXPECT_FALSE(b->SetFocus());
-    EXPECT_EQ(display.FindWindow(a->GetId())->focusRequests, 1);
+    EXPECT_EQ(display.FindWindow(a->GetId())->focusRequests, 2);
 }
 
 TEST_F(WindowLoop, events_for_a_window_destroyed_meanwhile_are_dropped)
