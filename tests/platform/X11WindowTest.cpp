@@ -3,6 +3,7 @@
 // window manager. Skipped only when no server can be reached.
 #include "platform/Canvas.h"
 #include "platform/DebugOutput.h"
+#include "platform/Resources.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowSystem.h"
 #include "platform/testing/CapturingDebugOutput.h"
@@ -13,10 +14,12 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <sstream>
@@ -496,6 +499,55 @@ TEST_F(X11Windows, density_work_area_and_cursors_come_from_the_server)
     IconImage drop{32, 32, std::vector<std::uint32_t>(32 * 32, 0x80000000)};
     EXPECT_NE(system->CreateCursor(drop, {16, 8}), 0u);
     EXPECT_EQ(system->CreateCursor(IconImage{}, {0, 0}), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(X11Windows, the_drop_cursors_are_the_programs_pictures_with_their_hot_spot)
+{
+    // A 32 x 32 picture in the place of the program's cursor resource.
+    auto picture = PixelSurface::Create(32, 32);
+    {
+        Canvas canvas(*picture);
+        canvas.FillRect(16, 8, 8, 16, 0xFF000000);
+    }
+    char folder[] = "/tmp/vx-cursor-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/102.png";
+    ASSERT_TRUE(picture->WritePng(path));
+    std::vector<std::uint8_t> png;
+    {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            png.push_back(std::uint8_t(c));
+        std::fclose(file);
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+    auto registration = RegisterResource(kCursorResourceType, "102", png);
+
+    Recorder events;
+    auto window = Make(events, {400, 300, 100, 100});
+    ShowAndWait(*window, events, false);
+    const CursorId drop = system->LoadCursor("UI_CURSOR_DROP_MOVE");
+    ASSERT_NE(drop, 0u);
+    window->SetCursor(drop);
+    XTestFakeMotionEvent(injector, DefaultScreen(injector), 450, 350, CurrentTime);
+    XSync(injector, False);
+    system->GetPointerPosition();
+    XFixesCursorImage* shown = XFixesGetCursorImage(injector);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, 32);
+    EXPECT_EQ(shown->height, 32);
+    EXPECT_EQ(shown->xhot, 16);
+    EXPECT_EQ(shown->yhot, 8);
+    EXPECT_EQ(shown->pixels[10 * 32 + 18] & 0xFF000000UL, 0xFF000000UL) << "the picture's black bar";
+    EXPECT_EQ(shown->pixels[2 * 32 + 2] & 0xFF000000UL, 0UL) << "transparent elsewhere";
+    XFree(shown);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The window system on an X server through Xlib: one connection, used only on the UI thread.
 #include "platform/DebugOutput.h"
+#include "platform/RasterImage.h"
+#include "platform/Resources.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowSystem.h"
 #include "platform/linux/X11Detail.h"
@@ -124,6 +126,7 @@ struct CursorEntry
     const char* name;
     const char* themeNames[3];
     unsigned shape;
+    const char* resource = nullptr; // the program's own picture, when it has one
 };
 
 // The framework's cursor names: a themed cursor when the theme has one, else the cursor font.
@@ -142,8 +145,8 @@ constexpr CursorEntry kCursors[] = {
     {"UI_CURSOR_SIZE_NWSE", {"size_fdiag", "nwse-resize", nullptr}, XC_bottom_right_corner},
     {"UI_CURSOR_SIZE_WE", {"sb_h_double_arrow", "ew-resize", nullptr}, XC_sb_h_double_arrow},
     {"UI_CURSOR_UP_ARROW", {"sb_up_arrow", "up-arrow", nullptr}, XC_sb_up_arrow},
-    {"UI_CURSOR_DROP_MOVE", {"dnd-move", "move", nullptr}, XC_left_ptr},
-    {"UI_CURSOR_DROP_COPY", {"dnd-copy", "copy", nullptr}, XC_left_ptr},
+    {"UI_CURSOR_DROP_MOVE", {"dnd-move", "move", nullptr}, XC_left_ptr, "102"},
+    {"UI_CURSOR_DROP_COPY", {"dnd-copy", "copy", nullptr}, XC_left_ptr, "103"},
 };
 
 enum AtomIndex
@@ -264,6 +267,7 @@ public:
     KeyState GetKeyState(std::uint32_t virtualKey) override;
     CursorId LoadCursor(std::string_view name) override;
     CursorId CreateCursor(const IconImage& image, Point hotSpot) override;
+    CursorId LoadResourceCursor(const char* resource);
     std::unique_ptr<IMessageBoxView> CreateMessageBoxView(const MessageBoxRequest& request,
                                                           const MessageBoxModel& model) override
     {
@@ -1372,6 +1376,12 @@ CursorId X11Backend::LoadCursor(std::string_view name)
             entry = &candidate;
     if (!entry)
         return 0;
+    if (entry->resource)
+        if (const CursorId made = LoadResourceCursor(entry->resource))
+        {
+            m_cursorNames.emplace(std::string(name), made);
+            return made;
+        }
     ::Cursor cursor = 0;
     for (const char* theme : entry->themeNames)
         if (theme && !cursor)
@@ -1382,6 +1392,27 @@ CursorId X11Backend::LoadCursor(std::string_view name)
     m_cursors.push_back(cursor);
     m_cursorNames.emplace(std::string(name), id);
     return id;
+}
+
+// A 32 x 32 picture among the program's resources, its hot spot at 16, 8.
+CursorId X11Backend::LoadResourceCursor(const char* resource)
+{
+    const ResourceBytes bytes = FindResource(kCursorResourceType, resource);
+    if (!bytes.found)
+        return 0;
+    auto image = RasterImage::DecodePng(bytes.Span());
+    RasterImage::LockedArea area;
+    if (!image || !image->Lock(0, 0, image->Width(), image->Height(), area))
+        return 0;
+    IconImage icon{area.width, area.height, {}};
+    for (int y = 0; y < area.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(area.first) +
+                                                                 std::ptrdiff_t(y) * area.stride);
+        icon.pixels.insert(icon.pixels.end(), row, row + area.width);
+    }
+    image->Unlock();
+    return CreateCursor(icon, {16, 8});
 }
 
 CursorId X11Backend::CreateCursor(const IconImage& image, Point hotSpot)
