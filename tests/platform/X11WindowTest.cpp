@@ -551,3 +551,31 @@ TEST_F(X11Windows, the_drop_cursors_are_the_programs_pictures_with_their_hot_spo
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(X11Windows, an_error_from_the_server_is_logged_and_the_program_goes_on)
+{
+    auto capture = std::make_shared<Testing::CapturingDebugOutput>();
+    auto previous = GetDebugOutput();
+    SetDebugOutput(capture);
+    Recorder events;
+    auto window = Make(events, {10, 10, 50, 50});
+    system->GetPointerPosition();
+    // Another client removes the window under us; our next requests on it fail.
+    XDestroyWindow(injector, static_cast<::Window>(window->GetNativeHandle()));
+    XSync(injector, False);
+    window->SetTitle("gone");
+    system->GetPointerPosition();
+    window.reset();
+    system->GetPointerPosition();
+    SetDebugOutput(previous);
+    std::string logged;
+    for (const auto& piece : capture->DebuggerPieces())
+        logged += piece;
+    EXPECT_NE(logged.find("X error: BadWindow"), std::string::npos) << logged;
+    EXPECT_EQ(system->GetScreenRect().width, DisplayWidth(injector, DefaultScreen(injector))) << "still connected";
+}
+
+} // namespace
