@@ -1026,6 +1026,13 @@ std::uint32_t WindowSystem::GetPointerButtons()
     return m_backend->GetPointerButtons();
 }
 
+Window* WindowSystem::GetWindowUnderPointer()
+{
+    if (!IsUiThread())
+        return nullptr;
+    return FindWindow(m_backend->GetWindowUnderPointer());
+}
+
 bool WindowSystem::IsKeyDown(std::uint32_t virtualKey)
 {
     if (!IsUiThread())

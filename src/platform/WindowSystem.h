@@ -111,6 +111,8 @@ public:
     Rect GetWorkArea();
     Point GetPointerPosition();
     std::uint32_t GetPointerButtons();
+    // The window of this system under the pointer; null over another program's window or none.
+    Window* GetWindowUnderPointer();
     bool IsKeyDown(std::uint32_t virtualKey);
     bool IsKeyToggled(std::uint32_t virtualKey);
 

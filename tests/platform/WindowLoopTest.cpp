@@ -640,6 +640,12 @@ TEST_F(WindowLoop, screen_state_cursors_and_failures_come_from_the_display)
     options.rect = {100, 100, 50, 50};
     auto window = Make(recorder, options);
     EXPECT_EQ(window->GetPointerPosition(), (Point{200, 100}));
+    EXPECT_EQ(system->GetWindowUnderPointer(), nullptr) << "hidden windows are not under the pointer";
+    window->Show(ShowCommand::ShowNoActivate);
+    display.SetPointer({120, 130}, 0);
+    EXPECT_EQ(system->GetWindowUnderPointer(), window.get());
+    display.SetWindowUnderPointer(0);
+    EXPECT_EQ(system->GetWindowUnderPointer(), nullptr);
     const CursorId beam = system->LoadCursor("UI_CURSOR_IBEAM");
     EXPECT_EQ(system->LoadCursor("UI_CURSOR_ARROW"), 0u);
     EXPECT_EQ(system->LoadCursor("UI_CURSOR_IBEAM"), beam);

@@ -242,6 +242,11 @@ TEST_F(X11Windows, buttons_double_clicks_and_wheel_arrive_after_the_activation_t
     RunUntil([&] { return events.trace.size() >= expected.size(); });
     EXPECT_EQ(Join(events.trace), Join(expected));
     EXPECT_EQ(FocusedWindow(), static_cast<::Window>(window->GetNativeHandle()));
+    EXPECT_EQ(system->GetWindowUnderPointer(), window.get());
+    EXPECT_EQ(system->GetPointerPosition(), (Point{120, 150}));
+    XTestFakeMotionEvent(injector, DefaultScreen(injector), 5, 5, CurrentTime);
+    XSync(injector, False);
+    EXPECT_EQ(system->GetWindowUnderPointer(), nullptr);
 }
 
 TEST_F(X11Windows, presented_pixels_read_back_from_the_screen_rectangle_by_rectangle)

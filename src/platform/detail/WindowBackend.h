@@ -107,6 +107,8 @@ public:
     virtual Point GetPointerPosition() = 0;
     virtual std::uint32_t GetPointerButtons() = 0;
     virtual KeyState GetKeyState(std::uint32_t virtualKey) = 0;
+    // The window of this system under the pointer, or 0 for another program's or none.
+    virtual WindowId GetWindowUnderPointer() = 0;
 
     // A cursor by the framework's name ("UI_CURSOR_IBEAM"); 0 (the arrow) for unknown names.
     virtual CursorId LoadCursor(std::string_view name) = 0;

@@ -265,6 +265,7 @@ public:
     Point GetPointerPosition() override;
     std::uint32_t GetPointerButtons() override;
     KeyState GetKeyState(std::uint32_t virtualKey) override;
+    WindowId GetWindowUnderPointer() override;
     CursorId LoadCursor(std::string_view name) override;
     CursorId CreateCursor(const IconImage& image, Point hotSpot) override;
     CursorId LoadResourceCursor(const char* resource);
@@ -1330,6 +1331,24 @@ std::uint32_t X11Backend::GetPointerButtons()
     XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
     return ((mask & Button1Mask) ? MouseButton::Left : 0) | ((mask & Button2Mask) ? MouseButton::Middle : 0) |
            ((mask & Button3Mask) ? MouseButton::Right : 0);
+}
+
+// Down from the root through the window manager's frames to one of ours.
+WindowId X11Backend::GetWindowUnderPointer()
+{
+    ::Window at = m_root;
+    for (int depth = 0; depth < 8 && at; ++depth)
+    {
+        if (X11Window* window = Find(at))
+            return window->GetId();
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(m_display, at, &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return 0;
+        at = child;
+    }
+    return 0;
 }
 
 KeyState X11Backend::GetKeyState(std::uint32_t virtualKey)

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <stdexcept>
 
@@ -43,6 +44,7 @@ struct FakeDisplay::State
     Point pointer;
     std::uint32_t buttons = 0;
     std::map<std::uint32_t, Detail::KeyState> keys;
+    std::optional<WindowId> underPointer;
 
     std::map<WindowId, FakeWindow> windows;
     std::vector<std::string> cursors;       // id - 1 -> name
@@ -255,6 +257,21 @@ public:
     {
         auto it = m_state->keys.find(virtualKey);
         return it == m_state->keys.end() ? Detail::KeyState{} : it->second;
+    }
+
+    WindowId GetWindowUnderPointer() override
+    {
+        if (m_state->underPointer)
+            return *m_state->underPointer;
+        // The last made of the visible windows holding the point is on top.
+        for (auto it = m_state->windows.rbegin(); it != m_state->windows.rend(); ++it)
+        {
+            const FakeWindow& w = it->second;
+            if (w.visible && !w.destroyed &&
+                !Intersect(w.clientRect, Rect{m_state->pointer.x, m_state->pointer.y, 1, 1}).IsEmpty())
+                return w.id;
+        }
+        return 0;
     }
 
     CursorId LoadCursor(std::string_view name) override
@@ -475,6 +492,11 @@ void FakeDisplay::SetPointer(Point screenPosition, std::uint32_t buttons)
 {
     m_state->pointer = screenPosition;
     m_state->buttons = buttons;
+}
+
+void FakeDisplay::SetWindowUnderPointer(std::optional<WindowId> window)
+{
+    m_state->underPointer = window;
 }
 
 void FakeDisplay::SetKeyState(std::uint32_t virtualKey, bool down, bool toggled)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,9 @@ public:
     void SetFrameExtents(FrameExtents extents);
     void SetPointer(Point screenPosition, std::uint32_t buttons);
     void SetKeyState(std::uint32_t virtualKey, bool down, bool toggled = false);
+    // Which window is under the pointer (0: another program's); unset, the visible window
+    // holding the pointer that was made last.
+    void SetWindowUnderPointer(std::optional<WindowId> window);
 
     // --- records
     const FakeWindow* FindWindow(WindowId id) const;
