@@ -160,7 +160,7 @@ public:
     char* Data() const { return m_core->block; }
     std::uint32_t Length() const { return m_core->length; }
     std::uint32_t Capacity() const { return m_core->capacity; }
-    // For a length between the current length and the capacity: the block stays.
+    // Sets the length without resizing the block; the length must not pass the capacity.
     void SetLengthWithinCapacity(std::uint32_t length) { m_core->length = length; }
     // IsShareable and GetRefCount without finding the counted base through the class layout.
     bool IsShareableDirect() const { return m_counted->IsShareable(); }

@@ -277,8 +277,9 @@ StringT<C, O>& StringT<C, O>::Append(const C* text, std::uint32_t length)
     }
     else
     {
-        // Grow with room to spare: the buffer keeps up to its keep slack of idle bytes when cut
-        // back to the text, so the next small appends need no new block.
+        // Grow with room to spare: at least the keep slack, and twice the block once it is
+        // full, so appends copy the text a bounded number of times. The length is then set
+        // back to the text without giving the room up.
         constexpr std::uint32_t room = LTextBuffer::KeepThreshold / sizeof(C);
         if (m_text->GetRefCountDirect() > 1)
         {
@@ -288,7 +289,8 @@ StringT<C, O>& StringT<C, O>::Append(const C* text, std::uint32_t length)
             m_text = std::move(fresh);
         }
         else if (needed * sizeof(C) > m_text->Capacity())
-            m_text->SetLength((needed + room) * sizeof(C));
+            m_text->SetLength(static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                std::max<std::uint64_t>((needed + room) * sizeof(C), 2ull * m_text->Capacity()), 0xFFFFFFF0u)));
         if (needed * sizeof(C) <= m_text->Capacity())
             m_text->SetLengthWithinCapacity(needed * sizeof(C));
         else
