@@ -268,8 +268,13 @@ void OSWindow::DestroyWindow()
     if (m_window && IsMainWindow() && !m_window->GetOwner())
         (void)WindowPlacementRecord::Save(m_window->GetOptions().className, m_window->GetPlacement());
 
-    // Drops stop before anything they reach goes.
+    // Drops and other instances stop before anything they reach goes.
     m_dropRegistration.reset();
+    if (m_instance)
+    {
+        m_instance->StopListening();
+        m_instance = nullptr;
+    }
     if (m_tick)
     {
         m_system.StopTimer(m_tick);
@@ -313,6 +318,19 @@ void OSWindow::HandleCopyData(const Platform::CopyData& data)
     OSWindowApplication::Get().ProcessForwardedCommandLine(*commandLine);
 }
 
+bool OSWindow::ListenForOtherInstances(Platform::SingleInstance& instance)
+{
+    if (!m_window)
+        return false;
+    const bool listening = instance.Listen(m_system, *m_window, [weak = GetWeak()](const Platform::CopyData& data) {
+        if (const std::shared_ptr<OSWindow> window = weak.lock())
+            window->HandleCopyData(data);
+    });
+    if (listening)
+        m_instance = &instance;
+    return listening;
+}
+
 bool OSWindow::RestorePlacement(const std::shared_ptr<Platform::IRegistryStore>& store)
 {
     if (!m_window)
@@ -348,7 +366,8 @@ void OSWindow::InvalidateRect(const Rect& rect)
     std::lock_guard<std::mutex> lock(m_invalidateLock);
     if (!m_invalidTarget)
         return;
-    if (m_takingDirtyRegion && m_system.IsUiThread())
+    // Only the UI thread takes the region, and only it reads the flag.
+    if (m_system.IsUiThread() && m_takingDirtyRegion)
         return;
     m_invalidTarget->Invalidate(ToPlatform(rect));
 }

@@ -126,6 +126,10 @@ public:
     // while the window is enabled; anything else is ignored.
     void HandleCopyData(const Platform::CopyData& data);
 
+    // The main window hears the command lines later instances forward until it is destroyed;
+    // instance must outlive the window. False when instance cannot listen.
+    bool ListenForOtherInstances(Platform::SingleInstance& instance);
+
     // ---- placement
     // The "WP" record of this window's class applied; false when none usable is stored.
     bool RestorePlacement(const std::shared_ptr<Platform::IRegistryStore>& store = nullptr);
@@ -221,6 +225,7 @@ private:
     Platform::TimerId m_tick = 0;
     std::unique_ptr<LRootWindowDropTarget> m_dropTarget;
     std::unique_ptr<Platform::FileDropRegistration> m_dropRegistration;
+    Platform::SingleInstance* m_instance = nullptr;
 };
 
 } // namespace VX

@@ -1,0 +1,183 @@
+// Invalidation from a worker while the UI thread runs the loop: every rectangle the worker
+// dirtied reaches the screen, and a window destroyed meanwhile takes no more of them.
+#include "../OSWindowSupport.h"
+
+#include "framework/render/RectRegion.h"
+#include "framework/render/Renderer.h"
+#include "platform/SingleInstance.h"
+#include "platform/testing/FakeDisplay.h"
+#include "platform/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+namespace
+{
+
+using namespace VX;
+using OSWindowTest::DropRegistrations;
+using OSWindowTest::FakeApplication;
+using Platform::Testing::FakeDisplay;
+using RootWindowTest::MakeProbe;
+using RootWindowTest::Probe;
+
+Rect WorkerRect(int i)
+{
+    return Rect((i * 37) % 190, (i * 11) % 95, 1 + i % 9, 1 + i % 5);
+}
+
+class OSWindowThreads : public ::testing::Test
+{
+protected:
+    OSWindowThreads()
+    {
+        m_previous = OSWindow::SetFileDropRegistrar(drops.Registrar());
+        display.AllowRealWaits(5000);
+    }
+    ~OSWindowThreads() override
+    {
+        OSWindow::DestroyAllWindows();
+        root = nullptr;
+        OSWindow::SetFileDropRegistrar(m_previous);
+        RootWindowTest::Events().clear();
+    }
+
+    OSWindow* MakeShown()
+    {
+        Platform::WindowOptions options;
+        options.rect = {100, 50, 200, 100};
+        OSWindow* window = OSWindow::Create(*system, options);
+        EXPECT_EQ(window->CreateRenderer(RendererTypeGdiPlus), S_OK);
+        root = MakeProbe(nullptr, "root", 0, 0, 200, 100);
+        EXPECT_EQ(window->GetRootWindow()->SetRootControl(root), S_OK);
+        window->Show(static_cast<std::int32_t>(Platform::ShowCommand::ShowNormal));
+        system->RunPending();
+        return window;
+    }
+
+    FakeDisplay display;
+    std::unique_ptr<Platform::WindowSystem> system = display.CreateSystem();
+    FakeApplication application;
+    RootWindowApplication::Scoped rootApplication{application};
+    OSWindowApplication::Scoped windowApplication{application};
+    DropRegistrations drops;
+    RCPtr<Probe> root;
+
+private:
+    OSWindow::FileDropRegistrar m_previous;
+};
+
+TEST_F(OSWindowThreads, rectangles_a_worker_invalidates_while_the_loop_runs_are_all_presented)
+{
+    constexpr int kRectangles = 2000;
+    OSWindow* window = MakeShown();
+    const RCPtr<LRootWindow> rootWindow = window->GetRootWindow();
+    const Platform::WindowId id = window->GetPlatformWindow()->GetId();
+    const std::size_t before = display.FindWindow(id)->presented.size();
+
+    std::latch start(2);
+    std::thread worker([&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRectangles; ++i)
+            rootWindow->InvalidateRect(WorkerRect(i));
+        // Quit waits for the painting the rectangles asked for.
+        system->Post([&] { system->Quit(0); });
+    });
+    start.arrive_and_wait();
+    system->Run();
+    worker.join();
+
+    const auto& presented = display.FindWindow(id)->presented;
+    LRectRegion shown;
+    for (std::size_t i = before; i < presented.size(); ++i)
+        shown.AddRect(presented[i].x, presented[i].y, presented[i].x + presented[i].width,
+                      presented[i].y + presented[i].height);
+    LRectRegion missed;
+    for (int i = 0; i < kRectangles; ++i)
+    {
+        const Rect r = WorkerRect(i);
+        missed.AddRect(r.x, r.y, r.x + r.width, r.y + r.height);
+    }
+    missed.SubtractFrom(shown);
+    EXPECT_TRUE(missed.IsEmpty()) << missed.GetCount() << " pieces never presented";
+}
+
+TEST_F(OSWindowThreads, a_window_destroyed_while_a_worker_invalidates_it_takes_no_more)
+{
+    OSWindow* window = MakeShown();
+    const std::shared_ptr<OSWindow> held = window->GetWeak().lock();
+    std::latch start(2);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread worker([&] {
+        start.arrive_and_wait();
+        for (int i = 0; !stop.load(); ++i)
+        {
+            if (i % 2)
+                held->Invalidate();
+            else
+                held->InvalidateRect(WorkerRect(i));
+            ++calls;
+        }
+    });
+    start.arrive_and_wait();
+    int turns = 0;
+    system->SetIdleHandler([&](int) {
+        if (++turns == 20)
+        {
+            window->DestroyWindow();
+            system->Quit(0);
+        }
+        return true;
+    });
+    struct Join
+    {
+        std::atomic<bool>& stop;
+        std::thread& worker;
+        ~Join()
+        {
+            stop = true;
+            worker.join();
+        }
+    } join{stop, worker};
+    system->Run();
+    // The worker goes on while the loop frees the window's object (the test still holds it).
+    const int atDestroy = calls.load();
+    while (calls.load() < atDestroy + 100)
+        system->RunPending();
+    EXPECT_TRUE(held->IsDestroyed());
+    EXPECT_EQ(held->GetPlatformWindow(), nullptr);
+}
+
+TEST_F(OSWindowThreads, a_command_line_another_instance_forwards_reaches_the_application_through_the_main_window)
+{
+    Platform::Testing::TempFolder folder;
+    const auto first = Platform::SingleInstance::Acquire("oswindow-test", folder.Path());
+    const auto later = Platform::SingleInstance::Acquire("oswindow-test", folder.Path());
+    ASSERT_TRUE(first && later);
+    ASSERT_TRUE(first->IsFirst());
+    ASSERT_FALSE(later->IsFirst());
+    OSWindow* window = MakeShown();
+    ASSERT_TRUE(window->ListenForOtherInstances(*first));
+
+    std::latch start(2);
+    Platform::ForwardResult result = Platform::ForwardResult::Failed;
+    std::thread worker([&] {
+        start.arrive_and_wait();
+        result = later->Forward(Platform::MakeForwardedCommandLine("kestrel --open \"Warm Keys.syx\""), 3000);
+        system->Post([&] { system->Quit(0); });
+    });
+    start.arrive_and_wait();
+    system->Run();
+    worker.join();
+    EXPECT_EQ(result, Platform::ForwardResult::Delivered);
+    EXPECT_EQ(application.commandLines, (std::vector<std::string>{"kestrel --open \"Warm Keys.syx\""}));
+
+    window->DestroyWindow();
+    EXPECT_FALSE(first->IsListening()) << "the window stops listening when it goes";
+}
+
+} // namespace
