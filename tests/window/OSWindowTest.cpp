@@ -149,6 +149,7 @@ TEST_F(OSWindowFixture, the_capture_follows_presses_releases_moves_leaving_and_f
         Platform::Point at;
         std::uint32_t held = 0; // buttons down after the step
         std::uint32_t button = Left;
+        bool covered = false; // another program's window lies over the pointer
     };
     struct Case
     {
@@ -176,6 +177,11 @@ TEST_F(OSWindowFixture, the_capture_follows_presses_releases_moves_leaving_and_f
          false,
          0,
          "down pad b1 (10,10) held 1 #0; leave pad; move pad (230,10); up pad b1 (230,10) held 0 #0"},
+        {"the release over another program's window in front ends it",
+         {{Press, {30, 30}, Left}, {Release, {30, 30}, 0, Left, true}},
+         false,
+         0,
+         "down pad b1 (10,10) held 1 #0; up pad b1 (10,10) held 0 #0"},
         {"a release outside while another button is held keeps it",
          {{Press, {30, 30}, Left}, {Press, {30, 30}, Left | Right, Right}, {Release, {250, 30}, Right}},
          true,
@@ -214,6 +220,7 @@ TEST_F(OSWindowFixture, the_capture_follows_presses_releases_moves_leaving_and_f
         for (const Step& step : c.steps)
         {
             PointerAt(window, step.at, step.held);
+            display.SetWindowUnderPointer(step.covered ? std::optional<Platform::WindowId>(0) : std::nullopt);
             switch (step.kind)
             {
             case Press:

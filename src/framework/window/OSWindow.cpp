@@ -524,9 +524,7 @@ void OSWindow::DropCapture()
 
 bool OSWindow::IsPointerOverThisWindow()
 {
-    if (!m_window)
-        return false;
-    return Contains(m_window->GetFrameRect(), m_system.GetPointerPosition());
+    return m_window && m_system.GetWindowUnderPointer() == m_window.get();
 }
 
 // ---- events
