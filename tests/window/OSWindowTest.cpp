@@ -492,6 +492,33 @@ TEST_F(PaintedWindow, a_resize_lays_the_tree_out_again_and_paints_the_whole_wind
     EXPECT_EQ(Pixel(window, 30, 30), kGreen);
 }
 
+TEST_F(PaintedWindow, update_paints_at_once_and_a_display_change_or_a_return_from_off_the_work_area_repaints_all)
+{
+    OSWindow* window = MakePainted();
+    const Platform::WindowId id = Id(window);
+    leafDraws = 0;
+    EXPECT_EQ(window->Update(), S_OK);
+    EXPECT_EQ(leafDraws, 1) << "before Update returns";
+
+    leafDraws = 0;
+    display.Send(id, Platform::DisplayChangeEvent{});
+    system->RunPending();
+    EXPECT_EQ(leafDraws, 1);
+
+    // Partly past the work area (1024 x 768 by default), then back: the next paint is a full one.
+    window->SetClientRect(Rect(900, 50, 200, 100));
+    window->SetClientRect(Rect(100, 50, 200, 100));
+    system->RunPending();
+    leafDraws = 0;
+    display.Expose(id, {150, 70, 10, 10});
+    system->RunPending();
+    EXPECT_EQ(leafDraws, 1) << "the return repaints everything";
+    leafDraws = 0;
+    display.Expose(id, {150, 70, 10, 10});
+    system->RunPending();
+    EXPECT_EQ(leafDraws, 0) << "once";
+}
+
 TEST_F(OSWindowFixture, a_resize_past_the_root_controls_limits_is_held_at_them)
 {
     OSWindow* window = MakeShown(Options(), [](LLayoutDescriptor& layout) {
