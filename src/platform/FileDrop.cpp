@@ -1,5 +1,6 @@
 #include "platform/FileDrop.h"
 
+#include "platform/AsciiText.h"
 #include "platform/WindowSystem.h"
 
 #include <cctype>
@@ -9,17 +10,6 @@ namespace VX::Platform
 
 namespace
 {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -61,8 +51,8 @@ std::string LocalPath(std::string_view uri, std::string_view hostName)
             path += rest[i];
             continue;
         }
-        const int high = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int low = i + 2 < rest.size() ? HexValue(rest[i + 2]) : -1;
+        const int high = i + 2 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? HexDigitValue(rest[i + 2]) : -1;
         if (high < 0 || low < 0)
             return {};
         const char c = static_cast<char>(high * 16 + low);

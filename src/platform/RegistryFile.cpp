@@ -1,5 +1,7 @@
 #include "platform/detail/RegistryFile.h"
 
+#include "platform/AsciiText.h"
+
 #include <vector>
 
 namespace VX::Platform::detail
@@ -11,17 +13,6 @@ namespace
 constexpr std::string_view Magic = "VXREG";
 constexpr std::string_view Version = "1";
 constexpr char HexDigits[] = "0123456789abcdef";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Reads the tokens of one line; every reader reports what it expected in m_error.
 class LineCursor
@@ -77,8 +68,8 @@ public:
             case 't': out += '\t'; break;
             case 'x':
             {
-                const int high = m_pos + 1 < m_line.size() ? HexValue(m_line[m_pos + 1]) : -1;
-                const int low = m_pos + 2 < m_line.size() ? HexValue(m_line[m_pos + 2]) : -1;
+                const int high = m_pos + 1 < m_line.size() ? HexDigitValue(m_line[m_pos + 1]) : -1;
+                const int low = m_pos + 2 < m_line.size() ? HexDigitValue(m_line[m_pos + 2]) : -1;
                 if (high < 0 || low < 0)
                     return Expected("two hexadecimal digits after \\x");
                 out += static_cast<char>(high * 16 + low);
@@ -100,8 +91,8 @@ public:
         out.reserve(digits.size() / 2);
         for (std::size_t i = 0; i < digits.size(); i += 2)
         {
-            const int high = HexValue(digits[i]);
-            const int low = HexValue(digits[i + 1]);
+            const int high = HexDigitValue(digits[i]);
+            const int low = HexDigitValue(digits[i + 1]);
             if (high < 0 || low < 0)
                 return Expected("hexadecimal digits");
             out += static_cast<char>(high * 16 + low);

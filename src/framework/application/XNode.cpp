@@ -1,5 +1,7 @@
 #include "framework/application/XNode.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -28,20 +30,11 @@ bool SameKey(const std::string& key, const char* bytes, std::size_t length)
     return true;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
+// A character that is no digit is worth more than any base, which ends the digits.
 int DigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    const int value = Platform::HexDigitValue(c);
+    return value < 0 ? 99 : value;
 }
 
 // Decimal, "0x" hexadecimal or leading-0 octal, as a 32-bit integer: a value out of range
@@ -49,7 +42,7 @@ int DigitValue(char c)
 std::int32_t ParseInteger(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
+    while (i < text.size() && Platform::IsAsciiBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))

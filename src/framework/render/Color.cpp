@@ -1,5 +1,7 @@
 #include "framework/render/Color.h"
 
+#include "platform/AsciiText.h"
+
 #include <cmath>
 
 namespace VX
@@ -33,19 +35,12 @@ bool ParseDigits(Color& color, const C* text)
     std::size_t length = 0;
     for (; text[length] != 0; ++length)
     {
-        const C c = text[length];
-        std::uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else
+        const int digit = Platform::HexDigitValue(text[length]);
+        if (digit < 0)
             return false;
         if (length >= 8)
             return false;
-        value = value << 4 | digit;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     const Color packed = Color::FromARGB(value);
     switch (length)

@@ -1,5 +1,7 @@
 #include "framework/skin/SkinValues.h"
 
+#include "platform/AsciiText.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -11,28 +13,12 @@ namespace VX::SkinValues
 namespace
 {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 std::string_view SkipBlanks(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
+    while (i < text.size() && Platform::IsAsciiBlank(text[i]))
         ++i;
     return text.substr(i);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -106,7 +92,7 @@ std::int32_t ParseNumber(std::string_view text)
         std::int32_t value = 0;
         for (std::size_t i = 2; i < text.size() && i < 6; ++i)
         {
-            const int digit = HexDigit(text[i]);
+            const int digit = Platform::HexDigitValue(text[i]);
             if (digit < 0)
                 break;
             value = value * 16 + digit;
@@ -125,7 +111,7 @@ std::uint32_t ParseColorWord(std::string_view text)
     std::uint32_t value = 0;
     for (char c : text)
     {
-        const int digit = HexDigit(c);
+        const int digit = Platform::HexDigitValue(c);
         if (digit < 0)
             return 0;
         value = value * 16 + static_cast<std::uint32_t>(digit);
