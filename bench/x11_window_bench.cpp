@@ -1,6 +1,6 @@
 // The window system on an X server (run under Xvfb) against a bare Xlib window doing the same:
-// the CPU an idle window with the 33 ms tick costs, and the time from a key press sent through
-// XTest to the window's picture being on the server.
+// the CPU an idle window with the 33 ms tick costs over 10 s, and the time from a key press sent
+// through XTest to the window's picture being on the server.
 #include "platform/Canvas.h"
 #include "platform/WindowSystem.h"
 
@@ -34,7 +34,7 @@ Display* OpenDisplay()
 }
 
 
-constexpr int kIdleMs = 2000;
+constexpr int kIdleMs = 10000;
 constexpr int kSize = 200;
 
 double ThreadCpuSeconds()

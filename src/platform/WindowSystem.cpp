@@ -468,7 +468,9 @@ int WindowSystem::RunFrame(Frame& frame)
     {
         if (FrameEnded(frame))
             return frame.result;
-        const Item item = RunOneReady();
+        // Looking at the descriptors without waiting only pays before an idle pass (or a quit);
+        // otherwise the wait that follows looks at them anyway.
+        const Item item = RunOneReady(idle || m_quitPending);
         if (item == Item::RestartsIdle)
         {
             idle = idles;
@@ -522,7 +524,7 @@ int WindowSystem::RunFrame(Frame& frame)
     }
 }
 
-WindowSystem::Item WindowSystem::RunOneReady()
+WindowSystem::Item WindowSystem::RunOneReady(bool look)
 {
     TakeInbox();
     State& s = *m_state;
@@ -548,7 +550,7 @@ WindowSystem::Item WindowSystem::RunOneReady()
                 return Item::Quiet;
     if (FireDueTimer())
         return Item::RestartsIdle;
-    if (s.readyWatches.empty())
+    if (s.readyWatches.empty() && look)
         PollDescriptors(0);
     while (!s.readyWatches.empty())
     {
@@ -564,7 +566,8 @@ WindowSystem::Item WindowSystem::RunOneReady()
     // The poll may have found events or a wake-up.
     if (s.wakePending.load())
         return Item::Quiet;
-    Collect();
+    if (look)
+        Collect();
     return s.events.empty() ? Item::None : Item::Quiet;
 }
 

@@ -138,7 +138,7 @@ private:
 
     int RunFrame(Frame& frame);
     bool FrameEnded(Frame& frame);
-    Item RunOneReady();
+    Item RunOneReady(bool look = true);
     bool TakeInbox();
     void Collect();
     bool DispatchEvent(WindowEvent& event);

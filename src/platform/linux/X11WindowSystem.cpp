@@ -903,7 +903,8 @@ WindowStatus X11Backend::CreateWindow(WindowId id, const WindowOptions& options,
 void X11Backend::Wait(std::span<pollfd> fds, int timeoutMs)
 {
     XFlush(m_display);
-    if (XEventsQueued(m_display, QueuedAlready) > 0 || !m_queued.empty())
+    // XQLength counts what Xlib holds without touching the socket.
+    if (XQLength(m_display) > 0 || !m_queued.empty())
         timeoutMs = 0;
     m_poll.assign(fds.begin(), fds.end());
     m_poll.push_back({ConnectionNumber(m_display), POLLIN, 0});
@@ -919,9 +920,9 @@ void X11Backend::CollectEvents(std::vector<WindowEvent>& events)
         events.push_back(std::move(event));
     m_queued.clear();
     // Read the connection only when poll saw it ready; what a round trip brought in is queued already.
-    const int mode = m_connectionReadable ? QueuedAfterReading : QueuedAlready;
+    const bool read = m_connectionReadable;
     m_connectionReadable = false;
-    while (XEventsQueued(m_display, mode) > 0)
+    while (read ? XEventsQueued(m_display, QueuedAfterReading) > 0 : XQLength(m_display) > 0)
     {
         XEvent event;
         XNextEvent(m_display, &event);
