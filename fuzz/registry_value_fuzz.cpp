@@ -11,6 +11,16 @@
 #include <cstring>
 #include <string>
 
+// Compared as records, not with ==: a stored double may be a NaN, which equals nothing.
+static std::string Record(const VX::Variant& value)
+{
+    std::string bytes(1 << 16, '\0');
+    const VXRESULT written =
+        VX::Variant::WriteRecord(value, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    bytes.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return bytes;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace VX;
@@ -45,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (key->SetValue(String(L"Again"), value) != S_OK)
         std::abort();
     VariantEx again;
-    if (key->QueryValue(String(L"Again"), again) != S_OK || !(again == value))
+    if (key->QueryValue(String(L"Again"), again) != S_OK || Record(again) != Record(value))
         std::abort();
     return 0;
 }
