@@ -574,6 +574,9 @@ protected:
     RCPtr<LNotificationCenter> mNotificationCenter;
     std::int32_t mIntProperty = 1;
     std::int32_t mLocalHotKeyCount = 0;
+    PointT<double> mDragStartPosition; // the position at drag start, for the drag range
+    bool mPressForwardIdle = false;     // the pending press hand-over holds an idle request
+    bool mInSyntheticMove = false;      // the move that opens a drag is being delivered
     ChildControlList mChildren;
 
 private:

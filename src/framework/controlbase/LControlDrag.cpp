@@ -3,15 +3,63 @@
 // shrink and move animations, the hand-over of a held press to a child, idle requests with
 // their "NID_IDLE" registration, and the destruction of queued controls.
 //
-// Base bodies for now: drag mode and threshold are stored, idle requests are counted, queued
-// controls are destroyed; nothing moves.
+// Everything that runs over time advances by the application clock's elapsed time, never by
+// the number of idle ticks, so its speed does not depend on how often idle runs.
 
 #include "framework/controlbase/LControl.h"
 
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace VX
 {
+
+namespace
+{
+
+constexpr double kAutoScrollZone = 30.0;
+constexpr double kAutoScrollStep = 15.0;
+
+// The application's cursor of that name on the control's window.
+void SetNamedCursor(const LControl& control, const wchar_t* name)
+{
+    const RCPtr<LRootWindow> root = control.GetRootWindowRef();
+    if (!root)
+        return;
+#if __has_include("framework/controlbase/WindowOSServices.h")
+    root->SetCursor(RootWindowApplication::Get().GetCursor(String(name)));
+#else
+    (void)name;
+    root->SetCursor(0);
+#endif
+}
+
+// Units per second for a pointer that reached depth units into the zone along an edge.
+double AutoScrollSpeed(double depth)
+{
+    return (depth + 1.0) * kAutoScrollStep;
+}
+
+// The control's window position, whole pixels.
+Point WindowOrigin(const LControl& control)
+{
+    const RectT<double> rect = control.GetRootRect();
+    return Point(RoundToInteger(rect.x), RoundToInteger(rect.y));
+}
+
+bool ClampInto(double& value, double low, double high)
+{
+    if (low > high)
+        return false;
+    value = std::clamp(value, low, high);
+    return true;
+}
+
+} // namespace
 
 VXRESULT LControl::SetDragMode(std::int32_t mode, std::int32_t axes)
 {
@@ -28,11 +76,319 @@ VXRESULT LControl::SetDragThreshold(std::int32_t pixels)
     return S_OK;
 }
 
-void LControl::BeginDrag() {}
-void LControl::RebaseDrag() {}
-void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>&) {}
+void LControl::BeginDrag()
+{
+    if (!mDragging[0])
+        return;
+    const RCPtr<LControl> self(this);
+    mDragStartSize = mSize;
+    mDragStartPosition = mPosition;
+    mDragParentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
+    if (mDragMode == 1 && mLayout)
+    {
+        mDropTarget = nullptr;
+        mDragSaved[0] = !mLayout->ClipToParent;
+        SetClipToParent(false);
+        const double scroll[2] = {mDragParentScroll.x, mDragParentScroll.y};
+        const double position[2] = {mPosition.x, mPosition.y};
+        for (std::int32_t axis = 0; axis < 2 && mLayout; ++axis)
+        {
+            mDragSaved[1 + axis] = mLayout->Position[axis].IsDocked;
+            if (mDragSaved[1 + axis])
+                continue;
+            // Docked, the control stays where the pointer puts it while its parent scrolls.
+            AxisPosition docked = mLayout->Position[axis];
+            docked.IsDocked = true;
+            docked.Absolute = position[axis] - scroll[axis];
+            SetPositionSpec(axis, docked, AxisSize(mLayout->Size[axis]));
+        }
+    }
+    if (mLayout)
+    {
+        mDragStartPlacement[0] = mLayout->Position[0].Absolute;
+        mDragStartPlacement[1] = mLayout->Position[1].Absolute;
+        mDragStartPlacement[2] = mLayout->Size[0].Absolute;
+        mDragStartPlacement[3] = mLayout->Size[1].Absolute;
+    }
+}
+
+void LControl::RebaseDrag()
+{
+    mPointerPos = mPointerPos + mDragOffset;
+    mDragStartSize = mSize;
+    mDragStartPosition = mPosition;
+    mDragParentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
+    if (mLayout)
+    {
+        mDragStartPlacement[0] = mLayout->Position[0].Absolute;
+        mDragStartPlacement[1] = mLayout->Position[1].Absolute;
+        mDragStartPlacement[2] = mLayout->Size[0].Absolute;
+        mDragStartPlacement[3] = mLayout->Size[1].Absolute;
+    }
+}
+
+void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
+{
+    if (!param)
+        return;
+    const RCPtr<LControl> self(this);
+    const RCPtr<LControl> parent = mParent;
+    mDragMoving = true;
+    const PointT<double> point(ClampToDoubleCoordinate(param->X), ClampToDoubleCoordinate(param->Y));
+    PointT<double> move = mPosition + point - mPointerPos;
+    const PointT<double> previous = mDragOffset;
+
+    // Per axis whether auto-scrolling is asked for, and how fast.
+    bool scrollMarked[2] = {false, false};
+    double scrollSpeed[2] = {0.0, 0.0};
+
+    if (mDragMode >= 2 && mDragMode <= 6)
+    {
+        RectT<double> range(-CoordinateLimit, -CoordinateLimit, 2.0 * CoordinateLimit, 2.0 * CoordinateLimit);
+        if (parent)
+            parent->GetDragRange(range);
+        const double low[2] = {range.x, range.y};
+        const double high[2] = {range.x + range.width, range.y + range.height};
+        const double start[2] = {mDragStartPosition.x, mDragStartPosition.y};
+        const double size[2] = {mDragStartSize.x, mDragStartSize.y};
+        double delta[2] = {move.x, move.y};
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            if (mDragMode == 4 || mDragMode == 5)
+            {
+                // Bits 2/3 right and left edge on X, 5/4 bottom and top edge on Y.
+                const bool farEdge = mDragAxes & (axis == 0 ? 0x4 : 0x20);
+                const bool nearEdge = mDragAxes & (axis == 0 ? 0x8 : 0x10);
+                if (farEdge)
+                    ClampInto(delta[axis], 1.0 - size[axis], high[axis] - start[axis] - size[axis]);
+                if (nearEdge)
+                    ClampInto(delta[axis], low[axis] - start[axis], size[axis] - 1.0);
+            }
+            else
+                ClampInto(delta[axis], low[axis] - start[axis], high[axis] - start[axis] - size[axis]);
+        }
+        move = PointT<double>(delta[0], delta[1]);
+
+        if ((mDragMode == 3 || mDragMode == 5) && parent)
+        {
+            RectT<double> visible;
+            parent->GetVisibleClientRect(visible);
+            const double pointer[2] = {mPosition.x + point.x - visible.x, mPosition.y + point.y - visible.y};
+            const double extent[2] = {visible.width, visible.height};
+            const std::int32_t allowed[2] = {0x1 | 0x4 | 0x8, 0x2 | 0x10 | 0x20};
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                if (!(mDragAxes & allowed[axis]))
+                    continue;
+                if (pointer[axis] > extent[axis] / 2.0)
+                {
+                    const double depth = pointer[axis] - (extent[axis] - kAutoScrollZone);
+                    if (depth > 0.0)
+                    {
+                        scrollMarked[axis] = true;
+                        scrollSpeed[axis] = AutoScrollSpeed(depth);
+                    }
+                }
+                else if (pointer[axis] < kAutoScrollZone)
+                {
+                    scrollMarked[axis] = true;
+                    scrollSpeed[axis] = -AutoScrollSpeed(kAutoScrollZone - pointer[axis]);
+                }
+            }
+        }
+        mDragOffset = move;
+    }
+
+    if (mDragMode == 6)
+    {
+        const double elapsed = (mMoveTime - mLastDragUpdate) / 1000.0;
+        if (elapsed > 0.0)
+        {
+            RectT<double> limits;
+            GetScrollLimits(limits);
+            const double increment[2] = {move.x - previous.x, move.y - previous.y};
+            double* speed[2] = {&mDragTimes.speed.x, &mDragTimes.speed.y};
+            PointT<double> offset = mScrollOffset;
+            double* target[2] = {&offset.x, &offset.y};
+            const double low[2] = {limits.x, limits.y};
+            const double high[2] = {limits.x + limits.width, limits.y + limits.height};
+            bool scrolled = false;
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                const double measured = increment[axis] / elapsed;
+                // Moves in quick succession average out the jitter of single events.
+                *speed[axis] =
+                    (*speed[axis] != 0.0 && elapsed < 0.2) ? 0.5 * measured + 0.5 * *speed[axis] : measured;
+                if ((mDragAxes & (1 << axis)) && increment[axis] != 0.0)
+                {
+                    *target[axis] = std::clamp(*target[axis] + increment[axis], low[axis], std::max(low[axis], high[axis]));
+                    scrolled = true;
+                }
+            }
+            if (scrolled)
+                SetScrollOffset(offset);
+            mDragOffset = move;
+        }
+        else
+            mDragOffset = previous;
+    }
+
+    if (mDragMode >= 1 && mDragMode <= 5 && mLayout)
+    {
+        const PointT<double> scrolled =
+            parent ? parent->mScrollOffset - mDragParentScroll : PointT<double>();
+        const double delta[2] = {move.x, move.y};
+        const double scrollChange[2] = {scrolled.x, scrolled.y};
+        AxisPosition position[2] = {mLayout->Position[0], mLayout->Position[1]};
+        AxisSize size[2] = {mLayout->Size[0], mLayout->Size[1]};
+        bool changed = false;
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            const double placed = mDragStartPlacement[axis] + delta[axis] -
+                                  (position[axis].IsDocked ? scrollChange[axis] : 0.0);
+            if (mDragMode <= 3)
+            {
+                if (mDragAxes & (1 << axis))
+                {
+                    position[axis].Absolute = placed;
+                    changed = true;
+                }
+                continue;
+            }
+            const bool farEdge = mDragAxes & (axis == 0 ? 0x4 : 0x20);
+            const bool nearEdge = mDragAxes & (axis == 0 ? 0x8 : 0x10);
+            if (farEdge)
+            {
+                size[axis].Absolute = mDragStartPlacement[2 + axis] + delta[axis];
+                changed = true;
+            }
+            if (nearEdge)
+            {
+                position[axis].Absolute = placed;
+                size[axis].Absolute = mDragStartPlacement[2 + axis] - delta[axis];
+                changed = true;
+            }
+        }
+        if (changed)
+            SetPlacement(position[0], size[0], position[1], size[1]);
+    }
+
+    RCPtr<LControl> scrolledControl = (mDragMode == 3 || mDragMode == 5) ? parent : nullptr;
+    if (mDragMode == 1)
+    {
+        RCPtr<LControl> target;
+        const Point windowPoint(SaturateToInteger(std::int64_t(WindowOrigin(*this).x) + param->X),
+                                SaturateToInteger(std::int64_t(WindowOrigin(*this).y) + param->Y));
+        if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+        {
+            const bool before = mHitTestExcluded;
+            mHitTestExcluded = true;
+            Point local;
+            const RCPtr<LControl> under = root->FindControlAt(windowPoint, local, false);
+            mHitTestExcluded = before;
+            if (under)
+                target = under->FindDropTarget(self, windowPoint);
+        }
+        if (target.Get() != mDropTarget.Get())
+        {
+            if (const RCPtr<LControl> old = mDropTarget)
+            {
+                old->StopAxisScroll(0);
+                old->StopAxisScroll(1);
+                mDropTarget = nullptr;
+                old->OnDragLeave(self);
+            }
+            if (target)
+            {
+                mDropTarget = target;
+                SetNamedCursor(*this, L"UI_CURSOR_DROP_MOVE");
+                target->OnDragEnter(self);
+            }
+        }
+        if (target)
+        {
+            target->OnDragOver(self, windowPoint);
+            const std::int32_t flags = target->GetDropFlags(self);
+            const Point origin = WindowOrigin(*target);
+            const double inside[2] = {double(windowPoint.x) - origin.x, double(windowPoint.y) - origin.y};
+            const double extent[2] = {target->mSize.x, target->mSize.y};
+            const std::int32_t farBit[2] = {0x4, 0x20};
+            const std::int32_t nearBit[2] = {0x8, 0x10};
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                if ((flags & farBit[axis]) && inside[axis] > extent[axis] - kAutoScrollZone)
+                {
+                    scrollMarked[axis] = true;
+                    scrollSpeed[axis] = AutoScrollSpeed(inside[axis] - (extent[axis] - kAutoScrollZone));
+                }
+                else if ((flags & nearBit[axis]) && inside[axis] < kAutoScrollZone)
+                {
+                    scrollMarked[axis] = true;
+                    scrollSpeed[axis] = -AutoScrollSpeed(kAutoScrollZone - inside[axis]);
+                }
+            }
+            scrolledControl = target;
+        }
+        else
+            SetNamedCursor(*this, L"UI_CURSOR_NO_DROP");
+    }
+
+    if (scrolledControl)
+    {
+        RectT<double> limits;
+        scrolledControl->GetScrollLimits(limits);
+        const double low[2] = {limits.x, limits.y};
+        const double high[2] = {limits.x + limits.width, limits.y + limits.height};
+        for (std::int32_t axis = 0; axis < 2; ++axis)
+        {
+            if (scrollMarked[axis])
+                scrolledControl->StartAxisScroll(axis, scrollSpeed[axis], high[axis], low[axis], self);
+            else
+                scrolledControl->StopAxisScroll(axis);
+        }
+    }
+
+    OnDragMoved(param);
+    mDragMoving = false;
+}
+
+void LControl::EndDrag()
+{
+    const RCPtr<LControl> self(this);
+    if (mDragMode != 1)
+    {
+        if (const RCPtr<LControl> parent = mParent)
+        {
+            parent->StopAxisScroll(0);
+            parent->StopAxisScroll(1);
+        }
+        return;
+    }
+    SetNamedCursor(*this, L"UI_CURSOR_ARROW");
+    if (!mDragSaved[0])
+        SetClipToParent(true);
+    const PointT<double> scroll = mParent ? mParent->mScrollOffset : PointT<double>();
+    const double scrollAxis[2] = {scroll.x, scroll.y};
+    for (std::int32_t axis = 0; axis < 2 && mLayout; ++axis)
+    {
+        if (mDragSaved[1 + axis])
+            continue;
+        AxisPosition undocked = mLayout->Position[axis];
+        undocked.IsDocked = false;
+        undocked.Absolute += scrollAxis[axis];
+        SetPositionSpec(axis, undocked, AxisSize(mLayout->Size[axis]));
+    }
+    if (const RCPtr<LControl> target = mDropTarget)
+    {
+        target->StopAxisScroll(0);
+        target->StopAxisScroll(1);
+        target->Drop(self);
+        target->OnDragLeave(self);
+        mDropTarget = nullptr;
+    }
+}
+
 void LControl::OnDragMoved(const ConstRCPtr<LPointWithModifiersParam>&) {}
-void LControl::EndDrag() {}
 void LControl::GetDragRange(RectT<double>&) {}
 void LControl::OnDragEnter(const ConstRCPtr<LControl>&) {}
 void LControl::OnDragOver(const ConstRCPtr<LControl>&, const Point&) {}
@@ -56,28 +412,52 @@ VXRESULT LControl::Drop(const ConstRCPtr<LControl>&)
 
 VXRESULT LControl::RequestIdle()
 {
-    ++mIdleRequests;
-    return S_OK;
+    if (++mIdleRequests != 1)
+        return S_OK;
+    const RCPtr<LRootWindow> root = GetRootWindowRef();
+    if (!root || !mNotificationHandler)
+        return S_OK; // registered once the tree has a window
+    const VXRESULT result = mNotificationHandler->AddNotificationHandler(
+        &LControl::OnIdleNotification, 0, ConstRCPtr<LNotificationDistributor>(root.Get()), L"NID_IDLE");
+    if (VX_FAILED(result))
+        mIdleRequests = 0;
+    return result;
 }
 
 VXRESULT LControl::ReleaseIdle()
 {
-    if (mIdleRequests > 0)
-        --mIdleRequests;
-    return S_OK;
+    // Nothing held, nothing to give back: an unbalanced release cannot make the count negative.
+    if (mIdleRequests <= 0)
+        return S_OK;
+    if (--mIdleRequests != 0)
+        return S_OK;
+    const RCPtr<LRootWindow> root = GetRootWindowRef();
+    if (!root || !mNotificationHandler)
+        return S_OK;
+    const ConstRCPtr<LNotificationDistributor> sender(root.Get());
+    if (!mNotificationHandler->HasHandler(sender.Get(), L"NID_IDLE"))
+        return S_OK;
+    const VXRESULT result = mNotificationHandler->RemoveNotificationHandler(sender, L"NID_IDLE");
+    return VX_FAILED(result) ? E_FAIL : result;
 }
 
 VXRESULT LControl::DestroyPendingControls()
 {
     if (mPendingDestroy.GetCount() == 0)
         return S_OK;
+    const RCPtr<LControl> self(this);
+    // Destroy may queue more controls; they wait for the next pass.
+    std::vector<RCPtr<LControl>> batch;
     while (mPendingDestroy.GetCount() > 0)
     {
         RCPtr<LControl> control;
         mPendingDestroy.RemoveItem(0, control);
+        batch.push_back(control);
+    }
+    for (const RCPtr<LControl>& control : batch)
         if (control)
             control->Destroy();
-    }
+    // The request made when the queue filled; a queue filled again meanwhile made its own.
     ReleaseIdle();
     return S_OK;
 }
@@ -119,9 +499,109 @@ VXRESULT LControl::OnIdleNotification(const RCPtr<LNotificationDistributor>&, co
 {
     if (mIdleSuspended)
         return S_OK;
+    const RCPtr<LControl> self(this);
+    const double seconds = AppServices::GetSecondsSinceStart();
+    const std::int32_t now = AppServices::GetTimeMs();
+
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+    {
+        AxisScroll& scroll = mAxisScroll[axis];
+        if (scroll.active)
+        {
+            const double elapsed = seconds - scroll.startTime;
+            scroll.startTime = seconds;
+            const double step = detail::RoundHalfAway(scroll.speed * elapsed);
+            if (step != 0.0)
+            {
+                PointT<double> offset = mScrollOffset;
+                double& moved = axis == 0 ? offset.x : offset.y;
+                moved = std::clamp(moved + step, scroll.lowest, std::max(scroll.lowest, scroll.highest));
+                SetScrollOffset(offset);
+                if (const RCPtr<LControl> driven = mAxisScroll[axis].control)
+                {
+                    // The dragged control follows the content that moved under the pointer.
+                    if (const RCPtr<LRootWindow> root = driven->GetRootWindowRef())
+                    {
+                        const Point pointer = root->GetCursorPosition();
+                        const Point origin = WindowOrigin(*driven);
+                        driven->DragTo(LPointWithModifiersParam::Create(
+                            Point(SaturateToInteger(std::int64_t(pointer.x) - origin.x),
+                                  SaturateToInteger(std::int64_t(pointer.y) - origin.y)),
+                            0, 0));
+                    }
+                }
+            }
+            if (mAxisScroll[axis].active && mDragTimes.momentum[axis] && now - mDragTimes.releaseMs > 1000)
+            {
+                // Momentum slows down once it has run at full speed for a second.
+                const double slower = detail::RoundHalfAway(mMomentumDeceleration * elapsed);
+                const double magnitude = std::fabs(mAxisScroll[axis].speed) - slower;
+                if (magnitude <= 0.0)
+                    StopAxisScroll(axis);
+                else
+                    mAxisScroll[axis].speed = std::copysign(magnitude, mAxisScroll[axis].speed);
+            }
+        }
+
+        for (AxisAnimation* animation : {&mGrowAnimation[axis], &mShrinkAnimation[axis]})
+        {
+            if (!animation->active || !mLayout)
+                continue;
+            const std::int32_t ms = now - animation->lastMs;
+            animation->lastMs = now;
+            AxisSize size = mLayout->Size[axis];
+            if (animation == &mGrowAnimation[axis])
+                size.Absolute += ms;
+            else
+                size.Absolute = std::max(0.0, size.Absolute - ms);
+            mLayout->Size[axis] = size;
+            if (UpdateLayout() == 1)
+            {
+                animation->active = false;
+                ReleaseIdle();
+            }
+        }
+    }
+
+    if (mMoveAnimation.active && mLayout)
+    {
+        const double ms = now - mMoveAnimation.lastMs;
+        mMoveAnimation.lastMs = now;
+        const double target[2] = {mMoveAnimation.target.x, mMoveAnimation.target.y};
+        double reached[2];
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            const double current = mLayout->Position[axis].Absolute;
+            reached[axis] = current < target[axis] ? std::min(target[axis], current + ms)
+                                                   : std::max(target[axis], current - ms);
+            mLayout->Position[axis].Absolute = reached[axis];
+        }
+        mMoveAnimation.reached = PointT<double>(reached[0], reached[1]);
+        if (UpdateLayout() == 1)
+        {
+            mMoveAnimation.active = false;
+            ReleaseIdle();
+        }
+    }
+
+    if (mButtonDown[0] && mPressForwardPending && now - mDragTimes.pressMs > 100 && mPressTarget && mPressParam)
+    {
+        const RCPtr<LControl> child = mPressTarget;
+        const RCPtr<LMouseButtonParam> press = mPressParam;
+        mPressTarget = nullptr;
+        const RCPtr<LMouseButtonParam> handed = LMouseButtonParam::Create(
+            press->Button, mPressTargetPoint, press->Modifiers, press->DoubleClick, press->Buttons, press->PointerIndex);
+        // Giving up the capture ends the press here and gives its idle tick back.
+        static_cast<UITarget*>(this)->HandleCaptureLost();
+        if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+            root->SetHoverControl(child);
+        static_cast<UITarget*>(child.Get())->HandleMouseDown(handed);
+    }
+
     DestroyPendingControls();
     OnIdle();
     return S_OK;
 }
+
 
 } // namespace VX

@@ -3,15 +3,77 @@
 // controls below, keys with sibling keys, local and global hot keys, edit targets, file drops
 // and the fitting of a top-level window to its control on resize.
 //
-// Base bodies for now: hover follows enter and leave, clicks dispatch by button, and nothing
-// else is handled.
+// Every handler calls out (hooks, listeners, the root window) and may lose its last outside
+// reference on the way, so each holds the control for its whole run.
 
 #include "framework/controlbase/LControl.h"
 
+#include "framework/controlbase/LRootWindow.h"
 #include "framework/core/Exception.h"
+#include "framework/render/ApplicationServices.h"
+#include "framework/skin/HotKeys.h"
+
+#include <algorithm>
+#include <type_traits>
 
 namespace VX
 {
+
+namespace
+{
+
+constexpr std::uint32_t kTabVirtualKey = 0x09;
+
+bool IsButton(std::int32_t button)
+{
+    return button == LMouseButtonParam::Left || button == LMouseButtonParam::Middle ||
+           button == LMouseButtonParam::Right;
+}
+
+// 0 left, 1 middle, 2 right.
+int ButtonIndex(std::int32_t button)
+{
+    return button == LMouseButtonParam::Left ? 0 : button == LMouseButtonParam::Middle ? 1 : 2;
+}
+
+// Visible counting the ancestors, its own layout enabled, and an enabled parent chain.
+bool IsUsable(const LControl& control)
+{
+    return control.IsEffectivelyVisible(true) && control.IsEnabled(true);
+}
+
+bool ClipsToParent(const LControl& control)
+{
+    return !control.GetLayout() || control.GetLayout()->ClipToParent;
+}
+
+// The root window's answer, 0 while it gives none.
+template <class Window>
+VXRESULT ReleaseCaptureOf(Window& root)
+{
+    if constexpr (std::is_void_v<decltype(root.ReleaseCaptureControl())>)
+    {
+        root.ReleaseCaptureControl();
+        return S_OK;
+    }
+    else
+        return static_cast<VXRESULT>(root.ReleaseCaptureControl());
+}
+
+// The window's hot keys, then the application's. 0 when one of them took the key.
+std::int32_t OfferToGlobalHotKeys(LRootWindow* root, const KeyCode& key)
+{
+    if (root)
+        if (LGlobalHotKeyManager* manager = root->GetHotKeyManager())
+            if (manager->HandleKey(key) != 1)
+                return 0;
+    if (const RCPtr<LGlobalHotKeyManager> application = LGlobalHotKeyManager::GetApplicationManager())
+        if (application->HandleKey(key) != 1)
+            return 0;
+    return 1;
+}
+
+} // namespace
 
 bool LControl::IsVirtualKeyDown(std::uint32_t keyWord)
 {
@@ -32,45 +94,299 @@ std::int32_t LControl::HandleMouseLeave()
     return 0;
 }
 
-std::int32_t LControl::HandleMouseMove(const ConstRCPtr<LPointWithModifiersParam>&)
+std::int32_t LControl::HandleMouseMove(const ConstRCPtr<LPointWithModifiersParam>& param)
 {
+    if (!param)
+        return 0;
+    const RCPtr<LControl> self(this);
+    mMoveTime = AppServices::GetTimeMs();
+
+    // The move that turns a press into a drag first shows the control the pointer at the press
+    // point; that move itself never opens the drag again.
+    if (!mInSyntheticMove && (mButtonDown[0] || mButtonDown[1] || mButtonDown[2]))
+    {
+        const Point start((mPointerPos - mPosition).RoundToInt());
+        const std::int64_t dx = std::int64_t(param->X) - start.x;
+        const std::int64_t dy = std::int64_t(param->Y) - start.y;
+        const std::int64_t distance = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        if (distance >= mDragThreshold)
+        {
+            mInSyntheticMove = true;
+            static_cast<UITarget*>(this)->HandleMouseMove(
+                LPointWithModifiersParam::Create(start, param->Modifiers, param->PointerIndex));
+            mInSyntheticMove = false;
+            for (int b = 0; b < 3; ++b)
+                if (mButtonDown[b])
+                {
+                    mDragging[b] = true;
+                    break;
+                }
+            mButtonDown[0] = mButtonDown[1] = mButtonDown[2] = false;
+            UpdateConditions();
+        }
+    }
+
+    OnMouseDragged(param);
+    Notify(L"NID_MOUSE_MOVE", param);
+    if (mDragging[0] && mDragMode != 0)
+        DragTo(param);
+    mLastDragUpdate = mMoveTime;
     return 0;
 }
 
 VXRESULT LControl::HandleMouseDown(const ConstRCPtr<LMouseButtonParam>& param)
 {
-    return param ? 1 : E_INVALIDARG;
+    if (!param || !IsButton(param->Button))
+        return E_INVALIDARG;
+    const RCPtr<LControl> self(this);
+    if (!mHasCapture && !IsUsable(*this))
+        return 1;
+    if (!mHasCapture)
+    {
+        bool defers = mNotFocusable;
+        for (const LControl* c = mParent.Get(); c && !defers; c = c->mParent.Get())
+        {
+            if (c->mNotFocusable)
+                defers = true;
+            else if (c->mActivationBoundary)
+                break;
+        }
+        if (!defers)
+            SetFocus(true);
+        else if (const RCPtr<LControl> parent = mParent)
+            parent->ActivateOnMouseDown(self);
+    }
+
+    switch (param->Button)
+    {
+    case LMouseButtonParam::Left:
+        mPressParam = RCPtr<LMouseButtonParam>(param);
+        OnLeftButtonDown(param);
+        break;
+    case LMouseButtonParam::Middle:
+        OnMiddleButtonDown(param);
+        break;
+    default:
+        OnRightButtonDown(param);
+        break;
+    }
+    Notify(L"NID_MOUSE_DOWN", param);
+
+    // A second button during a drag joins the drag that runs.
+    if (mHasCapture)
+        return 0;
+    static_cast<UITarget*>(this)->HandleDragStart(param->Button, param->X, param->Y);
+    return 0;
+}
+
+std::int32_t LControl::HandleDragStart(std::int32_t button, std::int32_t x, std::int32_t y)
+{
+    const RCPtr<LControl> self(this);
+    if (!IsUsable(*this) || mHasCapture)
+        return 1;
+    const RCPtr<LRootWindow> root = GetRootWindowRef();
+    if (button != 0)
+    {
+        if (!IsButton(button) || !root || (root->GetMouseButtons() & button) == 0)
+            return 1;
+    }
+    mPointerPos = PointT<double>(ClampToDoubleCoordinate(x), ClampToDoubleCoordinate(y)) + mPosition;
+    mDragOffset = PointT<double>();
+
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+        if (mDragTimes.momentum[axis])
+            StopAxisScroll(axis);
+
+    mHasCapture = true;
+    const std::int32_t now = AppServices::GetTimeMs();
+    mDragTimes.pressMs = now;
+    mLastDragUpdate = now;
+    mDragTimes.speed = PointT<double>();
+    if (root)
+        root->SetCaptureControl(self);
+    if (!mHasCapture)
+        return 1; // the window took it away again at once
+
+    if (button == LMouseButtonParam::Left)
+    {
+        mButtonDown[0] = true;
+        mDragMode = 0;
+        if (mPressForwardPending && !mPressForwardIdle)
+        {
+            mPressForwardIdle = true;
+            RequestIdle();
+        }
+    }
+    else if (button == LMouseButtonParam::Middle)
+        mButtonDown[1] = true;
+    else if (button == LMouseButtonParam::Right)
+        mButtonDown[2] = true;
+
+    // Listeners choose the drag mode and threshold here.
+    UpdateConditions();
+
+    if (mDragThreshold != 0 || button == 0 || !mHasCapture)
+        return 0;
+    const int index = ButtonIndex(button);
+    if (!mButtonDown[index])
+        return 0;
+    mButtonDown[index] = false;
+    mDragging[index] = true;
+    UpdateConditions();
+    if (button == LMouseButtonParam::Left && mDragMode != 0 && mDragging[0])
+        DragTo(LPointWithModifiersParam::Create(Point(x, y), 0, 0));
+    return 0;
 }
 
 VXRESULT LControl::HandleMouseUp(const ConstRCPtr<LMouseButtonParam>& param)
 {
-    return param ? 1 : E_INVALIDARG;
-}
+    if (!param || !IsButton(param->Button))
+        return E_INVALIDARG;
+    const RCPtr<LControl> self(this);
+    if (!mHasCapture && !IsUsable(*this))
+        return 1;
 
-std::int32_t LControl::HandleDragStart(std::int32_t, std::int32_t, std::int32_t)
-{
-    return 1;
+    bool click = false;
+    const int index = ButtonIndex(param->Button);
+    switch (param->Button)
+    {
+    case LMouseButtonParam::Left:
+        OnLeftButtonUp(param);
+        break;
+    case LMouseButtonParam::Middle:
+        OnMiddleButtonUp(param);
+        break;
+    default:
+        OnRightButtonUp(param);
+        break;
+    }
+    // A press that became a drag is a click only when nothing was dragged by a drag mode.
+    click = mHover && (mButtonDown[index] || (mDragging[index] && mDragMode == 0));
+
+    if (param->Button == LMouseButtonParam::Left && mDragging[0] && mDragMode == 6)
+    {
+        const std::int32_t now = AppServices::GetTimeMs();
+        mDragTimes.releaseMs = now;
+        if (now - mLastDragUpdate < 100)
+        {
+            RectT<double> limits;
+            GetScrollLimits(limits);
+            const double maximum[2] = {limits.width, limits.height};
+            const double speed[2] = {mDragTimes.speed.x, mDragTimes.speed.y};
+            for (std::int32_t axis = 0; axis < 2; ++axis)
+                if ((mDragAxes & (1 << axis)) && (speed[axis] >= 1000.0 || speed[axis] <= -1000.0))
+                {
+                    StartAxisScroll(axis, speed[axis], maximum[axis], 0.0, nullptr);
+                    mDragTimes.momentum[axis] = true;
+                }
+        }
+    }
+
+    Notify(L"NID_MOUSE_UP", param);
+    if (mHasCapture && param->Buttons == 0)
+        static_cast<UITarget*>(this)->HandleCaptureLost();
+    if (click && IsEnabled(true))
+        Click(param);
+    return 0;
 }
 
 std::int32_t LControl::HandleCaptureLost()
 {
     if (!mHasCapture)
         return 1;
+    const RCPtr<LControl> self(this);
     mHasCapture = false;
     for (int b = 0; b < 3; ++b)
         mButtonDown[b] = mDragging[b] = false;
+    VXRESULT result = S_OK;
+    if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+        if (root->GetCaptureControl().Get() == this)
+            result = ReleaseCaptureOf(*root);
+    // The press is over: a hand-over that did not happen gives its idle tick back.
+    if (mPressForwardIdle)
+    {
+        mPressForwardIdle = false;
+        ReleaseIdle();
+    }
     UpdateConditions();
     mPressParam = nullptr;
-    return 0;
+    return result;
 }
 
-void LControl::HandleKeyDown(const ConstRCPtr<LKeyParam>&)
+void LControl::HandleKeyDown(const ConstRCPtr<LKeyParam>& key)
 {
+    if (!key || !IsUsable(*this))
+        return;
+    const RCPtr<LControl> self(this);
+    const RCPtr<LKeyParam> held(key);
+
+    const RCPtr<LSiblingKeyParam> sibling = LSiblingKeyParam::Create(held->Key, ConstRCPtr<LRefCountedObject>(this));
+    OnNotification(RCPtr<LNotificationDistributor>(this), LNotification::Create(L"NID_SIBLING_KEY", sibling));
+    if (sibling->Result != -1)
+        return;
+    if (OnKeyDown(key) != 1)
+        return;
+
+    held->AddControl(this);
+    const std::uint32_t code = held->Key.Code;
+    if (IsVirtualKeyDown(code) && ((code >> 16) & 0xFF) == kTabVirtualKey)
+    {
+        if (mWantsTab)
+            return;
+        if (const RCPtr<LControl> parent = mParent)
+            parent->NavigateFocus(key);
+        else if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+            root->ActivateNextRootWindow(key);
+        return;
+    }
+    if (const RCPtr<LControl> parent = mParent)
+        parent->HandleHotKey(key);
+    else
+        OfferToGlobalHotKeys(GetRootWindowRef().Get(), held->Key);
 }
 
 std::int32_t LControl::HandleMouseWheel(const ConstRCPtr<LMouseWheelParam>& param)
 {
-    return param ? 1 : -1;
+    if (!param)
+        return -1;
+    const RCPtr<LControl> self(this);
+    const bool vertical = param->Direction == 0 || param->Direction == 1;
+    std::vector<RCPtr<LControl>> visited;
+    std::int32_t result = 1;
+    RCPtr<LControl> current(this);
+    while (current)
+    {
+        result = vertical ? current->OnMouseWheel(param) : current->OnMouseWheelHorizontal(param);
+        if (result != 1)
+            return result;
+        // Past a floating control (a pop-up) the wheel goes to whatever lies beneath it.
+        RCPtr<LControl> floating = current;
+        while (floating && ClipsToParent(*floating))
+            floating = floating->mParent;
+        if (!floating)
+        {
+            current = current->mParent;
+            continue;
+        }
+        const RCPtr<LRootWindow> root = current->GetRootWindowRef();
+        if (!root)
+            break;
+        visited.push_back(floating);
+        std::vector<bool> before;
+        for (const RCPtr<LControl>& control : visited)
+        {
+            before.push_back(control->mHitTestExcluded);
+            control->mHitTestExcluded = true;
+        }
+        Point local;
+        RCPtr<LControl> under = root->FindControlAt(Point(param->X, param->Y), local, true);
+        for (std::size_t i = visited.size(); i-- > 0;)
+            visited[i]->mHitTestExcluded = before[i];
+        if (under && std::find(visited.begin(), visited.end(), under) != visited.end())
+            break;
+        current = under;
+    }
+    return result;
 }
 
 std::int32_t LControl::HandleMouseWheelHorizontal(const ConstRCPtr<LMouseWheelParam>& param)
@@ -78,9 +394,21 @@ std::int32_t LControl::HandleMouseWheelHorizontal(const ConstRCPtr<LMouseWheelPa
     return HandleMouseWheel(param);
 }
 
-std::int32_t LControl::HandleResize(const Point&)
+std::int32_t LControl::HandleResize(const Point& size)
 {
+    const RCPtr<LControl> self(this);
     UpdateLayout();
+    if (mParent)
+        return 0;
+    // A window whose content keeps its size follows the content.
+    const Point own = mSize.RoundToInt();
+    if (own == size)
+        return 0;
+    if (const RCPtr<LRootWindow> root = mRootWindow)
+    {
+        const Rect window = root->GetWindowRect();
+        root->SetWindowRect(Rect(window.x, window.y, own.x, own.y));
+    }
     return 0;
 }
 
@@ -187,27 +515,108 @@ std::int32_t LControl::OnKeyDown(const ConstRCPtr<LKeyParam>&)
     return 1;
 }
 
-std::int32_t LControl::SendSiblingKey(const ConstRCPtr<LKeyParam>&)
+std::int32_t LControl::SendSiblingKey(const ConstRCPtr<LKeyParam>& key)
 {
+    if (!key)
+        return 1;
+    const RCPtr<LNotificationClientPool> pool = FindClientPool(GetNotificationID(L"NID_SIBLING_KEY"));
+    if (!pool)
+        return 1;
+    std::vector<RCPtr<LNotificationReceiver>> clients = pool->SnapshotReceivers();
+    // In the order they registered.
+    std::reverse(clients.begin(), clients.end());
+    if (clients.empty())
+        return 1;
+    const RCPtr<LControl> self(this);
+    std::vector<std::int32_t> order;
+    SortChildrenByPosition(key, clients, order);
+
+    const std::uint32_t seen = key->Controls.GetCount();
+    LControl* source = seen > 0 ? key->GetControl<LControl>(seen - 1) : nullptr;
+    const RCPtr<LSiblingKeyParam> sibling =
+        LSiblingKeyParam::Create(key->Key, ConstRCPtr<LRefCountedObject>(source));
+    const RCPtr<LNotification> notification = LNotification::Create(L"NID_SIBLING_KEY", sibling);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+    {
+        if (*it < 0 || static_cast<std::size_t>(*it) >= clients.size())
+            continue;
+        const RCPtr<LNotificationReceiver>& client = clients[static_cast<std::size_t>(*it)];
+        if (source && dynamic_cast<LControl*>(client.Get()) == source)
+            continue;
+        DeliverToClient(client, notification);
+        if (sibling->Result != -1)
+            return 0;
+    }
     return 1;
 }
 
-std::int32_t LControl::HandleHotKey(const ConstRCPtr<LKeyParam>&)
+std::int32_t LControl::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
-    return 1;
+    if (!key)
+        return 1;
+    const RCPtr<LControl> self(this);
+    if (SendSiblingKey(key) != 1)
+        return 0;
+    return OfferToGlobalHotKeys(GetRootWindowRef().Get(), key->Key);
 }
 
-void LControl::SortChildrenByPosition(const ConstRCPtr<LKeyParam>&,
+void LControl::SortChildrenByPosition(const ConstRCPtr<LKeyParam>& key,
                                       const std::vector<RCPtr<LNotificationReceiver>>& clients,
                                       std::vector<std::int32_t>& order)
 {
-    order.clear();
+    struct Entry
+    {
+        std::int64_t position;
+        bool focusable;
+        std::int32_t client;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(clients.size());
+    std::int64_t outsider = INT32_MIN;
     for (std::size_t i = 0; i < clients.size(); ++i)
-        order.push_back(static_cast<std::int32_t>(i));
+    {
+        const LControl* control = dynamic_cast<const LControl*>(clients[i].Get());
+        const std::int32_t tab = IsChild(control) ? mChildren.IndexOf(control, ChildControlList::TabOrder) : -1;
+        Entry entry;
+        entry.position = tab >= 0 ? tab : outsider++;
+        entry.focusable = control && !control->mNotFocusable;
+        entry.client = static_cast<std::int32_t>(i);
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.position < b.position; });
+
+    std::int64_t from = -1;
+    if (key && key->Controls.GetCount() > 0)
+        from = mChildren.IndexOf(key->GetControl<LControl>(key->Controls.GetCount() - 1), ChildControlList::TabOrder);
+    std::size_t firstFocusable = 0;
+    while (firstFocusable < entries.size() && !entries[firstFocusable].focusable)
+        ++firstFocusable;
+
+    order.clear();
+    for (std::size_t i = 0; i < firstFocusable; ++i)
+        order.push_back(entries[i].client);
+    for (std::size_t i = firstFocusable; i < entries.size(); ++i)
+        if (entries[i].position > from)
+            order.push_back(entries[i].client);
+    for (std::size_t i = firstFocusable; i < entries.size(); ++i)
+        if (entries[i].position <= from)
+            order.push_back(entries[i].client);
 }
 
-VXRESULT LControl::OnLocalHotKey(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&)
+VXRESULT LControl::OnLocalHotKey(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& notification)
 {
+    if (!notification || !IsUsable(*this))
+        return S_OK;
+    const RCPtr<LSiblingKeyParam> sibling = notification->GetPayloadAs<LSiblingKeyParam>();
+    if (!sibling)
+        return S_OK;
+    const String name = mHotKeys.FindHotKey(sibling->Key);
+    if (name.IsEmpty())
+        return S_OK;
+    const RCPtr<LControl> self(this);
+    sibling->Result = 0;
+    Notify(name.GetText(), sibling);
     return S_OK;
 }
 

@@ -118,6 +118,8 @@ public:
                             const RCPtr<LNotification>& notification);
     // Makes the notification the pending one of every latest-only registration.
     void MarkPending(const RCPtr<LNotification>& notification);
+    // The receivers registered now, newest registration first.
+    std::vector<RCPtr<LNotificationReceiver>> SnapshotReceivers() const;
 
 private:
     friend class LNotificationDistributor;
@@ -151,7 +153,6 @@ private:
     // is not waiting for this notification.
     RCPtr<LNotificationReceiver> TakeReceiverAt(std::int32_t index, const RCPtr<LNotification>& notification,
                                                 RCPtr<LNotification>& consumed);
-    std::vector<RCPtr<LNotificationReceiver>> SnapshotReceivers() const;
 
     // Under the pool lock, after every addition or removal.
     void Publish();

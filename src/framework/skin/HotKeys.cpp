@@ -69,4 +69,25 @@ int LGlobalHotKeyManager::HandleKey(const KeyCode& key)
     return 0;
 }
 
+namespace
+{
+
+RCPtr<LGlobalHotKeyManager>& ApplicationManager()
+{
+    static RCPtr<LGlobalHotKeyManager> manager;
+    return manager;
+}
+
+} // namespace
+
+void LGlobalHotKeyManager::SetApplicationManager(const ConstRCPtr<LGlobalHotKeyManager>& manager)
+{
+    ApplicationManager() = manager;
+}
+
+RCPtr<LGlobalHotKeyManager> LGlobalHotKeyManager::GetApplicationManager()
+{
+    return ApplicationManager();
+}
+
 } // namespace VX

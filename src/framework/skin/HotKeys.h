@@ -55,6 +55,11 @@ public:
     // goes to the target. 1 when nothing is bound to it.
     int HandleKey(const KeyCode& key);
 
+    // The application's own manager, the last to hear a key no window handled. The application
+    // installs it at start-up (null removes it); UI thread only.
+    static void SetApplicationManager(const ConstRCPtr<LGlobalHotKeyManager>& manager);
+    static RCPtr<LGlobalHotKeyManager> GetApplicationManager();
+
 private:
     explicit LGlobalHotKeyManager(const ConstRCPtr<LNotificationReceiver>& target) : m_target(target) {}
 
