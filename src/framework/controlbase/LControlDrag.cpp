@@ -30,12 +30,7 @@ void SetNamedCursor(const LControl& control, const wchar_t* name)
     const RCPtr<LRootWindow> root = control.GetRootWindowRef();
     if (!root)
         return;
-#if __has_include("framework/controlbase/WindowOSServices.h")
     root->SetCursor(RootWindowApplication::Get().GetCursor(String(name)));
-#else
-    (void)name;
-    root->SetCursor(0);
-#endif
 }
 
 // Units per second for a pointer that reached depth units into the zone along an edge.

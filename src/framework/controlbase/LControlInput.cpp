@@ -14,7 +14,6 @@
 #include "framework/skin/HotKeys.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace VX
 {
@@ -45,19 +44,6 @@ bool IsUsable(const LControl& control)
 bool ClipsToParent(const LControl& control)
 {
     return !control.GetLayout() || control.GetLayout()->ClipToParent;
-}
-
-// The root window's answer, 0 while it gives none.
-template <class Window>
-VXRESULT ReleaseCaptureOf(Window& root)
-{
-    if constexpr (std::is_void_v<decltype(root.ReleaseCaptureControl())>)
-    {
-        root.ReleaseCaptureControl();
-        return S_OK;
-    }
-    else
-        return static_cast<VXRESULT>(root.ReleaseCaptureControl());
 }
 
 // The window's hot keys, then the application's. 0 when one of them took the key.
@@ -301,7 +287,7 @@ std::int32_t LControl::HandleCaptureLost()
     VXRESULT result = S_OK;
     if (const RCPtr<LRootWindow> root = GetRootWindowRef())
         if (root->GetCaptureControl().Get() == this)
-            result = ReleaseCaptureOf(*root);
+            result = root->ReleaseCaptureControl();
     // The press is over: a hand-over that did not happen gives its idle tick back.
     if (mPressForwardIdle)
     {
@@ -359,7 +345,8 @@ std::int32_t LControl::HandleMouseWheel(const ConstRCPtr<LMouseWheelParam>& para
         result = vertical ? current->OnMouseWheel(param) : current->OnMouseWheelHorizontal(param);
         if (result != 1)
             return result;
-        // Past a floating control (a pop-up) the wheel goes to whatever lies beneath it.
+        // Within a floating control (a pop-up) the wheel goes to whatever lies beneath the
+        // controls asked so far: the pop-up itself, then what it covers.
         RCPtr<LControl> floating = current;
         while (floating && ClipsToParent(*floating))
             floating = floating->mParent;
@@ -371,7 +358,7 @@ std::int32_t LControl::HandleMouseWheel(const ConstRCPtr<LMouseWheelParam>& para
         const RCPtr<LRootWindow> root = current->GetRootWindowRef();
         if (!root)
             break;
-        visited.push_back(floating);
+        visited.push_back(current);
         std::vector<bool> before;
         for (const RCPtr<LControl>& control : visited)
         {
