@@ -193,6 +193,11 @@ public:
         RequestIdle();
     }
     bool Moving() const { return mMoveAnimation.active; }
+    bool IdleRegistered() const
+    {
+        return mNotificationHandler && GetRootWindowRef() &&
+               mNotificationHandler->HasHandler(GetRootWindowRef().Get(), L"NID_IDLE");
+    }
     void QueueDestroy(const VX::RCPtr<VX::LControl>& child) { RemoveChild(child); }
     std::uint32_t PendingDestroyCount() const { return mPendingDestroy.GetCount(); }
     bool ClipsToParent() const { return GetLayout()->ClipToParent; }
@@ -215,6 +220,9 @@ public:
     std::int32_t dropFlags = 0;
     std::optional<VX::RectT<double>> dragRange;
     std::optional<VX::RectT<double>> scrollLimits;
+
+    void OnIdle() override { ++idleTicks; }
+    int idleTicks = 0;
 
     VXRESULT Destroy() override
     {

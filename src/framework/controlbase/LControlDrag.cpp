@@ -130,6 +130,10 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
     const RCPtr<LControl> parent = mParent;
     mDragMoving = true;
     const PointT<double> point(ClampToDoubleCoordinate(param->X), ClampToDoubleCoordinate(param->Y));
+    // The pointer in the window, from where the control stood when the event was made.
+    const Point origin = WindowOrigin(*this);
+    const Point windowPoint(SaturateToInteger(std::int64_t(origin.x) + param->X),
+                            SaturateToInteger(std::int64_t(origin.y) + param->Y));
     PointT<double> move = mPosition + point - mPointerPos;
     const PointT<double> previous = mDragOffset;
 
@@ -272,8 +276,6 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
     if (mDragMode == 1)
     {
         RCPtr<LControl> target;
-        const Point windowPoint(SaturateToInteger(std::int64_t(WindowOrigin(*this).x) + param->X),
-                                SaturateToInteger(std::int64_t(WindowOrigin(*this).y) + param->Y));
         if (const RCPtr<LRootWindow> root = GetRootWindowRef())
         {
             const bool before = mHitTestExcluded;
@@ -304,8 +306,8 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
         {
             target->OnDragOver(self, windowPoint);
             const std::int32_t flags = target->GetDropFlags(self);
-            const Point origin = WindowOrigin(*target);
-            const double inside[2] = {double(windowPoint.x) - origin.x, double(windowPoint.y) - origin.y};
+            const Point at = WindowOrigin(*target);
+            const double inside[2] = {double(windowPoint.x) - at.x, double(windowPoint.y) - at.y};
             const double extent[2] = {target->mSize.x, target->mSize.y};
             const std::int32_t farBit[2] = {0x4, 0x20};
             const std::int32_t nearBit[2] = {0x8, 0x10};
