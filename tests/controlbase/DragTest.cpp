@@ -128,6 +128,10 @@ TEST_F(DragTest, InsideADragRangeAControlMovesOnlyOnItsAxes)
     Press(110, 60);
     Move(150, 90);
     EXPECT_EQ(bar->GetPosition(), PointT<double>(140, 50));
+    // Rebased where it stands, the drag goes on from there without a jump.
+    bar->RebaseDrag();
+    Move(160, 90);
+    EXPECT_EQ(bar->GetPosition(), PointT<double>(150, 50));
     Move(900, 90);
     EXPECT_EQ(bar->GetPosition(), PointT<double>(280, 50)) << "stops at the range's right edge";
     Move(-500, 90);

@@ -76,6 +76,7 @@ TEST_F(PointerTest, AMoveOfOnePixelOpensTheDragWithAMoveAtThePressPointFirst)
 TEST_F(PointerTest, BelowTheThresholdAMoveStaysAPress)
 {
     a->SetDragThreshold(5);
+    EXPECT_EQ(a->SetDragThreshold(-1), E_INVALIDARG) << "and the threshold stays 5";
     Press(30, 40);
     Move(34, 44);
     EXPECT_TRUE(a->Pressed(0));
