@@ -3,6 +3,7 @@
 // against plain nodes holding the same rectangles and looks drawn by a direct recursive walk
 // that makes the same clip, dirty-region and look calls. The renderer draws nothing and keeps
 // the base render-state stack, so the comparison is of the tree walks and the looks.
+#include "BenchSkinFactory.h"
 #include "Ratios.h"
 
 #include "framework/controlbase/LControl.h"
@@ -21,15 +22,10 @@
 #include <string>
 #include <vector>
 
+using VXBench::W;
+
 namespace
 {
-
-VX::String W(const std::string& utf8)
-{
-    VX::String text;
-    text.AssignFromNarrow(utf8.c_str(), static_cast<std::int32_t>(utf8.size()));
-    return text;
-}
 
 class NullContext : public VX::LRenderContextInfo
 {
@@ -137,14 +133,9 @@ std::string SkinDocument()
 class Scene
 {
 public:
-    Scene()
-        : m_registration(VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "BENCH_DRAW_SKIN",
-                                                        SkinDocument()))
+    Scene() : m_factory("BENCH_DRAW_SKIN", SkinDocument())
     {
-        m_factory->LoadSkins(W("::BENCH_DRAW_SKIN"));
-        m_factory->RegisterControlCreateFunction(W("Bench.Control"), &VX::CreateControlOf<VX::LControl>);
-        VX::LControlFactory::SetInstance(m_factory);
-        m_factory->CreateTopLevelControl(W("root"), root);
+        m_factory.Get().CreateTopLevelControl(W("root"), root);
         window = VX::LRootWindow::Create(renderer, nullptr);
         window->SetRootControl(root);
         window->SetWindowRect({0, 0, 1000, 700});
@@ -155,7 +146,6 @@ public:
     {
         window->SetRootControl(nullptr);
         window->ReleaseInternalReferences();
-        VX::LControlFactory::SetInstance(nullptr);
     }
 
     const VX::RCPtr<NullRenderer> renderer = VX::RCPtr<NullRenderer>(new NullRenderer);
@@ -164,8 +154,8 @@ public:
     VX::RCPtr<VX::LRootWindow> window;
 
 private:
-    VX::Platform::ResourceRegistration m_registration;
-    VX::RCPtr<VX::LControlFactory> m_factory = VX::RCPtr<VX::LControlFactory>::New(W("Product"));
+    // Last, so that it goes first: the installed factory is cleared before the tree goes.
+    VXBench::SkinFactory m_factory;
 };
 
 VX::LRectRegion Dirty(bool full)

@@ -1,6 +1,8 @@
 // Building and destroying a tree of 501 controls from skin descriptors through the factory,
 // against plain nodes built from the same descriptors doing the same copying (name, a private
 // layout, the looks of the look list) in a std::vector tree. The ratio is printed at the end.
+#include "BenchSkinFactory.h"
+
 #include "framework/controlbase/LControl.h"
 #include "framework/render/Look.h"
 #include "framework/skin/ControlFactory.h"
@@ -14,15 +16,10 @@
 #include <string>
 #include <vector>
 
+using VXBench::W;
+
 namespace
 {
-
-VX::String W(const std::string& utf8)
-{
-    VX::String text;
-    text.AssignFromNarrow(utf8.c_str(), static_cast<std::int32_t>(utf8.size()));
-    return text;
-}
 
 // A root with 20 panels of 24 leaves; every control has two looks.
 std::string SkinDocument()
@@ -48,24 +45,9 @@ std::string SkinDocument()
     return text + "</SubControl></Skin></Skins></Application></R>";
 }
 
-class Factory
+struct Factory : VXBench::SkinFactory
 {
-public:
-    Factory()
-        : m_registration(VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "BENCH_CONTROL_SKIN",
-                                                        SkinDocument()))
-    {
-        m_factory->LoadSkins(W("::BENCH_CONTROL_SKIN"));
-        m_factory->RegisterControlCreateFunction(W("Bench.Control"), &VX::CreateControlOf<VX::LControl>);
-        VX::LControlFactory::SetInstance(m_factory);
-    }
-    ~Factory() { VX::LControlFactory::SetInstance(nullptr); }
-
-    VX::LControlFactory& Get() { return *m_factory; }
-
-private:
-    VX::Platform::ResourceRegistration m_registration;
-    VX::RCPtr<VX::LControlFactory> m_factory = VX::RCPtr<VX::LControlFactory>::New(W("Product"));
+    Factory() : SkinFactory("BENCH_CONTROL_SKIN", SkinDocument()) {}
 };
 
 struct PlainNode

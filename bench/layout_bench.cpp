@@ -2,6 +2,7 @@
 // 20 panels on a grid of fractions of it, 24 leaves in each stacked one below the other), against
 // plain nodes with the same layout records and looks placed by a direct recursive walk that
 // resolves the same references, rounds the same way and sizes the same looks.
+#include "BenchSkinFactory.h"
 #include "Ratios.h"
 
 #include "framework/controlbase/LControl.h"
@@ -18,15 +19,10 @@
 #include <string>
 #include <vector>
 
+using VXBench::W;
+
 namespace
 {
-
-VX::String W(const std::string& utf8)
-{
-    VX::String text;
-    text.AssignFromNarrow(utf8.c_str(), static_cast<std::int32_t>(utf8.size()));
-    return text;
-}
 
 std::string Number(double value)
 {
@@ -70,24 +66,9 @@ std::string SkinDocument()
     return text + "</SubControl></Skin></Skins></Application></R>";
 }
 
-class Factory
+struct Factory : VXBench::SkinFactory
 {
-public:
-    Factory()
-        : m_registration(VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "BENCH_LAYOUT_SKIN",
-                                                        SkinDocument()))
-    {
-        m_factory->LoadSkins(W("::BENCH_LAYOUT_SKIN"));
-        m_factory->RegisterControlCreateFunction(W("Bench.Control"), &VX::CreateControlOf<VX::LControl>);
-        VX::LControlFactory::SetInstance(m_factory);
-    }
-    ~Factory() { VX::LControlFactory::SetInstance(nullptr); }
-
-    VX::LControlFactory& Get() { return *m_factory; }
-
-private:
-    VX::Platform::ResourceRegistration m_registration;
-    VX::RCPtr<VX::LControlFactory> m_factory = VX::RCPtr<VX::LControlFactory>::New(W("Product"));
+    Factory() : SkinFactory("BENCH_LAYOUT_SKIN", SkinDocument()) {}
 };
 
 // Two window sizes a pixel apart: every fraction of them rounds afresh.
