@@ -2,6 +2,7 @@
 // against plain nodes built from the same descriptors doing the same copying (name, a private
 // layout, the looks of the look list) in a std::vector tree. The ratio is printed at the end.
 #include "BenchSkinFactory.h"
+#include "Ratios.h"
 
 #include "framework/controlbase/LControl.h"
 #include "framework/render/Look.h"
@@ -10,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,42 +94,9 @@ void ControlTree_Controls(benchmark::State& state)
     }
 }
 
-BENCHMARK(ControlTree_PlainNodes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ControlTree_Controls)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's best time per iteration so that main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double time = run.GetAdjustedRealTime();
-            const auto [entry, added] = seconds.try_emplace(run.run_name.function_name, time);
-            if (!added && time < entry->second)
-                entry->second = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(ControlTree_PlainNodes)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ControlTree_Controls)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto controls = reporter.seconds.find("ControlTree_Controls");
-    const auto plain = reporter.seconds.find("ControlTree_PlainNodes");
-    if (controls != reporter.seconds.end() && plain != reporter.seconds.end() && plain->second > 0)
-        std::printf("501-control tree built and destroyed: controls / plain nodes = %.2f\n",
-                    controls->second / plain->second);
-    benchmark::Shutdown();
-    return 0;
-}
+VX_BENCHMARK_MAIN_WITH_RATIOS({"501-control tree built and destroyed", "ControlTree_Controls", "ControlTree_PlainNodes"})

@@ -2,13 +2,14 @@
 // TrueType file and collection) against a plain recursive listing of the same folders that
 // opens and reads the first bytes of the same files: the ratio is the price of the table walk.
 
+#include "Ratios.h"
+
 #include "framework/render/FontFileInfo.h"
 #include "platform/Files.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -50,7 +51,7 @@ void BM_IndexFontFolders(benchmark::State& state)
     state.counters["families"] = VX::LFontFileInfo::GetFamilyList().GetCount();
     VX::LFontFileInfo::ClearRegistries();
 }
-BENCHMARK(BM_IndexFontFolders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexFontFolders)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ListAndOpenFontFiles(benchmark::State& state)
 {
@@ -74,34 +75,8 @@ void BM_ListAndOpenFontFiles(benchmark::State& state)
     }
     state.counters["files"] = static_cast<double>(count);
 }
-BENCHMARK(BM_ListAndOpenFontFiles)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's time per iteration so that main can print index / listing.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_ListAndOpenFontFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto index = reporter.seconds.find("BM_IndexFontFolders");
-    const auto listing = reporter.seconds.find("BM_ListAndOpenFontFiles");
-    if (index != reporter.seconds.end() && listing != reporter.seconds.end() && listing->second > 0)
-        std::printf("font index / plain listing = %.2f\n", index->second / listing->second);
-    benchmark::Shutdown();
-    return 0;
-}
+VX_BENCHMARK_MAIN_WITH_RATIOS({"font index / plain listing", "BM_IndexFontFolders", "BM_ListAndOpenFontFiles"})

@@ -2,6 +2,8 @@
 // rectangles with 100 short labels, against a bare Cairo fill of a surface of that size; and a
 // repaint and present of one 60 x 60 rectangle, against a bare Cairo fill of that rectangle and a
 // copy of it to the window. The ratios are printed at the end.
+#include "Ratios.h"
+
 #include "framework/render/Font.h"
 #include "framework/render/gdiplus/GDIRenderer.h"
 #include "platform/TextFonts.h"
@@ -10,9 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -123,25 +123,10 @@ void OneRectangle_BareCairo(benchmark::State& state)
     cairo_surface_destroy(surface);
 }
 
-BENCHMARK(FullRepaint_BareCairo)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FullRepaint_Renderer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OneRectangle_BareCairo)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OneRectangle_Renderer)->Unit(benchmark::kMicrosecond);
-
-// Keeps each run's time per iteration so that main can print renderer / baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(FullRepaint_BareCairo)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullRepaint_Renderer)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneRectangle_BareCairo)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneRectangle_Renderer)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -149,16 +134,8 @@ int main(int argc, char** argv)
 {
     // The same face on every machine.
     Platform::PinFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"FullRepaint", "OneRectangle"})
-    {
-        const auto renderer = reporter.seconds.find(std::string(name) + "_Renderer");
-        const auto bare = reporter.seconds.find(std::string(name) + "_BareCairo");
-        if (renderer != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0)
-            std::printf("%s: renderer / bare Cairo = %.2f\n", name, renderer->second / bare->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return VXBench::RunWithRatios(argc, argv,
+                                  {{"full repaint: renderer / bare Cairo", "FullRepaint_Renderer", "FullRepaint_BareCairo"},
+                                   {"one rectangle: renderer / bare Cairo", "OneRectangle_Renderer",
+                                    "OneRectangle_BareCairo"}});
 }

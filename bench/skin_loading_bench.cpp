@@ -1,13 +1,13 @@
 // Loading generated skin and string documents of the shipped size (2.8 MB) through the loader,
 // against Expat with empty callbacks on the same bytes. The ratios are printed at the end.
+#include "Ratios.h"
+
 #include "framework/skin/SkinDocuments.h"
 #include "platform/Resources.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
 namespace
@@ -193,47 +193,12 @@ void SkinDocument_Loader(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(SkinDocument().size()));
 }
 
-BENCHMARK(StringDocument_RawExpat)->Unit(benchmark::kMillisecond);
-BENCHMARK(StringDocument_Loader)->Unit(benchmark::kMillisecond);
-BENCHMARK(SkinDocument_RawExpat)->Unit(benchmark::kMillisecond);
-BENCHMARK(SkinDocument_Loader)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's best time per iteration (the least disturbed of its repetitions) so that
-// main can print loader / baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> seconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double time = run.GetAdjustedRealTime();
-            const auto [entry, added] = seconds.try_emplace(run.run_name.function_name, time);
-            if (!added && time < entry->second)
-                entry->second = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(StringDocument_RawExpat)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StringDocument_Loader)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SkinDocument_RawExpat)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SkinDocument_Loader)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"StringDocument", "SkinDocument"})
-    {
-        const auto loader = reporter.seconds.find(std::string(name) + "_Loader");
-        const auto raw = reporter.seconds.find(std::string(name) + "_RawExpat");
-        if (loader != reporter.seconds.end() && raw != reporter.seconds.end() && raw->second > 0)
-            std::printf("%s: loader / raw Expat = %.2f\n", name, loader->second / raw->second);
-    }
-    benchmark::Shutdown();
-    return 0;
-}
+VX_BENCHMARK_MAIN_WITH_RATIOS({"string document: loader / raw Expat", "StringDocument_Loader", "StringDocument_RawExpat"},
+                              {"skin document: loader / raw Expat", "SkinDocument_Loader", "SkinDocument_RawExpat"})
