@@ -81,6 +81,60 @@ struct CIniFileManagerProxy::MemberData
         return file.root->GetNodeByPath(file.keyPrefix + Utf8(key), create ? XNode::PathCreate : 0);
     }
 
+    // The open document of handle (null if none) and the node of key in it.
+    struct Place
+    {
+        IniFileInfo* file = nullptr;
+        XNode* node = nullptr;
+    };
+    Place Find(IniFileHandle handle, const String& key, bool create)
+    {
+        Place place;
+        place.file = Find(handle);
+        if (place.file)
+            place.node = Resolve(*place.file, key, create);
+        return place;
+    }
+
+    // Hands the node of key, made if missing, to assign and marks the document changed.
+    template <class Assign>
+    VXRESULT Store(IniFileHandle handle, const String& key, Assign assign)
+    {
+        const Place place = Find(handle, key, true);
+        if (!place.file)
+            return ResultNoDocument;
+        if (!place.node)
+            return ResultFailed;
+        assign(*place.node);
+        place.file->changed = true;
+        return 0;
+    }
+
+    // The entries of the node of key; arrayOnly refuses a node of any other kind.
+    VXRESULT Count(IniFileHandle handle, const String& key, bool arrayOnly, std::int32_t& count)
+    {
+        count = 0;
+        const Place place = Find(handle, key, false);
+        if (!place.file)
+            return ResultNoDocument;
+        if (!place.node || (arrayOnly && place.node->GetType() != XNode::TypeArray))
+            return ResultFailed;
+        count = place.node->GetChildCount();
+        return 0;
+    }
+
+    // The entry at index of the node of key; arrayOnly refuses a node of any other kind.
+    VXRESULT Entry(IniFileHandle handle, const String& key, std::int32_t index, bool arrayOnly, const XNode*& entry)
+    {
+        entry = nullptr;
+        const Place place = Find(handle, key, false);
+        if (!place.file)
+            return ResultNoDocument;
+        if (place.node && (!arrayOnly || place.node->GetType() == XNode::TypeArray))
+            entry = place.node->GetChild(index);
+        return entry ? 0 : ResultFailed;
+    }
+
     static VXRESULT Write(IniFileInfo& file)
     {
         try
@@ -196,10 +250,9 @@ VXRESULT CIniFileManagerProxy::GetInt(IniFileHandle handle, const String& key, s
                                       std::int32_t& value)
 {
     value = defaultValue;
-    MemberData::IniFileInfo* file = m_data->Find(handle);
+    const auto [file, node] = m_data->Find(handle, key, false);
     if (!file)
         return ResultNoDocument;
-    const XNode* node = MemberData::Resolve(*file, key, false);
     if (!node)
         return 0;
     switch (node->GetType())
@@ -214,25 +267,16 @@ VXRESULT CIniFileManagerProxy::GetInt(IniFileHandle handle, const String& key, s
 
 VXRESULT CIniFileManagerProxy::SetInt(IniFileHandle handle, const String& key, std::int32_t value)
 {
-    MemberData::IniFileInfo* file = m_data->Find(handle);
-    if (!file)
-        return ResultNoDocument;
-    XNode* node = MemberData::Resolve(*file, key, true);
-    if (!node)
-        return ResultFailed;
-    node->SetInteger(value);
-    file->changed = true;
-    return 0;
+    return m_data->Store(handle, key, [value](XNode& node) { node.SetInteger(value); });
 }
 
 VXRESULT CIniFileManagerProxy::GetString(IniFileHandle handle, const String& key, const String& defaultValue,
                                          String& value)
 {
     value = defaultValue;
-    MemberData::IniFileInfo* file = m_data->Find(handle);
+    const auto [file, node] = m_data->Find(handle, key, false);
     if (!file)
         return ResultNoDocument;
-    const XNode* node = MemberData::Resolve(*file, key, false);
     if (node)
         value = Wide(node->GetStringValue());
     return 0;
@@ -240,56 +284,27 @@ VXRESULT CIniFileManagerProxy::GetString(IniFileHandle handle, const String& key
 
 VXRESULT CIniFileManagerProxy::SetString(IniFileHandle handle, const String& key, const String& text)
 {
-    MemberData::IniFileInfo* file = m_data->Find(handle);
-    if (!file)
-        return ResultNoDocument;
-    XNode* node = MemberData::Resolve(*file, key, true);
-    if (!node)
-        return ResultFailed;
-    node->SetString(Utf8(text));
-    file->changed = true;
-    return 0;
+    return m_data->Store(handle, key, [&text](XNode& node) { node.SetString(Utf8(text)); });
 }
 
 VXRESULT CIniFileManagerProxy::GetChildCount(IniFileHandle handle, const String& key, std::int32_t& count)
 {
-    count = 0;
-    MemberData::IniFileInfo* file = m_data->Find(handle);
-    if (!file)
-        return ResultNoDocument;
-    const XNode* node = MemberData::Resolve(*file, key, false);
-    if (!node)
-        return ResultFailed;
-    count = node->GetChildCount();
-    return 0;
+    return m_data->Count(handle, key, false, count);
 }
 
 VXRESULT CIniFileManagerProxy::GetChildString(IniFileHandle handle, const String& key, std::int32_t index,
                                               String& text)
 {
     text.Empty();
-    MemberData::IniFileInfo* file = m_data->Find(handle);
-    if (!file)
-        return ResultNoDocument;
-    const XNode* node = MemberData::Resolve(*file, key, false);
-    const XNode* entry = node ? node->GetChild(index) : nullptr;
-    if (!entry)
-        return ResultFailed;
+    const XNode* entry;
+    VX_RETURN_IF_FAILED(m_data->Entry(handle, key, index, false, entry));
     text = Wide(entry->GetKey());
     return 0;
 }
 
 VXRESULT CIniFileManagerProxy::GetArrayCount(IniFileHandle handle, const String& key, std::int32_t& count)
 {
-    count = 0;
-    MemberData::IniFileInfo* file = m_data->Find(handle);
-    if (!file)
-        return ResultNoDocument;
-    const XNode* node = MemberData::Resolve(*file, key, false);
-    if (!node || node->GetType() != XNode::TypeArray)
-        return ResultFailed;
-    count = node->GetChildCount();
-    return 0;
+    return m_data->Count(handle, key, true, count);
 }
 
 VXRESULT CIniFileManagerProxy::SetArrayCount(IniFileHandle handle, const String& key, std::int32_t count)
@@ -310,13 +325,8 @@ VXRESULT CIniFileManagerProxy::GetArrayString(IniFileHandle handle, const String
                                               String& text)
 {
     text.Empty();
-    MemberData::IniFileInfo* file = m_data->Find(handle);
-    if (!file)
-        return ResultNoDocument;
-    const XNode* node = MemberData::Resolve(*file, key, false);
-    const XNode* entry = node && node->GetType() == XNode::TypeArray ? node->GetChild(index) : nullptr;
-    if (!entry)
-        return ResultFailed;
+    const XNode* entry;
+    VX_RETURN_IF_FAILED(m_data->Entry(handle, key, index, true, entry));
     text = Wide(entry->GetStringValue());
     return 0;
 }
@@ -345,10 +355,9 @@ VXRESULT CIniFileManagerProxy::SetArrayString(IniFileHandle handle, const String
 
 VXRESULT CIniFileManagerProxy::RemoveArrayItem(IniFileHandle handle, const String& key, std::int32_t index)
 {
-    MemberData::IniFileInfo* file = m_data->Find(handle);
+    const auto [file, node] = m_data->Find(handle, key, false);
     if (!file)
         return ResultNoDocument;
-    XNode* node = MemberData::Resolve(*file, key, false);
     if (!node || node->GetType() != XNode::TypeArray || !node->RemoveChildAt(index))
         return ResultFailed;
     file->changed = true;
