@@ -50,6 +50,7 @@ class LStencil;
 class LStringTable;
 class LVisualPart;
 struct MenuItemState;
+class IMenuLevel;
 
 class LControl : public virtual LNotificationClient,
                  public virtual LNotificationDistributor,
@@ -588,6 +589,9 @@ private:
     VXRESULT ReapplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
     // FindFocusCandidate from the first child in tab order forward, or from the last backward.
     const RCPtr<LControl>& FindFocusCandidateFrom(bool last);
+    // Adds or drops the command handlers of a context menu's items that have hot keys.
+    void BindMenuCommands(LRefCountedObject* menu, bool bind);
+    void BindMenuLevel(IMenuLevel& level, bool bind);
 };
 
 // What every create function does: construct with (parent, the descriptor's name), apply the

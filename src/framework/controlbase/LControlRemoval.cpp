@@ -1,9 +1,6 @@
 // Removal that waits for the next idle tick (so a control can take itself or a sibling out of
 // the tree from its own handlers), and renaming a child while the layout references of its
 // later siblings follow the new name.
-//
-// Base bodies for now: removal hides the child and queues it; renaming does not yet rewrite
-// the siblings' references.
 
 #include "framework/controlbase/LControl.h"
 
@@ -14,10 +11,15 @@ VXRESULT LControl::RemoveChild(const ConstRCPtr<LControl>& child)
 {
     if (!IsChild(child.Get()))
         return E_INVALIDARG;
+    const RCPtr<LControl> self(this);
     const RCPtr<LControl> held(child);
     if (held->mHasCapture)
         held->HandleCaptureLost();
     held->SetVisible(false);
+    // Removed twice before the idle pass: destroyed once.
+    for (std::uint32_t i = 0; i < mPendingDestroy.GetCount(); ++i)
+        if (mPendingDestroy.GetAtConst(i).Get() == held.Get())
+            return S_OK;
     mPendingDestroy.Add(held);
     if (mPendingDestroy.GetCount() == 1)
         RequestIdle();
@@ -26,7 +28,18 @@ VXRESULT LControl::RemoveChild(const ConstRCPtr<LControl>& child)
 
 VXRESULT LControl::RenameChild(const ConstRCPtr<LControl>& child, const String& name)
 {
-    return mChildren.Rename(child, name);
+    if (!child)
+        return E_INVALIDARG;
+    const String oldName = child->mName;
+    const VXRESULT result = mChildren.Rename(child, name);
+    if (result != S_OK)
+        return result;
+    // Only later siblings can refer to a sibling by name.
+    const std::int32_t index = mChildren.IndexOf(child.Get());
+    for (std::uint32_t i = static_cast<std::uint32_t>(index) + 1; i < mChildren.GetCount(); ++i)
+        if (const RCPtr<LLayoutDescriptor>& layout = mChildren.GetAtConst(i)->mLayout)
+            layout->RenameControlReference(oldName, name);
+    return S_OK;
 }
 
 VXRESULT LControl::ChildControlList::Rename(const ConstRCPtr<LControl>& child, const String& name)

@@ -50,6 +50,8 @@ public:
     Array<KeyCode> GetHotKeys(const String& name) const { return m_hotKeys.GetHotKeys(name); }
     bool HasHotKey(const String& name) const { return m_hotKeys.HasHotKey(name); }
     HotKeyTable& GetHotKeyTable() { return m_hotKeys; }
+    // Where the bound keys' notifications go; may be null.
+    const ConstRCPtr<LNotificationReceiver>& GetTarget() const { return m_target; }
 
     // 0 when the key is bound: its notification, carrying an LKeyParam of the key with value 1,
     // goes to the target. 1 when nothing is bound to it.

@@ -28,6 +28,21 @@ VXRESULT LLayoutDescriptor::GetAxisLayout(std::int32_t axis, AxisPosition& posit
     return S_OK;
 }
 
+VXRESULT LLayoutDescriptor::RenameControlReference(const String& oldName, const String& newName)
+{
+    VXRESULT result = 1;
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+    {
+        for (String* name : {&Position[axis].Control, &Size[axis].Control})
+            if (*name == oldName)
+            {
+                *name = newName;
+                result = S_OK;
+            }
+    }
+    return result;
+}
+
 VXRESULT LLayoutDescriptor::GetSizeLimits(std::int32_t axis, SizeLimit& minimum, SizeLimit& maximum) const
 {
     if (axis != 0 && axis != 1)

@@ -96,6 +96,9 @@ public:
     VXRESULT GetAxisLayout(std::int32_t axis, AxisPosition& position, AxisSize& size) const;
     VXRESULT GetSizeLimits(std::int32_t axis, SizeLimit& minimum, SizeLimit& maximum) const;
     VXRESULT SetSizeLimits(std::int32_t axis, const SizeLimit& minimum, const SizeLimit& maximum);
+    // The position and size rules that name oldName name newName instead (the size limits are
+    // left alone). 0 when a rule was changed, 1 when none named it.
+    VXRESULT RenameControlReference(const String& oldName, const String& newName);
 
     bool ClipToParent = true;
     std::int32_t Z_Order = 0;

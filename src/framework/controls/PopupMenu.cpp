@@ -1,0 +1,157 @@
+#include "framework/controls/PopupMenu.h"
+
+#include "framework/controlbase/LRootWindow.h"
+
+#include <cmath>
+
+namespace VX
+{
+
+namespace
+{
+
+constexpr std::uint32_t kEscapeKey = 0x201B0000;
+constexpr std::uint32_t kFocusBits = LControl::ConditionHasFocus | LControl::ConditionContainsFocus;
+
+} // namespace
+
+LPopupMenu::LPopupMenu(const ConstRCPtr<LControl>& parent, const String& name) : LScrollView(parent, name)
+{
+}
+
+LPopupMenu::~LPopupMenu() = default;
+
+VXRESULT LPopupMenu::SetMenuDescriptor(const ConstRCPtr<LRefCountedObject>& menu)
+{
+    auto* descriptor = dynamic_cast<LMenuDescriptor*>(const_cast<LRefCountedObject*>(menu.Get()));
+    if (!descriptor)
+        return E_INVALIDARG;
+    mMenu = descriptor->Clone();
+    return S_OK;
+}
+
+RCPtr<LControl> LPopupMenu::GetOwner() const
+{
+    for (LControl* c = mParent.Get(); c; c = c->GetParent().Get())
+        if (!dynamic_cast<LPopupMenu*>(c))
+            return RCPtr<LControl>(c);
+    return nullptr;
+}
+
+VXRESULT LPopupMenu::ShowAtPointer()
+{
+    const RCPtr<LControl> self(this);
+    const RCPtr<LRootWindow> root = GetRootWindowRef();
+    const RCPtr<LControl> parent = mParent;
+    if (root && parent && mLayout)
+    {
+        const Point pointer = root->GetCursorPosition();
+        const Point window = root->GetWindowSize();
+        const RectT<double> parentRect = parent->GetRootRect();
+        const PointT<double> scroll = parent->GetScrollOffset();
+        for (std::int32_t axis = 0; axis < 2; ++axis)
+        {
+            double p = axis == 0 ? pointer.x : pointer.y;
+            const double extent = axis == 0 ? mSize.x : mSize.y;
+            const double limit = axis == 0 ? window.x : window.y;
+            if (p + extent > limit)
+                p = limit - extent;
+            if (p < 0.0)
+                p = 0.0;
+            // Into the frame of the position rule: the parent's content origin in the window.
+            const double origin = std::round(axis == 0 ? parentRect.x : parentRect.y) -
+                                  std::round(axis == 0 ? scroll.x : scroll.y);
+            AxisPosition position;
+            AxisSize size;
+            mLayout->GetAxisLayout(axis, position, size);
+            position.Kind = 0;
+            position.Control = String();
+            position.Relative = 0.0f;
+            position.Absolute = p - origin;
+            SetPositionSpec(axis, position, size);
+        }
+    }
+    SetVisible(true);
+    if (!mHasFocus)
+        SetFocus(true);
+    return S_OK;
+}
+
+void LPopupMenu::Dismiss()
+{
+    if (mClosing)
+        return;
+    mClosing = true;
+    if (const RCPtr<LControl> parent = mParent)
+        parent->RemoveChild(ConstRCPtr<LControl>(this));
+}
+
+VXRESULT LPopupMenu::ActivateItem(std::int32_t index)
+{
+    if (!mMenu || index < 0)
+        return E_INVALIDARG;
+    const RCPtr<LMenuItemDescriptor> item = mMenu->GetItem(static_cast<std::uint32_t>(index));
+    if (!item || item->Separator || !item->Enabled)
+        return E_INVALIDARG;
+    if (item->HasSubmenu())
+        return 1;
+    const RCPtr<LControl> self(this);
+    if (mSelfDismissing && !mClosing)
+        SetVisible(false);
+    if (const RCPtr<LControl> owner = GetOwner())
+    {
+        Notify(L"NID_ITEM_ACTIVATED");
+        if (!item->Command.IsEmpty())
+            owner->OnNotification(nullptr,
+                                  LNotification::Create(item->Command.GetText(),
+                                                        LMenuActivationParam::Create(mMenu, index)));
+    }
+    if (mSelfDismissing && !mClosing)
+        Dismiss();
+    return S_OK;
+}
+
+VXRESULT LPopupMenu::SetFocus(bool forward)
+{
+    if ((mHasFocus || mContainsFocus) && !mKeepOpen && mSelfDismissing && !mClosing)
+        Dismiss();
+    mKeepOpen = false;
+    return LScrollView::SetFocus(forward);
+}
+
+void LPopupMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
+{
+    const std::uint32_t before = conditions->OldConditions;
+    const std::uint32_t now = conditions->NewConditions;
+    const bool topPopup = !dynamic_cast<LPopupMenu*>(mParent.Get());
+    // Focus went elsewhere: a context menu closes.
+    if (((before ^ now) & kFocusBits) && topPopup && !(now & kFocusBits) && IsEffectivelyVisible(false) &&
+        mSelfDismissing && !mClosing)
+        Dismiss();
+    LScrollView::OnConditionsChanged(conditions);
+}
+
+VXRESULT LPopupMenu::ActivateOnMouseDown(const ConstRCPtr<LControl>&)
+{
+    return S_OK;
+}
+
+std::int32_t LPopupMenu::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
+{
+    if (key && key->Key.Code == kEscapeKey)
+    {
+        if (mSelfDismissing && !mClosing)
+            Dismiss();
+        return 0;
+    }
+    return LScrollView::OnKeyDown(key);
+}
+
+VXRESULT LPopupMenu::OnInitialized()
+{
+    SetClipToParent(false);
+    SetVisible(false);
+    return LScrollView::OnInitialized();
+}
+
+} // namespace VX

@@ -1,0 +1,46 @@
+#include "framework/controls/StandardControlClasses.h"
+
+#include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/controls/ScrollBar.h"
+#include "framework/controls/ToolTip.h"
+#include "framework/skin/ControlFactory.h"
+
+namespace VX
+{
+
+namespace
+{
+
+RCPtr<LRefCountedObject> LoadMenu(const StringPairArray& items)
+{
+    return RCPtr<LRefCountedObject>(LMenuDescriptor::LoadItems(items).Get());
+}
+
+struct ClassEntry
+{
+    const wchar_t* name;
+    ControlCreateFunction create;
+};
+
+constexpr ClassEntry kClasses[] = {
+    {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
+    {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
+    {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+};
+
+} // namespace
+
+VXRESULT RegisterStandardControls(LControlFactory& factory)
+{
+    StandardControls::SetMenuLoader(&LoadMenu);
+    for (const ClassEntry& entry : kClasses)
+    {
+        const VXRESULT result = factory.RegisterControlCreateFunction(String(entry.name), entry.create);
+        if (VX_FAILED(result))
+            return result;
+    }
+    return S_OK;
+}
+
+} // namespace VX

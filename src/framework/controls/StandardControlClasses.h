@@ -1,0 +1,17 @@
+#pragma once
+// The standard controls the control base reaches by class name ("Framework.PopupMenu",
+// "Framework.ToolTip", "Framework.ScrollBar"), and the menu reader it calls.
+
+#include "framework/core/Result.h"
+
+namespace VX
+{
+
+class LControlFactory;
+
+// Registers the classes with the factory (a class registered before keeps its first function)
+// and installs LMenuDescriptor::LoadItems as the control base's menu reader. The first failure,
+// else 0.
+VXRESULT RegisterStandardControls(LControlFactory& factory);
+
+} // namespace VX

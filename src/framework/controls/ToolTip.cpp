@@ -1,0 +1,150 @@
+#include "framework/controls/ToolTip.h"
+
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/render/ApplicationServices.h"
+
+#include <cmath>
+
+namespace VX
+{
+
+namespace
+{
+
+std::uint32_t g_lastHide = 0;
+
+std::uint32_t Now()
+{
+    return static_cast<std::uint32_t>(AppServices::GetTimeMs());
+}
+
+} // namespace
+
+LToolTip::LToolTip(const ConstRCPtr<LControl>& parent, const String& name) : LControl(parent, name)
+{
+}
+
+LToolTip::~LToolTip() = default;
+
+std::uint32_t LToolTip::GetLastHideTime()
+{
+    return g_lastHide;
+}
+
+void LToolTip::SetLastHideTime(std::uint32_t ms)
+{
+    g_lastHide = ms;
+}
+
+bool LToolTip::IsTransparentAt(const Point&)
+{
+    return false;
+}
+
+VXRESULT LToolTip::ApplyCreateParams()
+{
+    SetNotFocusable(true);
+    return S_OK;
+}
+
+VXRESULT LToolTip::OnInitialized()
+{
+    SetVisible(false);
+    return S_OK;
+}
+
+VXRESULT LToolTip::Show()
+{
+    const RCPtr<LControl> self(this);
+    if (const RCPtr<LRootWindow> root = GetRootWindowRef(); root && mLayout)
+    {
+        // A long text wraps within the window.
+        const Rect window = root->GetWindowRect();
+        SizeLimit minimum;
+        SizeLimit maximum;
+        mLayout->GetSizeLimits(0, minimum, maximum);
+        maximum.Absolute = static_cast<double>(window.width - WidthMargin);
+        SetSizeLimits(0, minimum, maximum);
+    }
+    const std::uint32_t now = Now();
+    mStateTime = now;
+    if (now - g_lastHide < QuickReshowMs)
+    {
+        mState = Shown;
+        PlaceTip();
+        SetVisible(true);
+    }
+    else
+    {
+        mState = Waiting;
+    }
+    RequestIdle();
+    return S_OK;
+}
+
+VXRESULT LToolTip::Hide()
+{
+    const RCPtr<LControl> self(this);
+    if (mState != Hidden)
+    {
+        mState = Hidden;
+        ReleaseIdle();
+    }
+    // Only a tip that was on the screen lets the next one come at once.
+    if (mLayout && mLayout->IsVisible && mSize.x > 0.0 && mSize.y > 0.0)
+        g_lastHide = Now();
+    if (const RCPtr<LControl> parent = mParent)
+        parent->RemoveChild(self);
+    return S_OK;
+}
+
+void LToolTip::OnIdle()
+{
+    const std::uint32_t now = Now();
+    if (mState == Waiting && now - mStateTime > ShowDelayMs)
+    {
+        mState = Shown;
+        mStateTime = now;
+        PlaceTip();
+        SetVisible(true);
+    }
+    else if (mState == Shown && now - mStateTime > DisplayMs)
+    {
+        Hide();
+    }
+}
+
+void LToolTip::PlaceTip()
+{
+    const RCPtr<LRootWindow> root = GetRootWindowRef();
+    const RCPtr<LControl> parent = mParent;
+    if (!root || !parent || !mLayout)
+        return;
+    const Point pointer = root->GetCursorPosition();
+    const RectT<double> parentRect = parent->GetRootRect();
+    const PointT<double> scroll = parent->GetScrollOffset();
+    const Point window = root->GetWindowSize();
+    const Point tip = mSize.RoundToInt();
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+    {
+        double p = axis == 0 ? pointer.x : pointer.y + CursorDistance;
+        const double size = axis == 0 ? tip.x : tip.y;
+        const double limit = axis == 0 ? window.x : window.y;
+        if (size + p > limit)
+            p = limit - size;
+        if (p < 0.0)
+            p = 0.0;
+        const double origin = std::round(axis == 0 ? parentRect.x : parentRect.y) -
+                              std::round(axis == 0 ? scroll.x : scroll.y);
+        AxisPosition position;
+        AxisSize sizeRule;
+        mLayout->GetAxisLayout(axis, position, sizeRule);
+        position.Kind = 0;
+        position.Control = String();
+        position.Relative = 0.0f;
+        position.Absolute = p - origin;
+        SetPositionSpec(axis, position, sizeRule);
+    }
+}
+
+} // namespace VX
