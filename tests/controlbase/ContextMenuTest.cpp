@@ -19,10 +19,13 @@ using VX::LMenuDescriptor;
 using VX::RCPtr;
 
 const char* const Skin = R"(<R><Application Name="Product">
+<Colorizers><Colorizer Name="Ink" ColorType="SolidFill" Color="0xFF000000"/></Colorizers>
+<Parts><Part Name="Ink" Width="4" Height="4" ResizeType="Stretch" ColorizerName="Ink"/></Parts>
 <Looks>
   <Look Name="Label">
     <TextProperties TextLeftRel="0" TextLeftAbs="0" TextRightRel="0" TextRightAbs="80" TextHAlign="0"
-                    TextTopRel="0" TextTopAbs="0" TextBottomRel="1" TextBottomAbs="0" TextVAlign="0"/>
+                    TextTopRel="0" TextTopAbs="0" TextBottomRel="1" TextBottomAbs="0" TextVAlign="0"
+                    TextForegroundPart="Ink"/>
   </Look>
   <Look Name="NoText"/>
 </Looks>

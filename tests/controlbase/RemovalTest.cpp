@@ -18,6 +18,9 @@ protected:
     void SetUp() override
     {
         StateFixture::SetUp();
+        // Its own notification table, so that it can ask the window for idle ticks.
+        root->Initialize();
+        root->MarkInitialized();
         a = Add(root.Get(), "a", 1);
         b = Add(root.Get(), "b", 2);
         c = Add(root.Get(), "c", 3);
