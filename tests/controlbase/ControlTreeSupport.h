@@ -3,6 +3,7 @@
 // (their layout rules say the same, so a layout pass leaves them where they are) and looks of
 // solid colours with a client part inset from the edges and an optional frame bar along the top.
 
+#include "../render/LookPartsSupport.h"
 #include "ControlTestSupport.h"
 
 #include "framework/controlbase/LControl.h"
@@ -17,27 +18,14 @@ namespace ControlTest
 
 inline VX::RCPtr<VX::LVisualPartDescriptor> SolidPart(const char* name, std::uint32_t argb)
 {
-    auto colorizer = VX::RCPtr<VX::LColorizer>::New(W(name), 0, VX::Color::FromARGB(argb), VX::Color(), 0.0f, 0.0f,
-                                                    0.0f, 0.0f);
-    return VX::RCPtr<VX::LVisualPartDescriptor>::New(W(name), VX::BitmapReference{}, 0, colorizer, 1, 1, 1.0f,
-                                                     VX::BitmapReference{});
+    return LookParts::ColourPart(W(name), argb, 1, 1);
 }
 
 // flags: 1 left, 2 top, 4 right, 8 bottom given.
 inline VX::RCPtr<VX::LDockedPart> DockedPart(const VX::RCPtr<VX::LVisualPartDescriptor>& part, int flags, int left,
                                              int top, int right, int bottom, int width = 0, int height = 0)
 {
-    VX::DockedPartEntry entry;
-    entry.DockFlags = flags;
-    entry.OffsetLeft = left;
-    entry.OffsetTop = top;
-    entry.OffsetRight = right;
-    entry.OffsetBottom = bottom;
-    entry.Width = width;
-    entry.HasWidth = width > 0;
-    entry.Height = height;
-    entry.HasHeight = height > 0;
-    return VX::RCPtr<VX::LDockedPart>::New(part, entry);
+    return LookParts::Docked(part, flags, left, top, right, bottom, width, height);
 }
 
 struct LookSpec

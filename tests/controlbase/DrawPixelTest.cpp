@@ -3,14 +3,13 @@
 // floating child drawn past its parent in the second pass. Set VX_DRAW_PNG to a path to keep
 // the picture.
 
+#include "../render/PixelCheckSupport.h"
 #include "ControlTreeSupport.h"
 
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/RectRegion.h"
-#include "framework/render/gdiplus/GDIRenderer.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -85,17 +84,7 @@ TEST(DrawPixels, the_cairo_renderer_shows_frame_scrolled_clipped_docked_and_floa
         }
         renderer->RenderFinish(context);
 
-        const auto& gdi = static_cast<const VX::LGDIRenderContextInfo&>(*context);
-        const VX::Platform::PixelSurface& pixels = gdi.GetFrontSurface()->GetPixels();
-        if (const char* path = std::getenv("VX_DRAW_PNG"))
-            pixels.WritePng(path);
-
-        struct Case
-        {
-            int x, y;
-            std::uint32_t expected;
-            const char* what;
-        } cases[] = {
+        PixelCheck::Expect(PixelCheck::Drawn(context, "VX_DRAW_PNG"), {
             {5, 2, kBlue, "docked on both axes, over the frame"},
             {119, 5, kBlue, "its last column"},
             {60, 8, kFrame, "the bar below the docked child"},
@@ -113,9 +102,7 @@ TEST(DrawPixels, the_cairo_renderer_shows_frame_scrolled_clipped_docked_and_floa
             {139, 104, kYellow, "the floating child past the root"},
             {140, 104, kWhite, "right of the floating child"},
             {125, 50, kWhite, "right of the root"},
-        };
-        for (const Case& c : cases)
-            EXPECT_EQ(pixels.GetStraightPixel(c.x, c.y), c.expected) << c.x << "," << c.y << ": " << c.what;
+        });
     }
     VX::AppServices::SetStandInRenderer(nullptr);
     EXPECT_EQ(LiveControls(), 0);

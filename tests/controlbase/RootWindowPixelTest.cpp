@@ -2,14 +2,12 @@
 // free-floating controls come after the tree, in Z order, clipped by nothing but their own
 // bounds. Set VX_ROOT_WINDOW_PNG to a path to keep the picture.
 
+#include "../render/PixelCheckSupport.h"
 #include "ControlTreeSupport.h"
 #include "RootWindowSupport.h"
 
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/RectRegion.h"
-#include "framework/render/gdiplus/GDIRenderer.h"
-
-#include <cstdlib>
 
 namespace
 {
@@ -59,17 +57,7 @@ TEST(RootWindowPixels, floating_controls_are_painted_over_the_tree_in_z_order_pa
         window->Paint(dirty);
         renderer->RenderFinish(context);
 
-        const auto& gdi = static_cast<const VX::LGDIRenderContextInfo&>(*context);
-        const VX::Platform::PixelSurface& pixels = gdi.GetFrontSurface()->GetPixels();
-        if (const char* path = std::getenv("VX_ROOT_WINDOW_PNG"))
-            pixels.WritePng(path);
-
-        struct Case
-        {
-            int x, y;
-            std::uint32_t expected;
-            const char* what;
-        } cases[] = {
+        PixelCheck::Expect(PixelCheck::Drawn(context, "VX_ROOT_WINDOW_PNG"), {
             {5, 5, kFrame, "the bar"},
             {20, 20, kRed, "red"},
             {45, 0, kOrange, "orange over the bar, past red and the client area"},
@@ -81,9 +69,7 @@ TEST(RootWindowPixels, floating_controls_are_painted_over_the_tree_in_z_order_pa
             {140, 100, kGreen, "green inside the client area"},
             {150, 100, kWhite, "green past the client area is cut"},
             {5, 60, kWhite, "the root's clear left side"},
-        };
-        for (const Case& c : cases)
-            EXPECT_EQ(pixels.GetStraightPixel(c.x, c.y), c.expected) << c.x << "," << c.y << ": " << c.what;
+        });
     }
     VX::AppServices::SetStandInRenderer(nullptr);
     EXPECT_EQ(LiveControls(), 0);

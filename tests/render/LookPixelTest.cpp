@@ -1,5 +1,8 @@
 // The look of LookTest drawn by the "GDI+" renderer on Cairo, checked pixel by pixel. Set
 // VX_LOOK_PNG to a path to keep the picture.
+#include "LookPartsSupport.h"
+#include "PixelCheckSupport.h"
+
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Font.h"
 #include "framework/render/Look.h"
@@ -10,17 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace
 {
 
 using namespace VX;
+using namespace LookParts;
 
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 // A light tile whose pixels name themselves: 0xFF80, then 0x80 + 10x, then 0x80 + 10y.
@@ -38,54 +38,13 @@ std::vector<std::uint8_t> TilePng()
     return Platform::Testing::EncodePng(10, 10, pixels);
 }
 
-RCPtr<LVisualPartDescriptor> ColourPart(const wchar_t* name, std::uint32_t argb, int width, int height)
-{
-    auto colorizer = RCPtr<LColorizer>::New(String(name), 0, Color::FromARGB(argb), Color(), 0.0f, 0.0f, 0.0f, 0.0f);
-    return RCPtr<LVisualPartDescriptor>::New(String(name), BitmapReference{}, 0, colorizer, width, height, 1.0f,
-                                             BitmapReference{});
-}
-
-RCPtr<LDockedPart> Docked(const RCPtr<LVisualPartDescriptor>& part, int flags, int left, int top, int right,
-                          int bottom, int width = 0, int height = 0)
-{
-    DockedPartEntry entry;
-    entry.DockFlags = flags;
-    entry.OffsetLeft = left;
-    entry.OffsetTop = top;
-    entry.OffsetRight = right;
-    entry.OffsetBottom = bottom;
-    entry.Width = width;
-    entry.HasWidth = width > 0;
-    entry.Height = height;
-    entry.HasHeight = height > 0;
-    return RCPtr<LDockedPart>::New(part, entry);
-}
-
 TEST(LookPixels, the_cairo_renderer_draws_borders_tiled_client_and_label)
 {
     Platform::PinFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     const Platform::ResourceRegistration tile = Platform::RegisterResource("GDIPLUS", "Look Tile Bright.png", TilePng());
     const ConstRCPtr<LRenderer> renderer = LRenderer::Create(RendererTypeGdiPlus, {}, nullptr);
 
-    auto descriptor = RCPtr<LLookDescriptor>::New(String(L"button"));
-    descriptor->AddNonClientPart(Docked(ColourPart(L"ghost", 0x00123456u, 10, 1), 2 | 4 | 8, 0, 0, 0, 0, 10));
-    descriptor->AddNonClientPart(Docked(ColourPart(L"left", kRed, 1, 1), 1 | 2 | 8, 0, 1, 0, -1, 1));
-    descriptor->AddNonClientPart(Docked(ColourPart(L"top", kGreen, 1, 1), 1 | 2 | 4, 0, 0, 0, 0, 0, 1));
-    descriptor->AddNonClientPart(Docked(ColourPart(L"cap", kBlue, 10, 4), 0, 0, 0, 0, 0));
-    descriptor->SetClientPart(Docked(RCPtr<LVisualPartDescriptor>::New(
-                                         String(L"tile"), BitmapReference{String(L"::look tile bright.png"), 0, 0, 10, 10},
-                                         1, nullptr, 10, 10, 1.0f, BitmapReference{}),
-                                     LDockedPart::DockAll, 1, 1, -1, -1));
-    LookTextProperties text;
-    text.TextLeftAbs = 4;
-    text.TextRightRel = 1.0f;
-    text.TextRightAbs = -4;
-    text.TextTopAbs = 2;
-    text.TextBottomRel = 1.0f;
-    text.TextBottomAbs = -2;
-    text.TextHAlign = 0.5f;
-    text.TextVAlign = 0.5f;
-    descriptor->SetTextProperties(text, ColourPart(L"label", 0xFF000000u, 1, 1));
+    const auto descriptor = ButtonLook(L"::look tile bright.png");
 
     ConstRCPtr<LLook> look = LLook::Create(descriptor, false);
     look->SetSize({200, 40});
@@ -106,16 +65,8 @@ TEST(LookPixels, the_cairo_renderer_draws_borders_tiled_client_and_label)
     }
     renderer->RenderFinish(context);
 
-    const auto& gdi = static_cast<const LGDIRenderContextInfo&>(*context);
-    const Platform::PixelSurface& pixels = gdi.GetFrontSurface()->GetPixels();
-    if (const char* path = std::getenv("VX_LOOK_PNG"))
-        pixels.WritePng(path);
-
-    struct Case
-    {
-        int x, y;
-        std::uint32_t expected;
-    } cases[] = {
+    const Platform::PixelSurface& pixels = PixelCheck::Drawn(context, "VX_LOOK_PNG");
+    PixelCheck::Expect(pixels, {
         {5, 5, kWhite},              // outside the look
         {20, 40, kRed},              // left border
         {120, 20, kGreen},           // top border
@@ -125,9 +76,7 @@ TEST(LookPixels, the_cairo_renderer_draws_borders_tiled_client_and_label)
         {218, 58, TilePixel(7, 7)},  // the client's last pixel, tile (197 % 10, 37 % 10)
         {219, 58, kWhite},           // the transparent strip past the client's right margin
         {220, 50, kWhite},           // right of the look
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(pixels.GetStraightPixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+    });
 
     // The label: dark pixels inside the text box only, around its middle.
     int inside = 0, outside = 0, left = 240, right = 0;

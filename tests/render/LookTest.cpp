@@ -1,3 +1,5 @@
+#include "LookPartsSupport.h"
+
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Bitmap.h"
 #include "framework/render/Font.h"
@@ -17,10 +19,7 @@ namespace
 
 using namespace VX;
 using Testing::LRecordingRenderer;
-
-constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kGreen = 0xFF00FF00u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
+using namespace LookParts;
 
 // Every tile pixel names itself: 0xFF00XXYY.
 std::vector<std::uint8_t> TilePng()
@@ -30,63 +29,6 @@ std::vector<std::uint8_t> TilePng()
         for (std::uint32_t x = 0; x < 10; ++x)
             pixels.push_back(0xFF000000u | x << 8 | y);
     return Platform::Testing::EncodePng(10, 10, pixels);
-}
-
-RCPtr<LColorizer> Colour(const wchar_t* name, std::uint32_t argb)
-{
-    return RCPtr<LColorizer>::New(String(name), 0, Color::FromARGB(argb), Color(), 0.0f, 0.0f, 0.0f, 0.0f);
-}
-
-RCPtr<LVisualPartDescriptor> ColourPart(const wchar_t* name, std::uint32_t argb, int width, int height)
-{
-    return RCPtr<LVisualPartDescriptor>::New(String(name), BitmapReference{}, 0, Colour(name, argb), width, height,
-                                             1.0f, BitmapReference{});
-}
-
-RCPtr<LVisualPartDescriptor> ImagePart(const wchar_t* name, const wchar_t* path, int resize)
-{
-    return RCPtr<LVisualPartDescriptor>::New(String(name), BitmapReference{String(path), 0, 0, 10, 10}, resize,
-                                             nullptr, 10, 10, 1.0f, BitmapReference{});
-}
-
-// flags: 1 left, 2 top, 4 right, 8 bottom given.
-RCPtr<LDockedPart> Docked(const RCPtr<LVisualPartDescriptor>& part, int flags, int left, int top, int right,
-                          int bottom, int width = 0, int height = 0)
-{
-    DockedPartEntry entry;
-    entry.DockFlags = flags;
-    entry.OffsetLeft = left;
-    entry.OffsetTop = top;
-    entry.OffsetRight = right;
-    entry.OffsetBottom = bottom;
-    entry.Width = width;
-    entry.HasWidth = width > 0;
-    entry.Height = height;
-    entry.HasHeight = height > 0;
-    return RCPtr<LDockedPart>::New(part, entry);
-}
-
-// A 100 x 20 look: a transparent strip docked right, a left border, a top border, a centred cap,
-// a tiled client inside a 1-pixel margin and a centred label in black.
-RCPtr<LLookDescriptor> ButtonLook(const wchar_t* clientImage = L"::look tile.png")
-{
-    auto look = RCPtr<LLookDescriptor>::New(String(L"button"));
-    look->AddNonClientPart(Docked(ColourPart(L"ghost", 0x00123456u, 10, 1), 2 | 4 | 8, 0, 0, 0, 0, 10));
-    look->AddNonClientPart(Docked(ColourPart(L"left", kRed, 1, 1), 1 | 2 | 8, 0, 1, 0, -1, 1));
-    look->AddNonClientPart(Docked(ColourPart(L"top", kGreen, 1, 1), 1 | 2 | 4, 0, 0, 0, 0, 0, 1));
-    look->AddNonClientPart(Docked(ColourPart(L"cap", kBlue, 10, 4), 0, 0, 0, 0, 0));
-    look->SetClientPart(Docked(ImagePart(L"tile", clientImage, 1), LDockedPart::DockAll, 1, 1, -1, -1));
-    LookTextProperties text;
-    text.TextLeftAbs = 4;
-    text.TextRightRel = 1.0f;
-    text.TextRightAbs = -4;
-    text.TextTopAbs = 2;
-    text.TextBottomRel = 1.0f;
-    text.TextBottomAbs = -2;
-    text.TextHAlign = 0.5f;
-    text.TextVAlign = 0.5f;
-    look->SetTextProperties(text, ColourPart(L"label", 0xFF000000u, 1, 1));
-    return look;
 }
 
 class LookTest : public ::testing::Test
