@@ -254,6 +254,29 @@ TEST_F(Menus, a_context_menu_opens_at_the_pointer_inside_the_window_and_shows_ag
     EXPECT_FALSE(Find("target/contextMenu"));
 }
 
+TEST_F(Menus, a_right_click_shows_the_context_menu_of_a_control_that_has_one)
+{
+    Open("root");
+    const RCPtr<LControl> target = Find("target");
+    const RCPtr<LControl> plain = Find("plain");
+    target->SetContextMenu(MenuOf("target"));
+    ear->Listen(*target, L"NID_RIGHT_CLICK");
+    ear->Listen(*plain, L"NID_RIGHT_CLICK");
+    const auto click = VX::LMouseButtonParam::Create(VX::LMouseButtonParam::Right, VX::Point(5, 5), 0, 0, 0, 0);
+
+    EXPECT_EQ(plain->Click(click), S_OK);
+    EXPECT_EQ(ear->Take(), "plain:NID_RIGHT_CLICK");
+    EXPECT_EQ(plain->GetChildren().GetCount(), 0u) << "no menu, nothing beyond the notification";
+
+    osWindow.pointer = VX::Point(15, 15);
+    EXPECT_EQ(target->Click(click), S_OK);
+    EXPECT_EQ(ear->Take(), "target:NID_RIGHT_CLICK");
+    const RCPtr<VX::LPopupMenu> popup = Find<VX::LPopupMenu>("target/contextMenu");
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->IsEffectivelyVisible(true));
+    EXPECT_EQ(popup->GetRootRect().x, 15.0);
+}
+
 TEST_F(Menus, a_skin_without_a_pop_up_menu_shows_nothing_and_leaves_nothing_behind)
 {
     m_factory->SetCurrentSkinIndex(1);

@@ -308,3 +308,25 @@ TEST_F(ScrollViews, a_corner_carries_the_thickness_of_both_bars)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ScrollViews, a_skin_change_keeps_the_extent_the_bars_and_the_automatic_mode)
+{
+    view->SetClientExtent(100, 1000);
+    ASSERT_EQ(view->ApplyDescriptor(view->GetDescriptor()), S_OK);
+    EXPECT_EQ(Find("view/vBar").Get(), vBar.Get()) << "kept by name";
+    EXPECT_EQ(Bars(), "v");
+    ear->Listen(*view, L"NID_SCROLL_OFFSET_CHANGE");
+    vBar->SetNormalizedValue(0.5);
+    EXPECT_EQ(view->GetScrollOffset().y, 350.0);
+    EXPECT_EQ(ear->Take(), "view:NID_SCROLL_OFFSET_CHANGE") << "the bar is heard once, not twice";
+
+    const RCPtr<LScrollView> autoView = Find<LScrollView>("auto");
+    ASSERT_EQ(autoView->ApplyDescriptor(autoView->GetDescriptor()), S_OK);
+    EXPECT_EQ(autoView->GetAutoExtentMode(), 3);
+    EXPECT_EQ(autoView->GetClientExtent(), VX::PointT<double>(60, 60));
+}
+
+} // namespace

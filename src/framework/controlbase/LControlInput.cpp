@@ -492,8 +492,11 @@ VXRESULT LControl::RightClick(const ConstRCPtr<LMouseButtonParam>& param)
 {
     if (!param)
         return E_INVALIDARG;
+    const RCPtr<LControl> self(this);
     OnRightClick(param);
     Notify(L"NID_RIGHT_CLICK", param);
+    if (LRefCountedObject* menu = GetContextMenu())
+        ShowContextMenu(ConstRCPtr<LRefCountedObject>(menu));
     return S_OK;
 }
 

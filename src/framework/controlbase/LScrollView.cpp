@@ -131,21 +131,22 @@ void LScrollView::BindBars()
         if (const RCPtr<LControlDescriptor>& descriptor = mCorner->GetDescriptor())
             if (const RCPtr<LLayoutDescriptor>& layout = descriptor->GetLayout())
                 mBarThickness = PointT<double>(layout->Size[0].Absolute, layout->Size[1].Absolute);
+    // A skin change keeps the bars by name and with them their registrations; a bar the new
+    // skin brought in is registered here.
+    const auto listen = [this](const RCPtr<LControl>& bar) {
+        const ConstRCPtr<LNotificationDistributor> sender(bar.Get());
+        if (mScrollHandler && !mScrollHandler->HasHandler(sender.Get(), L"NID_VALUE_CHANGE"))
+            mScrollHandler->AddNotificationHandler(&LScrollView::OnBarValueChange, 0, sender, L"NID_VALUE_CHANGE");
+    };
     if (mHorizontalBar)
     {
-        if (!mInitialized && mScrollHandler)
-            mScrollHandler->AddNotificationHandler(&LScrollView::OnBarValueChange, 0,
-                                                   ConstRCPtr<LNotificationDistributor>(mHorizontalBar.Get()),
-                                                   L"NID_VALUE_CHANGE");
+        listen(mHorizontalBar);
         if (mBarThickness.y == 0.0)
             mBarThickness.y = mHorizontalBar->GetSize().y;
     }
     if (mVerticalBar)
     {
-        if (!mInitialized && mScrollHandler)
-            mScrollHandler->AddNotificationHandler(&LScrollView::OnBarValueChange, 0,
-                                                   ConstRCPtr<LNotificationDistributor>(mVerticalBar.Get()),
-                                                   L"NID_VALUE_CHANGE");
+        listen(mVerticalBar);
         if (mBarThickness.x == 0.0)
             mBarThickness.x = mVerticalBar->GetSize().x;
     }
