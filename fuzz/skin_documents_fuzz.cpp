@@ -1,5 +1,7 @@
 // Untrusted skin documents through the skin handlers; the descriptor graph they leave must hang
 // together.
+#include "SkinFuzzSupport.h"
+
 #include "framework/skin/SkinDocuments.h"
 #include "platform/Resources.h"
 
@@ -41,18 +43,11 @@ constexpr std::string_view Suffix = "</Skin></SubControl></Skin></Skins></Applic
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string wrapped;
-    if (!bytes.empty() && (bytes[0] & 1))
-    {
-        wrapped.append(Prefix).append(bytes.substr(1)).append(Suffix);
-        bytes = wrapped;
-    }
+    const std::string_view bytes =
+        SkinFuzz::Wrap(std::string_view(reinterpret_cast<const char*>(data), size), Prefix, Suffix, wrapped);
     const auto skin = VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "FUZZ_SKIN", bytes);
-    auto documents = VX::RCPtr<VX::LSkinDocuments>::New(VX::String(L"Product"));
-    VX::XMLParseLimits limits;
-    limits.maxDepth = 64;
-    documents->SetParseLimits(limits);
+    const auto documents = SkinFuzz::NewDocuments();
     const VXRESULT result = documents->LoadSkins(VX::String(L"::FUZZ_SKIN"));
     if (result != S_OK && result != E_FAIL)
         std::abort();

@@ -1,4 +1,6 @@
 // Untrusted string documents through the loader: both documents, every language pass.
+#include "SkinFuzzSupport.h"
+
 #include "framework/skin/SkinDocuments.h"
 #include "platform/Resources.h"
 
@@ -20,22 +22,15 @@ constexpr std::string_view Suffix = "</String></StringTable></Application></R>";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string wrapped;
-    if (!bytes.empty() && (bytes[0] & 1))
-    {
-        wrapped.append(Prefix).append(bytes.substr(1)).append(Suffix);
-        bytes = wrapped;
-        size = wrapped.size();
-    }
+    const std::string_view bytes =
+        SkinFuzz::Wrap(std::string_view(reinterpret_cast<const char*>(data), size), Prefix, Suffix, wrapped);
+    size = bytes.size();
     const auto application = VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "FUZZ_APP", bytes);
     // The framework document is the same bytes read from the middle, so the two differ.
     const auto framework =
         VX::Platform::RegisterResource(VX::Platform::kDocumentResourceType, "FUZZ_FW", bytes.substr(size / 2));
-    auto documents = VX::RCPtr<VX::LSkinDocuments>::New(VX::String(L"Product"));
-    VX::XMLParseLimits limits;
-    limits.maxDepth = 64;
-    documents->SetParseLimits(limits);
+    const auto documents = SkinFuzz::NewDocuments();
     const std::int32_t lcid = size > 1 ? 0x0400 | static_cast<std::uint8_t>(bytes[1]) : 0x0409;
     const VXRESULT result = documents->LoadStringTables(VX::String(L"::FUZZ_APP"), VX::String(L"::FUZZ_FW"), lcid);
     if (result != S_OK && result != E_FAIL)
