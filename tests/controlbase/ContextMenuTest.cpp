@@ -43,6 +43,7 @@ const char* const Skin = R"(<R><Application Name="Product">
     <Skin Name="label" LookList="Label"/>
     <CreateParamList><CreateParam ID="NOT_FOCUSABLE">false</CreateParam></CreateParamList>
    </SubControl>
+   <SubControl Class="Test.MenuOwner" Name="owner" XPositionAbs="10" YPositionAbs="130" XSizeAbs="100" YSizeAbs="20"/>
    <SubControl Class="Test.Control" Name="bare" XPositionAbs="10" YPositionAbs="100" XSizeAbs="100" YSizeAbs="20">
     <Skin Name="bare" LookList="NoText"/>
    </SubControl>
@@ -80,6 +81,12 @@ const char* const Strings = R"(<Root>
   <String ID="CONTEXT_MENU.01.NID_B"><Locale LCID="0x0409">B</Locale></String>
   <String ID="CONTEXT_MENU0.00.NID_IGNORED"><Locale LCID="0x0409">Not read</Locale></String>
 </StringTable>
+<StringTable ID="Test.Control|owner">
+  <String ID="CONTEXT_MENU.00.NID_MENU_SAVE"><Locale LCID="0x0409">Save</Locale></String>
+  <String ID="CONTEXT_MENU.01.NID_MENU_PLAIN"><Locale LCID="0x0409">Plain</Locale></String>
+  <String ID="CONTEXT_MENU.02.NID_APP_ONLY"><Locale LCID="0x0409">App</Locale></String>
+  <String ID="LHK.NID_MENU_PLAIN"><Locale LCID="0x0409">Ctrl+VKEY_P</Locale></String>
+</StringTable>
 <StringTable ID="Test.Control|label">
   <String ID="LABEL"><Locale LCID="0x0409">Short</Locale></String>
   <String ID="TOOLTIP"><Locale LCID="0x0409">Label tip</Locale></String>
@@ -113,12 +120,33 @@ VX::RCPtr<VX::LKeyParam> Key(std::uint32_t virtualKey)
     return VX::LKeyParam::Create(VX::KeyCode::FromVirtualKey(virtualKey, true, 0, 0), 1);
 }
 
+// Answers the state of "NID_MENU_PLAIN": disabled, checked, with its own caption.
+class MenuOwner : public ControlTest::RecordingControl
+{
+public:
+    using RecordingControl::RecordingControl;
+    std::int32_t QueryCommandState(const VX::ConstRCPtr<VX::LRefCountedObject>& menu, std::int32_t item,
+                                   const VX::String& command, VX::MenuItemState* state) override
+    {
+        asked.push_back(std::to_string(item) + " " + Utf8(command));
+        EXPECT_TRUE(dynamic_cast<const LMenuDescriptor*>(menu.Get()));
+        if (command != L"NID_MENU_PLAIN")
+            return 1;
+        state->Enabled = false;
+        state->Checked = true;
+        state->Caption = W("Plain (not now)");
+        return 0;
+    }
+    std::vector<std::string> asked;
+};
+
 class Menus : public ViewsFixture
 {
 protected:
     void SetUp() override
     {
         ViewsFixture::SetUp();
+        m_factory->RegisterControlCreateFunction(L"Test.MenuOwner", &VX::CreateControlOf<MenuOwner>);
         Load(Skin, Strings);
     }
     void TearDown() override
@@ -275,6 +303,43 @@ TEST_F(Menus, a_right_click_shows_the_context_menu_of_a_control_that_has_one)
     ASSERT_TRUE(popup);
     EXPECT_TRUE(popup->IsEffectivelyVisible(true));
     EXPECT_EQ(popup->GetRootRect().x, 15.0);
+}
+
+TEST_F(Menus, a_shown_menu_asks_its_owner_for_item_states_and_shows_the_keys_of_its_commands)
+{
+    Open("root");
+    const RCPtr<MenuOwner> owner = Find<MenuOwner>("owner");
+    ASSERT_TRUE(owner);
+    window->GetHotKeyManager()->AddHotKey(VX::KeyCode::Parse(W("Ctrl+VKEY_S")), W("NID_MENU_SAVE"));
+    const RCPtr<VX::LGlobalHotKeyManager> application =
+        VX::LGlobalHotKeyManager::Create(VX::ConstRCPtr<VX::LNotificationReceiver>(ear.Get()));
+    application->AddHotKey(VX::KeyCode::Parse(W("Alt+VKEY_A")), W("NID_APP_ONLY"));
+    VX::LGlobalHotKeyManager::SetApplicationManager(application);
+
+    const RCPtr<LMenuDescriptor> menu = MenuOf("owner");
+    ASSERT_EQ(owner->ShowContextMenu(menu), S_OK);
+    const RCPtr<VX::LPopupMenu> popup = Find<VX::LPopupMenu>("owner/contextMenu");
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(owner->asked, (std::vector<std::string>{"2 NID_APP_ONLY", "1 NID_MENU_PLAIN", "0 NID_MENU_SAVE"}))
+        << "every leaf, last to first";
+    const RCPtr<LMenuDescriptor> shown = popup->GetMenuDescriptor();
+    EXPECT_FALSE(shown->GetItem(1)->Enabled);
+    EXPECT_TRUE(shown->GetItem(1)->Checked);
+    EXPECT_EQ(Utf8(shown->GetItem(1)->Caption), "Plain (not now)");
+    EXPECT_TRUE(menu->GetItem(1)->Enabled) << "the control's own menu is left as it was";
+    EXPECT_EQ(popup->ActivateItem(1), E_INVALIDARG) << "a disabled item";
+
+    const auto display = [](const char* key) { return Utf8(VX::KeyCode::ToDisplayString(VX::KeyCode::Parse(W(key)))); };
+    ASSERT_NE(display("Ctrl+VKEY_S"), display("Ctrl+VKEY_P"));
+    EXPECT_EQ(Utf8(shown->GetItem(0)->HotKeyText), display("Ctrl+VKEY_S")) << "the window's key";
+    EXPECT_EQ(Utf8(shown->GetItem(1)->HotKeyText), display("Ctrl+VKEY_P")) << "the owner's own key";
+    EXPECT_EQ(Utf8(shown->GetItem(2)->HotKeyText), display("Alt+VKEY_A")) << "the application's key";
+    EXPECT_TRUE(menu->GetItem(0)->HotKeyText.IsEmpty());
+
+    VX::MenuItemState same;
+    shown->GetItemInfo(0, same);
+    EXPECT_EQ(popup->ApplyItemState(0, same), 1);
+    EXPECT_EQ(popup->ApplyItemState(3, same), E_INVALIDARG);
 }
 
 TEST_F(Menus, a_skin_without_a_pop_up_menu_shows_nothing_and_leaves_nothing_behind)

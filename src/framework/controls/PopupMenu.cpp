@@ -1,6 +1,8 @@
 #include "framework/controls/PopupMenu.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/skin/HotKeys.h"
+#include "framework/skin/KeyCode.h"
 
 #include <cmath>
 
@@ -27,6 +29,86 @@ VXRESULT LPopupMenu::SetMenuDescriptor(const ConstRCPtr<LRefCountedObject>& menu
     if (!descriptor)
         return E_INVALIDARG;
     mMenu = descriptor->Clone();
+    FillHotKeyTexts();
+    return S_OK;
+}
+
+VXRESULT LPopupMenu::FillHotKeyTexts()
+{
+    const RCPtr<LControl> owner = GetOwner();
+    if (!mMenu || !owner)
+        return E_FAIL;
+    return FillHotKeyTexts(*mMenu, *owner);
+}
+
+VXRESULT LPopupMenu::FillHotKeyTexts(LMenuDescriptor& menu, LControl& owner)
+{
+    const RCPtr<LGlobalHotKeyManager> application = LGlobalHotKeyManager::GetApplicationManager();
+    for (std::uint32_t i = 0; i < menu.GetItemCount(); ++i)
+    {
+        const RCPtr<LMenuItemDescriptor> item = menu.GetItem(i);
+        if (item->HasSubmenu())
+        {
+            FillHotKeyTexts(*item, owner);
+            continue;
+        }
+        if (item->Separator || item->Command.IsEmpty() || !item->HotKeyText.IsEmpty())
+            continue;
+        // The owner's own keys, then its window's.
+        KeyCode key;
+        if (owner.GetHotKeysFor(item->Command, key) == S_OK)
+        {
+            item->HotKeyText = KeyCode::ToDisplayString(key);
+            continue;
+        }
+        if (application)
+        {
+            const Array<KeyCode> keys = application->GetHotKeys(item->Command);
+            if (keys.GetCount() > 0)
+                item->HotKeyText = KeyCode::ToDisplayString(keys.GetAtConst(0));
+        }
+    }
+    return S_OK;
+}
+
+VXRESULT LPopupMenu::UpdateItemStates()
+{
+    if (!mUpdater)
+        if (const RCPtr<LControl> owner = GetOwner())
+            mUpdater = owner->GetMenuItemUpdater();
+    if (!mUpdater || !mMenu)
+        return S_OK;
+    const RCPtr<LControl> control(mUpdater->GetOwner<LControl>());
+    if (!control)
+        return S_OK;
+    const RCPtr<LMenuDescriptor> menu = mMenu;
+    for (std::uint32_t i = menu->GetItemCount(); i-- > 0;)
+    {
+        const RCPtr<LMenuItemDescriptor> item = menu->GetItem(i);
+        if (!item || item->Separator || item->HasSubmenu())
+            continue;
+        MenuItemState state;
+        menu->GetItemInfo(i, state);
+        control->QueryCommandState(ConstRCPtr<LRefCountedObject>(menu.Get()), static_cast<std::int32_t>(i),
+                                   item->Command, &state);
+        ApplyItemState(static_cast<std::int32_t>(i), state);
+    }
+    return S_OK;
+}
+
+VXRESULT LPopupMenu::ApplyItemState(std::int32_t index, const MenuItemState& state)
+{
+    const RCPtr<LMenuItemDescriptor> item =
+        mMenu && index >= 0 ? mMenu->GetItem(static_cast<std::uint32_t>(index)) : nullptr;
+    if (!item)
+        return E_INVALIDARG;
+    if (item->Enabled == state.Enabled && item->Checked == state.Checked && item->Caption == state.Caption)
+        return 1;
+    if (!item->Separator)
+        item->Enabled = state.Enabled;
+    if (!item->Separator && !item->HasSubmenu())
+        item->Checked = state.Checked;
+    item->Caption = state.Caption;
     return S_OK;
 }
 
@@ -128,6 +210,9 @@ void LPopupMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditi
     if (((before ^ now) & kFocusBits) && topPopup && !(now & kFocusBits) && IsEffectivelyVisible(false) &&
         mSelfDismissing && !mClosing)
         Dismiss();
+    // Items are asked for their state each time the pop-up comes up.
+    if ((now & ConditionVisible) && !(before & ConditionVisible))
+        UpdateItemStates();
     LScrollView::OnConditionsChanged(conditions);
 }
 

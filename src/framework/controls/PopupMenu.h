@@ -36,6 +36,16 @@ public:
     // The nearest ancestor that is not a pop-up menu; null without one.
     RCPtr<LControl> GetOwner() const;
     void SetSelfDismissing(bool selfDismissing) { mSelfDismissing = selfDismissing; }
+    // Asks the control behind the item-state updater (the owner's, unless one was set) for
+    // every leaf item's state, last to first; runs whenever the pop-up becomes visible.
+    VXRESULT UpdateItemStates();
+    // E_INVALIDARG past the end; 1 when nothing differs; else the state is taken (enabled not
+    // for a separator, checked only for a leaf).
+    VXRESULT ApplyItemState(std::int32_t index, const MenuItemState& state);
+    void SetItemStateUpdater(const ConstRCPtr<LMenuItemUpdater>& updater) { mUpdater = updater; }
+    // Writes the display text of the key bound to each leaf's command (the owner's keys, its
+    // window's, then the application's) where an item has none. E_FAIL without menu or owner.
+    VXRESULT FillHotKeyTexts();
     bool IsClosing() const { return mClosing; }
 
     // ---- LControl
@@ -46,7 +56,10 @@ public:
     VXRESULT OnInitialized() override;
 
 private:
+    VXRESULT FillHotKeyTexts(LMenuDescriptor& menu, LControl& owner);
+
     RCPtr<LMenuDescriptor> mMenu;
+    RCPtr<LMenuItemUpdater> mUpdater;
     bool mKeepOpen = false;
     bool mSelfDismissing = true;
     bool mClosing = false;
