@@ -330,3 +330,57 @@ TEST_F(ScrollViews, a_skin_change_keeps_the_extent_the_bars_and_the_automatic_mo
 }
 
 } // namespace
+
+namespace
+{
+
+const char* const BarSkin = R"(<R><Application Name="Product"><Skins><Skin Name="Only">
+<SubControl Class="Test.Control" Name="root" XSizeAbs="400" YSizeAbs="300">
+ <SubControl Class="Framework.ScrollBar" Name="bar" XSizeAbs="16" YSizeAbs="200">
+  <SubControl Class="Framework.ScrollChannel" Name="channel" XSizeToControl="Parent" XSizeRel="1" XSizeAbs="0"
+              YSizeToControl="Parent" YSizeRel="1" YSizeAbs="0">
+   <SubControl Class="Test.Control" Name="thumb" XSizeToControl="Parent" XSizeRel="1" XSizeAbs="0" YSizeAbs="10"/>
+  </SubControl>
+ </SubControl>
+</SubControl>
+</Skin></Skins></Application></R>)";
+
+class ScrollBars : public ViewsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        Load(BarSkin);
+        Open("root");
+    }
+};
+
+TEST_F(ScrollBars, the_thumb_is_as_long_as_the_visible_share_and_stands_at_the_value)
+{
+    const RCPtr<VX::LScrollbar> bar = Find<VX::LScrollbar>("bar");
+    ASSERT_TRUE(bar && bar->GetThumb());
+    EXPECT_EQ(bar->GetOrientation(), 1);
+    const RCPtr<LControl> thumb = bar->GetThumb();
+    EXPECT_EQ(bar->GetThumbLength(), 20.0) << "a tenth of 200 at first";
+
+    bar->SetVisibleFraction(0.25);
+    bar->UpdateThumbSize();
+    EXPECT_EQ(thumb->GetSize().y, 50.0);
+    bar->SetNormalizedValue(0.5);
+    EXPECT_EQ(thumb->GetPosition().y, 75.0) << "half of the 150 pixels of travel";
+    bar->SetVisibleFraction(0.01);
+    bar->UpdateThumbSize();
+    EXPECT_EQ(thumb->GetSize().y, 10.0) << "never shorter than 10";
+    EXPECT_EQ(thumb->GetPosition().y, 95.0);
+
+    EXPECT_EQ(bar->SetNormalizedValue(1.5), 1.0) << "kept within 0..1";
+    EXPECT_EQ(thumb->GetPosition().y, 190.0);
+    // A new range keeps the value where it is in range units: 40 of 0..100 is 0.8 of 0..50.
+    bar->SetNormalizedValue(0.4);
+    EXPECT_EQ(bar->SetValueRange(0.0, 50.0, 0), S_OK);
+    EXPECT_EQ(bar->GetNormalizedValue(), 0.8);
+    EXPECT_EQ(bar->SetValueRange(0.0, 50.0, 1), E_INVALIDARG) << "a logarithmic range needs both ends above 0";
+}
+
+} // namespace
