@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/RectRegion.h"
 #include "framework/render/Renderer.h"
 
@@ -20,26 +21,15 @@
 namespace VX
 {
 
+using detail::IntersectRects;
+using detail::RoundHalfAway;
+
 namespace
 {
 
-double RoundCoordinate(double v)
-{
-    return std::round(ClampToDoubleCoordinate(v));
-}
-
 RectT<double> RoundRect(const RectT<double>& r)
 {
-    return {RoundCoordinate(r.x), RoundCoordinate(r.y), RoundCoordinate(r.width), RoundCoordinate(r.height)};
-}
-
-RectT<double> IntersectRects(const RectT<double>& a, const RectT<double>& b)
-{
-    const double left = std::max(a.x, b.x);
-    const double top = std::max(a.y, b.y);
-    const double right = std::min(a.x + a.width, b.x + b.width);
-    const double bottom = std::min(a.y + a.height, b.y + b.height);
-    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+    return {RoundHalfAway(r.x), RoundHalfAway(r.y), RoundHalfAway(r.width), RoundHalfAway(r.height)};
 }
 
 bool HasArea(const RectT<double>& r)
@@ -151,7 +141,7 @@ void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, c
             continue;
         ClipSpec spec;
         spec.flavor = ClipSpec::PushClipFlavor;
-        spec.frame = RectT<double>(0.0, 0.0, RoundCoordinate(control.GetSize().x), RoundCoordinate(control.GetSize().y));
+        spec.frame = RectT<double>(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
         spec.clip = cut;
         spec.intersect = true;
         CAutoClip clip(context, spec);

@@ -8,6 +8,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/skin/HotKeys.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 namespace VX
 {
 
+using detail::RoundHalfAway;
+
 namespace
 {
 
@@ -24,11 +27,6 @@ namespace
 PointT<double> ChildOrigin(const LControl& control)
 {
     return control.GetLookRect(-1).TopLeft() - control.GetScrollOffset();
-}
-
-double RoundCoordinate(double v)
-{
-    return std::round(ClampToDoubleCoordinate(v));
 }
 
 } // namespace
@@ -75,8 +73,8 @@ void LControl::ConvertPointFrom(const LControl& other, PointT<double>& point) co
 {
     const RectT<double> from = other.GetRootRect();
     const RectT<double> to = GetRootRect();
-    point.x += RoundCoordinate(from.x) - RoundCoordinate(to.x);
-    point.y += RoundCoordinate(from.y) - RoundCoordinate(to.y);
+    point.x += RoundHalfAway(from.x) - RoundHalfAway(to.x);
+    point.y += RoundHalfAway(from.y) - RoundHalfAway(to.y);
 }
 
 void LControl::GetClientRect(RectT<double>& rect)

@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/LayoutMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,17 +17,10 @@
 namespace VX
 {
 
+using detail::IntersectRects;
+
 namespace
 {
-
-RectT<double> IntersectRects(const RectT<double>& a, const RectT<double>& b)
-{
-    const double left = std::max(a.x, b.x);
-    const double top = std::max(a.y, b.y);
-    const double right = std::min(a.x + a.width, b.x + b.width);
-    const double bottom = std::min(a.y + a.height, b.y + b.height);
-    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
-}
 
 RectT<double> Moved(const RectT<double>& r, const PointT<double>& by)
 {

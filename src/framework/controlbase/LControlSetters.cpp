@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Font.h"
 #include "framework/render/VisualPart.h"
@@ -18,6 +19,8 @@
 
 namespace VX
 {
+
+using detail::RoundHalfAway;
 
 namespace
 {
@@ -50,11 +53,6 @@ bool SameRule(const SizeLimit& a, const SizeLimit& b)
 bool SameFont(const LFont& a, const LFont& b)
 {
     return a.GetFaceName() == b.GetFaceName() && a.GetSize() == b.GetSize() && a.GetStyle() == b.GetStyle();
-}
-
-double RoundOffset(double value)
-{
-    return std::round(ClampToDoubleCoordinate(value));
 }
 
 } // namespace
@@ -221,7 +219,7 @@ void LControl::OnValueChanged()
 
 PointT<double> LControl::SetScrollOffset(const PointT<double>& offset)
 {
-    const PointT<double> rounded(RoundOffset(offset.x), RoundOffset(offset.y));
+    const PointT<double> rounded(RoundHalfAway(offset.x), RoundHalfAway(offset.y));
     if (rounded == mScrollOffset)
         return mScrollOffset;
     const RCPtr<LControl> self(this);

@@ -5,6 +5,7 @@
 
 #include "framework/render/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -28,6 +29,17 @@ inline double FloorWithTolerance(double value)
     if (up != value && up - value < std::fabs(value) * kCoordinateEpsilon)
         return up;
     return std::floor(value);
+}
+
+// The overlap of two origin-size rectangles; where they do not meet, an empty rectangle at the
+// larger left and top.
+inline RectT<double> IntersectRects(const RectT<double>& a, const RectT<double>& b)
+{
+    const double left = std::max(a.x, b.x);
+    const double top = std::max(a.y, b.y);
+    const double right = std::min(a.x + a.width, b.x + b.width);
+    const double bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
 }
 
 // Up to a whole number, saturating at the 32-bit range (NaN gives the minimum).
