@@ -68,7 +68,9 @@ TEST(ApplicationServices, time_follows_the_platform_clock)
     const double seconds = VX::AppServices::GetSecondsSinceStart();
     clock.Advance(300001);
     EXPECT_EQ(VX::AppServices::GetTimeMs() - start, 300001);
-    EXPECT_DOUBLE_EQ(VX::AppServices::GetSecondsSinceStart() - seconds, 300.001);
+    // Both readings are thousandths of the distance to the real start, which is no round number:
+    // their difference is exact only to the rounding of each.
+    EXPECT_NEAR(VX::AppServices::GetSecondsSinceStart() - seconds, 300.001, 1e-9);
 }
 
 } // namespace
