@@ -57,6 +57,14 @@ void LGLImage::Describe(GLenum newFormat, GLenum newType, const void* newData, s
     bytesPerPixel = newBytesPerPixel;
 }
 
+void LGLImage::Adopt(std::vector<unsigned char> bytes, GLenum newFormat, GLenum newType, std::int32_t newWidth,
+                     std::int32_t newHeight, std::int32_t newStride, std::int32_t newBytesPerPixel)
+{
+    Describe(newFormat, newType, nullptr, newWidth, newHeight, newStride, newBytesPerPixel);
+    owned = std::move(bytes);
+    data = owned.data();
+}
+
 void LGLImage::ConvertToAlpha()
 {
     if (bytesPerPixel != 4 || !data)
@@ -76,16 +84,7 @@ void LGLImage::ConvertToAlpha()
             alpha[static_cast<std::size_t>(y) * rowBytes + x] = static_cast<unsigned char>(255 - static_cast<int>(luminance));
         }
     }
-    LGLImage converted;
-    converted.owned = std::move(alpha);
-    converted.format = GL_ALPHA;
-    converted.type = GL_UNSIGNED_BYTE;
-    converted.data = converted.owned.data();
-    converted.width = width;
-    converted.height = height;
-    converted.stride = rowBytes;
-    converted.bytesPerPixel = 1;
-    TakeOver(converted);
+    Adopt(std::move(alpha), GL_ALPHA, GL_UNSIGNED_BYTE, width, height, rowBytes, 1);
 }
 
 void LGLImage::Rescale(std::int32_t newWidth, std::int32_t newHeight)
@@ -119,16 +118,7 @@ void LGLImage::Rescale(std::int32_t newWidth, std::int32_t newHeight)
             }
         }
     }
-    LGLImage scaled;
-    scaled.owned = std::move(out);
-    scaled.format = format;
-    scaled.type = type;
-    scaled.data = scaled.owned.data();
-    scaled.width = newWidth;
-    scaled.height = newHeight;
-    scaled.stride = rowBytes;
-    scaled.bytesPerPixel = bytesPerPixel;
-    TakeOver(scaled);
+    Adopt(std::move(out), format, type, newWidth, newHeight, rowBytes, bytesPerPixel);
 }
 
 void LGLImage::Upload(GLenum target, GLint, bool mipmaps) const

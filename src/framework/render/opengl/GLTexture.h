@@ -32,6 +32,9 @@ struct LGLImage
     void TakeOver(LGLImage& other);
     void Describe(GLenum format, GLenum type, const void* data, std::int32_t width, std::int32_t height,
                   std::int32_t stride, std::int32_t bytesPerPixel);
+    // Describes bytes it keeps as its own.
+    void Adopt(std::vector<unsigned char> bytes, GLenum format, GLenum type, std::int32_t width, std::int32_t height,
+               std::int32_t stride, std::int32_t bytesPerPixel);
     // A 32-bit 0xAARRGGBB image becomes an owned GL_ALPHA image, rows padded to 4 bytes: a pixel
     // that is 0 as a whole stays 0, any other gives 255 minus its luminance (dark is opaque).
     void ConvertToAlpha();
