@@ -490,6 +490,38 @@ TEST(MenuDescriptorText, items_are_taken_in_index_order_and_malformed_names_are_
     EXPECT_EQ(Utf8(LMenuDescriptor::LoadItems(pairs)->GetItem(0)->HelpText), "help|more");
 }
 
+std::uint32_t CountItems(const LMenuDescriptor& menu)
+{
+    std::uint32_t count = menu.GetItemCount();
+    for (std::uint32_t i = 0; i < menu.GetItemCount(); ++i)
+        count += CountItems(*menu.GetItem(i));
+    return count;
+}
+
+TEST(MenuDescriptorText, submenus_opened_twice_at_every_level_stop_at_a_bounded_size)
+{
+    // K0 opens K1 twice, K1 opens K2 twice, ...: 2^25 items if nothing stopped it.
+    VX::StringPairArray pairs;
+    pairs.Add({W("0.K0."), W("top")});
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int level = 0; level < 25; ++level)
+    {
+        const std::string key = "K" + std::to_string(level);
+        const std::string next = "K" + std::to_string(level + 1) + ".";
+        entries.push_back({key + ".0." + next, "a"});
+        entries.push_back({key + ".1." + next, "b"});
+    }
+    entries.push_back({"K25.0.NID_LEAF", "leaf"});
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [name, value] : entries)
+        pairs.Add({W(name), W(value)});
+    const RCPtr<LMenuDescriptor> menu = LMenuDescriptor::LoadItems(pairs);
+    ASSERT_TRUE(menu);
+    const std::uint32_t count = CountItems(*menu);
+    EXPECT_GT(count, 1000u);
+    EXPECT_LE(count, 65536u);
+}
+
 TEST(MenuDescriptorText, item_states_clones_and_insertion_limits)
 {
     const RCPtr<LMenuDescriptor> menu = LMenuDescriptor::Create();

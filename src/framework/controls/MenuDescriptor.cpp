@@ -56,11 +56,18 @@ std::int64_t LeadingNumber(const String& text)
     return value;
 }
 
+// Submenus are built once per item that opens them, so lists that open one another twice over
+// would grow as a power of their depth; no menu gets anywhere near this many items.
+constexpr std::uint32_t kItemBudget = 65536;
+
 void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const MenuLists& submenus,
-               std::set<String, OrdinalLess>& open)
+               std::set<String, OrdinalLess>& open, std::uint32_t& budget)
 {
     for (const MenuEntry& entry : list)
     {
+        if (budget == 0)
+            return;
+        --budget;
         const std::int32_t bar = entry.value.Find(L'|');
         const String caption = bar < 0 ? entry.value : entry.value.Left(bar);
         const String help = bar < 0 ? String() : entry.value.Mid(bar + 1);
@@ -79,7 +86,7 @@ void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const 
             item->HelpText = help;
             menu.InsertItem(menu.GetItemCount(), item);
             open.insert(key);
-            BuildInto(*item, sub->second, submenus, open);
+            BuildInto(*item, sub->second, submenus, open, budget);
             open.erase(key);
         }
         else if (entry.text == L"-")
@@ -211,7 +218,8 @@ RCPtr<LMenuDescriptor> LMenuDescriptor::LoadItems(const StringPairArray& items)
     }
     const RCPtr<LMenuDescriptor> menu = Create();
     std::set<String, OrdinalLess> open;
-    BuildInto(*menu, top, submenus, open);
+    std::uint32_t budget = kItemBudget;
+    BuildInto(*menu, top, submenus, open, budget);
     return menu;
 }
 
