@@ -3,6 +3,8 @@
 // its live objects, and a fixture with a control factory that loads a skin and string tables
 // from compiled-in test resources and registers the test classes.
 
+#include "../skin/SkinTestSupport.h"
+
 #include "framework/controlbase/LControl.h"
 #include "framework/skin/ControlFactory.h"
 #include "platform/DebugOutput.h"
@@ -19,17 +21,8 @@
 namespace ControlTest
 {
 
-inline VX::String W(const std::string& utf8)
-{
-    VX::String text;
-    text.AssignFromNarrow(utf8.c_str(), static_cast<std::int32_t>(utf8.size()));
-    return text;
-}
-
-inline std::string Utf8(const VX::String& text)
-{
-    return text.ToNarrow().GetText();
-}
+using SkinTest::Utf8;
+using SkinTest::W;
 
 // Every step of every RecordingControl, "step name", in the order they ran.
 inline std::vector<std::string>& Log()
