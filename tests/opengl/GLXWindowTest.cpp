@@ -12,6 +12,7 @@
 
 #include <GL/glx.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
@@ -70,14 +71,22 @@ TEST(GLXWindow, a_frame_drawn_into_an_x_window_reaches_the_screen)
     std::unique_ptr<Platform::Window> window;
     ASSERT_EQ(system->CreateWindow(options, events, window), Platform::WindowStatus::Ok);
     window->Show(Platform::ShowCommand::ShowNoActivate);
-    int ticks = 0;
+    // The loop paints before the server maps the window, and a frame sent to an unmapped window
+    // is lost: wait until the reader sees it viewable too.
+    const auto viewable = [&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(reader, static_cast<::Window>(window->GetNativeHandle()), &attributes) &&
+               attributes.map_state == IsViewable;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const auto timer = system->StartTimer(10, [&] {
-        if (events.paints > 0 || ++ticks > 300)
+        if ((events.paints > 0 && viewable()) || std::chrono::steady_clock::now() > deadline)
             system->Quit(0);
     });
     system->Run();
     system->StopTimer(timer);
     ASSERT_GT(events.paints, 0);
+    ASSERT_TRUE(viewable());
 
     {
         Testing::PinnedFontFolder fonts;

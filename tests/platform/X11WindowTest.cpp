@@ -18,6 +18,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,12 +116,13 @@ protected:
         return window;
     }
 
-    // Runs the loop until done answers true, for at most three seconds.
+    // Runs the loop until done answers true, for at most ten seconds: a server shared by a
+    // parallel sanitizer run can be slow to answer.
     bool RunUntil(const std::function<bool()>& done)
     {
-        int ticks = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         const TimerId timer = system->StartTimer(10, [&] {
-            if (done() || ++ticks > 300)
+            if (done() || std::chrono::steady_clock::now() > deadline)
                 system->Quit(0);
         });
         system->SetIdleHandler([&](int) {
@@ -142,12 +144,22 @@ protected:
         return focus;
     }
 
+    bool Viewable(::Window xid)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(injector, xid, &attributes) && attributes.map_state == IsViewable;
+    }
+
     // Shows the window and waits until the server has it mapped, painted and (when asked) focused.
+    // The first paint comes from the loop before the server maps the window, and input sent
+    // before the server has seen the map would go to whatever lies beneath: the injector's own
+    // round trip tells that the window is viewable.
     void ShowAndWait(PlatformWindow& window, Recorder& events, bool focus)
     {
         window.Show(focus ? ShowCommand::ShowNormal : ShowCommand::ShowNoActivate);
         const auto xid = static_cast<::Window>(window.GetNativeHandle());
-        ASSERT_TRUE(RunUntil([&] { return events.paints > 0 && (!focus || FocusedWindow() == xid); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return events.paints > 0 && Viewable(xid) && (!focus || FocusedWindow() == xid); }));
         events.trace.clear();
     }
 

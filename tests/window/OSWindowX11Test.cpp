@@ -256,6 +256,8 @@ TEST(OSWindowRestart, the_main_windows_placement_is_saved_at_the_end_of_one_run_
         GTEST_SKIP() << "no X server";
     if (std::getenv(kPhase))
         GTEST_SKIP() << "inside a phase";
+    // Held for both phases, which open windows on the shared server and take no lock themselves.
+    Platform::Testing::DisplayLock lock;
     Platform::Testing::TempFolder folder;
     ASSERT_EQ(RunPhase("save", folder.Path()), 0);
     const auto stored = WindowPlacementRecord::Load(kMainClass, Platform::CreateFileRegistryStore(folder.Path()));

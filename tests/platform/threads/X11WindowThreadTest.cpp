@@ -1,5 +1,6 @@
 // On the X server too, another thread's invalidation wakes a loop blocked in poll().
 #include "platform/WindowSystem.h"
+#include "platform/testing/DisplayLock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ TEST(X11WindowThreads, another_threads_invalidation_wakes_the_loop_waiting_on_th
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         GTEST_SKIP() << "no X server";
+    // The window goes on the run's shared server, where other tests read pixels and send input.
+    Testing::DisplayLock lock;
     WindowStatus status = WindowStatus::Ok;
     auto system = WindowSystem::Open(status);
     if (!system)
