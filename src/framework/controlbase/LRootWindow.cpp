@@ -207,10 +207,10 @@ VXRESULT LRootWindow::SetRootControl(const ConstRCPtr<LControl>& control)
 
     if (!m_focusControl && m_services)
     {
-        if (m_services->HasFocus())
+        if (m_services.load()->HasFocus())
             root->SetFocus(true);
         else
-            m_services->SetFocus();
+            m_services.load()->SetFocus();
     }
     const Point size = GetWindowSize();
     InvalidateRect(Rect(0, 0, size.x, size.y));
@@ -228,9 +228,9 @@ Rect LRootWindow::GetWindowRect()
             MutexLock lock(m_regionLock);
             client = Rect(0, 0, m_windowRect.width, m_windowRect.height);
         }
-        m_services->GetClientRect(client);
+        m_services.load()->GetClientRect(client);
         Point origin(client.x, client.y);
-        m_services->ClientToScreen(origin);
+        m_services.load()->ClientToScreen(origin);
         MutexLock lock(m_regionLock);
         m_windowRect = Rect(origin.x, origin.y, client.width, client.height);
     }
@@ -255,7 +255,7 @@ void LRootWindow::SetWindowRect(const Rect& rect)
         m_windowRect = rect;
         return;
     }
-    m_services->SetClientRect(rect);
+    m_services.load()->SetClientRect(rect);
     {
         MutexLock lock(m_regionLock);
         m_windowRect = rect;
@@ -295,7 +295,7 @@ void LRootWindow::RepaintNow()
     const Point size = GetWindowSize();
     InvalidateRect(Rect(0, 0, size.x, size.y));
     if (m_services)
-        m_services->Update();
+        m_services.load()->Update();
 }
 
 void LRootWindow::ApplyWindowSize()
@@ -314,8 +314,9 @@ void LRootWindow::InvalidateRect(const Rect& rect)
             return;
         m_dirtyRegion.AddRect(overlap.x, overlap.y, overlap.x + overlap.width, overlap.y + overlap.height);
     }
-    if (m_services)
-        m_services->InvalidateRect(overlap);
+    // Read once: another thread may be here while the window goes.
+    if (IWindowOSServices* services = m_services.load())
+        services->InvalidateRect(overlap);
 }
 
 void LRootWindow::TakeDirtyRegion(LRectRegion& out)
@@ -345,7 +346,7 @@ void LRootWindow::Paint(const LRectRegion& region)
         context && !context->GetStateStack().empty())
     {
         if (m_services)
-            m_services->Invalidate();
+            m_services.load()->Invalidate();
         return;
     }
 
@@ -720,7 +721,7 @@ void LRootWindow::SetHoverControl(const ConstRCPtr<LControl>& control)
 
 void LRootWindow::ActivateNextRootWindow(const ConstRCPtr<LKeyParam>& key)
 {
-    if (!IsActive() || m_services->IsModal())
+    if (!IsActive() || m_services.load()->IsModal())
         return;
     const bool backward = key && (key->Key.Code & KeyCode::ShiftBit) != 0;
     IRootWindowApplication& application = RootWindowApplication::Get();
@@ -747,8 +748,8 @@ void LRootWindow::ActivateNextRootWindow(const ConstRCPtr<LKeyParam>& key)
     else if (index >= count)
         index = 0;
     const RCPtr<LRootWindow> next = application.GetRootWindowAt(static_cast<std::uint32_t>(index));
-    if (next && next->m_services && !next->m_services->IsActive())
-        next->m_services->SetFocus();
+    if (next && next->m_services && !next->m_services.load()->IsActive())
+        next->m_services.load()->SetFocus();
 }
 
 // ---- state asked of the window and the application
@@ -770,8 +771,8 @@ std::int32_t LRootWindow::GetMouseButtons()
 {
     if (!m_services)
         return 0;
-    if (m_services->IsActive())
-        return m_services->GetMouseButtons();
+    if (m_services.load()->IsActive())
+        return m_services.load()->GetMouseButtons();
     return RootWindowApplication::Get().GetMouseButtons();
 }
 
@@ -786,10 +787,10 @@ Point LRootWindow::GetCursorPosition()
 {
     if (!m_services)
         return Point();
-    if (m_services->IsActive())
-        return m_services->GetCursorPos();
+    if (m_services.load()->IsActive())
+        return m_services.load()->GetCursorPos();
     Point point = RootWindowApplication::Get().GetCursorPos();
-    m_services->ScreenToClient(point);
+    m_services.load()->ScreenToClient(point);
     return point;
 }
 
@@ -799,7 +800,7 @@ std::int32_t LRootWindow::SetCursor(std::int32_t cursor)
         return 0;
     if (cursor == 0)
         cursor = RootWindowApplication::Get().GetCursor(String(L"UI_CURSOR_ARROW"));
-    return m_services->SetCursor(cursor);
+    return m_services.load()->SetCursor(cursor);
 }
 
 void LRootWindow::SetTextInputState(bool flag, const ConstRCPtr<LControl>& control, std::int32_t value)
@@ -807,15 +808,15 @@ void LRootWindow::SetTextInputState(bool flag, const ConstRCPtr<LControl>& contr
     if (!m_services)
         return;
     if (!flag)
-        m_services->SetTextInputState(0);
+        m_services.load()->SetTextInputState(0);
     else if (control && control->HasFocus())
-        m_services->SetTextInputState(value);
+        m_services.load()->SetTextInputState(value);
 }
 
 void LRootWindow::SetTitle(const String& title)
 {
     if (m_services)
-        m_services->SetTitle(title);
+        m_services.load()->SetTitle(title);
 }
 
 // ---- modal end and idle
@@ -859,7 +860,7 @@ bool LRootWindow::ProcessQueues(bool idle)
     if (m_endModalPending && m_services)
     {
         m_endModalPending = false;
-        m_services->EndModal(m_endModalResult);
+        m_services.load()->EndModal(m_endModalResult);
     }
     return more;
 }

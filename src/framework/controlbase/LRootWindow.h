@@ -142,7 +142,7 @@ public:
     bool ProcessQueues(bool idle);
     bool ProcessQueuedKeys(bool idle) { return ProcessQueues(idle); }
 
-    IWindowOSServices* GetServices() const { return m_services; }
+    IWindowOSServices* GetServices() const { return m_services.load(); }
     const ConstRCPtr<LRenderer>& GetRenderer() const { return m_renderer; }
 
     VXRESULT ReleaseInternalReferences() override;
@@ -151,7 +151,11 @@ protected:
     LRootWindow(const ConstRCPtr<LRenderer>& renderer, IWindowOSServices* services);
 
 private:
-    bool IsActive() const { return m_services && m_services->IsActive(); }
+    bool IsActive() const
+    {
+        IWindowOSServices* services = m_services.load();
+        return services && services->IsActive();
+    }
     void HideToolTip();
     // The target of a press: the capture control with the point made relative to it, else
     // the control under the point (hover updated).
@@ -165,7 +169,8 @@ private:
     void DrawDeferred(const RCPtr<LControl>& control, const LRectRegion& region);
 
     ConstRCPtr<LRenderer> m_renderer;
-    IWindowOSServices* m_services;
+    // Read by InvalidateRect on any thread; cleared on the UI thread when the window goes.
+    std::atomic<IWindowOSServices*> m_services;
     Rect m_windowRect{0, 0, 1024, 768};
     RCPtr<LControl> m_rootControl;
     LRectRegion m_dirtyRegion;
