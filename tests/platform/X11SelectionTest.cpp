@@ -240,7 +240,9 @@ TEST_F(X11SelectionTest, TheProgramPastesWhatAnotherClientOwnsAndHearsOfItsLoss)
 {
     if (!HaveXclip())
         GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
-    auto clipboard = CreateX11Clipboard(*m_system);
+    // xclip hands a megabyte over in many steps, each a wait on another process: on a machine
+    // loaded by a parallel sanitizer run one of them can take longer than a program's second.
+    auto clipboard = CreateX11Clipboard(*m_system, 10000);
     ASSERT_TRUE(clipboard);
     int losses = 0;
     clipboard->SetOwnershipLostHandler([&] { ++losses; });
