@@ -114,25 +114,22 @@ TEST_F(OSWindowThreads, a_window_destroyed_while_a_worker_invalidates_it_takes_n
     std::atomic<int> calls{0};
     std::thread worker([&] {
         start.arrive_and_wait();
-        for (int i = 0; !stop.load(); ++i)
+        for (int i = 0; !stop.load(); i = (i + 1) % 1000)
         {
             if (i % 2)
                 held->Invalidate();
             else
                 held->InvalidateRect(WorkerRect(i));
-            ++calls;
+            // The loop destroys the window while this thread keeps invalidating it. A posted task
+            // and not the idle handler: a loop kept busy painting may not go idle for long.
+            if (++calls == 200)
+                system->Post([&] {
+                    window->DestroyWindow();
+                    system->Quit(0);
+                });
         }
     });
     start.arrive_and_wait();
-    int turns = 0;
-    system->SetIdleHandler([&](int) {
-        if (++turns == 20)
-        {
-            window->DestroyWindow();
-            system->Quit(0);
-        }
-        return true;
-    });
     struct Join
     {
         std::atomic<bool>& stop;
