@@ -217,7 +217,7 @@ public:
     virtual bool IsTransparentAt(const Point& point);
     virtual std::uint32_t GetColorAtPoint(std::int32_t lookIndex, const Point& point);
     // 1: not handled. sender is the menu descriptor, item its item index; state is the
-    // standard controls' MenuItemState.
+    // MenuItemState of StandardControls.h.
     virtual std::int32_t QueryCommandState(const ConstRCPtr<LRefCountedObject>& sender, std::int32_t item,
                                            const String& command, MenuItemState* state);
     // The context menu's descriptor (a standard controls' LMenuDescriptor), not counted.

@@ -25,7 +25,7 @@ LPopupMenu::~LPopupMenu() = default;
 
 VXRESULT LPopupMenu::SetMenuDescriptor(const ConstRCPtr<LRefCountedObject>& menu)
 {
-    auto* descriptor = dynamic_cast<LMenuDescriptor*>(const_cast<LRefCountedObject*>(menu.Get()));
+    const auto* descriptor = dynamic_cast<const LMenuDescriptor*>(menu.Get());
     if (!descriptor)
         return E_INVALIDARG;
     mMenu = descriptor->Clone();
