@@ -1,5 +1,7 @@
 // The splash screen's thread, its messages and its picture, on an in-process splash display.
 
+#include "SplashPicture.h"
+
 #include "framework/render/Bitmap.h"
 #include "framework/window/SplashScreen.h"
 #include "platform/testing/CapturingDebugOutput.h"
@@ -15,19 +17,7 @@ using Platform::Testing::FakeSplashDisplay;
 
 namespace
 {
-constexpr std::int32_t kWidth = 250;
-constexpr std::int32_t kHeight = 100;
-
-// Left half transparent, right half opaque blue, and one half-transparent red column.
-ConstRCPtr<LBitmap> Picture()
-{
-    ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap({kWidth, kHeight}, Color::FromARGB(0xFF3366CC));
-    RCPtr<LBitmapData> data(new LBitmapData(bitmap, LBitmapData::LockMode_Write));
-    for (std::int32_t y = 0; y < kHeight; ++y)
-        for (std::int32_t x = 0; x < kWidth / 2; ++x)
-            *data->GetPixelAddress(x, y) = x == 10 ? 0x80FF0000u : 0u;
-    return bitmap;
-}
+using namespace SplashTest;
 
 // The bar's fill in a picture: how many pixels of its inner row have the colour; -1 without a
 // bar. Bar: x from 250 / 25 = 10, width 230, inner 228; y from 100 - 20 = 80, 16 high.

@@ -1,6 +1,8 @@
 // The splash screen on the X server of the test run (Xvfb, no window manager, no compositor):
 // an unmanaged window of its own connection, read back with XGetImage.
 
+#include "SplashPicture.h"
+
 #include "framework/render/Bitmap.h"
 #include "framework/window/SplashScreen.h"
 #include "platform/Canvas.h"
@@ -21,18 +23,7 @@ using namespace VX;
 
 namespace
 {
-constexpr std::int32_t kWidth = 250;
-constexpr std::int32_t kHeight = 100;
-
-ConstRCPtr<LBitmap> Picture()
-{
-    ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap({kWidth, kHeight}, Color::FromARGB(0xFF3366CC));
-    RCPtr<LBitmapData> data(new LBitmapData(bitmap, LBitmapData::LockMode_Write));
-    for (std::int32_t y = 0; y < kHeight; ++y)
-        for (std::int32_t x = 0; x < kWidth / 2; ++x)
-            *data->GetPixelAddress(x, y) = x == 10 ? 0x80FF0000u : 0u;
-    return bitmap;
-}
+using namespace SplashTest;
 
 // The X11 splash display, counting what it presented so the test knows when to look.
 class Presents
