@@ -1,3 +1,5 @@
+#include "ThrownText.h"
+
 #include "framework/render/Renderer.h"
 #include "framework/render/direct3d/D3D9Renderer.h"
 #include "framework/render/testing/RecordingRenderer.h"
@@ -21,19 +23,6 @@ using VX::Testing::LRecordingRenderer;
 
 constexpr double kU0 = -5000000136282112.0;
 constexpr double kUS = 10000000272564224.0;
-
-std::string ThrownText(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "nothing thrown";
-}
 
 struct Frame
 {

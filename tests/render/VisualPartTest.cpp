@@ -1,3 +1,5 @@
+#include "ThrownText.h"
+
 #include "framework/render/Bitmap.h"
 #include "framework/render/VisualPart.h"
 #include "framework/render/testing/RecordingRenderer.h"
@@ -20,19 +22,6 @@ using VX::Point;
 using VX::PointT;
 using VX::String;
 using VX::Testing::LRecordingRenderer;
-
-std::string ThrownText(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "nothing thrown";
-}
 
 // Every pixel names itself: 0xAA00XXYY with alpha from alphaOf(x, y).
 ConstRCPtr<LBitmap> NamedPixels(int width, int height, const std::function<std::uint32_t(int, int)>& alphaOf)
