@@ -1,43 +1,18 @@
 #include "platform/Files.h"
+#include "platform/testing/FakeFileChoosers.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <sys/stat.h>
 
 namespace
 {
 
+using VX::Platform::Testing::ScopedEnvironment;
 using VX::Platform::Testing::TempFolder;
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(ReplaceFile, replaces_the_contents_and_leaves_no_other_file_behind)
 {
