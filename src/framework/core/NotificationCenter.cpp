@@ -313,7 +313,11 @@ RCPtr<LNotificationCenter> LNotificationCenterManager::GetDefaultCenter()
             instance = RCPtr<LNotificationCenterManager>::New();
         manager = instance;
     }
-    return manager->GetCenter(name);
+    if (LNotificationCenter* known = manager->m_defaultCenter.load(std::memory_order_acquire))
+        return RCPtr<LNotificationCenter>(known);
+    RCPtr<LNotificationCenter> center = manager->GetCenter(name);
+    manager->m_defaultCenter.store(center.Get(), std::memory_order_release);
+    return center;
 }
 
 RCPtr<LNotificationCenter> LNotificationCenterManager::GetCenter(const StringT<wchar_t, char>& name)

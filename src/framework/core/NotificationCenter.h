@@ -136,6 +136,9 @@ public:
 private:
     mutable Mutex m_lock;
     std::deque<RCPtr<LNotificationCenter>> m_centers;
+    // The default centre once made: centres stay in the list while the manager lives, so the
+    // default one is found without the lock or a name compare on every post.
+    std::atomic<LNotificationCenter*> m_defaultCenter{nullptr};
 };
 
 } // namespace VX
