@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -239,11 +240,13 @@ std::vector<std::string> GetFontFolders()
     return {GetUserDataFolder() + "/fonts", home + ".fonts", "/usr/local/share/fonts", "/usr/share/fonts"};
 }
 
-std::vector<std::string> GetSystemDataFolders()
+namespace
+{
+std::vector<std::string> FolderList(const char* variable, const char* fallback)
 {
     std::vector<std::string> folders;
-    const char* value = std::getenv("XDG_DATA_DIRS");
-    const std::string list = value && value[0] ? value : "/usr/local/share:/usr/share";
+    const char* value = std::getenv(variable);
+    const std::string list = value && value[0] ? value : fallback;
     std::size_t start = 0;
     while (start <= list.size())
     {
@@ -258,6 +261,65 @@ std::vector<std::string> GetSystemDataFolders()
         start = end + 1;
     }
     return folders;
+}
+
+} // namespace
+
+std::vector<std::string> GetSystemDataFolders()
+{
+    return FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+}
+
+std::vector<std::string> GetSystemConfigFolders()
+{
+    return FolderList("XDG_CONFIG_DIRS", "/etc/xdg");
+}
+
+std::string GetDocumentsFolder()
+{
+    std::string home = HomeFolder();
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    // The user's folder list names it as "$HOME/..." or an absolute path.
+    const std::string listPath = GetUserConfigFolder() + "/user-dirs.dirs";
+    if (FILE* file = std::fopen(listPath.c_str(), "r"))
+    {
+        char line[4096];
+        std::string found;
+        while (std::fgets(line, sizeof line, file))
+        {
+            std::string text(line);
+            const std::string key = "XDG_DOCUMENTS_DIR=\"";
+            if (text.rfind(key, 0) != 0)
+                continue;
+            const std::size_t end = text.find('"', key.size());
+            if (end == std::string::npos)
+                continue;
+            std::string value = text.substr(key.size(), end - key.size());
+            if (value.rfind("$HOME", 0) == 0)
+                value = home + value.substr(5);
+            if (!value.empty() && value[0] == '/')
+                found = value;
+        }
+        std::fclose(file);
+        while (found.size() > 1 && found.back() == '/')
+            found.pop_back();
+        if (!found.empty() && GetPathKind(found) == PathKind::Folder)
+            return found;
+    }
+    const std::string documents = home + "/Documents";
+    return GetPathKind(documents) == PathKind::Folder ? documents : home;
+}
+
+std::string GetExecutableFolder()
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    std::string path(buffer, static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 } // namespace VX::Platform

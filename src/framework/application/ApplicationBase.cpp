@@ -1,0 +1,572 @@
+#include "framework/application/ApplicationBase.h"
+
+#include "framework/controlbase/LControl.h"
+#include "framework/core/DebugStream.h"
+#include "framework/core/Exception.h"
+#include "framework/core/File.h"
+#include "framework/core/NotificationCenter.h"
+#include "framework/core/RegistryKey.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/VirtualKeys.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <stdexcept>
+
+namespace VX
+{
+
+// ---- version values ---------------------------------------------------------------------------
+
+namespace
+{
+std::mutex g_versionLock;
+
+Version::Values& ProgramValues()
+{
+    static Version::Values values;
+    return values;
+}
+
+String& MainWindowClass()
+{
+    static String name(L"Kestrel2ProgramEditorMainWindowClass");
+    return name;
+}
+} // namespace
+
+void Version::SetProgramValues(const Values& values)
+{
+    std::lock_guard lock(g_versionLock);
+    ProgramValues() = values;
+}
+
+String Version::GetCompanyName()
+{
+    std::lock_guard lock(g_versionLock);
+    return ProgramValues().companyName;
+}
+
+String Version::GetProductName()
+{
+    std::lock_guard lock(g_versionLock);
+    return ProgramValues().productName;
+}
+
+String Version::GetProductVersion()
+{
+    std::lock_guard lock(g_versionLock);
+    return ProgramValues().productVersion;
+}
+
+String Version::GetStringFileInfo(const String& name)
+{
+    std::lock_guard lock(g_versionLock);
+    const Values& values = ProgramValues();
+    if (name.Equals(L"CompanyName"))
+        return values.companyName;
+    if (name.Equals(L"ProductName"))
+        return values.productName;
+    if (name.Equals(L"ProductVersion"))
+        return values.productVersion;
+    if (name.Equals(L"LegalCopyright"))
+        return values.legalCopyright;
+    return String();
+}
+
+const String& GetMainWindowClassName()
+{
+    return MainWindowClass();
+}
+
+void SetMainWindowClassName(const String& name)
+{
+    MainWindowClass() = name;
+}
+
+// ---- folders ----------------------------------------------------------------------------------
+
+String GetStandardFolder(std::int32_t id, const std::string& programFolderName)
+{
+    switch (id)
+    {
+    case 0: return String(Platform::GetExecutableFolder().c_str());
+    case 1: return String(L"::");
+    case 2:
+    {
+        const std::vector<std::string> folders = Platform::GetSystemConfigFolders();
+        return folders.empty() ? String() : String((folders.front() + "/" + programFolderName).c_str());
+    }
+    case 3:
+    {
+        const String folder((Platform::GetUserConfigFolder() + "/" + programFolderName).c_str());
+        // Saving into it must not fail for lack of the folder.
+        (void)File::EnsureDirectory(folder);
+        return folder;
+    }
+    case 4: return String(Platform::GetDocumentsFolder().c_str());
+    default:
+        VX_THROW(std::out_of_range, "Unknown Path ID.", "VX::MFCFrameworkApp<class LApplication>::GetFolder");
+    }
+}
+
+// ---- placement --------------------------------------------------------------------------------
+
+namespace MainWindowPlacement
+{
+
+namespace
+{
+constexpr std::uint32_t kRecordSize = 44;
+
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+std::int32_t Get(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+
+String KeyPath()
+{
+    return String(L"Software\\") + Version::GetCompanyName() + String(L"\\") + Version::GetProductName() +
+           String(L"\\") + GetMainWindowClassName();
+}
+} // namespace
+
+std::vector<std::uint8_t> Encode(const Platform::WindowPlacement& placement)
+{
+    // length, flags, show command, minimised and maximised positions, the normal rectangle
+    // (left, top, right, bottom).
+    std::vector<std::uint8_t> bytes(kRecordSize, 0);
+    Put(bytes, 0, kRecordSize);
+    Put(bytes, 8, static_cast<std::int32_t>(placement.show));
+    Put(bytes, 12, -1);
+    Put(bytes, 16, -1);
+    Put(bytes, 20, -1);
+    Put(bytes, 24, -1);
+    Put(bytes, 28, placement.normal.x);
+    Put(bytes, 32, placement.normal.y);
+    Put(bytes, 36, placement.normal.x + placement.normal.width);
+    Put(bytes, 40, placement.normal.y + placement.normal.height);
+    return bytes;
+}
+
+bool Decode(const std::vector<std::uint8_t>& bytes, Platform::WindowPlacement& placement)
+{
+    if (bytes.size() != kRecordSize)
+        return false;
+    const std::int32_t show = Get(bytes, 8);
+    const std::int64_t left = Get(bytes, 28), top = Get(bytes, 32), right = Get(bytes, 36), bottom = Get(bytes, 40);
+    if (show < 0 || show > 9 || right <= left || bottom <= top || right - left > Platform::kMaxCoordinate ||
+        bottom - top > Platform::kMaxCoordinate)
+        return false;
+    placement.show = static_cast<Platform::ShowCommand>(show);
+    placement.normal = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                        static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
+    return true;
+}
+
+bool Save(const Platform::WindowPlacement& placement)
+{
+    const std::vector<std::uint8_t> bytes = Encode(placement);
+    Variant value;
+    value.SetBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    LRegistryKey key(1, KeyPath(), false);
+    return key.SetValue(String(L"WP"), value) >= 0;
+}
+
+bool Load(Platform::WindowPlacement& placement)
+{
+    LRegistryKey key(1, KeyPath(), false);
+    VariantEx value;
+    if (key.QueryValue(String(L"WP"), value) < 0)
+        return false;
+    std::uint32_t size = 0;
+    const std::uint8_t* data = value.GetData(size);
+    if (!data)
+        return false;
+    return Decode(std::vector<std::uint8_t>(data, data + size), placement);
+}
+
+Platform::Rect FitToScreen(Platform::Rect frame, const Platform::Rect& screen)
+{
+    frame.width = std::min(frame.width, screen.width);
+    frame.height = std::min(frame.height, screen.height);
+    if (frame.x < screen.x)
+        frame.x = screen.x;
+    if (frame.y < screen.y)
+        frame.y = screen.y;
+    if (frame.Right() > screen.Right())
+        frame.x = static_cast<std::int32_t>(std::max<std::int64_t>(screen.x, screen.Right() - frame.width));
+    if (frame.Bottom() > screen.Bottom())
+        frame.y = static_cast<std::int32_t>(std::max<std::int64_t>(screen.y, screen.Bottom() - frame.height));
+    return frame;
+}
+
+} // namespace MainWindowPlacement
+
+// ---- the application object -----------------------------------------------------------------
+
+LApplicationBaseCore::LApplicationBaseCore(const RCPtr<LControlFactory>& factory,
+                                           const RCPtr<LStringTable>& frameworkStrings, const String& commandLine,
+                                           Platform::WindowSystem* system)
+    : LFrameworkApp(factory, frameworkStrings, commandLine.ToNarrow()), m_system(system)
+{
+    m_settings = RCPtr<LIniFileManager>(new LIniFileManager);
+    (void)m_settings->Initialize(String());
+    m_lastTimeMs = Platform::GetTickCount();
+}
+
+LApplicationBaseCore::~LApplicationBaseCore()
+{
+    m_otherWindows.clear();
+    m_mainWindow.reset();
+    if (m_settings)
+        (void)m_settings->CloseAll();
+    m_settings = nullptr;
+}
+
+std::int32_t LApplicationBaseCore::GetCursor(const String& name)
+{
+    // The system's cursors; everything else is the arrow.
+    static const String* const systemCursors[] = {
+        &Cursors::UI_CURSOR_ARROW,     &Cursors::UI_CURSOR_IBEAM,     &Cursors::UI_CURSOR_WAIT,
+        &Cursors::UI_CURSOR_CROSS,     &Cursors::UI_CURSOR_APP_STARTING, &Cursors::UI_CURSOR_HAND,
+        &Cursors::UI_CURSOR_HELP,      &Cursors::UI_CURSOR_NO_DROP,   &Cursors::UI_CURSOR_SIZE_ALL,
+        &Cursors::UI_CURSOR_SIZE_NESW, &Cursors::UI_CURSOR_SIZE_NS,   &Cursors::UI_CURSOR_SIZE_NWSE,
+        &Cursors::UI_CURSOR_SIZE_WE,   &Cursors::UI_CURSOR_UP_ARROW,
+    };
+    if (!m_system)
+        return 0;
+    for (const String* cursor : systemCursors)
+        if (Cursors::IsSameConstant(name, *cursor) || name.Equals(cursor->GetText()))
+            return static_cast<std::int32_t>(m_system->LoadCursor(cursor->ToNarrow().GetText()));
+    return static_cast<std::int32_t>(m_system->LoadCursor("UI_CURSOR_ARROW"));
+}
+
+VXRESULT LApplicationBaseCore::GetSystemFontSpec(String& faceName, float& size, std::int32_t& style)
+{
+    // The desktop's icon-title font has no counterpart here: the framework's own default.
+    faceName = String(L"Arial");
+    size = 9.0f;
+    style = 0;
+    return S_OK;
+}
+
+Rect LApplicationBaseCore::GetWorkArea()
+{
+    if (!m_system)
+        return Rect(0, 0, 1024, 768);
+    const Platform::Rect work = m_system->GetWorkArea();
+    return Rect(work.x, work.y, work.width, work.height);
+}
+
+String LApplicationBaseCore::GetFolder(std::int32_t id)
+{
+    return GetStandardFolder(id, GetProgramFolderName());
+}
+
+double LApplicationBaseCore::GetSecondsSinceStart()
+{
+    // In doubles from the signed difference, so calls 33 ms apart still move the clock.
+    const std::uint32_t now = Platform::GetTickCount();
+    const auto difference = static_cast<std::int32_t>(now - m_lastTimeMs);
+    m_secondsTotal += static_cast<double>(difference) / 1000.0;
+    m_lastTimeMs = now;
+    return m_secondsTotal;
+}
+
+std::int32_t LApplicationBaseCore::GetTimeMs()
+{
+    return static_cast<std::int32_t>(Platform::GetTickCount());
+}
+
+VXRESULT LApplicationBaseCore::GetLocalTime(LocalTime& time)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    time = {local.tm_year + 1900, local.tm_mon + 1, local.tm_wday, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,       static_cast<std::int32_t>(now.tv_nsec / 1000000)};
+    return S_OK;
+}
+
+VXRESULT LApplicationBaseCore::GetKeyState(std::uint32_t virtualKey, bool& pressed, bool& toggled)
+{
+    pressed = m_system && m_system->IsKeyDown(virtualKey);
+    toggled = m_system && m_system->IsKeyToggled(virtualKey);
+    return S_OK;
+}
+
+std::int32_t LApplicationBaseCore::ShowMessageBox(const String& text, const String& caption, std::uint32_t flags)
+{
+    if (!m_system)
+    {
+        std::fprintf(stderr, "%s: %s\n", caption.ToNarrow().GetText(), text.ToNarrow().GetText());
+        return Platform::IDOK;
+    }
+    Platform::Window* owner = nullptr;
+    if (m_mainWindow && !m_mainWindow->IsDestroyed())
+    {
+        RCPtr<LRootWindow> window = GetActiveRootWindow();
+        if (!window && GetRootWindowCount() > 0)
+            window = GetRootWindowAt(0);
+        if (window && window->GetServices())
+            owner = static_cast<Platform::Window*>(window->GetServices()->GetWindowHandle());
+    }
+    return m_system->ShowMessageBox(owner, text.ToNarrow().GetText(), caption.ToNarrow().GetText(), flags);
+}
+
+Point LApplicationBaseCore::GetSystemCursorPos()
+{
+    if (!m_system)
+        return Point();
+    const Platform::Point p = m_system->GetPointerPosition();
+    return Point(p.x, p.y);
+}
+
+std::int32_t LApplicationBaseCore::GetSystemMouseButtons()
+{
+    return m_system ? static_cast<std::int32_t>(m_system->GetPointerButtons()) : 0;
+}
+
+RCPtr<LControl> LApplicationBaseCore::CreateControl(const String& name)
+{
+    const RCPtr<LControlFactory>& factory = GetControlFactory();
+    RCPtr<LControl> control;
+    if (factory)
+        factory->CreateTopLevelControl(name, control);
+    return control;
+}
+
+LApplicationBaseCore::FrameStyle LApplicationBaseCore::GetFrameStyle(const LLayoutDescriptor* layout)
+{
+    FrameStyle style;
+    if (!layout)
+        return style;
+    const SizeLimit* min = layout->MinSize;
+    const SizeLimit* max = layout->MaxSize;
+    const bool noMinimum = min[0].Relative == 0.0f && min[0].Absolute == 0.0 && min[1].Relative == 0.0f &&
+                           min[1].Absolute == 0.0;
+    bool minEqualsMax = true;
+    for (int axis = 0; axis < 2; ++axis)
+        minEqualsMax = minEqualsMax && min[axis].HasControl == max[axis].HasControl &&
+                       min[axis].Control.Equals(max[axis].Control.GetText()) &&
+                       min[axis].Relative == max[axis].Relative && min[axis].Absolute == max[axis].Absolute;
+    const bool allRefer = min[0].HasControl && min[1].HasControl && max[0].HasControl && max[1].HasControl;
+    style.fixed = (!noMinimum && minEqualsMax) || allRefer;
+    style.maximizeBox =
+        !style.fixed && max[0].Absolute == 0.0 && max[1].Absolute == 0.0 && !max[0].HasControl && !max[1].HasControl;
+    return style;
+}
+
+VXRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
+{
+    const RCPtr<LControlFactory>& factory = GetControlFactory();
+    const RCPtr<LControlDescriptor> descriptor =
+        factory ? factory->FindControlDescriptor(GetMainControlName()) : RCPtr<LControlDescriptor>();
+    if (!descriptor)
+        VX_THROW(std::runtime_error, "Null Pointer : Invalid Control Name",
+                 "VX::LApplicationBase<class LApplication>::CreateMainWindow");
+    if (!m_system)
+        return E_FAIL;
+
+    const LLayoutDescriptor* layout = descriptor->GetLayout().Get();
+    const FrameStyle style = GetFrameStyle(layout);
+    Platform::WindowOptions options;
+    options.title = GetCompanyName().ToNarrow().GetText();
+    options.className = GetMainWindowClassName().ToNarrow().GetText();
+    options.instanceName = GetProgramFolderName();
+    options.kind = Platform::WindowKind::Normal;
+    options.minimizeBox = true;
+    options.resizable = !style.fixed;
+    options.maximizeBox = style.maximizeBox;
+    if (layout)
+    {
+        options.rect = {static_cast<std::int32_t>(layout->Position[0].Absolute),
+                        static_cast<std::int32_t>(layout->Position[1].Absolute),
+                        static_cast<std::int32_t>(layout->Size[0].Absolute),
+                        static_cast<std::int32_t>(layout->Size[1].Absolute)};
+        if (!layout->MinSize[0].HasControl && !layout->MinSize[1].HasControl)
+            options.minSize = {static_cast<std::int32_t>(layout->MinSize[0].Absolute),
+                               static_cast<std::int32_t>(layout->MinSize[1].Absolute)};
+        if (!layout->MaxSize[0].HasControl && !layout->MaxSize[1].HasControl)
+            options.maxSize = {static_cast<std::int32_t>(layout->MaxSize[0].Absolute),
+                               static_cast<std::int32_t>(layout->MaxSize[1].Absolute)};
+    }
+
+    LApplicationWindow::Callbacks callbacks;
+    callbacks.onCloseRequest = [] {
+        // The close box of the main window asks the application to end; nothing closes here.
+        if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultCenter())
+            (void)center->PostNew(L"NID_APP_EXIT_REQ");
+    };
+    callbacks.onDestroying = [](LApplicationWindow& window) {
+        (void)MainWindowPlacement::Save(window.GetWindow().GetPlacement());
+    };
+    Platform::WindowStatus status = Platform::WindowStatus::Ok;
+    m_mainWindow = LApplicationWindow::Create(*m_system, options, rendererType, ConstRCPtr<LRenderer>(),
+                                              std::move(callbacks), status);
+    if (!m_mainWindow)
+    {
+        WriteDebugLine(std::string("The main window could not be made: ") + Platform::WindowStatusText(status));
+        return E_FAIL;
+    }
+    (void)AddRootWindow(m_mainWindow->GetRootWindow());
+    RestorePlacement();
+    return S_OK;
+}
+
+void LApplicationBaseCore::RestorePlacement()
+{
+    Platform::Window& window = m_mainWindow->GetWindow();
+    Platform::WindowPlacement placement;
+    if (MainWindowPlacement::Load(placement))
+    {
+        if (placement.show == Platform::ShowCommand::ShowMinimized ||
+            placement.show == Platform::ShowCommand::Minimize ||
+            placement.show == Platform::ShowCommand::ShowMinNoActive)
+            placement.show = Platform::ShowCommand::Restore;
+        window.SetPlacement(placement);
+    }
+    // The client area kept within the screen and within what the root layout accepts.
+    const Platform::Rect screen = m_system->GetScreenRect();
+    const Platform::FrameExtents frame = window.GetFrameExtents();
+    Platform::Rect client = window.GetClientRect();
+    const Platform::Point origin = window.ClientToScreen({0, 0});
+    Platform::Rect outer{origin.x - frame.left, origin.y - frame.top, client.width + frame.left + frame.right,
+                         client.height + frame.top + frame.bottom};
+    outer = MainWindowPlacement::FitToScreen(outer, screen);
+    Point size(outer.width - frame.left - frame.right, outer.height - frame.top - frame.bottom);
+    (void)m_mainWindow->GetRootWindow()->ConstrainWindowSize(size);
+    outer = MainWindowPlacement::FitToScreen(
+        {outer.x, outer.y, size.x + frame.left + frame.right, size.y + frame.top + frame.bottom}, screen);
+    window.SetClientRect({outer.x + frame.left, outer.y + frame.top, size.x, size.y});
+}
+
+std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& control, bool modeless,
+                                                    bool systemMenu, bool minimize, bool maximize)
+{
+    if (!control || !m_system)
+        return E_FAIL;
+    const RCPtr<LControlDescriptor>& descriptor = control->GetDescriptor();
+    if (!descriptor)
+        VX_THROW(std::runtime_error, "Null Pointer : Control descriptor is null",
+                 "VX::LApplicationBase<class LApplication>::CreateRootWindow");
+    RCPtr<LRootWindow> owner = GetActiveRootWindow();
+    if (!owner && GetRootWindowCount() > 0)
+        owner = GetRootWindowAt(0);
+    if (!owner || !owner->GetServices())
+        return E_FAIL;
+    const FrameStyle style = GetFrameStyle(descriptor->GetLayout().Get());
+
+    Point position(static_cast<std::int32_t>(control->GetPosition().x),
+                   static_cast<std::int32_t>(control->GetPosition().y));
+    owner->GetServices()->ClientToScreen(position);
+    Platform::WindowOptions options;
+    options.title = control->GetText().ToNarrow().GetText();
+    options.kind = Platform::WindowKind::Dialog;
+    options.owner = modeless ? nullptr : static_cast<Platform::Window*>(owner->GetServices()->GetWindowHandle());
+    options.modal = !modeless;
+    options.closeBox = systemMenu || minimize || maximize;
+    options.minimizeBox = minimize;
+    options.maximizeBox = maximize;
+    options.resizable = !style.fixed;
+    const Rect work = GetWorkArea();
+    Platform::Rect rect{position.x, position.y, std::max(1, static_cast<std::int32_t>(control->GetSize().x)),
+                        std::max(1, static_cast<std::int32_t>(control->GetSize().y))};
+    rect = MainWindowPlacement::FitToScreen(rect, {work.x, work.y, work.width, work.height});
+    options.rect = rect;
+
+    const std::uint32_t before = GetRootWindowCount();
+    Platform::WindowStatus status = Platform::WindowStatus::Ok;
+    std::unique_ptr<LApplicationWindow> window =
+        LApplicationWindow::Create(*m_system, options, 0, owner->GetRenderer(), {}, status);
+    if (!window)
+        return E_FAIL;
+    const std::int32_t index = AddRootWindow(window->GetRootWindow());
+    if (GetRootWindowCount() != before + 1)
+        return E_FAIL;
+    (void)window->GetRootWindow()->SetRootControl(control);
+    m_otherWindows.push_back(std::move(window));
+    return index;
+}
+
+std::int32_t LApplicationBaseCore::RunModal(const ConstRCPtr<LControl>& control, bool systemMenu)
+{
+    const std::int32_t index = CreateRootWindow(control, false, systemMenu, false, false);
+    if (index < 0)
+        return E_FAIL;
+    LApplicationWindow* window = m_otherWindows.back().get();
+    const std::int32_t result = window->RunModal();
+    window->Destroy();
+    std::erase_if(m_otherWindows, [window](const std::unique_ptr<LApplicationWindow>& w) { return w.get() == window; });
+    return result;
+}
+
+std::int32_t LApplicationBaseCore::OpenRootWindow(const ConstRCPtr<LControl>& control, bool systemMenu,
+                                                  bool minimize, bool maximize)
+{
+    const std::int32_t index = CreateRootWindow(control, true, systemMenu, minimize, maximize);
+    if (index >= 0)
+        m_otherWindows.back()->Show(static_cast<std::int32_t>(Platform::ShowCommand::Show));
+    return index;
+}
+
+VXRESULT LApplicationBaseCore::RunApplicationStartup()
+{
+    SetMainWindowClassName(String(L"Kestrel2ProgramEditorMainWindowClass"));
+    if (LFrameworkApp::RunApplicationStartup() < 0)
+        return E_FAIL;
+    (void)RegisterNotification(LNotificationCenterManager::GetDefaultCenter(), L"NID_APP_EXIT_REQ");
+    const KeyCode altF4 = KeyCode::Parse(String(L"Alt+VKEY_F4"));
+    if (GetHotKeyManager() && GetHotKeyManager()->FindHotKey(altF4).IsEmpty())
+        (void)GetHotKeyManager()->AddHotKey(altF4, String(L"NID_APP_EXIT_REQ"));
+    return S_OK;
+}
+
+std::int32_t LApplicationBaseCore::RunMessageLoop()
+{
+    return m_system ? m_system->Run() : 0;
+}
+
+VXRESULT LApplicationBaseCore::Shutdown()
+{
+    return LFrameworkApp::Shutdown();
+}
+
+VXRESULT LApplicationBaseCore::OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                                              const RCPtr<LNotification>& notification)
+{
+    if (!notification || !GetNotificationName(notification->GetIdentifier()).Equals(L"NID_APP_EXIT_REQ"))
+        return LFrameworkApp::OnNotification(sender, notification);
+    if (!CanExit())
+        return S_OK;
+    (void)LFrameworkApp::OnNotification(sender, notification);
+    if (m_system)
+    {
+        // The window closes (and leaves its placement) before the quit ends the loop.
+        if (m_mainWindow)
+            m_system->Post([this] {
+                if (m_mainWindow)
+                    m_mainWindow->Destroy();
+            });
+        m_system->Quit(0);
+    }
+    return S_OK;
+}
+
+} // namespace VX

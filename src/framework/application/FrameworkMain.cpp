@@ -1,0 +1,237 @@
+#include "framework/application/FrameworkMain.h"
+
+#include "framework/core/DebugStream.h"
+#include "framework/core/Exception.h"
+#include "framework/core/NotificationCenter.h"
+#include "framework/skin/UserLanguage.h"
+#include "framework/window/WindowTransfers.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowSystem.h"
+
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace VX
+{
+
+namespace
+{
+
+RCPtr<LApplicationBaseCore>& Instance()
+{
+    static RCPtr<LApplicationBaseCore> instance;
+    return instance;
+}
+
+constexpr const wchar_t* kDefaultStartupError =
+    L"The application encountered problems during startup and will now close.";
+
+// A failure that has already been shown (or needs no message).
+struct QuietEnd
+{
+};
+
+void ShowStartupError(Platform::WindowSystem* system, const LStringTable* strings, const std::string& detail)
+{
+    String text;
+    String caption;
+    GetStartupErrorTexts(strings, text, caption);
+    if (!detail.empty())
+        WriteDebugLine("Start-up failed: " + detail);
+    if (system)
+    {
+        try
+        {
+            if (system->ShowMessageBox(nullptr, text.ToNarrow().GetText(), caption.ToNarrow().GetText(),
+                                       Platform::MB_ICONERROR) != 0)
+                return;
+        }
+        catch (const std::exception& error)
+        {
+            WriteDebugLine(std::string("The start-up error could not be shown: ") + error.what());
+        }
+    }
+    std::fprintf(stderr, "%s: %s%s%s\n", caption.ToNarrow().GetText(), text.ToNarrow().GetText(),
+                 detail.empty() ? "" : " ", detail.empty() ? "" : ("(" + detail + ")").c_str());
+}
+
+std::string UpperCased(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+RCPtr<LApplicationBaseCore> GetApplicationInstance()
+{
+    return Instance();
+}
+
+void GetStartupErrorTexts(const LStringTable* frameworkStrings, String& text, String& caption)
+{
+    text = String(kDefaultStartupError);
+    caption = String(L"Error");
+    if (frameworkStrings)
+    {
+        (void)frameworkStrings->GetString(String(L"STARTUP_ERROR"), text);
+        (void)frameworkStrings->GetString(String(L"STARTUP_ERROR_CAPTION"), caption);
+    }
+}
+
+int RunFrameworkApplication(const FrameworkEntryOptions& options, const ApplicationMaker& make, EntryOutcome* outcome)
+{
+    if (outcome)
+        *outcome = EntryOutcome::Failed;
+    const std::int32_t lcid = options.lcid == -1 ? (GetUserLcid() & 0xFFFF) : options.lcid;
+    const std::string joined = Platform::JoinCommandLine(options.arguments);
+    const String commandLine(joined.c_str());
+
+    std::unique_ptr<Platform::WindowSystem> system;
+    RCPtr<LControlFactory> factory;
+    RCPtr<LStringTable> frameworkStrings;
+    std::unique_ptr<Platform::SingleInstance> instance;
+    RCPtr<LApplicationBaseCore> application;
+    int status = 1;
+
+    try
+    {
+        // ---- initialising
+        Platform::WindowStatus windowStatus = Platform::WindowStatus::Ok;
+        system = Platform::WindowSystem::Open(windowStatus);
+        if (!system)
+            throw std::runtime_error(std::string("no display: ") + Platform::WindowStatusText(windowStatus));
+
+        factory = RCPtr<LControlFactory>(new LControlFactory(Version::GetProductName()));
+        LControlFactory::SetInstance(factory);
+        const VXRESULT loaded = factory->LoadStringTablesAndSkins(GetStandardFolder(1, {}), lcid);
+        frameworkStrings = factory->GetFrameworkStringTable();
+        if (loaded < 0)
+            ThrowIfFailed(loaded, "VX::MFCFrameworkApp<class LApplication>::InitApplication",
+                          "Application/ApplicationBaseWin", 169);
+
+        SetMainWindowClassName(String(L"Kestrel2ProgramEditorMainWindowClass"));
+        instance = Platform::SingleInstance::Acquire(
+            (GetMainWindowClassName() + String(L"Prevent")).ToNarrow().GetText(), options.runtimeFolder);
+        if (instance && !instance->IsFirst())
+        {
+            const Platform::ForwardResult forwarded = instance->Forward(
+                Platform::MakeForwardedCommandLine(joined), options.forwardTimeoutMs);
+            if (forwarded == Platform::ForwardResult::Delivered)
+            {
+                status = 0;
+                if (outcome)
+                    *outcome = EntryOutcome::HandedOver;
+                throw QuietEnd{};
+            }
+            if (forwarded == Platform::ForwardResult::Failed)
+                throw std::runtime_error("the running instance did not take the command line");
+            // Nobody listens yet: this process runs as a normal instance.
+        }
+
+        // ---- instance
+        ApplyDebugConsoleSwitch(UpperCased(joined));
+
+        // ---- run
+        application = make(factory, frameworkStrings, commandLine, system.get());
+        if (!application)
+            throw std::runtime_error("no application object");
+        application->SetLCID(lcid);
+        Instance() = application;
+        (void)application->ProcessCommandLine(commandLine);
+
+        const VXRESULT started = application->RunApplicationStartup();
+        if (started < 0)
+        {
+            if (IsQuietStartupCode(started))
+                throw QuietEnd{};
+            ThrowIfFailed(started, "VX::MFCFrameworkApp<class LApplication>::Run", "Application/ApplicationBaseWin",
+                          380);
+        }
+        // What the start-up chain stored is on disk even if the program is killed later.
+        (void)application->SaveUserSettings();
+        (void)application->ProcessCommandLineAfterStartup(commandLine);
+
+        ThrowIfFailed(application->CreateMainWindow(application->GetRendererType()),
+                      "VX::MFCFrameworkApp<class LApplication>::Run", "Application/ApplicationBaseWin", 361);
+        LApplicationWindow* main = application->GetMainWindow();
+        ThrowIfFailed(main ? main->GetRootWindow()->CreateRootControl(application->GetMainControlName()) : E_FAIL,
+                      "VX::MFCFrameworkApp<class LApplication>::Run", "Application/ApplicationBaseWin", 362);
+
+        if (instance && instance->IsFirst())
+        {
+            Platform::Window* window = &main->GetWindow();
+            LApplicationBaseCore* raw = application.Get();
+            (void)instance->Listen(*system, *window, [window, raw](const Platform::CopyData& data) {
+                const std::optional<String> text = ForwardedCommandLine(data);
+                if (!text)
+                    return;
+                WriteDebugLine("Command line from a later instance: " + std::string(text->ToNarrow().GetText()));
+                // Not while a modal loop of the program runs.
+                if (window->IsEnabled())
+                    (void)raw->ProcessForwardedCommandLine(*text);
+            });
+        }
+
+        system->SetIdleHandler([](int count) {
+            const RCPtr<LApplicationBaseCore> running = Instance();
+            if (!running || running->IsExiting())
+                return false;
+            return running->ProcessIdle(count == 0) && count < 2;
+        });
+        (void)system->CatchTerminationSignals([] {
+            if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultCenter())
+                (void)center->PostNew(L"NID_APP_EXIT_REQ");
+        });
+
+        main->Show(static_cast<std::int32_t>(Platform::ShowCommand::Show));
+        (void)main->Update();
+        (void)application->Run();
+        status = 0;
+        if (outcome)
+            *outcome = EntryOutcome::Ran;
+    }
+    catch (const QuietEnd&)
+    {
+    }
+    catch (const std::exception& error)
+    {
+        status = 1;
+        ShowStartupError(system.get(), frameworkStrings.Get(), error.what());
+    }
+    catch (...)
+    {
+        status = 1;
+        ShowStartupError(system.get(), frameworkStrings.Get(), "unknown exception");
+    }
+
+    // ---- teardown: the application goes while the notification system still exists.
+    if (application)
+    {
+        try
+        {
+            (void)application->Shutdown();
+        }
+        catch (const std::exception& error)
+        {
+            WriteDebugLine(std::string("Shutdown failed: ") + error.what());
+        }
+    }
+    if (instance)
+        instance->StopListening();
+    if (system)
+        system->SetIdleHandler(nullptr);
+    Instance() = nullptr;
+    application = nullptr;
+    LControlFactory::SetInstance(nullptr);
+    frameworkStrings = nullptr;
+    factory = nullptr;
+    instance.reset();
+    system.reset();
+    return status;
+}
+
+} // namespace VX

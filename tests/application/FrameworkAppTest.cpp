@@ -1,0 +1,450 @@
+// The program's life cycle on the in-process display: the start-up chain, the idle hook, the
+// exit request, a later instance handing over its command line, start-up failures and teardown.
+#include "framework/application/FrameworkMain.h"
+#include "framework/core/File.h"
+#include "framework/core/Notification.h"
+#include "framework/core/NotificationCenter.h"
+#include "framework/core/NotificationDistributor.h"
+#include "platform/Files.h"
+#include "platform/RegistryStore.h"
+#include "platform/Resources.h"
+#include "platform/testing/FakeDisplay.h"
+#include "platform/testing/MemoryRegistryStore.h"
+#include "platform/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using VX::Platform::Testing::FakeDisplay;
+using VX::Platform::Testing::TempFolder;
+
+const char* const kAppStrings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Vexar_StringTable_Definitions>
+  <Application Name="PresetEditor">
+    <StringTable ID="|PresetEditor">
+      <String ID="GHK.NID_EDIT_DELETE_REQ"><Locale LCID="0x0009">VKEY_DELETE</Locale></String>
+      <String ID="GHK_WIN.NID_EDIT_COPY_REQ"><Locale LCID="0x0009">Ctrl+VKEY_C</Locale></String>
+    </StringTable>
+  </Application>
+</Vexar_StringTable_Definitions>)";
+
+const char* const kFrameworkStrings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Vexar_StringTable_Definitions>
+  <StringTable ID="Framework">
+    <String ID="STARTUP_ERROR"><Locale LCID="0x0009">Test start-up failed.</Locale></String>
+    <String ID="STARTUP_ERROR_CAPTION"><Locale LCID="0x0009">Test Error</Locale></String>
+  </StringTable>
+</Vexar_StringTable_Definitions>)";
+
+std::string SkinDocument(int skins)
+{
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root><Application Name="PresetEditor"><Skins>)";
+    for (int i = 0; i < skins; ++i)
+        text += "<Skin Name=\"Skin" + std::to_string(i) +
+                R"(" FontSize="9"><SubControl Class="Framework.Panel" Name="mainControl" XPositionAbs="40"
+                YPositionAbs="30" XSizeAbs="400" YSizeAbs="300" XMinSizeAbs="200" YMinSizeAbs="100"
+                XMaxSizeAbs="1280" YMaxSizeAbs="550"/></Skin>)";
+    return text + "</Skins></Application></Root>";
+}
+
+std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+// Hooks the test sets per case.
+struct Hooks
+{
+    std::function<void()> afterStartup;
+    std::function<void(const VX::String&)> forwarded;
+    bool throwInStartup = false;
+};
+Hooks& CurrentHooks()
+{
+    static Hooks hooks;
+    return hooks;
+}
+
+class TestApp : public VX::LApplicationBase<TestApp>
+{
+public:
+    TestApp(const VX::RCPtr<VX::LControlFactory>& factory, const VX::RCPtr<VX::LStringTable>& strings,
+            const VX::String& commandLine, VX::Platform::WindowSystem* system)
+        : LApplicationBase(factory, strings, commandLine, system)
+    {
+    }
+    ~TestApp() override { Journal().push_back("destroyed"); }
+
+    VX::String GetSettingsVersion() override { return VX::String(L"1_0_0"); }
+    VX::String GetMainControlName() override { return VX::String(L"mainControl"); }
+    std::int32_t GetRendererType() override { return 1; }
+    std::string GetProgramFolderName() override { return "vx-app-test"; }
+
+    VX::IniFileHandle GetSettingsFile(std::int32_t kind) override
+    {
+        if (kind != 1)
+            return 0;
+        if (m_user == 0)
+            (void)GetIniFileManager()->Open(GetFolder(3) + VX::String(L"/UserSettings.ini"), GetSettingsVersion(),
+                                            GetProductName(), m_user);
+        return m_user;
+    }
+
+    VXRESULT ProcessCommandLine(const VX::String&) override
+    {
+        Journal().push_back("command line");
+        return S_OK;
+    }
+    VXRESULT RunApplicationStartup() override
+    {
+        Journal().push_back("start-up");
+        if (CurrentHooks().throwInStartup)
+            throw std::runtime_error("broken start-up");
+        const VXRESULT result = LApplicationBase::RunApplicationStartup();
+        registeredClasses = GetControlFactory()->GetRegisteredClassCount();
+        Journal().push_back("classes " + std::to_string(registeredClasses));
+        if (CurrentHooks().afterStartup)
+            CurrentHooks().afterStartup();
+        return result;
+    }
+    VXRESULT CreateMainWindow(std::int32_t type) override
+    {
+        Journal().push_back("main window");
+        return LApplicationBase::CreateMainWindow(type);
+    }
+    void OnRunStarting() override { Journal().push_back("run"); }
+    VXRESULT ProcessForwardedCommandLine(const VX::String& text) override
+    {
+        Journal().push_back("forwarded");
+        if (CurrentHooks().forwarded)
+            CurrentHooks().forwarded(text);
+        return S_OK;
+    }
+    VXRESULT Shutdown() override
+    {
+        Journal().push_back("shutdown");
+        return LApplicationBase::Shutdown();
+    }
+
+    std::uint32_t registeredClasses = 0;
+
+private:
+    VX::IniFileHandle m_user = 0;
+};
+
+VX::ApplicationMaker MakeTestApp()
+{
+    return [](const VX::RCPtr<VX::LControlFactory>& factory, const VX::RCPtr<VX::LStringTable>& strings,
+              const VX::String& commandLine, VX::Platform::WindowSystem* system) {
+        return VX::RCPtr<VX::LApplicationBaseCore>(new TestApp(factory, strings, commandLine, system));
+    };
+}
+
+void PostExitRequest()
+{
+    (void)VX::LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A receiver that writes what it hears into the journal and calls back.
+class Listener : public VX::LNotificationClient
+{
+public:
+    std::function<void(const VX::String&)> heard;
+    VXRESULT OnNotification(const VX::RCPtr<VX::LNotificationDistributor>&,
+                            const VX::RCPtr<VX::LNotification>& notification) override
+    {
+        if (heard)
+            heard(VX::GetNotificationName(notification->GetIdentifier()));
+        return S_OK;
+    }
+};
+
+class FrameworkApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Journal().clear();
+        CurrentHooks() = Hooks();
+        m_oldConfig = Getenv("XDG_CONFIG_HOME");
+        ::setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+        VX::Version::SetProgramValues({VX::String(L"Brightwave"), VX::String(L"Test Editor"), VX::String(L"1.1.0"),
+                                       VX::String()});
+        VX::Platform::SetRegistryStore(VX::Platform::Testing::CreateMemoryRegistryStore());
+        m_display.InstallAsFactory();
+        m_resources.push_back(VX::Platform::RegisterResource("VXXML", "APP_STRINGS", kAppStrings));
+        m_resources.push_back(VX::Platform::RegisterResource("VXXML", "FRAMEWORK_STRINGS", kFrameworkStrings));
+        SetSkins(2);
+        m_options.arguments = {"/opt/test/editor", "--open", "my file.kestrel2"};
+        m_options.lcid = 0x0409;
+        m_options.runtimeFolder = m_runtime.Path();
+    }
+
+    void TearDown() override
+    {
+        VX::Platform::SetRegistryStore(nullptr);
+        if (m_oldConfig.empty())
+            ::unsetenv("XDG_CONFIG_HOME");
+        else
+            ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
+    }
+
+    static std::string Getenv(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    }
+
+    void SetSkins(int count) { m_skins = VX::Platform::RegisterResource("VXXML", "APP_SKINS", SkinDocument(count)); }
+
+    std::string SettingsPath() const { return m_config.Path() + "/vx-app-test/UserSettings.ini"; }
+
+    int Run(VX::EntryOutcome* outcome = nullptr) { return VX::RunFrameworkApplication(m_options, MakeTestApp(), outcome); }
+
+    TempFolder m_config;
+    TempFolder m_runtime;
+    std::string m_oldConfig;
+    FakeDisplay m_display;
+    std::vector<VX::Platform::ResourceRegistration> m_resources;
+    VX::Platform::ResourceRegistration m_skins = VX::Platform::RegisterResource("VXXML", "UNUSED", "");
+    VX::FrameworkEntryOptions m_options;
+};
+
+TEST_F(FrameworkApp, starts_in_order_runs_until_the_exit_request_and_leaves_settings_and_placement)
+{
+    std::uint32_t classes = 0;
+    std::string title;
+    VX::Platform::Rect client;
+    CurrentHooks().afterStartup = [&] {
+        // The main window does not exist yet; the exit request comes once the loop runs.
+        m_display.Then();
+        m_display.Call([&] {
+            const auto running = VX::GetApplicationInstance();
+            classes = static_cast<TestApp&>(*running).registeredClasses;
+            const VX::Platform::Testing::FakeWindow* window =
+                m_display.FindWindow(running->GetMainWindow()->GetWindow().GetId());
+            ASSERT_NE(window, nullptr);
+            title = window->options.title;
+            client = window->clientRect;
+            EXPECT_TRUE(window->visible);
+            EXPECT_EQ(window->options.className, "Kestrel2ProgramEditorMainWindowClass");
+            EXPECT_FALSE(window->presented.empty()) << "the first frame was painted before the loop";
+            // Global hot keys were read from the "GHK." entries only.
+            EXPECT_FALSE(running->GetHotKeyManager()->HasHotKey(VX::String(L"NID_EDIT_COPY_REQ")));
+            EXPECT_TRUE(running->GetHotKeyManager()->HasHotKey(VX::String(L"NID_EDIT_DELETE_REQ")));
+            EXPECT_TRUE(running->GetHotKeyManager()->HasHotKey(VX::String(L"NID_APP_EXIT_REQ")));
+            PostExitRequest();
+        });
+    };
+    VX::EntryOutcome outcome{};
+    EXPECT_EQ(Run(&outcome), 0);
+    EXPECT_EQ(outcome, VX::EntryOutcome::Ran);
+    EXPECT_EQ(classes, 40u);
+    EXPECT_EQ(title, "Brightwave");
+    EXPECT_EQ(client.width, 400);
+    EXPECT_EQ(client.height, 300);
+    const std::vector<std::string> expected = {"command line", "start-up", "classes 40", "main window",
+                                               "run",          "shutdown", "destroyed"};
+    EXPECT_EQ(Journal(), expected);
+
+    const std::string settings = ReadFile(SettingsPath());
+    EXPECT_NE(settings.find("<key>CurrentSkinIndex</key>"), std::string::npos) << settings;
+    VX::Platform::WindowPlacement placement;
+    ASSERT_TRUE(VX::MainWindowPlacement::Load(placement)) << "the main window left its placement";
+    EXPECT_EQ(placement.normal.width, 400);
+}
+
+TEST_F(FrameworkApp, a_stored_skin_index_past_the_skins_is_clamped_and_set_skin_refuses_indexes_outside)
+{
+    ASSERT_EQ(VX::File::EnsureDirectory(VX::String((m_config.Path() + "/vx-app-test").c_str())) >= 0, true);
+    {
+        std::ofstream out(SettingsPath());
+        out << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Application</key><string>Test</string>
+<key>1_0_0</key><dict><key>CurrentSkinIndex</key><integer>7</integer></dict></dict></plist>)";
+    }
+    std::int32_t applied = -1;
+    VXRESULT outside = 0, negative = 0;
+    CurrentHooks().afterStartup = [&] {
+        const auto running = VX::GetApplicationInstance();
+        applied = running->GetControlFactory()->GetCurrentSkinIndex();
+        outside = running->SetSkin(2);
+        negative = running->SetSkin(-1);
+        EXPECT_EQ(running->GetControlFactory()->GetCurrentSkinIndex(), 1) << "a refused index changes nothing";
+        PostExitRequest();
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(outside, E_INVALIDARG);
+    EXPECT_EQ(negative, E_INVALIDARG);
+    EXPECT_NE(ReadFile(SettingsPath()).find("<integer>1</integer>"), std::string::npos);
+}
+
+TEST_F(FrameworkApp, idle_periods_run_at_most_three_passes_and_only_the_first_sends_idle)
+{
+    const VX::RCPtr<Listener> listener(new Listener);
+    int work = 0;
+    listener->heard = [&](const VX::String& name) {
+        if (name.Equals(L"NID_IDLE"))
+        {
+            Journal().push_back("I");
+            return;
+        }
+        Journal().push_back("W");
+        // Every pass leaves work behind: the period ends only by its count.
+        if (++work < 8)
+            (void)VX::LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_TEST_WORK");
+        else
+            PostExitRequest();
+    };
+    CurrentHooks().afterStartup = [&] {
+        const auto center = VX::LNotificationCenterManager::GetDefaultCenter();
+        listener->RegisterNotification(center, L"NID_TEST_WORK");
+        listener->RegisterNotification(center, L"NID_IDLE");
+        (void)center->PostNew(L"NID_TEST_WORK");
+        Journal().clear();
+    };
+    EXPECT_EQ(Run(), 0);
+    listener->UnregisterAll();
+    std::string pattern;
+    for (const std::string& entry : Journal())
+        if (entry == "W" || entry == "I")
+            pattern += entry;
+    // Run's own pass first, then idle periods of three passes: W I | W I W W | W I W W ...
+    EXPECT_EQ(pattern.substr(0, 10), "WIWIWWWIWW") << pattern;
+}
+
+TEST_F(FrameworkApp, a_later_instance_hands_its_command_line_to_the_first_and_exits_zero)
+{
+    m_display.AllowRealWaits(5000);
+    pid_t child = -1;
+    VX::String received;
+    CurrentHooks().afterStartup = [&] {
+        m_display.Then();
+        m_display.Call([&] {
+            child = ::fork();
+            if (child == 0)
+            {
+                VX::FrameworkEntryOptions second = m_options;
+                second.arguments = {"/opt/test/editor", "second café.kestrel2"};
+                VX::EntryOutcome outcome{};
+                const int status = VX::RunFrameworkApplication(second, MakeTestApp(), &outcome);
+                ::_exit(outcome == VX::EntryOutcome::HandedOver ? status : 99);
+            }
+        });
+    };
+    CurrentHooks().forwarded = [&](const VX::String& text) {
+        received = text;
+        PostExitRequest();
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_STREQ(received.ToNarrow().GetText(), "/opt/test/editor \"second café.kestrel2\"");
+}
+
+TEST_F(FrameworkApp, start_up_failures_end_with_status_one_after_the_error_box_and_release_the_application)
+{
+    struct Case
+    {
+        const char* what;
+        int skins;
+        bool throwInStartup;
+    } cases[] = {{"no skins", 0, false}, {"an exception", 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Journal().clear();
+        SetSkins(c.skins);
+        CurrentHooks().throwInStartup = c.throwInStartup;
+        const std::size_t boxes = m_display.GetMessageBoxes().size();
+        m_display.AnswerMessageBoxes({1});
+        VX::EntryOutcome outcome{};
+        EXPECT_EQ(Run(&outcome), 1);
+        EXPECT_EQ(outcome, VX::EntryOutcome::Failed);
+        ASSERT_EQ(m_display.GetMessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(m_display.GetMessageBoxes().back().text, "Test start-up failed.");
+        EXPECT_EQ(m_display.GetMessageBoxes().back().caption, "Test Error");
+        ASSERT_FALSE(Journal().empty());
+        EXPECT_EQ(Journal().back(), "destroyed");
+        EXPECT_EQ(VX::GetApplicationInstance(), nullptr);
+    }
+}
+
+TEST_F(FrameworkApp, without_a_display_the_start_up_error_goes_to_standard_error)
+{
+    m_display.FailOpen(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(), 1);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("The application encountered problems during startup and will now close."),
+              std::string::npos)
+        << error;
+}
+
+TEST(FrameworkAppParts, folders_placement_records_and_the_cursor_constants)
+{
+    EXPECT_TRUE(VX::GetStandardFolder(1, "x").Equals(L"::"));
+    EXPECT_THROW(VX::GetStandardFolder(7, "x"), std::out_of_range);
+    try
+    {
+        (void)VX::GetStandardFolder(7, "x");
+    }
+    catch (const std::out_of_range& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("Unknown Path ID."), std::string::npos);
+    }
+
+    VX::Platform::WindowPlacement in{VX::Platform::ShowCommand::ShowMaximized, {10, 20, 640, 480}};
+    std::vector<std::uint8_t> bytes = VX::MainWindowPlacement::Encode(in);
+    ASSERT_EQ(bytes.size(), 44u);
+    VX::Platform::WindowPlacement out;
+    ASSERT_TRUE(VX::MainWindowPlacement::Decode(bytes, out));
+    EXPECT_EQ(out.show, in.show);
+    EXPECT_EQ(out.normal, in.normal);
+    bytes.pop_back();
+    EXPECT_FALSE(VX::MainWindowPlacement::Decode(bytes, out)) << "another length";
+    bytes = VX::MainWindowPlacement::Encode({VX::Platform::ShowCommand::ShowNormal, {10, 20, 0, 480}});
+    EXPECT_FALSE(VX::MainWindowPlacement::Decode(bytes, out)) << "an empty rectangle";
+
+    const VX::Platform::Rect screen{0, 0, 1024, 768};
+    struct Fit
+    {
+        VX::Platform::Rect in, out;
+    } fits[] = {{{-30, 10, 300, 200}, {0, 10, 300, 200}},
+                {{900, 700, 300, 200}, {724, 568, 300, 200}},
+                {{50, 50, 2000, 900}, {0, 0, 1024, 768}}};
+    for (const Fit& f : fits)
+        EXPECT_EQ(VX::MainWindowPlacement::FitToScreen(f.in, screen), f.out);
+
+    const VX::String copy = VX::Cursors::UI_CURSOR_DROP_MOVE;
+    EXPECT_TRUE(VX::Cursors::IsSameConstant(copy, VX::Cursors::UI_CURSOR_DROP_MOVE));
+    EXPECT_FALSE(VX::Cursors::IsSameConstant(VX::String(L"UI_CURSOR_DROP_MOVE"), VX::Cursors::UI_CURSOR_DROP_MOVE));
+}
+
+} // namespace
