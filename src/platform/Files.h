@@ -79,8 +79,6 @@ std::vector<std::string> GetSystemConfigFolders();
 // The user's documents: XDG_DOCUMENTS_DIR of the user's folder list, else ~/Documents when it
 // exists, else the home folder.
 std::string GetDocumentsFolder();
-// The folder of the running program; empty when it cannot be read.
-std::string GetExecutableFolder();
 // The folders the system and the user install fonts in, the user's first: $XDG_DATA_HOME/fonts,
 // ~/.fonts, /usr/local/share/fonts, /usr/share/fonts. Some may not exist.
 std::vector<std::string> GetFontFolders();

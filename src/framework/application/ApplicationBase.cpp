@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/SharedLibrary.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
@@ -94,7 +95,13 @@ String GetStandardFolder(std::int32_t id, const std::string& programFolderName)
 {
     switch (id)
     {
-    case 0: return String(Platform::GetExecutableFolder().c_str());
+    case 0:
+    {
+        std::string folder = Platform::GetExecutableFolder();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return String(folder.c_str());
+    }
     case 1: return String(L"::");
     case 2:
     {

@@ -311,15 +311,4 @@ std::string GetDocumentsFolder()
     return GetPathKind(documents) == PathKind::Folder ? documents : home;
 }
 
-std::string GetExecutableFolder()
-{
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    std::string path(buffer, static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 } // namespace VX::Platform
