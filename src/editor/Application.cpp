@@ -60,14 +60,28 @@ LFrameworkApp::ControlClass g_editorClasses[] = {
 
 } // namespace
 
+static void FillBuiltEditorClasses()
+{
+    static const bool filled = [] {
+        for (LFrameworkApp::ControlClass& entry : g_editorClasses)
+            if (entry.create == kPlaceholder)
+                if (const ControlCreateFunction built = FindBuiltControlClass(entry.name))
+                    entry.create = built;
+        return true;
+    }();
+    (void)filled;
+}
+
 const LFrameworkApp::ControlClass* LApplication::GetEditorControlClasses(std::size_t& count)
 {
+    FillBuiltEditorClasses();
     count = std::size(g_editorClasses);
     return g_editorClasses;
 }
 
 bool LApplication::SetEditorControlClass(const wchar_t* name, ControlCreateFunction create)
 {
+    FillBuiltEditorClasses();
     for (ControlClass& entry : g_editorClasses)
         if (String(entry.name).Equals(name))
         {
@@ -167,6 +181,7 @@ VXRESULT LApplication::RunApplicationStartup()
     if (hotKeys < 0)
         return hotKeys;
 
+    FillBuiltEditorClasses();
     for (const ControlClass& entry : g_editorClasses)
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 

@@ -234,10 +234,13 @@ LApplicationBaseCore::LApplicationBaseCore(const RCPtr<LControlFactory>& factory
     m_settings = RCPtr<LIniFileManager>(new LIniFileManager);
     (void)m_settings->Initialize(String());
     m_lastTimeMs = Platform::GetTickCount();
+    m_previousRunner = ModalRunner::Install(this);
 }
 
 LApplicationBaseCore::~LApplicationBaseCore()
 {
+    if (ModalRunner::Get() == this)
+        ModalRunner::Install(m_previousRunner);
     m_otherWindows.clear();
     m_mainWindow.reset();
     if (m_settings)

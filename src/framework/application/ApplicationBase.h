@@ -6,6 +6,7 @@
 #include "framework/application/ApplicationWindow.h"
 #include "framework/application/FrameworkApp.h"
 #include "framework/application/IniFileManager.h"
+#include "framework/controlbase/LDialog.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,7 +58,7 @@ bool Load(Platform::WindowPlacement& placement);
 Platform::Rect FitToScreen(Platform::Rect frame, const Platform::Rect& screen);
 } // namespace MainWindowPlacement
 
-class LApplicationBaseCore : public LFrameworkApp
+class LApplicationBaseCore : public LFrameworkApp, public IModalRunner
 {
 public:
     ~LApplicationBaseCore() override;
@@ -91,6 +92,8 @@ public:
     // ---- controls and windows
     RCPtr<LControl> CreateControl(const String& name) override;
     std::int32_t RunModal(const ConstRCPtr<LControl>& control, bool systemMenu) override;
+    // The dialogs' modal runner: a modal root window with a system menu.
+    std::int32_t RunModal(const ConstRCPtr<LControl>& control) override { return RunModal(control, true); }
     std::int32_t OpenRootWindow(const ConstRCPtr<LControl>& control, bool systemMenu, bool minimize,
                                 bool maximize) override;
     VXRESULT CreateMainWindow(std::int32_t rendererType) override;
@@ -132,6 +135,7 @@ private:
     double m_secondsTotal = 0.0;
     RCPtr<LIniFileManager> m_settings;
     std::int32_t m_lcid = 0x0409;
+    IModalRunner* m_previousRunner = nullptr;
 };
 
 template <class T>

@@ -1,7 +1,9 @@
 #include "framework/application/FrameworkApp.h"
 
+#include "framework/controlbase/ControlBaseClasses.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/controls/Clipboard.h"
+#include "framework/controls/StandardControlClasses.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Notification.h"
@@ -113,16 +115,59 @@ LFrameworkApp::ControlClass g_frameworkClasses[] = {
 constexpr const wchar_t* kExitRequest = L"NID_APP_EXIT_REQ";
 constexpr const wchar_t* kSkinIndexKey = L"CurrentSkinIndex";
 
+
+ControlCreateFunction FindBuiltClass(const wchar_t* name)
+{
+    std::size_t count = 0;
+    const ControlBaseClass* base = GetControlBaseClasses(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (String(base[i].name).Equals(name))
+            return base[i].create;
+    // The standard controls say what they make only by registering it.
+    // Kept for the process: statics may ask for it while others are torn down.
+    static const RCPtr<LControlFactory>& standard = *new RCPtr<LControlFactory>([] {
+        RCPtr<LControlFactory> factory(new LControlFactory(String(L"Framework")));
+        (void)RegisterStandardControls(*factory);
+        return factory;
+    }());
+    ControlCreateFunction function = nullptr;
+    if (standard->HasControlCreateFunction(String(name)))
+        (void)standard->GetControlCreateFunction(String(name), function);
+    return function;
+}
+
+} // namespace
+
+ControlCreateFunction FindBuiltControlClass(const wchar_t* name)
+{
+    return FindBuiltClass(name);
+}
+
+namespace
+{
+void FillBuiltClasses()
+{
+    static const bool filled = [] {
+        for (LFrameworkApp::ControlClass& entry : g_frameworkClasses)
+            if (entry.create == kPlaceholder)
+                if (const ControlCreateFunction built = FindBuiltClass(entry.name))
+                    entry.create = built;
+        return true;
+    }();
+    (void)filled;
+}
 } // namespace
 
 const LFrameworkApp::ControlClass* LFrameworkApp::GetFrameworkControlClasses(std::size_t& count)
 {
+    FillBuiltClasses();
     count = std::size(g_frameworkClasses);
     return g_frameworkClasses;
 }
 
 bool LFrameworkApp::SetFrameworkControlClass(const wchar_t* name, ControlCreateFunction create)
 {
+    FillBuiltClasses();
     for (ControlClass& entry : g_frameworkClasses)
         if (String(entry.name).Equals(name))
         {
@@ -153,6 +198,7 @@ LFrameworkApp::LFrameworkApp(const RCPtr<LControlFactory>& factory, const RCPtr<
         const RCPtr<LRootWindow> active = GetActiveRootWindow();
         return active ? LClipboard::EditTargetOf(active->GetFocusControl()) : RCPtr<IEditTarget>();
     });
+    LGlobalHotKeyManager::SetApplicationManager(m_hotKeyManager);
     m_previousServices = AppServices::Install(this);
     m_previousRootApplication = RootWindowApplication::Install(this);
 }
@@ -162,6 +208,8 @@ LFrameworkApp::~LFrameworkApp()
     RootWindowApplication::Install(m_previousRootApplication);
     AppServices::Install(m_previousServices);
     UnregisterAll();
+    if (LGlobalHotKeyManager::GetApplicationManager().Get() == m_hotKeyManager.Get())
+        LGlobalHotKeyManager::SetApplicationManager(nullptr);
     if (m_clipboard)
         m_clipboard->SetEditTargetFinder(nullptr);
     LNotificationCenterManager::ReleaseInstance();
@@ -353,6 +401,7 @@ VXRESULT LFrameworkApp::RunApplicationStartup()
     try
     {
         LNotification::SetPoolingEnabled(true);
+        FillBuiltClasses();
         for (const ControlClass& entry : g_frameworkClasses)
         {
             const VXRESULT result = m_factory->RegisterControlCreateFunction(String(entry.name), entry.create);
@@ -383,6 +432,8 @@ VXRESULT LFrameworkApp::RunApplicationStartup()
 
 VXRESULT LFrameworkApp::Shutdown()
 {
+    if (LGlobalHotKeyManager::GetApplicationManager().Get() == m_hotKeyManager.Get())
+        LGlobalHotKeyManager::SetApplicationManager(nullptr);
     m_factory = nullptr;
     m_hotKeyManager = nullptr;
     m_clipboard = nullptr;

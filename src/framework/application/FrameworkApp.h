@@ -226,6 +226,10 @@ private:
     std::int32_t m_previousCursor = 0;
 };
 
+// The create function the control base or the standard controls provide for a skin class, or
+// null while nobody has built it.
+ControlCreateFunction FindBuiltControlClass(const wchar_t* name);
+
 // The cursor of a name through the running application (the arrow, 0, without one).
 std::int32_t GetCursor(const String& name);
 
