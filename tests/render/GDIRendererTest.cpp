@@ -184,14 +184,25 @@ TEST_F(GDIRendererTest, bitmaps_are_cached_per_size_and_resize_type_and_purged_b
     clock.Advance(1);
     Frame(context, {}, [&] { renderer->DrawBitmap(b, Rect(40, 0, 4, 4), ResizeType::Stretch); });
     EXPECT_EQ(Gdi().GetCachedBitmapCount(), 5); // nothing was drawn before construction
+    Frame(context, {}, [&] { renderer->DrawBitmap(a, Rect(0, 0, 4, 4), ResizeType::Stretch); });
     clock.Advance(300001);
     Frame(context, {}, [] {});
-    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 1);
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 1); // the one drawn since the last purge
     Frame(context, {}, [&] {
         renderer->DrawBitmap(b, Rect(40, 0, 4, 4), ResizeType::Stretch);
         renderer->DrawBitmap(a, Rect(0, 0, 4, 4), ResizeType::Stretch);
     });
     EXPECT_EQ(Gdi().GetBitmapBuildCount(), built + 1);
+    clock.Advance(300001);
+    Frame(context, {}, [] {});
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 2); // a and b, drawn since
+    clock.Advance(300001);
+    Frame(context, {}, [&] { renderer->DrawBitmap(a, Rect(0, 0, 4, 4), ResizeType::Stretch); });
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 1);
+    // a was drawn in the frame that ended with that purge, not since it: it goes at the next.
+    clock.Advance(300001);
+    Frame(context, {}, [] {});
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 0);
 
     // Outside a frame drawing a bitmap is an error.
     try

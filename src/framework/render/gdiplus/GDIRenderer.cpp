@@ -270,7 +270,9 @@ void LGDIRenderer::PurgeWhenDue()
         static_cast<std::uint32_t>(kPurgePeriodMs))
         return;
     m_bitmapCache.PurgeOlderThan(m_bitmapCache.GetPurgeMark());
-    m_bitmapCache.SetPurgeMark(m_bitmapCache.GetUseClock());
+    // A hand-out stamps the clock's new value, so the mark is one past it: the bitmap drawn last
+    // before this purge must be drawn again before the next one to stay.
+    m_bitmapCache.SetPurgeMark(m_bitmapCache.GetUseClock() + 1);
     m_lastPurgeTime = now;
 }
 
