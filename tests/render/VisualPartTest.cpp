@@ -70,6 +70,10 @@ TEST(VisualPart, colour_at_a_point_follows_the_resize_type)
         {"stretched up", stretch.Get(), {13.9f, 5}, {20, 20}, 0xFF000602u},
         {"stretched down: the first opaque pixel of the area", sparse.Get(), {2, 2}, {10, 10}, 0xFF000B09u},
         {"stretched down, none opaque: the last pixel tested", sparse.Get(), {3, 3}, {10, 10}, 0x00000F0Fu},
+        {"squeezed to almost nothing: only the picture is scanned", sparse.Get(), {0, 0}, {1e-6f, 1e-6f},
+         0xFF000B09u},
+        {"squeezed, none opaque: the last pixel of the area lies outside", sparse.Get(), {5e-7f, 5e-7f},
+         {1e-6f, 1e-6f}, 0x00FFFFFFu},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.part->GetColorAtPoint(c.point, c.size), c.expected) << c.what << std::hex << " got 0x"

@@ -145,15 +145,18 @@ std::uint32_t LVisualPart::GetColorAtPoint(const PointT<float>& point, const Poi
     const std::int32_t top = TruncateToInteger(FloorSnapped(ay));
     const std::int32_t right = TruncateToInteger(FloorSnapped(ax + std::max(sx, 1.0)));
     const std::int32_t bottom = TruncateToInteger(FloorSnapped(ay + std::max(sy, 1.0)));
-    std::uint32_t last = kTransparent;
-    for (std::int32_t x = left; x < right; ++x)
-        for (std::int32_t y = top; y < bottom; ++y)
+    // Only the part of the area inside the picture can be opaque: a tiny target size must not
+    // make the scan run over billions of outside pixels.
+    const std::int32_t x1 = std::min(right, m_width), y1 = std::min(bottom, m_height);
+    for (std::int32_t x = std::max(left, 0); x < x1; ++x)
+        for (std::int32_t y = std::max(top, 0); y < y1; ++y)
         {
-            last = GetColorAtSourcePoint(Point(x, y));
-            if (!Transparent(last))
-                return last;
+            const std::uint32_t colour = GetColorAtSourcePoint(Point(x, y));
+            if (!Transparent(colour))
+                return colour;
         }
-    return last;
+    // Nothing opaque: the answer is the last pixel of the area.
+    return right > left && bottom > top ? GetColorAtSourcePoint(Point(right - 1, bottom - 1)) : kTransparent;
 }
 
 void LVisualPart::SetOwner(const ConstRCPtr<LRefCountedObject>& owner, RCPtr<LRefCountedObject>& cacheSlot)
