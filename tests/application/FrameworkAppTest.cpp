@@ -2,6 +2,7 @@
 // exit request, a later instance handing over its command line, start-up failures and teardown.
 #include "framework/application/FrameworkMain.h"
 #include "framework/core/File.h"
+#include "framework/window/WindowPlacementRecord.h"
 #include "framework/core/Notification.h"
 #include "framework/core/NotificationCenter.h"
 #include "framework/core/NotificationDistributor.h"
@@ -200,10 +201,16 @@ protected:
         m_options.arguments = {"/opt/test/editor", "--open", "my file.kestrel2"};
         m_options.lcid = 0x0409;
         m_options.runtimeFolder = m_runtime.Path();
+        m_options.systemClipboard = false;
+        VX::OSWindow::SetFileDropRegistrar(
+            [](VX::Platform::Window&, VX::Platform::IFileDropTarget&) -> std::unique_ptr<VX::Platform::FileDropRegistration> {
+                return nullptr;
+            });
     }
 
     void TearDown() override
     {
+        VX::OSWindow::SetFileDropRegistrar(nullptr);
         VX::Platform::SetRegistryStore(nullptr);
         if (m_oldConfig.empty())
             ::unsetenv("XDG_CONFIG_HOME");
@@ -244,7 +251,7 @@ TEST_F(FrameworkApp, starts_in_order_runs_until_the_exit_request_and_leaves_sett
             const auto running = VX::GetApplicationInstance();
             classes = static_cast<TestApp&>(*running).registeredClasses;
             const VX::Platform::Testing::FakeWindow* window =
-                m_display.FindWindow(running->GetMainWindow()->GetWindow().GetId());
+                m_display.FindWindow(running->GetMainWindow()->GetPlatformWindow()->GetId());
             ASSERT_NE(window, nullptr);
             title = window->options.title;
             client = window->clientRect;
@@ -271,9 +278,9 @@ TEST_F(FrameworkApp, starts_in_order_runs_until_the_exit_request_and_leaves_sett
 
     const std::string settings = ReadFile(SettingsPath());
     EXPECT_NE(settings.find("<key>CurrentSkinIndex</key>"), std::string::npos) << settings;
-    VX::Platform::WindowPlacement placement;
-    ASSERT_TRUE(VX::MainWindowPlacement::Load(placement)) << "the main window left its placement";
-    EXPECT_EQ(placement.normal.width, 400);
+    const auto placement = VX::WindowPlacementRecord::Load("Kestrel2ProgramEditorMainWindowClass");
+    ASSERT_TRUE(placement) << "the main window left its placement";
+    EXPECT_EQ(placement->normal.width, 400);
 }
 
 TEST_F(FrameworkApp, a_stored_skin_index_past_the_skins_is_clamped_and_set_skin_refuses_indexes_outside)
@@ -407,7 +414,7 @@ TEST_F(FrameworkApp, without_a_display_the_start_up_error_goes_to_standard_error
         << error;
 }
 
-TEST(FrameworkAppParts, folders_placement_records_and_the_cursor_constants)
+TEST(FrameworkAppParts, folders_the_fit_to_the_screen_and_the_cursor_constants)
 {
     EXPECT_TRUE(VX::GetStandardFolder(1, "x").Equals(L"::"));
     EXPECT_THROW(VX::GetStandardFolder(7, "x"), std::out_of_range);
@@ -419,18 +426,6 @@ TEST(FrameworkAppParts, folders_placement_records_and_the_cursor_constants)
     {
         EXPECT_NE(std::string(error.what()).find("Unknown Path ID."), std::string::npos);
     }
-
-    VX::Platform::WindowPlacement in{VX::Platform::ShowCommand::ShowMaximized, {10, 20, 640, 480}};
-    std::vector<std::uint8_t> bytes = VX::MainWindowPlacement::Encode(in);
-    ASSERT_EQ(bytes.size(), 44u);
-    VX::Platform::WindowPlacement out;
-    ASSERT_TRUE(VX::MainWindowPlacement::Decode(bytes, out));
-    EXPECT_EQ(out.show, in.show);
-    EXPECT_EQ(out.normal, in.normal);
-    bytes.pop_back();
-    EXPECT_FALSE(VX::MainWindowPlacement::Decode(bytes, out)) << "another length";
-    bytes = VX::MainWindowPlacement::Encode({VX::Platform::ShowCommand::ShowNormal, {10, 20, 0, 480}});
-    EXPECT_FALSE(VX::MainWindowPlacement::Decode(bytes, out)) << "an empty rectangle";
 
     const VX::Platform::Rect screen{0, 0, 1024, 768};
     struct Fit

@@ -53,10 +53,16 @@ protected:
         m_options.arguments = {"kestrel2-editor"};
         m_options.lcid = 0x0409;
         m_options.runtimeFolder = m_runtime.Path();
+        m_options.systemClipboard = false;
+        VX::OSWindow::SetFileDropRegistrar(
+            [](VX::Platform::Window&, VX::Platform::IFileDropTarget&) -> std::unique_ptr<VX::Platform::FileDropRegistration> {
+                return nullptr;
+            });
     }
 
     void TearDown() override
     {
+        VX::OSWindow::SetFileDropRegistrar(nullptr);
         VX::Platform::SetMidiService(nullptr);
         VX::Platform::SetRegistryStore(nullptr);
         if (m_oldConfig.empty())
@@ -112,7 +118,7 @@ TEST_F(EditorApplication, chooses_the_skin_by_density_and_stores_it_right_after_
                       const auto factory = application.GetControlFactory();
                       const auto& root = factory->GetSkinRoots().GetAtConst(factory->GetCurrentSkinIndex());
                       skinName = root->GetSkinDescriptor() ? root->GetSkinDescriptor()->Name : VX::String();
-                      client = m_display.FindWindow(application.GetMainWindow()->GetWindow().GetId())->clientRect;
+                      client = m_display.FindWindow(application.GetMainWindow()->GetPlatformWindow()->GetId())->clientRect;
                   }),
                   0);
         EXPECT_STREQ(skinName.ToNarrow().GetText(), c.name);

@@ -126,87 +126,6 @@ String GetStandardFolder(std::int32_t id, const std::string& programFolderName)
 namespace MainWindowPlacement
 {
 
-namespace
-{
-constexpr std::uint32_t kRecordSize = 44;
-
-void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-std::int32_t Get(const std::vector<std::uint8_t>& bytes, std::size_t at)
-{
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-    return static_cast<std::int32_t>(u);
-}
-
-String KeyPath()
-{
-    return String(L"Software\\") + Version::GetCompanyName() + String(L"\\") + Version::GetProductName() +
-           String(L"\\") + GetMainWindowClassName();
-}
-} // namespace
-
-std::vector<std::uint8_t> Encode(const Platform::WindowPlacement& placement)
-{
-    // length, flags, show command, minimised and maximised positions, the normal rectangle
-    // (left, top, right, bottom).
-    std::vector<std::uint8_t> bytes(kRecordSize, 0);
-    Put(bytes, 0, kRecordSize);
-    Put(bytes, 8, static_cast<std::int32_t>(placement.show));
-    Put(bytes, 12, -1);
-    Put(bytes, 16, -1);
-    Put(bytes, 20, -1);
-    Put(bytes, 24, -1);
-    Put(bytes, 28, placement.normal.x);
-    Put(bytes, 32, placement.normal.y);
-    Put(bytes, 36, placement.normal.x + placement.normal.width);
-    Put(bytes, 40, placement.normal.y + placement.normal.height);
-    return bytes;
-}
-
-bool Decode(const std::vector<std::uint8_t>& bytes, Platform::WindowPlacement& placement)
-{
-    if (bytes.size() != kRecordSize)
-        return false;
-    const std::int32_t show = Get(bytes, 8);
-    const std::int64_t left = Get(bytes, 28), top = Get(bytes, 32), right = Get(bytes, 36), bottom = Get(bytes, 40);
-    if (show < 0 || show > 9 || right <= left || bottom <= top || right - left > Platform::kMaxCoordinate ||
-        bottom - top > Platform::kMaxCoordinate)
-        return false;
-    placement.show = static_cast<Platform::ShowCommand>(show);
-    placement.normal = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                        static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)};
-    return true;
-}
-
-bool Save(const Platform::WindowPlacement& placement)
-{
-    const std::vector<std::uint8_t> bytes = Encode(placement);
-    Variant value;
-    value.SetBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    LRegistryKey key(1, KeyPath(), false);
-    return key.SetValue(String(L"WP"), value) >= 0;
-}
-
-bool Load(Platform::WindowPlacement& placement)
-{
-    LRegistryKey key(1, KeyPath(), false);
-    VariantEx value;
-    if (key.QueryValue(String(L"WP"), value) < 0)
-        return false;
-    std::uint32_t size = 0;
-    const std::uint8_t* data = value.GetData(size);
-    if (!data)
-        return false;
-    return Decode(std::vector<std::uint8_t>(data, data + size), placement);
-}
-
 Platform::Rect FitToScreen(Platform::Rect frame, const Platform::Rect& screen)
 {
     frame.width = std::min(frame.width, screen.width);
@@ -235,14 +154,36 @@ LApplicationBaseCore::LApplicationBaseCore(const RCPtr<LControlFactory>& factory
     (void)m_settings->Initialize(String());
     m_lastTimeMs = Platform::GetTickCount();
     m_previousRunner = ModalRunner::Install(this);
+    m_previousWindowsSide = OSWindowApplication::Install(&m_windowsSide);
+}
+
+void LApplicationBaseCore::WindowsSide::AddRootWindow(const RCPtr<LRootWindow>& window)
+{
+    (void)m_application.AddRootWindow(window);
+}
+
+void LApplicationBaseCore::WindowsSide::RemoveRootWindow(const RCPtr<LRootWindow>& window)
+{
+    (void)m_application.RemoveRootWindow(window.Get());
+}
+
+bool LApplicationBaseCore::WindowsSide::ProcessIdle(bool first)
+{
+    return !m_application.IsExiting() && m_application.ProcessIdle(first);
+}
+
+void LApplicationBaseCore::WindowsSide::ProcessForwardedCommandLine(const String& commandLine)
+{
+    WriteDebugLine("Command line from a later instance: " + std::string(commandLine.ToNarrow().GetText()));
+    (void)m_application.ProcessForwardedCommandLine(commandLine);
 }
 
 LApplicationBaseCore::~LApplicationBaseCore()
 {
     if (ModalRunner::Get() == this)
         ModalRunner::Install(m_previousRunner);
-    m_otherWindows.clear();
-    m_mainWindow.reset();
+    if (&OSWindowApplication::Get() == &m_windowsSide)
+        OSWindowApplication::Install(m_previousWindowsSide);
     if (m_settings)
         (void)m_settings->CloseAll();
     m_settings = nullptr;
@@ -329,7 +270,7 @@ std::int32_t LApplicationBaseCore::ShowMessageBox(const String& text, const Stri
         return Platform::IDOK;
     }
     Platform::Window* owner = nullptr;
-    if (m_mainWindow && !m_mainWindow->IsDestroyed())
+    if (GetMainWindow())
     {
         RCPtr<LRootWindow> window = GetActiveRootWindow();
         if (!window && GetRootWindowCount() > 0)
@@ -418,40 +359,29 @@ VXRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
                                static_cast<std::int32_t>(layout->MaxSize[1].Absolute)};
     }
 
-    LApplicationWindow::Callbacks callbacks;
-    callbacks.onCloseRequest = [] {
-        // The close box of the main window asks the application to end; nothing closes here.
-        if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultCenter())
-            (void)center->PostNew(L"NID_APP_EXIT_REQ");
-    };
-    callbacks.onDestroying = [](LApplicationWindow& window) {
-        (void)MainWindowPlacement::Save(window.GetWindow().GetPlacement());
-    };
     Platform::WindowStatus status = Platform::WindowStatus::Ok;
-    m_mainWindow = LApplicationWindow::Create(*m_system, options, rendererType, ConstRCPtr<LRenderer>(),
-                                              std::move(callbacks), status);
-    if (!m_mainWindow)
+    OSWindow* window = OSWindow::Create(*m_system, options, &status);
+    if (!window)
     {
         WriteDebugLine(std::string("The main window could not be made: ") + Platform::WindowStatusText(status));
         return E_FAIL;
     }
-    (void)AddRootWindow(m_mainWindow->GetRootWindow());
-    RestorePlacement();
-    return S_OK;
+    m_mainWindow = window->GetWeak();
+    // The window makes its root window, which joins the list first: the main window's.
+    const VXRESULT result = window->CreateRenderer(rendererType);
+    RestorePlacement(*window);
+    return result;
 }
 
-void LApplicationBaseCore::RestorePlacement()
+void LApplicationBaseCore::RestorePlacement(OSWindow& main)
 {
-    Platform::Window& window = m_mainWindow->GetWindow();
-    Platform::WindowPlacement placement;
-    if (MainWindowPlacement::Load(placement))
-    {
-        if (placement.show == Platform::ShowCommand::ShowMinimized ||
-            placement.show == Platform::ShowCommand::Minimize ||
-            placement.show == Platform::ShowCommand::ShowMinNoActive)
-            placement.show = Platform::ShowCommand::Restore;
-        window.SetPlacement(placement);
-    }
+    Platform::Window* platformWindow = main.GetPlatformWindow();
+    if (!platformWindow || !main.GetRootWindow())
+        return;
+    Platform::Window& window = *platformWindow;
+    (void)main.RestorePlacement();
+    if (window.IsMinimized())
+        window.Show(Platform::ShowCommand::Restore);
     // The client area kept within the screen and within what the root layout accepts.
     const Platform::Rect screen = m_system->GetScreenRect();
     const Platform::FrameExtents frame = window.GetFrameExtents();
@@ -461,15 +391,17 @@ void LApplicationBaseCore::RestorePlacement()
                          client.height + frame.top + frame.bottom};
     outer = MainWindowPlacement::FitToScreen(outer, screen);
     Point size(outer.width - frame.left - frame.right, outer.height - frame.top - frame.bottom);
-    (void)m_mainWindow->GetRootWindow()->ConstrainWindowSize(size);
+    (void)main.GetRootWindow()->ConstrainWindowSize(size);
     outer = MainWindowPlacement::FitToScreen(
         {outer.x, outer.y, size.x + frame.left + frame.right, size.y + frame.top + frame.bottom}, screen);
     window.SetClientRect({outer.x + frame.left, outer.y + frame.top, size.x, size.y});
 }
 
 std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& control, bool modeless,
-                                                    bool systemMenu, bool minimize, bool maximize)
+                                                    bool systemMenu, bool minimize, bool maximize,
+                                                    OSWindow*& created)
 {
+    created = nullptr;
     if (!control || !m_system)
         return E_FAIL;
     const RCPtr<LControlDescriptor>& descriptor = control->GetDescriptor();
@@ -503,36 +435,35 @@ std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& 
 
     const std::uint32_t before = GetRootWindowCount();
     Platform::WindowStatus status = Platform::WindowStatus::Ok;
-    std::unique_ptr<LApplicationWindow> window =
-        LApplicationWindow::Create(*m_system, options, 0, owner->GetRenderer(), {}, status);
+    OSWindow* window = OSWindow::Create(*m_system, options, &status);
     if (!window)
         return E_FAIL;
-    const std::int32_t index = AddRootWindow(window->GetRootWindow());
-    if (GetRootWindowCount() != before + 1)
+    if (window->SetRenderer(owner->GetRenderer()) < 0 || GetRootWindowCount() != before + 1)
+    {
+        window->DestroyWindow();
         return E_FAIL;
+    }
     (void)window->GetRootWindow()->SetRootControl(control);
-    m_otherWindows.push_back(std::move(window));
-    return index;
+    created = window;
+    return AddRootWindow(window->GetRootWindow());
 }
 
 std::int32_t LApplicationBaseCore::RunModal(const ConstRCPtr<LControl>& control, bool systemMenu)
 {
-    const std::int32_t index = CreateRootWindow(control, false, systemMenu, false, false);
-    if (index < 0)
+    OSWindow* window = nullptr;
+    if (CreateRootWindow(control, false, systemMenu, false, false, window) < 0 || !window)
         return E_FAIL;
-    LApplicationWindow* window = m_otherWindows.back().get();
-    const std::int32_t result = window->RunModal();
-    window->Destroy();
-    std::erase_if(m_otherWindows, [window](const std::unique_ptr<LApplicationWindow>& w) { return w.get() == window; });
-    return result;
+    // Runs, then destroys the window.
+    return window->RunModal();
 }
 
 std::int32_t LApplicationBaseCore::OpenRootWindow(const ConstRCPtr<LControl>& control, bool systemMenu,
                                                   bool minimize, bool maximize)
 {
-    const std::int32_t index = CreateRootWindow(control, true, systemMenu, minimize, maximize);
-    if (index >= 0)
-        m_otherWindows.back()->Show(static_cast<std::int32_t>(Platform::ShowCommand::Show));
+    OSWindow* window = nullptr;
+    const std::int32_t index = CreateRootWindow(control, true, systemMenu, minimize, maximize, window);
+    if (index >= 0 && window)
+        (void)window->Show(static_cast<std::int32_t>(Platform::ShowCommand::Show));
     return index;
 }
 
@@ -569,11 +500,8 @@ VXRESULT LApplicationBaseCore::OnNotification(const RCPtr<LNotificationDistribut
     if (m_system)
     {
         // The window closes (and leaves its placement) before the quit ends the loop.
-        if (m_mainWindow)
-            m_system->Post([this] {
-                if (m_mainWindow)
-                    m_mainWindow->Destroy();
-            });
+        if (OSWindow* main = GetMainWindow())
+            main->PostClose();
         m_system->Quit(0);
     }
     return S_OK;

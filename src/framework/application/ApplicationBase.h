@@ -3,10 +3,10 @@
 // message boxes, the main window with its saved placement, further root windows, the loop and
 // the settings store. LApplicationBase<T> is what a program derives its application from.
 
-#include "framework/application/ApplicationWindow.h"
 #include "framework/application/FrameworkApp.h"
 #include "framework/application/IniFileManager.h"
 #include "framework/controlbase/LDialog.h"
+#include "framework/window/OSWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,15 +45,9 @@ void SetMainWindowClassName(const String& name);
 // user's documents. Throws the out-of-range error for any other id.
 String GetStandardFolder(std::int32_t id, const std::string& programFolderName);
 
-// The placement the main window leaves behind (44 bytes as the settings keep it) and reads back.
+// The main window's place kept on the screen.
 namespace MainWindowPlacement
 {
-std::vector<std::uint8_t> Encode(const Platform::WindowPlacement& placement);
-// False for a record of another length or a rectangle that is empty, inverted or too large.
-bool Decode(const std::vector<std::uint8_t>& bytes, Platform::WindowPlacement& placement);
-// Through the registry store, under the program's key and the main window class.
-bool Save(const Platform::WindowPlacement& placement);
-bool Load(Platform::WindowPlacement& placement);
 // The rectangle moved and cut so the whole window lies on the screen.
 Platform::Rect FitToScreen(Platform::Rect frame, const Platform::Rect& screen);
 } // namespace MainWindowPlacement
@@ -64,7 +58,8 @@ public:
     ~LApplicationBaseCore() override;
 
     Platform::WindowSystem* GetWindowSystem() const { return m_system; }
-    LApplicationWindow* GetMainWindow() const { return m_mainWindow.get(); }
+    // The main window while it exists; the window layer owns it.
+    OSWindow* GetMainWindow() const { return m_mainWindow.lock().get(); }
 
     // ---- names
     String GetCompanyName() override { return Version::GetCompanyName(); }
@@ -125,12 +120,27 @@ protected:
 
 private:
     std::int32_t CreateRootWindow(const ConstRCPtr<LControl>& control, bool modeless, bool systemMenu,
-                                  bool minimize, bool maximize);
-    void RestorePlacement();
+                                  bool minimize, bool maximize, OSWindow*& created);
+    void RestorePlacement(OSWindow& window);
+
+    // What the operating-system windows ask of the application.
+    class WindowsSide : public IOSWindowApplication
+    {
+    public:
+        explicit WindowsSide(LApplicationBaseCore& application) : m_application(application) {}
+        void AddRootWindow(const RCPtr<LRootWindow>& window) override;
+        void RemoveRootWindow(const RCPtr<LRootWindow>& window) override;
+        bool ProcessIdle(bool first) override;
+        void ProcessForwardedCommandLine(const String& commandLine) override;
+
+    private:
+        LApplicationBaseCore& m_application;
+    };
 
     Platform::WindowSystem* m_system;
-    std::unique_ptr<LApplicationWindow> m_mainWindow;
-    std::vector<std::unique_ptr<LApplicationWindow>> m_otherWindows;
+    std::weak_ptr<OSWindow> m_mainWindow;
+    WindowsSide m_windowsSide{*this};
+    IOSWindowApplication* m_previousWindowsSide = nullptr;
     std::uint32_t m_lastTimeMs = 0;
     double m_secondsTotal = 0.0;
     RCPtr<LIniFileManager> m_settings;

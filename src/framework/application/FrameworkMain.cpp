@@ -1,10 +1,11 @@
 #include "framework/application/FrameworkMain.h"
 
+#include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/core/NotificationCenter.h"
 #include "framework/skin/UserLanguage.h"
-#include "framework/window/WindowTransfers.h"
+#include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowSystem.h"
 
@@ -95,6 +96,7 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
     RCPtr<LStringTable> frameworkStrings;
     std::unique_ptr<Platform::SingleInstance> instance;
     RCPtr<LApplicationBaseCore> application;
+    bool ownClipboard = false;
     int status = 1;
 
     try
@@ -136,6 +138,11 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
         ApplyDebugConsoleSwitch(UpperCased(joined));
 
         // ---- run
+        if (options.systemClipboard && !Platform::GetClipboard())
+        {
+            Platform::SetClipboard(Platform::CreateX11Clipboard(*system));
+            ownClipboard = true;
+        }
         application = make(factory, frameworkStrings, commandLine, system.get());
         if (!application)
             throw std::runtime_error("no application object");
@@ -157,24 +164,16 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
 
         ThrowIfFailed(application->CreateMainWindow(application->GetRendererType()),
                       "VX::MFCFrameworkApp<class LApplication>::Run", "Application/ApplicationBaseWin", 361);
-        LApplicationWindow* main = application->GetMainWindow();
+        OSWindow* main = application->GetMainWindow();
         ThrowIfFailed(main ? main->GetRootWindow()->CreateRootControl(application->GetMainControlName()) : E_FAIL,
                       "VX::MFCFrameworkApp<class LApplication>::Run", "Application/ApplicationBaseWin", 362);
+        // A main control without text of its own leaves the window named after the company.
+        if (const RCPtr<LControl>& root = main->GetRootWindow()->GetRootControl(); !root || root->GetText().IsEmpty())
+            (void)main->SetTitle(application->GetCompanyName());
 
+        // The main window hears later instances from now on.
         if (instance && instance->IsFirst())
-        {
-            Platform::Window* window = &main->GetWindow();
-            LApplicationBaseCore* raw = application.Get();
-            (void)instance->Listen(*system, *window, [window, raw](const Platform::CopyData& data) {
-                const std::optional<String> text = ForwardedCommandLine(data);
-                if (!text)
-                    return;
-                WriteDebugLine("Command line from a later instance: " + std::string(text->ToNarrow().GetText()));
-                // Not while a modal loop of the program runs.
-                if (window->IsEnabled())
-                    (void)raw->ProcessForwardedCommandLine(*text);
-            });
-        }
+            (void)main->ListenForOtherInstances(*instance);
 
         system->SetIdleHandler([](int count) {
             const RCPtr<LApplicationBaseCore> running = Instance();
@@ -224,8 +223,12 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
         instance->StopListening();
     if (system)
         system->SetIdleHandler(nullptr);
+    // Windows left by a failure go while the application can still hear them leave.
+    OSWindow::DestroyAllWindows();
     Instance() = nullptr;
     application = nullptr;
+    if (ownClipboard)
+        Platform::SetClipboard(nullptr);
     LControlFactory::SetInstance(nullptr);
     frameworkStrings = nullptr;
     factory = nullptr;

@@ -30,6 +30,8 @@ struct FrameworkEntryOptions
     std::string runtimeFolder;
     // How long a later instance waits for the first to take its command line.
     int forwardTimeoutMs = 5000;
+    // The X selections as the system clipboard (tests on the in-process display turn it off).
+    bool systemClipboard = true;
 };
 
 enum class EntryOutcome
