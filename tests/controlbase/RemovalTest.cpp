@@ -100,6 +100,31 @@ TEST_F(Removal, a_removed_child_gives_up_the_capture_and_a_new_child_of_its_name
     EXPECT_EQ(ChildNames(*root), "a,c,b");
 }
 
+TEST_F(Removal, a_control_destroyed_with_its_own_removals_pending_destroys_them_and_their_idle_ticks_end)
+{
+    // grandchild waits for idle ticks when c takes it out, and c leaves in the same handler:
+    // the window's idle pass destroys c before c's own queue had its turn.
+    for (LControl* control : {static_cast<LControl*>(c.Get()), static_cast<LControl*>(grandchild.Get())})
+    {
+        control->Initialize();
+        control->MarkInitialized();
+    }
+    ASSERT_EQ(grandchild->RequestIdle(), S_OK);
+    EXPECT_EQ(c->RemoveChild(grandchild), S_OK);
+    EXPECT_EQ(root->RemoveChild(c), S_OK);
+    const auto idleReceivers = [&] {
+        const auto pool = window->FindClientPool(VX::GetNotificationID(L"NID_IDLE"));
+        return pool ? pool->SnapshotReceivers() : std::vector<RCPtr<VX::LNotificationReceiver>>();
+    };
+    ASSERT_EQ(idleReceivers().size(), 3u) << "grandchild, c's queue and root's queue";
+
+    window->ProcessQueues(true);
+    EXPECT_EQ(Destroyed(), (std::vector<std::string>{"c", "grandchild"}));
+    EXPECT_FALSE(grandchild->GetParent());
+    EXPECT_EQ(grandchild->GetIdleRequests(), 0);
+    EXPECT_TRUE(idleReceivers().empty()) << "no idle ticks for controls that are gone";
+}
+
 TEST_F(Removal, renaming_inside_a_handler_rewrites_the_rules_of_later_siblings_only)
 {
     // early is placed before a in the list, late and sized after it; all name "a".

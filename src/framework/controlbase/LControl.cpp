@@ -622,6 +622,8 @@ void LControl::OnWindowClosing()
 VXRESULT LControl::Destroy()
 {
     const RCPtr<LControl> self(this);
+    // Children this control took out are on their way too; no later idle pass would reach them.
+    DestroyPendingControls();
     if (!mParent)
         OnWindowClosing();
     SetVisible(false);
