@@ -405,9 +405,14 @@ TEST_F(Menus, a_tip_waits_shows_under_the_pointer_goes_after_its_time_and_shows_
     EXPECT_EQ(tip->GetRootRect().x, 340.0);
     EXPECT_EQ(tip->GetRootRect().y, 284.0);
 
+    // Shown once more while up: one idle request all the same, given back when it hides.
+    ASSERT_EQ(tip->Show(), S_OK);
+    EXPECT_EQ(tip->GetIdleRequests(), 1);
+
     // Hidden on request, and shown again while the first is still queued.
     ASSERT_EQ(target->ShowToolTip(false), S_OK);
     EXPECT_FALSE(tip->IsEffectivelyVisible(false));
+    EXPECT_EQ(tip->GetIdleRequests(), 0);
     services.now += 100;
     ASSERT_EQ(target->ShowToolTip(true), S_OK);
     const RCPtr<VX::LToolTip> again = Find<VX::LToolTip>("target/toolTip");

@@ -68,6 +68,9 @@ VXRESULT LToolTip::Show()
     }
     const std::uint32_t now = Now();
     mStateTime = now;
+    // One request while the tip is up, however often it is shown; Hide gives it back.
+    if (mState == Hidden)
+        RequestIdle();
     if (now - g_lastHide < QuickReshowMs)
     {
         mState = Shown;
@@ -78,7 +81,6 @@ VXRESULT LToolTip::Show()
     {
         mState = Waiting;
     }
-    RequestIdle();
     return S_OK;
 }
 
