@@ -125,6 +125,41 @@ TEST_F(Removal, a_control_destroyed_with_its_own_removals_pending_destroys_them_
     EXPECT_TRUE(idleReceivers().empty()) << "no idle ticks for controls that are gone";
 }
 
+TEST_F(Removal, idle_ticks_of_a_subtree_follow_it_out_of_the_window_and_into_another_place)
+{
+    for (LControl* control : {static_cast<LControl*>(c.Get()), static_cast<LControl*>(grandchild.Get())})
+    {
+        control->Initialize();
+        control->MarkInitialized();
+    }
+    const auto idleReceivers = [&] {
+        const auto pool = window->FindClientPool(VX::GetNotificationID(L"NID_IDLE"));
+        return pool ? pool->SnapshotReceivers() : std::vector<RCPtr<VX::LNotificationReceiver>>();
+    };
+    ASSERT_EQ(grandchild->RequestIdle(), S_OK);
+    ASSERT_EQ(idleReceivers().size(), 1u);
+
+    // The tree given its window once more: not a second registration.
+    ASSERT_EQ(root->SetRootWindow(VX::ConstRCPtr<VX::LRootWindow>(window.Get())), S_OK);
+    EXPECT_EQ(idleReceivers().size(), 1u);
+
+    // Moved under another control of the same window: still one registration.
+    RCPtr<LControl> held(grandchild);
+    ASSERT_EQ(c->GetChildren().Remove(held), S_OK);
+    EXPECT_TRUE(idleReceivers().empty()) << "out of the window, no ticks";
+    EXPECT_EQ(grandchild->GetIdleRequests(), 1) << "the request waits for a window";
+    ASSERT_EQ(a->AddChild(held, grandchild->GetDescriptor()), S_OK);
+    EXPECT_EQ(idleReceivers().size(), 1u);
+
+    // Its parent destroyed: the subtree leaves the window and its ticks end.
+    EXPECT_EQ(root->RemoveChild(a), S_OK);
+    window->ProcessQueues(true);
+    EXPECT_EQ(Destroyed(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(idleReceivers().empty());
+    EXPECT_EQ(grandchild->ReleaseIdle(), S_OK);
+    EXPECT_EQ(grandchild->GetIdleRequests(), 0);
+}
+
 TEST_F(Removal, renaming_inside_a_handler_rewrites_the_rules_of_later_siblings_only)
 {
     // early is placed before a in the list, late and sized after it; all name "a".

@@ -101,6 +101,9 @@ VXRESULT LControl::ChildControlList::AddControl(LControl* child)
     m_owner->AdjustInternalCount(1);
     m_controls.Add(RCPtr<LControl>(added));
     ++m_changeCounter;
+    // Idle ticks asked for in the subtree come from the window it joins.
+    if (m_owner->GetRootWindowRef())
+        added->OnRootWindowAttached();
     return S_OK;
 }
 
@@ -113,6 +116,8 @@ VXRESULT LControl::ChildControlList::Remove(const ConstRCPtr<LControl>& child)
     const std::int32_t units = UnclippedUnits(*removed);
     for (LControl* c = m_owner; c; c = c->mParent.Get())
         c->mUnclippedCount -= units;
+    if (const RCPtr<LRootWindow> root = m_owner->GetRootWindowRef())
+        removed->LeaveIdleTicks(*root);
     // The count goes down before the reference it stands for.
     m_owner->AdjustInternalCount(-1);
     removed->mParent = nullptr;
@@ -273,8 +278,9 @@ VXRESULT LControl::SetParent(const ConstRCPtr<LControl>& parent)
         const RCPtr<LControl> oldParent = mParent;
         oldParent->mChildren.Remove(self);
     }
-    else
+    else if (const RCPtr<LRootWindow> old = mRootWindow)
     {
+        LeaveIdleTicks(*old);
         mRootWindow = nullptr;
     }
     if (parent)

@@ -589,6 +589,9 @@ private:
     VXRESULT ReapplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
     // FindFocusCandidate from the first child in tab order forward, or from the last backward.
     const RCPtr<LControl>& FindFocusCandidateFrom(bool last);
+    // Gives this subtree's idle registrations with root back, keeping the counts for the
+    // window it joins next.
+    void LeaveIdleTicks(LRootWindow& root);
     // Adds or drops the command handlers of a context menu's items that have hot keys.
     void BindMenuCommands(LRefCountedObject* menu, bool bind);
     void BindMenuLevel(IMenuLevel& level, bool bind);

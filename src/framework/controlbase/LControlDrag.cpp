@@ -438,6 +438,14 @@ VXRESULT LControl::ReleaseIdle()
     return VX_FAILED(result) ? E_FAIL : result;
 }
 
+void LControl::LeaveIdleTicks(LRootWindow& root)
+{
+    if (mIdleRequests > 0 && mNotificationHandler && mNotificationHandler->HasHandler(&root, L"NID_IDLE"))
+        mNotificationHandler->RemoveNotificationHandler(ConstRCPtr<LNotificationDistributor>(&root), L"NID_IDLE");
+    for (const RCPtr<LControl>& child : SnapshotChildren())
+        child->LeaveIdleTicks(root);
+}
+
 VXRESULT LControl::DestroyPendingControls()
 {
     if (mPendingDestroy.GetCount() == 0)

@@ -406,6 +406,8 @@ VXRESULT LControl::SetRootWindow(const ConstRCPtr<LRootWindow>& rootWindow)
     if (mParent)
         return E_FAIL;
     const RCPtr<LControl> self(this);
+    if (const RCPtr<LRootWindow> old = mRootWindow)
+        LeaveIdleTicks(*old);
     mRootWindow = rootWindow;
     if (const RCPtr<LRootWindow> root = mRootWindow)
     {
