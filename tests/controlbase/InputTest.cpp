@@ -375,5 +375,39 @@ TEST_F(KeyTest, SiblingKeysAreOfferedFromTheEndOfTheOrderSkippingTheSource)
     outsider->Destroy();
 }
 
+// Hears sibling keys on a control; what it does with one is up to the test.
+class SiblingEar : public VX::LNotificationClient
+{
+public:
+    VXRESULT OnNotification(const VX::RCPtr<VX::LNotificationDistributor>&,
+                            const VX::RCPtr<VX::LNotification>& notification) override
+    {
+        ++heard;
+        if (onKey)
+            onKey(*notification->GetPayloadAs<VX::LSiblingKeyParam>());
+        return S_OK;
+    }
+    std::function<void(VX::LSiblingKeyParam&)> onKey;
+    int heard = 0;
+};
+
+TEST_F(KeyTest, ASiblingListenerThatLeftDuringTheWalkIsNotOfferedTheKey)
+{
+    const VX::RCPtr<SiblingEar> first(new SiblingEar);
+    const VX::RCPtr<SiblingEar> second(new SiblingEar);
+    const VX::ConstRCPtr<VX::LNotificationDistributor> sender(root.Get());
+    first->RegisterNotification(sender, L"NID_SIBLING_KEY");
+    second->RegisterNotification(sender, L"NID_SIBLING_KEY");
+    first->onKey = [](VX::LSiblingKeyParam& sibling) { sibling.Result = 0; };
+    // Offered the key first, the later listener declines it and takes the other one away.
+    second->onKey = [&](VX::LSiblingKeyParam&) {
+        first->UnregisterNotification(sender, L"NID_SIBLING_KEY");
+    };
+    EXPECT_EQ(root->SendSiblingKey(KeyParam(Key('J', KeyCode::ModCtrl))), 1) << "nobody left took it";
+    EXPECT_EQ(second->heard, 1);
+    EXPECT_EQ(first->heard, 0);
+    second->UnregisterAll();
+}
+
 } // namespace
 } // namespace InputTest

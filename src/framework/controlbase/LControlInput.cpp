@@ -533,6 +533,9 @@ std::int32_t LControl::SendSiblingKey(const ConstRCPtr<LKeyParam>& key)
         const RCPtr<LNotificationReceiver>& client = clients[static_cast<std::size_t>(*it)];
         if (source && dynamic_cast<LControl*>(client.Get()) == source)
             continue;
+        // An earlier listener may have taken this one away.
+        if (pool->FindClient(client.Get()) < 0)
+            continue;
         DeliverToClient(client, notification);
         if (sibling->Result != -1)
             return 0;
