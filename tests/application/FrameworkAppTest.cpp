@@ -2,6 +2,7 @@
 // exit request, a later instance handing over its command line, start-up failures and teardown.
 #include "framework/application/FrameworkMain.h"
 #include "framework/core/File.h"
+#include "framework/render/Color.h"
 #include "framework/window/WindowPlacementRecord.h"
 #include "framework/core/Notification.h"
 #include "framework/core/NotificationCenter.h"
@@ -440,6 +441,36 @@ TEST(FrameworkAppParts, folders_the_fit_to_the_screen_and_the_cursor_constants)
     const VX::String copy = VX::Cursors::UI_CURSOR_DROP_MOVE;
     EXPECT_TRUE(VX::Cursors::IsSameConstant(copy, VX::Cursors::UI_CURSOR_DROP_MOVE));
     EXPECT_FALSE(VX::Cursors::IsSameConstant(VX::String(L"UI_CURSOR_DROP_MOVE"), VX::Cursors::UI_CURSOR_DROP_MOVE));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(FrameworkApp, a_named_descriptor_is_found_by_name_when_the_skin_has_none_and_colours_set_from_words)
+{
+    const VX::RCPtr<VX::LControlFactory> factory(new VX::LControlFactory(VX::String(L"Test")));
+    ASSERT_GE(factory->LoadStringTablesAndSkins(VX::String(L"::"), 0x0409), 0);
+    factory->SetCurrentSkinIndex(1);
+    const VX::RCPtr<VX::LControlDescriptor> base = factory->FindControlDescriptor(VX::String(L"mainControl"));
+    ASSERT_TRUE(base);
+    const VX::RCPtr<VX::LLayoutDescriptor> layout = base->GetLayout()->Clone();
+    layout->Size[0].Absolute = 77;
+    const VX::RCPtr<VX::LControlDescriptor> row =
+        factory->AddNamedDescriptor(VX::String(L"listRow"), base, layout);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(factory->FindControlDescriptor(VX::String(L"listRow")).Get(), row.Get());
+    EXPECT_STREQ(row->GetClass().ToNarrow().GetText(), "Framework.Panel");
+    EXPECT_EQ(row->GetLayout()->Size[0].Absolute, 77);
+    EXPECT_EQ(base->GetLayout()->Size[0].Absolute, 400) << "the base keeps its own layout";
+    EXPECT_EQ(factory->FindControlDescriptor(VX::String(L"mainControl")).Get(), base.Get())
+        << "the skin's own control comes first";
+    EXPECT_FALSE(factory->AddNamedDescriptor(VX::String(L"none"), nullptr, layout));
+
+    VX::Color colour;
+    colour.SetFromARGB(0x80FF0000u);
+    EXPECT_EQ(colour.ToARGB(), 0x80FF0000u);
 }
 
 } // namespace

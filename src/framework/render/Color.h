@@ -19,6 +19,8 @@ struct Color
     constexpr Color(float r, float g, float b, float a) : red(r), green(g), blue(b), alpha(a) {}
 
     static Color FromARGB(std::uint32_t argb);
+    // Each channel from its byte of 0xAARRGGBB.
+    void SetFromARGB(std::uint32_t argb) { *this = FromARGB(argb); }
     // Each channel times 255, half away from zero, clamped to a byte.
     std::uint32_t ToARGB() const;
 

@@ -89,17 +89,29 @@ void LControlFactory::CreateControlFromDescriptor(LControlDescriptor& descriptor
 const RCPtr<LControlDescriptor>& LControlFactory::FindControlDescriptor(const String& name) const
 {
     static const RCPtr<LControlDescriptor> none;
-    const RCPtr<LControlDescriptor> root = GetCurrentSkinRoot();
-    if (!root)
-        return none;
-    const auto& controls = root->GetSubControls();
-    for (std::uint32_t i = controls.GetCount(); i-- > 0;)
+    if (const RCPtr<LControlDescriptor> root = GetCurrentSkinRoot())
     {
-        const RCPtr<LControlDescriptor>& descriptor = controls.GetAtConst(i);
-        if (descriptor && descriptor->GetName() == name)
-            return descriptor;
+        const auto& controls = root->GetSubControls();
+        for (std::uint32_t i = controls.GetCount(); i-- > 0;)
+        {
+            const RCPtr<LControlDescriptor>& descriptor = controls.GetAtConst(i);
+            if (descriptor && descriptor->GetName() == name)
+                return descriptor;
+        }
     }
-    return none;
+    const auto named = m_namedDescriptors.find(name);
+    return named != m_namedDescriptors.end() ? named->second : none;
+}
+
+RCPtr<LControlDescriptor> LControlFactory::AddNamedDescriptor(const String& name,
+                                                              const RCPtr<LControlDescriptor>& base,
+                                                              const RCPtr<LLayoutDescriptor>& layout)
+{
+    if (!base)
+        return RCPtr<LControlDescriptor>();
+    RCPtr<LControlDescriptor> copy = CloneControlDescriptor(*base, layout, name);
+    m_namedDescriptors[name] = copy;
+    return copy;
 }
 
 void LControlFactory::CreateTopLevelControl(const String& name, RCPtr<LControl>& out)

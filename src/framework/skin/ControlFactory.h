@@ -55,8 +55,8 @@ public:
         return control;
     }
 
-    // The last top-level control of the current skin with that name (case-sensitive), or a
-    // shared null reference; also null when the current skin index names no loaded skin.
+    // The last top-level control of the current skin with that name (case-sensitive), else the
+    // descriptor added under that name, or a shared null reference.
     const RCPtr<LControlDescriptor>& FindControlDescriptor(const String& name) const;
     // A top-level control of the current skin, made visible, without parent; null when the skin
     // has no control of that name.
@@ -89,6 +89,11 @@ public:
     RCPtr<LControlDescriptor> CloneControlDescriptor(const LControlDescriptor& descriptor,
                                                      const RCPtr<LLayoutDescriptor>& layout, const String& name) const;
 
+    // A copy of base under name with layout, registered with the factory: FindControlDescriptor
+    // finds it when the current skin has no control of that name. A later one of the same name
+    // replaces it. Null for a null base.
+    RCPtr<LControlDescriptor> AddNamedDescriptor(const String& name, const RCPtr<LControlDescriptor>& base,
+                                                 const RCPtr<LLayoutDescriptor>& layout);
     // The font of the current skin's root: a set name, a size of 1 or more and a style other than
     // -1 are copied out. True when none was set (the caller keeps its defaults).
     bool GetSkinFont(String& name, float& size, std::int32_t& style) const;
@@ -98,6 +103,7 @@ private:
     ControlCreateFunction ResolveCreateFunction(LControlDescriptor& descriptor) const;
 
     std::map<String, ControlCreateFunction, OrdinalLess> m_createFunctions;
+    std::map<String, RCPtr<LControlDescriptor>, OrdinalLess> m_namedDescriptors;
 };
 
 } // namespace VX
