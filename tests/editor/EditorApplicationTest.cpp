@@ -113,15 +113,19 @@ TEST_F(EditorApplication, chooses_the_skin_by_density_and_stores_it_right_after_
         std::string settingsDuringRun;
         VX::String skinName;
         VX::Platform::Rect client;
+        std::size_t icons = 0;
         EXPECT_EQ(RunThen([&](VX::LApplication& application) {
                       settingsDuringRun = ReadFile(SettingsPath());
                       const auto factory = application.GetControlFactory();
                       const auto& root = factory->GetSkinRoots().GetAtConst(factory->GetCurrentSkinIndex());
                       skinName = root->GetSkinDescriptor() ? root->GetSkinDescriptor()->Name : VX::String();
-                      client = m_display.FindWindow(application.GetMainWindow()->GetPlatformWindow()->GetId())->clientRect;
+                      const auto* window = m_display.FindWindow(application.GetMainWindow()->GetPlatformWindow()->GetId());
+                      client = window->clientRect;
+                      icons = window->iconCount;
                   }),
                   0);
         EXPECT_STREQ(skinName.ToNarrow().GetText(), c.name);
+        EXPECT_EQ(icons, 1u) << "the program's icon";
         EXPECT_NE(settingsDuringRun.find("<key>CurrentSkinIndex</key><integer>" + std::to_string(c.skin)),
                   std::string::npos)
             << "written right after the start-up chain: " << settingsDuringRun;

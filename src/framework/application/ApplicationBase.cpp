@@ -9,6 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/RasterImage.h"
+#include "platform/Resources.h"
 #include "platform/SharedLibrary.h"
 #include "platform/VirtualKeys.h"
 
@@ -281,6 +283,25 @@ std::int32_t LApplicationBaseCore::ShowMessageBox(const String& text, const Stri
     return m_system->ShowMessageBox(owner, text.ToNarrow().GetText(), caption.ToNarrow().GetText(), flags);
 }
 
+std::vector<Platform::IconImage> LApplicationBaseCore::GetIcon()
+{
+    std::vector<Platform::IconImage> icons;
+    const Platform::ResourceBytes bytes = Platform::FindResource("ICON", "2002");
+    if (!bytes.found)
+        return icons;
+    const std::unique_ptr<Platform::RasterImage> image = Platform::RasterImage::DecodePng(bytes.Span());
+    if (!image)
+        return icons;
+    Platform::IconImage icon;
+    icon.width = image->Width();
+    icon.height = image->Height();
+    icon.pixels.reserve(static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height));
+    for (int y = 0; y < icon.height; ++y)
+        icon.pixels.insert(icon.pixels.end(), image->Row(y), image->Row(y) + icon.width);
+    icons.push_back(std::move(icon));
+    return icons;
+}
+
 Point LApplicationBaseCore::GetSystemCursorPos()
 {
     if (!m_system)
@@ -367,6 +388,8 @@ VXRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
         return E_FAIL;
     }
     m_mainWindow = window->GetWeak();
+    if (const std::vector<Platform::IconImage> icons = GetIcon(); !icons.empty() && window->GetPlatformWindow())
+        window->GetPlatformWindow()->SetIcons(icons);
     // The window makes its root window, which joins the list first: the main window's.
     const VXRESULT result = window->CreateRenderer(rendererType);
     RestorePlacement(*window);
@@ -443,6 +466,8 @@ std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& 
         window->DestroyWindow();
         return E_FAIL;
     }
+    if (const std::vector<Platform::IconImage> icons = GetIcon(); !icons.empty() && window->GetPlatformWindow())
+        window->GetPlatformWindow()->SetIcons(icons);
     (void)window->GetRootWindow()->SetRootControl(control);
     created = window;
     return AddRootWindow(window->GetRootWindow());

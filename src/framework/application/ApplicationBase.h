@@ -80,6 +80,8 @@ public:
     // Over the active (else the first) root window; on standard error without a display.
     std::int32_t ShowMessageBox(const String& text, const String& caption, std::uint32_t flags) override;
     virtual std::int32_t OnPowerBroadcast() { return 1; }
+    // The program's icon (the "ICON" resource "2002"); empty when it has none.
+    virtual std::vector<Platform::IconImage> GetIcon();
 
     // ---- settings
     IIniFileManager* GetIniFileManagerImpl() override { return m_settings.Get(); }
