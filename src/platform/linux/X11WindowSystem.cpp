@@ -111,6 +111,29 @@ void AppendUtf8(std::string& text, char32_t c)
     }
 }
 
+// A property other clients may write: its items only when it has the expected type and 32-bit
+// format, so a short 8- or 16-bit value is never read as longs.
+std::vector<long> ReadLongs(Display* display, ::Window window, Atom property, Atom type, long most)
+{
+    std::vector<long> values;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data)
+    {
+        if (actual == type && format == 32)
+        {
+            const long* items = reinterpret_cast<const long*>(data);
+            values.assign(items, items + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
 std::int32_t Coordinate(std::int32_t v)
 {
     return std::clamp(v, -kMaxCoordinate - 1, kMaxCoordinate);
@@ -518,22 +541,10 @@ void X11Window::SetClientRect(const Rect& rect)
 FrameExtents X11Window::GetFrameExtents() const
 {
     FrameExtents extents;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data)
-    {
-        if (format == 32 && count == 4)
-        {
-            const long* values = reinterpret_cast<const long*>(data);
-            extents = {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
-                       static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
-        }
-        XFree(data);
-    }
+    const auto v = ReadLongs(m_display, m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), XA_CARDINAL, 4);
+    if (v.size() == 4)
+        extents = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                   static_cast<std::int32_t>(v[3])};
     return extents;
 }
 
@@ -554,19 +565,9 @@ void X11Window::ChangeState(bool add, Atom first, Atom second)
         XSendEvent(m_display, m_backend.GetRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         return;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     std::vector<Atom> states;
-    if (XGetWindowProperty(m_display, m_xid, m_backend.GetAtom(_NET_WM_STATE), 0, 64, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) == Success &&
-        data)
-    {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        states.assign(atoms, atoms + count);
-        XFree(data);
-    }
+    for (long atom : ReadLongs(m_display, m_xid, m_backend.GetAtom(_NET_WM_STATE), XA_ATOM, 64))
+        states.push_back(static_cast<Atom>(atom));
     for (Atom atom : {first, second})
     {
         if (atom == None)
@@ -849,19 +850,7 @@ X11Backend::~X11Backend()
 
 bool X11Backend::HasWindowManager()
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(m_display, m_root, m_atoms[_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success &&
-        data)
-    {
-        found = count == 1;
-        XFree(data);
-    }
-    return found;
+    return ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTING_WM_CHECK], XA_WINDOW, 1).size() == 1;
 }
 
 WindowStatus X11Backend::CreateWindow(WindowId id, const WindowOptions& options, std::unique_ptr<INativeWindow>& window)
@@ -959,20 +948,10 @@ std::uint32_t X11Backend::CurrentModifiers() const
 
 bool X11Backend::ReadMaximized(::Window xid)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     int found = 0;
-    if (XGetWindowProperty(m_display, xid, m_atoms[_NET_WM_STATE], 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data)
-    {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            found += atoms[i] == m_atoms[_NET_WM_STATE_MAXIMIZED_VERT] || atoms[i] == m_atoms[_NET_WM_STATE_MAXIMIZED_HORZ];
-        XFree(data);
-    }
+    for (long atom : ReadLongs(m_display, xid, m_atoms[_NET_WM_STATE], XA_ATOM, 64))
+        found += static_cast<Atom>(atom) == m_atoms[_NET_WM_STATE_MAXIMIZED_VERT] ||
+                 static_cast<Atom>(atom) == m_atoms[_NET_WM_STATE_MAXIMIZED_HORZ];
     return found == 2;
 }
 
@@ -1189,22 +1168,13 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
     case PropertyNotify:
         if (event.xproperty.atom == m_atoms[WM_STATE] && event.xproperty.state == PropertyNewValue)
         {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, window->GetXid(), m_atoms[WM_STATE], 0, 2, False, m_atoms[WM_STATE], &type,
-                                   &format, &count, &after, &data) == Success &&
-                data)
+            const auto state = ReadLongs(m_display, window->GetXid(), m_atoms[WM_STATE], m_atoms[WM_STATE], 2);
+            const bool iconic = !state.empty() && state[0] == IconicState;
+            if (iconic && !window->m_iconic)
             {
-                const bool iconic = count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
-                XFree(data);
-                if (iconic && !window->m_iconic)
-                {
-                    window->m_iconic = true;
-                    const Point size = window->GetSize();
-                    events.push_back({id, SizeEvent{SizeKind::Minimized, size.x, size.y}});
-                }
+                window->m_iconic = true;
+                const Point size = window->GetSize();
+                events.push_back({id, SizeEvent{SizeKind::Minimized, size.x, size.y}});
             }
         }
         else if (event.xproperty.atom == m_atoms[_NET_WM_STATE] && HasWindowManager())
@@ -1294,25 +1264,11 @@ Rect X11Backend::GetScreenRect()
 
 Rect X11Backend::GetWorkArea()
 {
-    Rect area = GetScreenRect();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_root, m_atoms[_NET_WORKAREA], 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data)
-    {
-        if (format == 32 && count >= 4)
-        {
-            const long* v = reinterpret_cast<const long*>(data);
-            if (v[2] > 0 && v[3] > 0)
-                area = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
-                        static_cast<std::int32_t>(v[3])};
-        }
-        XFree(data);
-    }
-    return area;
+    const auto v = ReadLongs(m_display, m_root, m_atoms[_NET_WORKAREA], XA_CARDINAL, 4);
+    if (v.size() == 4 && v[2] > 0 && v[3] > 0)
+        return {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                static_cast<std::int32_t>(v[3])};
+    return GetScreenRect();
 }
 
 Point X11Backend::GetPointerPosition()
