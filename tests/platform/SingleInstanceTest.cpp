@@ -291,6 +291,19 @@ TEST_F(SingleInstanceTest, AnEmptyCommandLineOnlyBringsTheWindowUp)
     EXPECT_GT(m_display.FindWindow(m_main->GetId())->raises, raisesBefore);
 }
 
+// A message box runs its own loop; a forward arriving meanwhile is answered there rather than
+// left to time out in the second process.
+TEST_F(SingleInstanceTest, AForwardArrivingWhileAMessageBoxIsOpenIsServed)
+{
+    ASSERT_TRUE(Listen());
+    const pid_t child = Spawn([&] { return SecondInstance({"editor", "during the box"}); });
+    // The handler's quit closes the box with its Escape answer.
+    EXPECT_EQ(m_system->ShowMessageBox(m_main.get(), "Busy", "Editor", MB_OK), IDOK);
+    EXPECT_EQ(ExitCode(child), 0);
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(ForwardedText(m_received[0].bytes), "editor \"during the box\"");
+}
+
 TEST_F(SingleInstanceTest, AnotherUserIsNotHeard)
 {
     if (geteuid() != 0)
