@@ -12,7 +12,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace VX::Platform;
@@ -290,10 +297,16 @@ TEST(FileUri, local_file_uris_decode_and_others_are_refused)
     EXPECT_EQ(FileUriToPath(PathToFileUri("/a b/%c?#\xC3\xA9")), "/a b/%c?#\xC3\xA9");
 }
 
-TEST(HelperProcess, a_helper_that_ignores_the_termination_request_is_killed_after_the_grace)
+namespace
+{
+// Starts a helper that ignores SIGTERM, terminates it and answers whether it was killed.
+::testing::AssertionResult TerminatesAHelperIgnoringTheRequest(bool expectProcessDescriptor)
 {
     Detail::HelperProcess process;
-    ASSERT_EQ(process.Start("/bin/sh", {"sh", "-c", "trap '' TERM; echo ready; exec /bin/sleep 30"}, true), 0);
+    if (process.Start("/bin/sh", {"sh", "-c", "trap '' TERM; echo ready; exec /bin/sleep 30"}, true) != 0)
+        return ::testing::AssertionFailure() << "not started";
+    if ((process.GetTimeoutMs() < 0) != expectProcessDescriptor)
+        return ::testing::AssertionFailure() << "process descriptor " << (expectProcessDescriptor ? "missing" : "present");
     for (int i = 0; i < 500 && process.GetOutput().find("ready") == std::string::npos && !process.HasEnded(); ++i)
     {
         std::vector<pollfd> fds;
@@ -302,8 +315,49 @@ TEST(HelperProcess, a_helper_that_ignores_the_termination_request_is_killed_afte
         poll(fds.data(), fds.size(), 10);
         process.Process();
     }
-    ASSERT_NE(process.GetOutput().find("ready"), std::string::npos);
+    if (process.GetOutput().find("ready") == std::string::npos)
+        return ::testing::AssertionFailure() << "the helper never got ready";
     process.Terminate(50);
-    EXPECT_TRUE(process.HasEnded());
-    EXPECT_EQ(process.GetExitStatus(), 128 + SIGKILL);
+    if (!process.HasEnded() || process.GetExitStatus() != 128 + SIGKILL)
+        return ::testing::AssertionFailure() << "ended " << process.HasEnded() << ", status " << process.GetExitStatus();
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST(HelperProcess, a_helper_that_ignores_the_termination_request_is_killed_after_the_grace)
+{
+    EXPECT_TRUE(TerminatesAHelperIgnoringTheRequest(true));
+}
+
+// Where the kernel or a sandbox refuses process descriptors, the grace is still kept. Run in a
+// child process with pidfd_open refused, and given up on (killed) when it hangs.
+TEST(HelperProcess, without_a_process_descriptor_the_grace_is_kept_too)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(2);
+        _exit(TerminatesAHelperIgnoringTheRequest(false) ? 0 : 1);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 500 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i)
+        usleep(10000);
+    if (done == 0)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "Terminate waited without end";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

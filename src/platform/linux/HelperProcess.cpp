@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -210,17 +212,36 @@ void HelperProcess::Terminate(int graceMs)
         return;
     ::kill(m_pid, SIGTERM);
     // A helper that ignores the request is not waited for without end.
+    int waitStatus = 0;
+    pid_t done = 0;
     if (m_pidFd >= 0)
     {
         pollfd ended{m_pidFd, POLLIN, 0};
         if (::poll(&ended, 1, graceMs) == 0)
             ::kill(m_pid, SIGKILL);
     }
-    int waitStatus = 0;
-    pid_t done;
-    do
+    else
+    {
+        // No process descriptor to wait on: look now and then until the grace time is over.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(graceMs, 0));
+        for (;;)
+        {
+            done = ::waitpid(m_pid, &waitStatus, WNOHANG);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done != 0 || std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (done == 0)
+            ::kill(m_pid, SIGKILL);
+    }
+    while (done == 0)
+    {
         done = ::waitpid(m_pid, &waitStatus, 0);
-    while (done < 0 && errno == EINTR);
+        if (done < 0 && errno == EINTR)
+            done = 0;
+    }
     m_status = done == m_pid ? StatusOf(waitStatus) : -1;
     m_ended = true;
     CloseDescriptors();
