@@ -118,7 +118,8 @@ public:
     // Listens on the loop of system: each frame from this user raises main (restored when
     // minimised, the focused window it owns raised over it) and, when it carries bytes, is
     // handed to deliver. False when this process is not the first or the socket cannot be made.
-    // main must outlive the listening (StopListening, or the object's end).
+    // Once main is destroyed, frames go unanswered (the sender reports Failed) and deliver is
+    // not called again.
     bool Listen(WindowSystem& system, Window& main, std::function<void(const CopyData&)> deliver);
     void StopListening();
     bool IsListening() const;

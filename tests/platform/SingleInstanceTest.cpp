@@ -304,6 +304,28 @@ TEST_F(SingleInstanceTest, AForwardArrivingWhileAMessageBoxIsOpenIsServed)
     EXPECT_EQ(ForwardedText(m_received[0].bytes), "editor \"during the box\"");
 }
 
+// The program may close its main window before it stops listening; a forward arriving then
+// is neither answered nor delivered to a window that is gone.
+TEST_F(SingleInstanceTest, AForwardAfterTheMainWindowWentIsNotTaken)
+{
+    ASSERT_TRUE(Listen());
+    m_main.reset();
+    const pid_t child = Spawn([&] { return SecondInstance({"editor", "late"}); });
+    int exitCode = -1;
+    const TimerId timer = m_system->StartTimer(10, [&] {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+        {
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            m_system->Quit();
+        }
+    });
+    m_system->Run();
+    m_system->StopTimer(timer);
+    EXPECT_EQ(exitCode, 20 + static_cast<int>(ForwardResult::Failed));
+    EXPECT_TRUE(m_received.empty());
+}
+
 TEST_F(SingleInstanceTest, AnotherUserIsNotHeard)
 {
     if (geteuid() != 0)

@@ -87,7 +87,8 @@ struct SingleInstance::Listener
     };
 
     WindowSystem* system = nullptr;
-    Window* main = nullptr;
+    // Looked up at each frame: the main window may go before the listening stops.
+    WindowId mainId = 0;
     std::function<void(const CopyData&)> deliver;
     int fd = -1;
     WatchId watch = 0;
@@ -161,12 +162,20 @@ struct SingleInstance::Listener
         case InstanceFrame::Decoder::Status::Complete:
             break;
         }
+        Window* main = system->FindWindow(mainId);
+        if (!main)
+        {
+            // Nobody left to take it: the sender hears no answer and reports the failure.
+            Log("a frame arrived after the main window was gone");
+            Drop(connection);
+            return;
+        }
         const CopyData data = it->decoder.GetData();
         const char taken = 1;
         (void)send(connection, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         Drop(connection);
         // The handler may stop the listening; nothing of this object is used after it.
-        BringUp();
+        BringUp(*main);
         if (!data.bytes.empty() && deliver)
         {
             auto handler = deliver;
@@ -174,13 +183,13 @@ struct SingleInstance::Listener
         }
     }
 
-    void BringUp()
+    void BringUp(Window& main)
     {
-        if (main->IsMinimized())
-            main->Show(ShowCommand::Restore);
-        main->BringToTop();
+        if (main.IsMinimized())
+            main.Show(ShowCommand::Restore);
+        main.BringToTop();
         Window* focus = system->GetFocusWindow();
-        if (focus && focus != main && focus->GetOwner() == main)
+        if (focus && focus != &main && focus->GetOwner() == &main)
             focus->BringToTop();
     }
 
@@ -343,7 +352,7 @@ bool SingleInstance::Listen(WindowSystem& system, Window& main, std::function<vo
     m_listener = std::make_unique<Listener>();
     Listener& listener = *m_listener;
     listener.system = &system;
-    listener.main = &main;
+    listener.mainId = main.GetId();
     listener.deliver = std::move(deliver);
     listener.fd = fd;
     listener.watch = system.WatchDescriptor(fd, [&listener] { listener.Accept(); });
