@@ -109,6 +109,9 @@ Rect Window::GetClientRect() const
 
 FrameExtents Window::GetFrameExtents() const
 {
+    // Read from the display each time (the window manager may change it).
+    if (OffUiThread())
+        return {};
     return m_native->GetFrameExtents();
 }
 
@@ -364,6 +367,8 @@ void Window::SetIcons(std::span<const IconImage> icons)
 WindowPlacement Window::GetPlacement() const
 {
     WindowPlacement placement;
+    if (OffUiThread())
+        return placement;
     placement.show = m_sizeKind == SizeKind::Minimized   ? ShowCommand::ShowMinimized
                      : m_sizeKind == SizeKind::Maximized ? ShowCommand::ShowMaximized
                                                          : ShowCommand::ShowNormal;
@@ -375,6 +380,8 @@ WindowPlacement Window::GetPlacement() const
 
 void Window::SetPlacement(const WindowPlacement& placement)
 {
+    if (OffUiThread())
+        return;
     const FrameExtents frame = GetFrameExtents();
     const Rect client{placement.normal.x + frame.left, placement.normal.y + frame.top,
                       placement.normal.width - frame.left - frame.right, placement.normal.height - frame.top - frame.bottom};

@@ -92,3 +92,40 @@ TEST(WindowLoopThreads, tasks_posted_from_other_threads_run_in_order_on_the_loop
 }
 
 } // namespace
+
+namespace
+{
+// The frame and the placement come from the display, which only the UI thread may use: another
+// thread gets nothing and changes nothing.
+TEST(WindowLoopThreads, frame_and_placement_are_refused_off_the_ui_thread)
+{
+    FakeDisplay display;
+    display.SetFrameExtents({4, 4, 24, 4});
+    auto system = display.CreateSystem();
+    PaintRecorder events;
+    std::unique_ptr<Window> window;
+    WindowOptions options;
+    options.rect = {100, 100, 200, 150};
+    ASSERT_EQ(system->CreateWindow(options, events, window), WindowStatus::Ok);
+    ASSERT_EQ(window->GetFrameExtents().top, 24);
+
+    FrameExtents extents{1, 1, 1, 1};
+    WindowPlacement placement;
+    placement.normal = {1, 1, 1, 1};
+    std::thread other([&] {
+        extents = window->GetFrameExtents();
+        placement = window->GetPlacement();
+        WindowPlacement moved;
+        moved.show = ShowCommand::ShowMaximized;
+        moved.normal = {300, 300, 400, 300};
+        window->SetPlacement(moved);
+    });
+    other.join();
+    EXPECT_EQ(extents.top + extents.left + extents.right + extents.bottom, 0);
+    EXPECT_TRUE(placement.normal.IsEmpty());
+    EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowNormal);
+    window->Show(ShowCommand::ShowNormal);
+    system->RunPending();
+    EXPECT_FALSE(window->IsMaximized());
+}
+} // namespace
