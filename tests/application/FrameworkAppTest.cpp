@@ -58,7 +58,8 @@ std::string SkinDocument(int skins)
         text += "<Skin Name=\"Skin" + std::to_string(i) +
                 R"(" FontSize="9"><SubControl Class="Framework.Panel" Name="mainControl" XPositionAbs="40"
                 YPositionAbs="30" XSizeAbs="400" YSizeAbs="300" XMinSizeAbs="200" YMinSizeAbs="100"
-                XMaxSizeAbs="1280" YMaxSizeAbs="550"/></Skin>)";
+                XMaxSizeAbs="1280" YMaxSizeAbs="550"/><SubControl Class="Framework.Panel" Name="aboutBox"
+                XPositionAbs="20" YPositionAbs="10" XSizeAbs="200" YSizeAbs="100"/></Skin>)";
     return text + "</Skins></Application></Root>";
 }
 
@@ -471,6 +472,41 @@ TEST_F(FrameworkApp, a_named_descriptor_is_found_by_name_when_the_skin_has_none_
     VX::Color colour;
     colour.SetFromARGB(0x80FF0000u);
     EXPECT_EQ(colour.ToARGB(), 0x80FF0000u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(FrameworkApp, a_control_runs_modally_in_a_root_window_of_its_own_over_the_main_window)
+{
+    std::int32_t result = 0;
+    std::uint32_t windowsDuring = 0;
+    std::uint32_t windowsAfter = 0;
+    bool mainDisabled = false;
+    CurrentHooks().afterStartup = [&] {
+        m_display.Then();
+        m_display.Call([&] {
+            const auto running = VX::GetApplicationInstance();
+            const VX::RCPtr<VX::LControl> box = running->CreateControl(VX::String(L"aboutBox"));
+            ASSERT_TRUE(box);
+            m_display.Then();
+            m_display.Call([&] {
+                windowsDuring = running->GetRootWindowCount();
+                mainDisabled = !running->GetMainWindow()->GetPlatformWindow()->IsEnabled();
+                (void)running->GetRootWindowAt(1)->EndModal(5);
+            });
+            result = running->RunModal(box, true);
+            windowsAfter = running->GetRootWindowCount();
+            PostExitRequest();
+        });
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(windowsDuring, 2u);
+    EXPECT_TRUE(mainDisabled) << "the main window waits while the modal window runs";
+    EXPECT_EQ(windowsAfter, 1u);
 }
 
 } // namespace
