@@ -338,6 +338,10 @@ TEST_F(GDIRendererTest, offscreen_contexts_are_drawn_into_frames_and_presented_b
     });
     EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {12, 12, 4, 4}), 16);
     EXPECT_EQ(CountPixels(window.GetPixels(), kRed, {0, 0, 20, 20}), 16);
+
+    // Only the offscreen context holds a second picture of its view.
+    EXPECT_EQ(dynamic_cast<LGDIRenderContextInfo&>(*offscreen).GetBackSurface()->GetSize(), Point(8, 8));
+    EXPECT_EQ(dynamic_cast<LGDIRenderContextInfo&>(*context).GetBackSurface()->GetSize(), Point(1, 1));
 }
 
 TEST_F(GDIRendererTest, an_atlas_region_draws_only_its_own_pixels)

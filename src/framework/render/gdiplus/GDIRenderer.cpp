@@ -119,7 +119,9 @@ LGDIRenderContextInfo::LGDIRenderContextInfo(const Rect& view, WindowHandle wind
 {
     const Point size(view.width, view.height);
     m_front = LGDIRendererOffscreenSurface::Create(size, window);
-    m_back = LGDIRendererOffscreenSurface::Create(size, window);
+    // Only PresentSurface of an offscreen context ever shows the back surface: a window's stays
+    // one pixel instead of a second picture of the whole view.
+    m_back = LGDIRendererOffscreenSurface::Create(offscreen ? size : Point(1, 1), window);
 }
 
 void LGDIRenderContextInfo::BeginFrame()
