@@ -160,6 +160,23 @@ TEST_F(Removal, idle_ticks_of_a_subtree_follow_it_out_of_the_window_and_into_ano
     EXPECT_EQ(grandchild->GetIdleRequests(), 0);
 }
 
+TEST_F(Removal, a_subtree_taken_out_gives_back_the_capture_one_of_its_controls_holds)
+{
+    ASSERT_EQ(window->SetCaptureControl(grandchild), S_OK);
+    grandchild->SetFlags(LControl::ConditionCapture);
+    EXPECT_EQ(root->RemoveChild(c), S_OK);
+    EXPECT_FALSE(window->GetCaptureControl()) << "the capture went with the hidden subtree";
+    EXPECT_FALSE(grandchild->HasCapture());
+
+    // Destroyed while a descendant holds the capture again: the window does not keep it.
+    ASSERT_EQ(window->SetCaptureControl(grandchild), S_OK);
+    grandchild->SetFlags(LControl::ConditionCapture);
+    window->ProcessQueues(true);
+    EXPECT_EQ(Destroyed(), std::vector<std::string>{"c"});
+    EXPECT_FALSE(window->GetCaptureControl()) << "presses would go to a control outside the window";
+    EXPECT_FALSE(grandchild->HasCapture());
+}
+
 TEST_F(Removal, renaming_inside_a_handler_rewrites_the_rules_of_later_siblings_only)
 {
     // early is placed before a in the list, late and sized after it; all name "a".

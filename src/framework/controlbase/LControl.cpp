@@ -634,8 +634,7 @@ VXRESULT LControl::Destroy()
         OnWindowClosing();
     SetVisible(false);
     SetClipToParent(true);
-    if (mHasCapture)
-        HandleCaptureLost();
+    ReleaseCaptureWithin();
     while (mIdleRequests > 0)
     {
         const std::int32_t before = mIdleRequests;

@@ -592,6 +592,9 @@ private:
     // Gives this subtree's idle registrations with root back, keeping the counts for the
     // window it joins next.
     void LeaveIdleTicks(LRootWindow& root);
+    // Makes the window's capture control give the capture up when it is this control or one
+    // of its descendants: a subtree on its way out must not keep the pointer.
+    void ReleaseCaptureWithin();
     // Adds or drops the command handlers of a context menu's items that have hot keys.
     void BindMenuCommands(LRefCountedObject* menu, bool bind);
     void BindMenuLevel(IMenuLevel& level, bool bind);

@@ -3,6 +3,7 @@
 // later siblings follow the new name.
 
 #include "framework/controlbase/LControl.h"
+#include "framework/controlbase/LRootWindow.h"
 
 namespace VX
 {
@@ -13,8 +14,7 @@ VXRESULT LControl::RemoveChild(const ConstRCPtr<LControl>& child)
         return E_INVALIDARG;
     const RCPtr<LControl> self(this);
     const RCPtr<LControl> held(child);
-    if (held->mHasCapture)
-        held->HandleCaptureLost();
+    held->ReleaseCaptureWithin();
     held->SetVisible(false);
     // Removed twice before the idle pass: destroyed once.
     for (std::uint32_t i = 0; i < mPendingDestroy.GetCount(); ++i)
@@ -24,6 +24,20 @@ VXRESULT LControl::RemoveChild(const ConstRCPtr<LControl>& child)
     if (mPendingDestroy.GetCount() == 1)
         RequestIdle();
     return S_OK;
+}
+
+void LControl::ReleaseCaptureWithin()
+{
+    if (mHasCapture)
+        HandleCaptureLost();
+    const RCPtr<LRootWindow> root = GetRootWindowRef();
+    const RCPtr<LControl> capture = root ? root->GetCaptureControl() : nullptr;
+    for (const LControl* c = capture.Get(); c; c = c->mParent.Get())
+        if (c == this)
+        {
+            capture->HandleCaptureLost();
+            return;
+        }
 }
 
 VXRESULT LControl::RenameChild(const ConstRCPtr<LControl>& child, const String& name)
