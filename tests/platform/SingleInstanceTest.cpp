@@ -2,11 +2,14 @@
 // command line to the first one's loop.
 #include "platform/SingleInstance.h"
 #include "platform/WindowSystem.h"
+#include "platform/DebugOutput.h"
+#include "platform/testing/CapturingDebugOutput.h"
 #include "platform/testing/FakeDisplay.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -324,6 +327,54 @@ TEST_F(SingleInstanceTest, AForwardAfterTheMainWindowWentIsNotTaken)
     m_system->StopTimer(timer);
     EXPECT_EQ(exitCode, 20 + static_cast<int>(ForwardResult::Failed));
     EXPECT_TRUE(m_received.empty());
+}
+
+// With no descriptor free, the waiting connection keeps the socket readable; the listener must
+// not spin the loop over it, and takes the connection once a descriptor is free again.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(SingleInstanceTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinning)
+{
+    // The sanitizers' own checks of memory need a descriptor, and report errors without one.
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "not with no descriptor free under the sanitizers";
+    auto capture = std::make_shared<VX::Platform::Testing::CapturingDebugOutput>();
+    auto previous = GetDebugOutput();
+    SetDebugOutput(capture);
+    ASSERT_TRUE(Listen());
+    const pid_t child = Spawn([&] { return SecondInstance({"editor", "squeezed"}); });
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit squeezed = saved;
+    squeezed.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &squeezed), 0);
+    const TimerId release = m_system->StartTimer(150, [&] { setrlimit(RLIMIT_NOFILE, &saved); });
+    m_system->Run();
+    m_system->StopTimer(release);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    SetDebugOutput(previous);
+
+    EXPECT_EQ(ExitCode(child), 0);
+    ASSERT_EQ(m_received.size(), 1u);
+    int failures = 0;
+    for (const std::string& piece : capture->DebuggerPieces())
+        failures += piece.find("accept failed") != std::string::npos;
+    EXPECT_GE(failures, 1);
+    EXPECT_LE(failures, 3);
 }
 
 TEST_F(SingleInstanceTest, AnotherUserIsNotHeard)

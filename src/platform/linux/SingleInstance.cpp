@@ -28,6 +28,8 @@ namespace
 // Connections that have not finished their frame; beyond this the oldest is dropped, so a peer
 // that connects and never writes cannot pile up descriptors.
 constexpr std::size_t kMaxConnections = 8;
+// How long the socket is left alone when no descriptor is free for a connection.
+constexpr std::uint32_t kAcceptRetryMs = 100;
 
 void Log(const std::string& text)
 {
@@ -92,8 +94,14 @@ struct SingleInstance::Listener
     std::function<void(const CopyData&)> deliver;
     int fd = -1;
     WatchId watch = 0;
+    TimerId retry = 0;
     std::deque<Connection> connections;
     int refused = 0;
+
+    void Watch()
+    {
+        watch = system->WatchDescriptor(fd, [this] { Accept(); });
+    }
 
     void Accept()
     {
@@ -105,7 +113,9 @@ struct SingleInstance::Listener
                 const int error = errno;
                 if (error == EINTR)
                     continue;
-                if (error != EAGAIN && error != EWOULDBLOCK)
+                if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+                    PauseAccepting(error);
+                else if (error != EAGAIN && error != EWOULDBLOCK)
                     Log("accept failed: " + ErrorText(error));
                 return;
             }
@@ -122,6 +132,20 @@ struct SingleInstance::Listener
             added.fd = connection;
             added.watch = system->WatchDescriptor(connection, [this, connection] { Read(connection); });
         }
+    }
+
+    // The waiting connection keeps the socket readable: looking again at once would spin the
+    // loop until a descriptor frees up, so the socket is left alone for a while.
+    void PauseAccepting(int error)
+    {
+        Log("accept failed: " + ErrorText(error) + "; trying again shortly");
+        system->UnwatchDescriptor(watch);
+        watch = 0;
+        retry = system->StartTimer(kAcceptRetryMs, [this] {
+            system->StopTimer(retry);
+            retry = 0;
+            Watch();
+        });
     }
 
     void Drop(int connection)
@@ -197,6 +221,9 @@ struct SingleInstance::Listener
     {
         while (!connections.empty())
             Drop(connections.front().fd);
+        if (retry)
+            system->StopTimer(retry);
+        retry = 0;
         if (fd >= 0)
         {
             system->UnwatchDescriptor(watch);
@@ -355,7 +382,7 @@ bool SingleInstance::Listen(WindowSystem& system, Window& main, std::function<vo
     listener.mainId = main.GetId();
     listener.deliver = std::move(deliver);
     listener.fd = fd;
-    listener.watch = system.WatchDescriptor(fd, [&listener] { listener.Accept(); });
+    listener.Watch();
     return true;
 }
 
