@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,15 @@ TEST_F(LookTest, colour_at_a_point_falls_through_transparent_parts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(look->GetColorAtPoint(c.point), c.expected) << c.point.x << "," << c.point.y;
+
+    // Far from the part or the client, nothing wraps around into them.
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    auto far = RCPtr<LLookDescriptor>::New(String(L"far"));
+    far->AddNonClientPart(Docked(ColourPart(L"far", kRed, 10, 10), 4, 0, 0, kLeast, 0, 10, 10));
+    ConstRCPtr<LLook> farLook = MakeLook(far);
+    ASSERT_EQ(farLook->GetDockedRects().GetAtConst(0).x, kLeast + 90);
+    EXPECT_EQ(farLook->GetColorAtPoint({50, 10}), 0x00FFFFFFu);
+    EXPECT_EQ(look->GetColorAtPoint({kLeast, 10}), 0x00FFFFFFu);
 }
 
 TEST_F(LookTest, missing_parts_draw_nothing_and_read_as_transparent)

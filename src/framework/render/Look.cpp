@@ -47,6 +47,12 @@ PointT<float> SizeOf(const Rect& r)
     return {static_cast<float>(r.width), static_cast<float>(r.height)};
 }
 
+// In doubles: a rectangle saturated at the edge of the 32-bit range is far from every point.
+PointT<float> Relative(const Point& p, const Rect& r)
+{
+    return {static_cast<float>(static_cast<double>(p.x) - r.x), static_cast<float>(static_cast<double>(p.y) - r.y)};
+}
+
 } // namespace
 
 // Made beside the looks that draw them: a part needs bitmaps, which the descriptors do not know.
@@ -359,13 +365,11 @@ std::uint32_t LLook::GetColorAtPoint(const Point& point) const
         if (!part)
             continue;
         const Rect& rect = m_dockedRects.GetAtConst(i);
-        result = part->GetColorAtPoint(PointT<float>(static_cast<float>(point.x - rect.x),
-                                                     static_cast<float>(point.y - rect.y)),
-                                       SizeOf(rect));
+        result = part->GetColorAtPoint(Relative(point, rect), SizeOf(rect));
         if (!Transparent(result))
             return result;
     }
-    const PointT<float> q(static_cast<float>(point.x - m_clientRect.x), static_cast<float>(point.y - m_clientRect.y));
+    const PointT<float> q = Relative(point, m_clientRect);
     if (m_overlayPart)
     {
         result = m_overlayPart->GetColorAtPoint(q, SizeOf(m_clientRect));
