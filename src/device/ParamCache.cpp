@@ -1,5 +1,7 @@
 #include "device/ParamCache.h"
 
+#include "device/detail/InPlaceValue.h"
+
 namespace
 {
 
@@ -175,7 +177,7 @@ std::int32_t LParamCache::SetValue(const VX::ParamDescriptor& key, const Variant
     {
         if (stored == value)
             return 1;
-        stored = value;
+        VX::detail::AssignInPlace(stored, value);
         if (notify)
             (void)OnValueChanged(offset, value);
         return 0;

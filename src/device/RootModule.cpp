@@ -2,6 +2,7 @@
 
 #include "device/DeviceModules.h"
 #include "device/ProgramLayout.h"
+#include "device/detail/InPlaceValue.h"
 
 namespace VX
 {
@@ -102,14 +103,9 @@ VXRESULT LRootModule::UpdateParamValue(const ParamValue& record, const Variant& 
         return -1;
     if (value.IsEmpty() || !m_cache)
         return 0;
-    const ParamDescriptor key = CacheKey(record);
-    Variant cached;
-    (void)m_cache->GetValue(key, cached);
-    if (cached != value)
-    {
-        (void)m_cache->SetValue(key, value, true);
+    // The cache compares before it stores: unchanged (1) is the only outcome not reported.
+    if (m_cache->SetValue(CacheKey(record), value, true) != 1)
         (void)ChangeParamValue(record, value, 0);
-    }
     return 0;
 }
 
@@ -124,8 +120,9 @@ Variant LRootModule::GetCachedParamValue(const ParamValue& record) const
 VXRESULT LRootModule::ChangeParamValue(const ParamValue& record, const Variant& value, std::int32_t flags)
 {
     ParamValue& change = m_changes.GetAt(0);
-    change.descriptor = record.descriptor;
-    change.value = value;
+    change.descriptor.id = record.descriptor.id;
+    detail::AssignInPlace(change.descriptor.qualifier, record.descriptor.qualifier);
+    detail::AssignInPlace(change.value, value);
     return InvokeWriteCallback(&m_changes, flags);
 }
 

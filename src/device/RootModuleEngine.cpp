@@ -39,12 +39,28 @@ bool DescriptorLess(const ParamDescriptor& a, const ParamDescriptor& b)
     return a.qualifier < b.qualifier;
 }
 
+// The centre of this thread's innermost post batch.
+thread_local VX::LNotificationCenter* t_batchCenter = nullptr;
+
 void Post(const wchar_t* name, const VX::ConstRCPtr<VX::LRefCountedObject>& payload)
 {
-    if (const auto& center = VX::LNotificationCenterManager::GetDefaultCenter())
+    if (VX::LNotificationCenter* center = t_batchCenter)
         center->PostNew(name, payload);
+    else if (const auto& found = VX::LNotificationCenterManager::GetDefaultCenter())
+        found->PostNew(name, payload);
 }
 } // namespace
+
+LRootModuleEngine::PostBatch::PostBatch()
+    : m_center(VX::LNotificationCenterManager::GetDefaultCenter()), m_outer(t_batchCenter)
+{
+    t_batchCenter = m_center.Get();
+}
+
+LRootModuleEngine::PostBatch::~PostBatch()
+{
+    t_batchCenter = m_outer;
+}
 
 RCPtr<LRootModuleEngine> LRootModuleEngine::New()
 {

@@ -16,6 +16,11 @@
 #include <atomic>
 #include <memory>
 
+namespace VX
+{
+class LNotificationCenter;
+}
+
 class LRootModuleEngine : public VX::LNotificationClient, public VX::LThreadWorker
 {
 public:
@@ -29,6 +34,21 @@ public:
 
     static VX::RCPtr<LRootModuleEngine> New();
     ~LRootModuleEngine() override;
+
+    // While one lives, this thread's value changes go to the default centre as it was when the
+    // batch began: a write of many values looks the centre up once. Batches nest.
+    class PostBatch
+    {
+    public:
+        PostBatch();
+        ~PostBatch();
+        PostBatch(const PostBatch&) = delete;
+        PostBatch& operator=(const PostBatch&) = delete;
+
+    private:
+        VX::RCPtr<VX::LNotificationCenter> m_center;
+        VX::LNotificationCenter* m_outer;
+    };
 
     VXRESULT OnNotification(const VX::RCPtr<VX::LNotificationDistributor>& sender,
                             const VX::RCPtr<VX::LNotification>& notification) override;

@@ -3,6 +3,7 @@
 // answers a request with. The reply comes from the device: it is read within its own bytes.
 
 #include "device/ProgramLayout.h"
+#include "device/detail/InPlaceValue.h"
 #include "framework/containers/Array.h"
 #include "framework/core/ParamValues.h"
 #include "framework/core/Variant.h"
@@ -52,8 +53,8 @@ inline bool DecodeProgramReplyInto(const std::uint8_t* bytes, Array<Variant>& va
     if (values.GetCount() != static_cast<std::uint32_t>(ProgramLayout::ParamCount))
         (void)values.SetCount(static_cast<std::uint32_t>(ProgramLayout::ParamCount));
     for (const ProgramParamInfo& info : ProgramLayout::All())
-        (void)values.GetAt(static_cast<std::uint32_t>(info.offset))
-            .SetBytes(bytes + kProgramReplyBlockOffset + info.blockOffset, info.length);
+        SetBytesInPlace(values.GetAt(static_cast<std::uint32_t>(info.offset)),
+                        bytes + kProgramReplyBlockOffset + info.blockOffset, info.length);
     return true;
 }
 
