@@ -2,12 +2,14 @@
 
 #include "device/DeviceCommunicationInterface.h"
 #include "device/ProgramLayout.h"
+#include "device/detail/InPlaceValue.h"
 #include "framework/containers/Pair.h"
 #include "framework/core/Holder.h"
 #include "framework/core/NotificationCenter.h"
 #include "platform/Clock.h"
 
 #include <thread>
+#include <vector>
 
 using VX::Array;
 using VX::ParamDescriptor;
@@ -38,6 +40,75 @@ bool DescriptorLess(const ParamDescriptor& a, const ParamDescriptor& b)
         return static_cast<std::uint32_t>(a.id) < static_cast<std::uint32_t>(b.id);
     return a.qualifier < b.qualifier;
 }
+
+// A change payload that its last holder hands back for the next change, so a read's changes
+// reuse the blocks of the read before. A tagged or internally held one is deleted as usual.
+class PooledChangePair final : public VX::LParamChangePair
+{
+public:
+    static RCPtr<VX::LParamChangePair> Create(const ParamDescriptor& descriptor, const Variant& value)
+    {
+        PooledChangePair* pair = Pool().Take();
+        if (!pair)
+            return RCPtr<VX::LParamChangePair>(new PooledChangePair(descriptor, value));
+        pair->first.id = descriptor.id;
+        VX::detail::AssignInPlace(pair->first.qualifier, descriptor.qualifier);
+        VX::detail::AssignInPlace(pair->second, value);
+        // The pool's reference becomes the caller's.
+        RCPtr<VX::LParamChangePair> held(pair);
+        (void)pair->LRefCountedObject::Release();
+        return held;
+    }
+
+    std::int32_t Release() override
+    {
+        // Only the holder of the single reference gets here with a count of one.
+        if (GetRefCount() == 1 && GetInternalCount() == 0 && !GetTag() && Pool().Put(this))
+            return 0;
+        return LRefCountedObject::Release();
+    }
+
+private:
+    PooledChangePair(const ParamDescriptor& descriptor, const Variant& value)
+        : VX::LParamChangePair(descriptor, value)
+    {
+    }
+
+    class Store
+    {
+    public:
+        PooledChangePair* Take()
+        {
+            VX::SpinLockGuard guard(m_lock);
+            if (m_items.empty())
+                return nullptr;
+            PooledChangePair* pair = m_items.back();
+            m_items.pop_back();
+            return pair;
+        }
+        bool Put(PooledChangePair* pair)
+        {
+            VX::SpinLockGuard guard(m_lock);
+            if (m_items.size() >= kLimit)
+                return false;
+            m_items.push_back(pair);
+            return true;
+        }
+
+    private:
+        // Two reads' worth of changes.
+        static constexpr std::size_t kLimit = 2 * VX::ProgramLayout::ParamCount;
+        VX::SpinLock m_lock;
+        std::vector<PooledChangePair*> m_items;
+    };
+
+    // Never destroyed: a payload may be let go while the program ends.
+    static Store& Pool()
+    {
+        static Store* const store = new Store;
+        return *store;
+    }
+};
 
 // The centre of this thread's innermost post batch.
 thread_local VX::LNotificationCenter* t_batchCenter = nullptr;
@@ -403,7 +474,7 @@ void LRootModuleEngine::PostParamValuesChange(const Array<ParamValue>& changes)
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const ParamValue& change = changes.GetAtConst(i);
-        Post(StateChangeName, VX::LParamChangePair::Create(change.descriptor, change.value));
+        Post(StateChangeName, PooledChangePair::Create(change.descriptor, change.value));
     }
 }
 
