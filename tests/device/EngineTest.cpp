@@ -119,6 +119,40 @@ TEST_F(EngineTest, an_edit_posts_one_pair_only_when_the_value_changes)
     EXPECT_TRUE(inbox->Take(StateChange).empty());
 }
 
+// Payloads are reused once let go: one a receiver still holds, or one it tagged, never is.
+TEST_F(EngineTest, a_change_payload_kept_or_tagged_by_a_receiver_is_never_rewritten_by_a_later_change)
+{
+    auto engine = VX::LPresetEditorAppEngine::New();
+    engine->Initialize(0);
+    inbox->Take(StateChange);
+    const auto edit = [&](std::int32_t id, const Variant& value) {
+        EXPECT_EQ(engine->SetParamValue(ParamValue{ParamDescriptor(id), Variant()}, value), 0);
+        auto changes = inbox->Take(StateChange);
+        EXPECT_EQ(changes.size(), 1u);
+        return changes.empty() ? VX::ConstRCPtr<VX::LParamChangePair>()
+                               : VX::ConstRCPtr<VX::LParamChangePair>(changes[0].payload);
+    };
+    Variant wide;
+    wide.SetBytes("\x11\x22", 2);
+
+    const auto kept = edit(5, Byte(0x40));
+    ASSERT_TRUE(kept);
+    for (std::uint8_t round = 0; round < 4; ++round)
+    {
+        const auto later = edit(6, round % 2 ? wide : Byte(static_cast<std::uint8_t>(0x50 + round)));
+        ASSERT_TRUE(later);
+        EXPECT_NE(later.Get(), kept.Get());
+        EXPECT_EQ(later->first.id, 6);
+        EXPECT_EQ(later->second, round % 2 ? wide : Byte(static_cast<std::uint8_t>(0x50 + round)));
+        EXPECT_FALSE(later->GetTag());
+        // Tagged, it must not come back with the tag.
+        const_cast<VX::LParamChangePair&>(*later).SetTag(VX::ConstRCPtr<VX::LRefCountedObject>(kept));
+    }
+    EXPECT_EQ(kept->first.id, 5);
+    EXPECT_EQ(kept->second, Byte(0x40));
+    EXPECT_FALSE(kept->GetTag());
+}
+
 TEST_F(EngineTest, a_refused_edit_drops_the_state_but_later_edits_still_work)
 {
     auto engine = VX::LPresetEditorAppEngine::New();
