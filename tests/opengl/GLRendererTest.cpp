@@ -194,6 +194,20 @@ TEST_F(GLRendererTest, bitmaps_are_uploaded_once_and_tiles_are_cut_at_the_target
     EXPECT_EQ(Rgb(surface.GetPixel(27, 5)), 0x000000u) << "and is cut at the target's right edge";
     EXPECT_EQ(Rgb(surface.GetPixel(2, 20)), 0xFF0000u) << "the target's size: stretched whatever was asked";
 
+    // A one-pixel tile over a target far larger than the view: only the copies on screen are
+    // drawn, each in its place counted from the target's corner.
+    const ConstRCPtr<LBitmap> dot = LBitmap::CreateFilledBitmap({2, 1}, C(0xFF0000FF));
+    dot->GetImage()->SetPixel(1, 0, 0xFFFFFF00);
+    Frame([&] {
+        renderer->FillRect(Rect(0, 0, 64, 48), C(0xFF000000), false);
+        CAutoClip clip(renderer, RectT<double>(0, 0, 64, 48), RectT<double>(0, 30, 64, 18), nullptr, true);
+        renderer->DrawBitmap(dot, Rect(-1000000001, -1000000000, 2000000000, 2000000000), ResizeType::Tile);
+    });
+    EXPECT_EQ(Rgb(surface.GetPixel(0, 40)), 0xFFFF00u) << "odd columns of the target: the tile's second pixel";
+    EXPECT_EQ(Rgb(surface.GetPixel(1, 40)), 0x0000FFu);
+    EXPECT_EQ(Rgb(surface.GetPixel(63, 47)), 0x0000FFu);
+    EXPECT_EQ(Rgb(surface.GetPixel(5, 29)), 0x000000u) << "outside the clip";
+
     EXPECT_THROW(renderer->DrawBitmap(ConstRCPtr<LBitmap>(), Rect(0, 0, 1, 1), ResizeType::Tile),
                  FailedResultException);
     EXPECT_THROW(renderer->DrawBitmap(bitmap, Rect(0, 0, 3, 3), static_cast<ResizeType>(7)), std::logic_error);

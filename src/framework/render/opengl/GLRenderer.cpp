@@ -755,12 +755,36 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& targ
         texture.Draw({sx, sy, sx + bw, sy + bh}, {left, top, right, bottom});
     else if (effective == static_cast<std::int32_t>(ResizeType::Tile))
     {
-        // Whole copies, the last of each row and column cut at the target's edges.
-        for (float x = left; x < right; x += bw)
-            for (float y = top; y < bottom; y += bh)
+        // Whole copies, the last of each row and column cut at the target's edges. Only the
+        // copies that meet the clip and the view are drawn (the scissor hides the others), so a
+        // huge target costs no more than the screen; positions are counted in whole tiles, not
+        // summed in floats that stop growing far from zero.
+        const RenderState& state = GetRenderState();
+        const Rect& view = GetCurrentContext()->GetViewBounds();
+        const double x0 = std::max({static_cast<double>(target.x), state.clip.x, -state.origin.x});
+        const double y0 = std::max({static_cast<double>(target.y), state.clip.y, -state.origin.y});
+        const double x1 = std::min({static_cast<double>(target.x) + target.width, state.clip.Right(),
+                                    static_cast<double>(view.width) - state.origin.x});
+        const double y1 = std::min({static_cast<double>(target.y) + target.height, state.clip.Bottom(),
+                                    static_cast<double>(view.height) - state.origin.y});
+        if (!(x1 > x0 && y1 > y0))
+            return;
+        const double tileWidth = bitmap->GetWidth(), tileHeight = bitmap->GetHeight();
+        const auto firstColumn = static_cast<std::int64_t>(std::floor((x0 - target.x) / tileWidth));
+        const auto endColumn = static_cast<std::int64_t>(std::ceil((x1 - target.x) / tileWidth));
+        const auto firstRow = static_cast<std::int64_t>(std::floor((y0 - target.y) / tileHeight));
+        const auto endRow = static_cast<std::int64_t>(std::ceil((y1 - target.y) / tileHeight));
+        const double targetRight = static_cast<double>(target.x) + target.width;
+        const double targetBottom = static_cast<double>(target.y) + target.height;
+        for (std::int64_t column = firstColumn; column < endColumn; ++column)
+            for (std::int64_t row = firstRow; row < endRow; ++row)
             {
-                const float w = std::min(bw, right - x), h = std::min(bh, bottom - y);
-                texture.Draw({sx, sy, sx + w, sy + h}, {x, y, x + w, y + h});
+                const double x = target.x + static_cast<double>(column) * tileWidth;
+                const double y = target.y + static_cast<double>(row) * tileHeight;
+                const double w = std::min(tileWidth, targetRight - x), h = std::min(tileHeight, targetBottom - y);
+                texture.Draw({sx, sy, sx + static_cast<float>(w), sy + static_cast<float>(h)},
+                             {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
+                              static_cast<float>(y + h)});
             }
     }
     else
