@@ -19,8 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 extern char** environ;
 
@@ -292,6 +294,85 @@ TEST_F(X11SelectionTest, AnOwnerThatNeverAnswersGivesNothingAfterTheWait)
     EXPECT_TRUE(clipboard->SetText("after"));
     EXPECT_EQ(clipboard->GetText(), "after");
     XCloseDisplay(silent);
+}
+
+// An owner that answers with an incremental transfer and sends one byte a little before each
+// wait would run out: the paste gives up after a few waits in all, not after every piece.
+TEST_F(X11SelectionTest, AnOwnerTricklingTinyPiecesCannotHoldThePaste)
+{
+    auto clipboard = CreateX11Clipboard(*m_system, 200);
+    ASSERT_TRUE(clipboard);
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    const pid_t owner = fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            _exit(1);
+        const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
+        XSync(display, False);
+        const Atom incr = XInternAtom(display, "INCR", False);
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1)
+            _exit(1);
+        ::Window requestor = 0;
+        Atom property = None;
+        Atom type = None;
+        for (int pieces = 0; pieces < 200;)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest)
+            {
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                requestor = request.requestor;
+                property = request.property;
+                type = request.target;
+                XSelectInput(display, requestor, PropertyChangeMask);
+                const long size = 100000;
+                XChangeProperty(display, requestor, property, incr, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(&size), 1);
+                XSelectionEvent reply{};
+                reply.type = SelectionNotify;
+                reply.display = display;
+                reply.requestor = requestor;
+                reply.selection = request.selection;
+                reply.target = request.target;
+                reply.property = property;
+                reply.time = request.time;
+                XSendEvent(display, requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+                XFlush(display);
+            }
+            else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+                     event.xproperty.window == requestor && event.xproperty.atom == property)
+            {
+                usleep(120000);
+                XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>("x"), 1);
+                XFlush(display);
+                ++pieces;
+            }
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    pollfd owned{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool started = poll(&owned, 1, 5000) == 1 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> text = started ? clipboard->GetText() : std::nullopt;
+    const auto took = std::chrono::steady_clock::now() - start;
+    kill(owner, SIGKILL);
+    waitpid(owner, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(text);
+    // Five waits of 200 ms; following every piece would take 200 x 120 ms.
+    EXPECT_LT(took, std::chrono::seconds(4));
 }
 
 // Percent-encodes everything but unreserved characters and "/".

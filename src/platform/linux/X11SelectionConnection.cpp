@@ -19,6 +19,9 @@ namespace VX::Platform::Detail
 namespace
 {
 
+// An incremental transfer may take this many single waits in all.
+constexpr int kTransferWaits = 5;
+
 // Errors on these connections are expected (a requestor's window that went away) and ignored;
 // errors on any other connection go to the handler that was there before.
 std::mutex g_errorLock;
@@ -222,17 +225,23 @@ ConvertStatus X11SelectionConnection::Convert(Atom selection, Atom target, Time 
     if (data.type != m_incr)
         return ConvertStatus::Ok;
 
-    // Incremental: each deletion asks for the next piece; an empty piece ends the transfer.
+    // Incremental: each deletion asks for the next piece; an empty piece ends the transfer. The
+    // whole transfer gets a few waits' time, so an owner trickling tiny pieces cannot hold us.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0)) * kTransferWaits;
     std::string whole;
     Atom type = None;
     for (;;)
     {
-        if (!WaitFor(
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 ||
+            !WaitFor(
                 [&](const XEvent& e) {
                     return e.type == PropertyNotify && e.xproperty.window == window && e.xproperty.atom == property &&
                            e.xproperty.state == PropertyNewValue;
                 },
-                event, timeoutMs))
+                event, static_cast<int>(std::min<long long>(timeoutMs, left))))
         {
             XDeleteProperty(m_display, window, property);
             return ConvertStatus::TimedOut;

@@ -61,8 +61,8 @@ public:
     Time GetServerTime(int timeoutMs);
 
     // Asks the owner of selection for target into a property of the helper window and reads the
-    // answer, following an incremental transfer; each step waits at most timeoutMs, and more than
-    // maxBytes is refused.
+    // answer, following an incremental transfer; each step waits at most timeoutMs, a whole
+    // incremental transfer a few times that, and more than maxBytes is refused.
     ConvertStatus Convert(Atom selection, Atom target, Time time, int timeoutMs, std::size_t maxBytes,
                           SelectionData& data);
 
