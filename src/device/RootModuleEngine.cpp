@@ -8,8 +8,8 @@
 #include "framework/core/NotificationCenter.h"
 #include "platform/Clock.h"
 
+#include <deque>
 #include <thread>
-#include <vector>
 
 using VX::Array;
 using VX::ParamDescriptor;
@@ -46,16 +46,17 @@ bool DescriptorLess(const ParamDescriptor& a, const ParamDescriptor& b)
 class PooledChangePair final : public VX::LParamChangePair
 {
 public:
-    static RCPtr<VX::LParamChangePair> Create(const ParamDescriptor& descriptor, const Variant& value)
+    // Held as the posted payload type, so posting it makes no further reference.
+    static VX::ConstRCPtr<VX::LRefCountedObject> Create(const ParamDescriptor& descriptor, const Variant& value)
     {
         PooledChangePair* pair = Pool().Take();
         if (!pair)
-            return RCPtr<VX::LParamChangePair>(new PooledChangePair(descriptor, value));
+            return VX::ConstRCPtr<VX::LRefCountedObject>(new PooledChangePair(descriptor, value));
         pair->first.id = descriptor.id;
         VX::detail::AssignInPlace(pair->first.qualifier, descriptor.qualifier);
         VX::detail::AssignInPlace(pair->second, value);
         // The pool's reference becomes the caller's.
-        RCPtr<VX::LParamChangePair> held(pair);
+        VX::ConstRCPtr<VX::LRefCountedObject> held(pair);
         (void)pair->LRefCountedObject::Release();
         return held;
     }
@@ -82,8 +83,10 @@ private:
             VX::SpinLockGuard guard(m_lock);
             if (m_items.empty())
                 return nullptr;
-            PooledChangePair* pair = m_items.back();
-            m_items.pop_back();
+            // First in, first out: a read's changes come back in the order they went, so the
+            // next read's value for each parameter usually finds a block of its size.
+            PooledChangePair* pair = m_items.front();
+            m_items.pop_front();
             return pair;
         }
         bool Put(PooledChangePair* pair)
@@ -99,7 +102,7 @@ private:
         // Two reads' worth of changes.
         static constexpr std::size_t kLimit = 2 * VX::ProgramLayout::ParamCount;
         VX::SpinLock m_lock;
-        std::vector<PooledChangePair*> m_items;
+        std::deque<PooledChangePair*> m_items;
     };
 
     // Never destroyed: a payload may be let go while the program ends.
