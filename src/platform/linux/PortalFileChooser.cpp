@@ -19,6 +19,9 @@ constexpr char kPortalService[] = "org.freedesktop.portal.Desktop";
 constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kChooserInterface[] = "org.freedesktop.portal.FileChooser";
 constexpr char kRequestInterface[] = "org.freedesktop.portal.Request";
+constexpr char kBusService[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
+constexpr char kBusInterface[] = "org.freedesktop.DBus";
 
 std::atomic<unsigned> g_nextToken{1};
 
@@ -61,7 +64,7 @@ public:
 
     void Start(const FileChooserRequest& request)
     {
-        m_filters = request.filters;
+        m_request = request;
         int r = sd_bus_open_user(&m_bus);
         if (r < 0)
             return Finish(FileChooserStatus::Unavailable, std::string("no session bus: ") + std::strerror(-r));
@@ -70,27 +73,17 @@ public:
         if (r < 0 || !unique || unique[0] != ':')
             return Finish(FileChooserStatus::Unavailable, std::string("the session bus did not answer: ") + std::strerror(-r));
 
-        // The request's object path is known before the call, so its answer cannot be missed.
         std::string sender(unique + 1);
         for (char& c : sender)
             if (c == '.')
                 c = '_';
-        const std::string token = "vx" + std::to_string(::getpid()) + "_" + std::to_string(g_nextToken++);
-        m_handle = std::string(kPortalPath) + "/request/" + sender + "/" + token;
-        r = sd_bus_match_signal(m_bus, &m_responseSlot, nullptr, m_handle.c_str(), kRequestInterface, "Response",
-                                &PortalRun::OnResponse, this);
-        if (r < 0)
-            return Finish(FileChooserStatus::Failed, std::string("the portal's answer cannot be awaited: ") + std::strerror(-r));
+        m_token = "vx" + std::to_string(::getpid()) + "_" + std::to_string(g_nextToken++);
+        m_handle = std::string(kPortalPath) + "/request/" + sender + "/" + m_token;
 
-        sd_bus_message* call = nullptr;
-        const bool save = request.mode == FileChooserMode::Save;
-        r = sd_bus_message_new_method_call(m_bus, &call, kPortalService, kPortalPath, kChooserInterface,
-                                           save ? "SaveFile" : "OpenFile");
-        if (r >= 0)
-            r = AppendArguments(call, request, token);
-        if (r >= 0)
-            r = sd_bus_call_async(m_bus, &m_callSlot, call, &PortalRun::OnReply, this, 0);
-        sd_bus_message_unref(call);
+        // Any program of the user may send a Response for our request path, so answers are taken
+        // only from the connection that owns the portal's name; a portal that is not running yet
+        // is started by the bus first.
+        r = AskOwner();
         if (r >= 0)
             r = sd_bus_flush(m_bus);
         if (r < 0)
@@ -138,9 +131,12 @@ public:
         if (m_done)
             return;
         // Closing the request takes the dialog down; no answer is awaited.
-        sd_bus_call_method_async(m_bus, nullptr, kPortalService, m_handle.c_str(), kRequestInterface, "Close",
-                                 nullptr, nullptr, "");
-        sd_bus_flush(m_bus);
+        if (m_asked)
+        {
+            sd_bus_call_method_async(m_bus, nullptr, m_portal.c_str(), m_handle.c_str(), kRequestInterface, "Close",
+                                     nullptr, nullptr, "");
+            sd_bus_flush(m_bus);
+        }
         Finish(FileChooserStatus::Cancelled, {});
     }
 
@@ -227,21 +223,97 @@ private:
         return r;
     }
 
-    static int OnReply(sd_bus_message* reply, void* data, sd_bus_error*)
+    // Finishes the run when reply is an error; true when it is not.
+    bool TakeError(sd_bus_message* reply, const char* what)
+    {
+        if (!sd_bus_message_is_method_error(reply, nullptr))
+            return true;
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        const char* name = error ? error->name : nullptr;
+        std::string detail = std::string(what) + (name ? name : "unknown error");
+        if (error && error->message)
+            detail += std::string(" (") + error->message + ")";
+        Finish(MeansUnavailable(name) ? FileChooserStatus::Unavailable : FileChooserStatus::Failed, detail);
+        return false;
+    }
+
+    int AskOwner()
+    {
+        sd_bus_slot_unref(m_callSlot);
+        m_callSlot = nullptr;
+        return sd_bus_call_method_async(m_bus, &m_callSlot, kBusService, kBusPath, kBusInterface, "GetNameOwner",
+                                        &PortalRun::OnOwner, this, "s", kPortalService);
+    }
+
+    static int OnOwner(sd_bus_message* reply, void* data, sd_bus_error*)
     {
         auto& self = *static_cast<PortalRun*>(data);
         if (self.m_done)
             return 0;
-        if (sd_bus_message_is_method_error(reply, nullptr))
+        if (!self.m_startAsked && sd_bus_message_is_method_error(reply, "org.freedesktop.DBus.Error.NameHasNoOwner"))
         {
-            const sd_bus_error* error = sd_bus_message_get_error(reply);
-            const char* name = error ? error->name : nullptr;
-            std::string detail = std::string("the portal refused: ") + (name ? name : "unknown error");
-            if (error && error->message)
-                detail += std::string(" (") + error->message + ")";
-            self.Finish(MeansUnavailable(name) ? FileChooserStatus::Unavailable : FileChooserStatus::Failed, detail);
+            self.m_startAsked = true;
+            sd_bus_slot_unref(self.m_callSlot);
+            self.m_callSlot = nullptr;
+            const int r = sd_bus_call_method_async(self.m_bus, &self.m_callSlot, kBusService, kBusPath, kBusInterface,
+                                                   "StartServiceByName", &PortalRun::OnStarted, &self, "su",
+                                                   kPortalService, 0u);
+            if (r < 0)
+                self.Finish(FileChooserStatus::Failed, std::string("the portal could not be started: ") + std::strerror(-r));
             return 0;
         }
+        if (!self.TakeError(reply, "the portal is not there: "))
+            return 0;
+        const char* owner = nullptr;
+        if (sd_bus_message_read(reply, "s", &owner) < 0 || !owner || owner[0] != ':')
+            return self.Finish(FileChooserStatus::Failed, "the bus named no owner of the portal"), 0;
+        self.m_portal = owner;
+        sd_bus_slot_unref(self.m_callSlot);
+        self.m_callSlot = nullptr;
+        self.Ask();
+        return 0;
+    }
+
+    static int OnStarted(sd_bus_message* reply, void* data, sd_bus_error*)
+    {
+        auto& self = *static_cast<PortalRun*>(data);
+        if (self.m_done || !self.TakeError(reply, "the portal cannot be started: "))
+            return 0;
+        if (const int r = self.AskOwner(); r < 0)
+            self.Finish(FileChooserStatus::Failed, std::string("the portal could not be asked: ") + std::strerror(-r));
+        return 0;
+    }
+
+    void Ask()
+    {
+        // The request's object path is known before the call, so its answer cannot be missed.
+        int r = sd_bus_match_signal(m_bus, &m_responseSlot, m_portal.c_str(), m_handle.c_str(), kRequestInterface,
+                                    "Response", &PortalRun::OnResponse, this);
+        if (r < 0)
+            return Finish(FileChooserStatus::Failed, std::string("the portal's answer cannot be awaited: ") + std::strerror(-r));
+
+        // Asked by its unique name, so the connection that answers is the one whose Response counts.
+        sd_bus_message* call = nullptr;
+        const bool save = m_request.mode == FileChooserMode::Save;
+        r = sd_bus_message_new_method_call(m_bus, &call, m_portal.c_str(), kPortalPath, kChooserInterface,
+                                           save ? "SaveFile" : "OpenFile");
+        if (r >= 0)
+            r = AppendArguments(call, m_request, m_token);
+        if (r >= 0)
+            r = sd_bus_call_async(m_bus, &m_callSlot, call, &PortalRun::OnReply, this, 0);
+        sd_bus_message_unref(call);
+        if (r >= 0)
+            r = sd_bus_flush(m_bus);
+        if (r < 0)
+            return Finish(FileChooserStatus::Failed, std::string("the portal could not be asked: ") + std::strerror(-r));
+        m_asked = true;
+    }
+
+    static int OnReply(sd_bus_message* reply, void* data, sd_bus_error*)
+    {
+        auto& self = *static_cast<PortalRun*>(data);
+        if (self.m_done || !self.TakeError(reply, "the portal refused: "))
+            return 0;
         const char* handle = nullptr;
         if (sd_bus_message_read(reply, "o", &handle) < 0 || !handle)
         {
@@ -252,7 +324,7 @@ private:
         if (self.m_handle != handle)
         {
             self.m_handle = handle;
-            sd_bus_match_signal(self.m_bus, &self.m_movedResponseSlot, nullptr, handle, kRequestInterface,
+            sd_bus_match_signal(self.m_bus, &self.m_movedResponseSlot, self.m_portal.c_str(), handle, kRequestInterface,
                                 "Response", &PortalRun::OnResponse, &self);
         }
         return 0;
@@ -261,7 +333,8 @@ private:
     static int OnResponse(sd_bus_message* message, void* data, sd_bus_error*)
     {
         auto& self = *static_cast<PortalRun*>(data);
-        if (self.m_done || self.m_handle != sd_bus_message_get_path(message))
+        const char* sender = sd_bus_message_get_sender(message);
+        if (self.m_done || self.m_handle != sd_bus_message_get_path(message) || !sender || self.m_portal != sender)
             return 0;
         std::uint32_t response = 2;
         std::vector<std::string> uris;
@@ -333,8 +406,8 @@ private:
         if (self.m_result.paths.empty())
             return self.Finish(FileChooserStatus::Failed, "the portal chose nothing"), 0;
         if (hasFilter)
-            for (std::size_t i = 0; i < self.m_filters.size(); ++i)
-                if (self.m_filters[i].name == filterName)
+            for (std::size_t i = 0; i < self.m_request.filters.size(); ++i)
+                if (self.m_request.filters[i].name == filterName)
                 {
                     self.m_result.filter = static_cast<int>(i);
                     break;
@@ -356,8 +429,12 @@ private:
     sd_bus_slot* m_callSlot = nullptr;
     sd_bus_slot* m_responseSlot = nullptr;
     sd_bus_slot* m_movedResponseSlot = nullptr;
+    FileChooserRequest m_request;
+    std::string m_token;
     std::string m_handle;
-    std::vector<FileFilter> m_filters;
+    std::string m_portal; // the unique name of the portal's connection
+    bool m_startAsked = false;
+    bool m_asked = false;
     bool m_done = false;
     FileChooserResult m_result;
 };

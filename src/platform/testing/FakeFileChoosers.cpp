@@ -183,6 +183,59 @@ PrivateSessionBus::~PrivateSessionBus()
 
 // --- the portal
 
+namespace
+{
+int SendResponse(sd_bus* bus, const char* destination, const std::string& handle, const PortalAnswer& answer)
+{
+    sd_bus_message* signal = nullptr;
+    int r = sd_bus_message_new_signal(bus, &signal, handle.c_str(), "org.freedesktop.portal.Request", "Response");
+    if (r >= 0 && destination)
+        r = sd_bus_message_set_destination(signal, destination);
+    if (r >= 0)
+        r = sd_bus_message_append(signal, "u", answer.response);
+    if (r >= 0)
+        r = sd_bus_message_open_container(signal, 'a', "{sv}");
+    if (r >= 0 && !answer.uris.empty())
+    {
+        std::vector<char*> list;
+        for (const std::string& uri : answer.uris)
+            list.push_back(const_cast<char*>(uri.c_str()));
+        list.push_back(nullptr);
+        r = sd_bus_message_open_container(signal, 'e', "sv");
+        if (r >= 0)
+            r = sd_bus_message_append(signal, "s", "uris");
+        if (r >= 0)
+            r = sd_bus_message_open_container(signal, 'v', "as");
+        if (r >= 0)
+            r = sd_bus_message_append_strv(signal, list.data());
+        if (r >= 0)
+            r = sd_bus_message_close_container(signal);
+        if (r >= 0)
+            r = sd_bus_message_close_container(signal);
+    }
+    if (r >= 0 && !answer.filter.empty())
+    {
+        r = sd_bus_message_open_container(signal, 'e', "sv");
+        if (r >= 0)
+            r = sd_bus_message_append(signal, "s", "current_filter");
+        if (r >= 0)
+            r = sd_bus_message_open_container(signal, 'v', "(sa(us))");
+        if (r >= 0)
+            r = sd_bus_message_append(signal, "(sa(us))", answer.filter.c_str(), 1, 0u, "*");
+        if (r >= 0)
+            r = sd_bus_message_close_container(signal);
+        if (r >= 0)
+            r = sd_bus_message_close_container(signal);
+    }
+    if (r >= 0)
+        r = sd_bus_message_close_container(signal);
+    if (r >= 0)
+        r = sd_bus_send(bus, signal, nullptr);
+    sd_bus_message_unref(signal);
+    return r;
+}
+} // namespace
+
 struct TestFileChooserPortal::Impl
 {
     sd_bus* bus = nullptr;
@@ -297,7 +350,8 @@ struct TestFileChooserPortal::Impl
         request.title = title;
         if ((r = ReadOptions(m, request)) < 0)
             return r;
-        std::string sender(sd_bus_message_get_sender(m) + 1);
+        request.sender = sd_bus_message_get_sender(m);
+        std::string sender(request.sender.substr(1));
         for (char& c : sender)
             if (c == '.')
                 c = '_';
@@ -321,61 +375,11 @@ struct TestFileChooserPortal::Impl
         if (!answer.error.empty())
             r = sd_bus_reply_method_errorf(m, answer.error.c_str(), "refused by the test portal");
         else
-        {
             r = sd_bus_reply_method_return(m, "o", request.handle.c_str());
-            if (r >= 0 && !answer.hold)
-                r = SendResponse(request.handle, answer);
-        }
         if (callback)
             callback();
-        return r;
-    }
-
-    int SendResponse(const std::string& handle, const PortalAnswer& answer)
-    {
-        sd_bus_message* signal = nullptr;
-        int r = sd_bus_message_new_signal(bus, &signal, handle.c_str(), "org.freedesktop.portal.Request", "Response");
-        if (r >= 0)
-            r = sd_bus_message_append(signal, "u", answer.response);
-        if (r >= 0)
-            r = sd_bus_message_open_container(signal, 'a', "{sv}");
-        if (r >= 0 && !answer.uris.empty())
-        {
-            std::vector<char*> list;
-            for (const std::string& uri : answer.uris)
-                list.push_back(const_cast<char*>(uri.c_str()));
-            list.push_back(nullptr);
-            r = sd_bus_message_open_container(signal, 'e', "sv");
-            if (r >= 0)
-                r = sd_bus_message_append(signal, "s", "uris");
-            if (r >= 0)
-                r = sd_bus_message_open_container(signal, 'v', "as");
-            if (r >= 0)
-                r = sd_bus_message_append_strv(signal, list.data());
-            if (r >= 0)
-                r = sd_bus_message_close_container(signal);
-            if (r >= 0)
-                r = sd_bus_message_close_container(signal);
-        }
-        if (r >= 0 && !answer.filter.empty())
-        {
-            r = sd_bus_message_open_container(signal, 'e', "sv");
-            if (r >= 0)
-                r = sd_bus_message_append(signal, "s", "current_filter");
-            if (r >= 0)
-                r = sd_bus_message_open_container(signal, 'v', "(sa(us))");
-            if (r >= 0)
-                r = sd_bus_message_append(signal, "(sa(us))", answer.filter.c_str(), 1, 0u, "*");
-            if (r >= 0)
-                r = sd_bus_message_close_container(signal);
-            if (r >= 0)
-                r = sd_bus_message_close_container(signal);
-        }
-        if (r >= 0)
-            r = sd_bus_message_close_container(signal);
-        if (r >= 0)
-            r = sd_bus_send(bus, signal, nullptr);
-        sd_bus_message_unref(signal);
+        if (r >= 0 && answer.error.empty() && !answer.hold)
+            r = SendResponse(bus, nullptr, request.handle, answer);
         return r;
     }
 
@@ -482,6 +486,27 @@ bool TestFileChooserPortal::WaitForClose(std::size_t count, int timeoutMs) const
     std::unique_lock guard(m_impl->lock);
     return m_impl->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
                                     [&] { return m_impl->closed.size() >= count; });
+}
+
+bool SendForeignPortalResponse(const std::string& address, const std::string& destination,
+                               const std::string& handle, const PortalAnswer& answer)
+{
+    sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0)
+        return false;
+    int r = sd_bus_set_address(bus, address.c_str());
+    if (r >= 0)
+        r = sd_bus_set_bus_client(bus, 1);
+    if (r >= 0)
+        r = sd_bus_start(bus);
+    if (r >= 0)
+        r = SendResponse(bus, destination.empty() ? nullptr : destination.c_str(), handle, answer);
+    // The bus handles one connection's messages in order: once it answers, the signal is passed on.
+    if (r >= 0)
+        r = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+                               nullptr, nullptr, "");
+    sd_bus_flush_close_unref(bus);
+    return r >= 0;
 }
 
 } // namespace VX::Platform::Testing

@@ -91,6 +91,7 @@ private:
 struct PortalRequest
 {
     std::string method;       // "OpenFile" or "SaveFile"
+    std::string sender;       // the caller's unique name
     std::string parent;
     std::string title;
     std::string token;
@@ -124,7 +125,8 @@ public:
     bool IsServing() const { return m_serving; }
     // Answers for the next requests, in order; without one a request is cancelled.
     void Answer(PortalAnswer answer);
-    // Runs on the portal's thread after each request is recorded.
+    // Runs on the portal's thread after each request is recorded and its handle returned,
+    // before its Response is sent.
     void OnRequest(std::function<void()> callback);
 
     std::vector<PortalRequest> GetRequests() const;
@@ -139,5 +141,11 @@ private:
     std::unique_ptr<Impl> m_impl;
     bool m_serving = false;
 };
+
+// Sends a Response for handle from a connection of its own, as any other program on the bus
+// could: to destination alone when one is given, else to whoever listens. Returns once the
+// bus has passed it on, so it arrives before anything sent afterwards; false if it could not.
+bool SendForeignPortalResponse(const std::string& address, const std::string& destination,
+                               const std::string& handle, const PortalAnswer& answer);
 
 } // namespace VX::Platform::Testing

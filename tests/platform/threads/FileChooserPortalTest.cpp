@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace VX::Platform;
 using namespace VX::Platform::Testing;
 
@@ -164,4 +166,27 @@ TEST_F(PortalTest, a_quit_while_the_portal_dialog_is_up_closes_the_request)
     EXPECT_TRUE(system->IsQuitPending());
     ASSERT_TRUE(portal->WaitForClose(1));
     EXPECT_EQ(portal->GetClosedHandles().at(0), portal->GetRequests().at(0).handle);
+}
+
+TEST_F(PortalTest, a_response_from_any_other_connection_than_the_portal_is_ignored)
+{
+    // Sent to every listener, or to the chooser alone (which no match rule at the bus filters).
+    for (const bool directed : {false, true})
+    {
+        SCOPED_TRACE(directed ? "sent to the chooser" : "sent to every listener");
+        portal->Answer({0, {"file:///from/portal"}, "", false, ""});
+        const std::string address = bus.GetAddress();
+        std::promise<bool> forged;
+        portal->OnRequest([&] {
+            const PortalRequest request = portal->GetRequests().back();
+            forged.set_value(SendForeignPortalResponse(address, directed ? request.sender : "", request.handle,
+                                                       {0, {"file:///from/impostor"}, "", false, ""}));
+        });
+        const FileChooserResult result = Run(Request(FileChooserMode::Open));
+        auto sent = forged.get_future();
+        ASSERT_EQ(sent.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_TRUE(sent.get());
+        EXPECT_EQ(result.status, FileChooserStatus::Chosen) << result.detail;
+        EXPECT_EQ(result.paths, std::vector<std::string>{"/from/portal"});
+    }
 }
