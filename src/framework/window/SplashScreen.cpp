@@ -7,6 +7,7 @@
 #include "platform/SplashWindow.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace VX
 {
@@ -298,7 +299,10 @@ void SplashScreen::ThreadMain(std::vector<std::uint32_t> image, std::int32_t wid
             {
                 const std::int32_t from = static_cast<std::int16_t>(message.wParam & 0xFFFF);
                 const std::int32_t to = static_cast<std::int16_t>((message.wParam >> 16) & 0xFFFF);
-                const std::int32_t steps = static_cast<std::int32_t>(message.lParam) * 4;
+                // Saturated: an absurd length must not wrap round into a short animation.
+                const std::int64_t wanted = static_cast<std::int64_t>(static_cast<std::int32_t>(message.lParam)) * 4;
+                const auto steps = static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(wanted, 0, std::numeric_limits<std::int32_t>::max()));
                 state.MakeBar();
                 state.position = std::clamp(from, 0, 100);
                 state.animating = steps > 0;

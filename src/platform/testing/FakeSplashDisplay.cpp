@@ -186,6 +186,13 @@ bool FakeSplashDisplay::WaitForPicture(const std::function<bool(const Picture&)>
     });
 }
 
+bool FakeSplashDisplay::WaitForPictureCount(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(m_state->lock);
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_state->pictures.size() >= count; });
+}
+
 bool FakeSplashDisplay::WaitForWindowGone(int timeoutMs) const
 {
     std::unique_lock lock(m_state->lock);

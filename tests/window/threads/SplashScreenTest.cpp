@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 using namespace VX;
 using Platform::Testing::CapturingDebugOutput;
@@ -160,6 +161,32 @@ TEST(SplashScreen, a_set_position_ends_the_animation_under_way)
     ASSERT_TRUE(display.WaitForPicture([](const auto& p) { return FilledPixels(p, kBlue) == 228; }));
     splash.Stop();
     EXPECT_EQ(FilledPixels(display.GetPictures().back(), kBlue), 228);
+}
+
+TEST(SplashScreen, an_absurdly_long_animation_keeps_the_bar_where_it_starts)
+{
+    // Four steps a second would overflow: 2^30 + 1 seconds came out as 4 steps of 25.
+    for (const std::int32_t seconds : {(1 << 30) + 1, std::numeric_limits<std::int32_t>::max()})
+    {
+        SCOPED_TRACE(seconds);
+        ShortTiming timing(1);
+        FakeSplashDisplay display;
+        SplashScreen splash;
+        splash.SetImage(Picture());
+        ASSERT_TRUE(splash.Start());
+        splash.AnimateProgress(10, 100, seconds);
+        ASSERT_TRUE(display.WaitForPicture([](const auto& p) { return FilledPixels(p) == Filled(10); }));
+        // Each step shows the bar again, so the animation still runs after eight more pictures.
+        ASSERT_TRUE(display.WaitForPictureCount(display.GetPictures().size() + 8));
+        splash.Stop();
+        for (const auto& picture : display.GetPictures())
+        {
+            if (FilledPixels(picture) >= 0)
+            {
+                EXPECT_EQ(FilledPixels(picture), Filled(10));
+            }
+        }
+    }
 }
 
 TEST(SplashScreen, start_returns_at_once_when_the_thread_gives_up_and_says_why)
