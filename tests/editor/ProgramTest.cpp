@@ -135,16 +135,20 @@ TEST(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_si
 
     const pid_t first = Start({}, config.Path(), runtime.Path(), firstOutput);
     ASSERT_GT(first, 0);
+    // The class is set as the window is made, its title and size after: the window counts as
+    // up once the program has shown it.
     Window window = 0;
-    for (const auto end = Clock::now() + std::chrono::seconds(15); !window && Clock::now() < end;)
+    XWindowAttributes attributes{};
+    for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end;)
     {
-        window = FindByClass(display, DefaultRootWindow(display), "Kestrel2ProgramEditorMainWindowClass");
         if (!window)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            window = FindByClass(display, DefaultRootWindow(display), "Kestrel2ProgramEditorMainWindowClass");
+        if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(window, 0u) << ReadFile(firstOutput);
-    XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+    ASSERT_EQ(attributes.map_state, IsViewable) << ReadFile(firstOutput);
     EXPECT_EQ(attributes.width, 1280);
     EXPECT_EQ(attributes.height, 550);
     EXPECT_EQ(Title(display, window), "Brightwave");
