@@ -156,7 +156,9 @@ TEST_F(ScrollViews, bars_appear_and_disappear_as_the_content_stops_and_starts_fi
         }
         view->GetScrollLimits(limits);
         if (c.extentX > 0)
+        {
             EXPECT_EQ(limits.width, std::max(c.extentX - client.width, 0.0)) << what;
+        }
     }
 }
 

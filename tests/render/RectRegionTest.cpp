@@ -238,7 +238,9 @@ TEST(RectRegion, normalizing_random_regions_keeps_the_area_sorted_and_apart)
         {
             EXPECT_LE(list[i - 1][1], list[i][1]) << "sorted by top, round " << round;
             if (list[i - 1][1] == list[i][1] && list[i - 1][3] == list[i][3])
+            {
                 EXPECT_LT(list[i - 1][2], list[i][0]) << "merged within the band, round " << round;
+            }
         }
     }
 }

@@ -126,7 +126,9 @@ TEST(KeyCode, every_named_key_round_trips_through_its_stored_form)
         const std::uint32_t expected = key.Code | (stored.find("SHIFT") != std::string::npos ? Shift : 0);
         EXPECT_EQ(KeyCode::Parse(W(stored)).Code, expected);
         if (code != 0x08 && code != 0x09)
+        {
             EXPECT_FALSE(KeyCode::GetDisplayNameByVirtualKey(code).IsEmpty());
+        }
     }
     // 149 names; KANA, HANGEUL and HANGUL share a code, as do HANJA and KANJI, and the two 0x92 names.
     EXPECT_EQ(codes.size(), 145u);

@@ -37,8 +37,7 @@ class GlxContext : public IGLContext
 public:
     GlxContext(Display* display, ::Window window, GLXFBConfig config, GLXContext context, bool doubleBuffered,
                bool copySwap)
-        : m_display(display), m_window(window), m_context(context), m_doubleBuffered(doubleBuffered),
-          m_copySwap(copySwap)
+        : m_display(display), m_context(context), m_doubleBuffered(doubleBuffered), m_copySwap(copySwap)
     {
         // A drawable of our own for the window, freed with the context: one the GL would make
         // for the bare window stays until the display closes.
@@ -92,7 +91,6 @@ private:
     using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
 
     Display* m_display;
-    ::Window m_window;
     GLXContext m_context;
     GLXWindow m_drawable = 0;
     bool m_doubleBuffered;

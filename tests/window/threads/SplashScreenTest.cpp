@@ -219,7 +219,9 @@ TEST(SplashScreen, start_returns_at_once_when_the_thread_gives_up_and_says_why)
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         EXPECT_TRUE(debug.Saw("Error starting SplashThread\n"));
         if (c.reason)
+        {
             EXPECT_TRUE(debug.Saw(c.reason)) << c.reason;
+        }
         EXPECT_EQ(display.GetOpenCount(), c.image ? 1 : 0);
         // Messages to a thread that has gone change nothing; Stop still joins it.
         splash.SetProgress(10);
