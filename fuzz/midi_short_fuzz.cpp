@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<MidiBytes> messages;
     for (std::size_t at = 0; at < size;)
     {
-        const std::size_t length = std::min<std::size_t>(data[at++] & 7, size - at);
+        const std::size_t wanted = data[at++] & 7;
+        const std::size_t length = std::min(wanted, size - at);
         messages.emplace_back(data + at, data + at + length);
         at += length;
     }
