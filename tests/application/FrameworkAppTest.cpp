@@ -509,4 +509,30 @@ TEST_F(FrameworkApp, a_control_runs_modally_in_a_root_window_of_its_own_over_the
     EXPECT_EQ(windowsAfter, 1u);
 }
 
+TEST_F(FrameworkApp, the_opengl_renderer_is_there_and_shows_its_failure_in_the_applications_box)
+{
+    std::size_t boxesBefore = 0;
+    bool threw = false;
+    CurrentHooks().afterStartup = [&] {
+        m_display.Then();
+        m_display.Call([&] {
+            boxesBefore = m_display.GetMessageBoxes().size();
+            m_display.AnswerMessageBoxes({1});
+            // A window that offers no GL context: the renderer refuses it with its box.
+            try
+            {
+                (void)VX::LRenderer::Create(0, VX::Rect{0, 0, 10, 10}, nullptr);
+            }
+            catch (const std::exception&)
+            {
+                threw = true;
+            }
+            PostExitRequest();
+        });
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(m_display.GetMessageBoxes().size(), boxesBefore + 1);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Notification.h"
 #include "framework/core/NotificationCenter.h"
+#include "framework/render/opengl/GLRenderer.h"
 
 #include <exception>
 #include <vector>
@@ -199,6 +200,12 @@ LFrameworkApp::LFrameworkApp(const RCPtr<LControlFactory>& factory, const RCPtr<
         return active ? LClipboard::EditTargetOf(active->GetFocusControl()) : RCPtr<IEditTarget>();
     });
     LGlobalHotKeyManager::SetApplicationManager(m_hotKeyManager);
+    // Renderer type 0 is there for a skin or caller that asks for it; its failures reach the
+    // user as this application's boxes, in its framework texts.
+    RegisterOpenGLRenderer();
+    LGLRenderer::SetErrorStrings(m_frameworkStrings);
+    LGLRenderer::SetErrorBoxHandler(
+        [this](const String& text, const String& caption, std::uint32_t flags) { ShowMessageBox(text, caption, flags); });
     m_previousServices = AppServices::Install(this);
     m_previousRootApplication = RootWindowApplication::Install(this);
 }
@@ -207,6 +214,8 @@ LFrameworkApp::~LFrameworkApp()
 {
     RootWindowApplication::Install(m_previousRootApplication);
     AppServices::Install(m_previousServices);
+    LGLRenderer::SetErrorBoxHandler(nullptr);
+    LGLRenderer::SetErrorStrings(nullptr);
     UnregisterAll();
     if (LGlobalHotKeyManager::GetApplicationManager().Get() == m_hotKeyManager.Get())
         LGlobalHotKeyManager::SetApplicationManager(nullptr);
