@@ -36,15 +36,15 @@ struct LookSpec
     std::uint32_t leftEdge = 0; // a bar of width inset along the left; 0: none
 };
 
-inline VX::ConstRCPtr<VX::LLook> SolidLook(const LookSpec& spec)
+inline VX::ConstRCPtr<VX::LLook> SolidLook(const LookSpec& parts)
 {
     auto descriptor = VX::RCPtr<VX::LLookDescriptor>::New(W("solid"));
-    if (spec.frame)
-        descriptor->AddNonClientPart(DockedPart(SolidPart("frame", spec.frame), 1 | 2 | 4, 0, 0, 0, 0, 0, spec.inset));
-    if (spec.leftEdge)
-        descriptor->AddNonClientPart(DockedPart(SolidPart("edge", spec.leftEdge), 1 | 2 | 8, 0, 0, 0, 0, spec.inset));
-    descriptor->SetClientPart(DockedPart(SolidPart("client", spec.client), VX::LDockedPart::DockAll, spec.inset,
-                                         spec.inset, -spec.inset, -spec.inset));
+    if (parts.frame)
+        descriptor->AddNonClientPart(DockedPart(SolidPart("frame", parts.frame), 1 | 2 | 4, 0, 0, 0, 0, 0, parts.inset));
+    if (parts.leftEdge)
+        descriptor->AddNonClientPart(DockedPart(SolidPart("edge", parts.leftEdge), 1 | 2 | 8, 0, 0, 0, 0, parts.inset));
+    descriptor->SetClientPart(DockedPart(SolidPart("client", parts.client), VX::LDockedPart::DockAll, parts.inset,
+                                         parts.inset, -parts.inset, -parts.inset));
     return VX::LLook::Create(descriptor, false);
 }
 
@@ -133,9 +133,9 @@ VX::RCPtr<C> Place(VX::LControl* parent, const char* name, const Placement& p)
 // Adds the looks with their weights; the looks take the control's size.
 inline void GiveLooks(VX::LControl& control, std::initializer_list<std::pair<LookSpec, float>> looks)
 {
-    for (const auto& [spec, weight] : looks)
+    for (const auto& [parts, weight] : looks)
     {
-        const VX::ConstRCPtr<VX::LLook> look = SolidLook(spec);
+        const VX::ConstRCPtr<VX::LLook> look = SolidLook(parts);
         look->SetSize(control.GetSize().RoundToInt());
         const std::int32_t index = control.AddLook(look);
         control.SetLookWeight(static_cast<std::uint32_t>(index), weight, false);

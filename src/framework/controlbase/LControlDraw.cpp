@@ -139,12 +139,12 @@ void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, c
         const RectT<double> cut = IntersectRects(moved, state.clip);
         if (!HasArea(cut))
             continue;
-        ClipSpec spec;
-        spec.flavor = ClipSpec::PushClipFlavor;
-        spec.frame = RectT<double>(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
-        spec.clip = cut;
-        spec.intersect = true;
-        CAutoClip clip(context, spec);
+        ClipSpec clipSpec;
+        clipSpec.flavor = ClipSpec::PushClipFlavor;
+        clipSpec.frame = RectT<double>(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
+        clipSpec.clip = cut;
+        clipSpec.intersect = true;
+        CAutoClip clip(context, clipSpec);
         if (overlay)
             control.DrawOverlay(context);
         else
