@@ -3,10 +3,12 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace VX::Platform
@@ -43,6 +45,38 @@ void CriticalSection::Leave()
 
 namespace
 {
+// A thread woken from a kernel wait runs tens of microseconds later when its core was idle, so
+// a wait spins this long first and catches an answer already on its way.
+constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// True as soon as ready() holds; false after kSpinBeforeSleep, or at once on a single core,
+// where spinning only keeps the signalling thread from running.
+template <class Ready>
+bool SpinBriefly(Ready&& ready)
+{
+    static const bool severalCores = std::thread::hardware_concurrency() > 1;
+    if (!severalCores)
+        return false;
+    const auto start = std::chrono::steady_clock::now();
+    for (unsigned round = 1;; ++round)
+    {
+        if (ready())
+            return true;
+        CpuRelax();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() - start >= kSpinBeforeSleep)
+            return false;
+    }
+}
+
 // One per blocked wait; registered with every event it waits on, so that a Set wakes it.
 struct Waiter
 {
@@ -82,7 +116,8 @@ struct SyncEvent::State
     std::mutex mutex;
     std::condition_variable changed; // single-event waits
     const bool autoReset;
-    bool signalled = false;
+    // Written under mutex; read without it only by the spin before a wait sleeps.
+    std::atomic<bool> signalled = false;
     std::vector<Waiter*> waiters; // waits on several events
 };
 
@@ -126,12 +161,15 @@ std::uint32_t SyncEvent::Wait(std::uint32_t timeoutMs)
         return WAIT_FAILED;
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
-    const auto signalled = [&] { return state.signalled; };
+    const auto signalled = [&] { return state.signalled.load(std::memory_order_relaxed); };
     // Polls (IsSet, HasExited) and signalled events must not cost a clock reading.
     if (!state.signalled)
     {
         if (timeoutMs == 0)
             return WAIT_TIMEOUT;
+        lock.unlock();
+        (void)SpinBriefly([&] { return state.signalled.load(std::memory_order_acquire); });
+        lock.lock();
         if (timeoutMs == kWaitForever)
             state.changed.wait(lock, signalled);
         else if (!state.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), signalled))
@@ -171,6 +209,15 @@ std::uint32_t WaitForAnyEvent(SyncEvent* const* events, std::uint32_t count, std
         return WAIT_OBJECT_0 + index;
     if (timeoutMs == 0)
         return WAIT_TIMEOUT;
+    if (SpinBriefly([&] {
+            return std::any_of(states, states + count,
+                               [](const SyncEvent::State* state) { return state->signalled.load(std::memory_order_acquire); });
+        }))
+    {
+        index = ConsumeFirst(states, count);
+        if (index < count)
+            return WAIT_OBJECT_0 + index;
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Waiter waiter;
