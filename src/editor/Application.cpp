@@ -205,8 +205,8 @@ std::int32_t LApplication::ReinitalizeMidiManager()
     // Without a sequencer the manager finds no ports and the program runs without a device.
     m_midiManager = LMidiManager::New();
     if (!m_midiManager)
-        VX_THROW(std::runtime_error, "Null Pointer : Cannot Create Midi Manager",
-                 "LApplication::ReinitalizeMidiManager");
+        VX::Throw<std::runtime_error>("Null Pointer : Cannot Create Midi Manager", "LApplication::ReinitalizeMidiManager",
+                                      "Panel/Main/Application", 119);
     return m_midiManager->ResumeStatusChecker();
 }
 

@@ -1022,6 +1022,22 @@ Point WindowSystem::GetPointerPosition()
     return m_backend->GetPointerPosition();
 }
 
+bool WindowSystem::SetPointerPosition(Point screenPosition)
+{
+    return IsUiThread() && m_backend->MovePointer(screenPosition);
+}
+
+int WindowSystem::ShowPointer(bool show)
+{
+    if (!IsUiThread())
+        return m_pointerCount;
+    const bool wasShown = m_pointerCount >= 0;
+    m_pointerCount += show ? 1 : -1;
+    if ((m_pointerCount >= 0) != wasShown)
+        m_backend->SetPointerVisible(!wasShown);
+    return m_pointerCount;
+}
+
 std::uint32_t WindowSystem::GetPointerButtons()
 {
     if (!IsUiThread())

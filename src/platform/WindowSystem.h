@@ -110,6 +110,10 @@ public:
     Rect GetScreenRect();
     Rect GetWorkArea();
     Point GetPointerPosition();
+    bool SetPointerPosition(Point screenPosition);
+    // A display count, as the framework's callers expect: showing adds one, hiding takes one,
+    // and the pointer shows while the count is 0 or more. Answers the new count.
+    int ShowPointer(bool show);
     std::uint32_t GetPointerButtons();
     // The window of this system under the pointer; null over another program's window or none.
     Window* GetWindowUnderPointer();
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<State> m_state;
     bool m_quitPending = false;
     int m_quitCode = 0;
+    int m_pointerCount = 0; // UI thread
 };
 
 } // namespace VX::Platform

@@ -11,7 +11,9 @@
 #include "platform/RegistryStore.h"
 #include "platform/Resources.h"
 #include "platform/testing/FakeDisplay.h"
+#include "platform/testing/FakeSplashDisplay.h"
 #include "platform/testing/MemoryRegistryStore.h"
+#include "platform/testing/PngEncoder.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +379,64 @@ TEST_F(FrameworkApp, a_later_instance_hands_its_command_line_to_the_first_and_ex
     EXPECT_STREQ(received.ToNarrow().GetText(), "/opt/test/editor \"second café.kestrel2\"");
 }
 
+TEST_F(FrameworkApp, a_splash_picture_in_the_resources_shows_during_start_up_and_goes_once_the_main_window_is_up)
+{
+    VX::Platform::Testing::FakeSplashDisplay splashes;
+    // The program's own resources hold no picture: nothing shows.
+    EXPECT_TRUE(VX::LoadSplashImage(VX::String(L"Splash.png")).IsEmpty());
+    CurrentHooks().afterStartup = [] { PostExitRequest(); };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(splashes.GetOpenCount(), 0);
+
+    const auto picture = VX::Platform::RegisterResource(
+        "GDIPLUS", "SPLASH_PNG", VX::Platform::Testing::EncodePng(40, 20, std::vector<std::uint32_t>(800, 0xFF3366CC)));
+    EXPECT_TRUE(VX::LoadSplashImage(VX::String(L"Splash.png")).Equals(L"::Splash.png"));
+    bool upDuringStartup = false;
+    CurrentHooks().afterStartup = [&] {
+        upDuringStartup = splashes.IsWindowUp();
+        m_display.Then();
+        m_display.Call([&] {
+            EXPECT_FALSE(splashes.IsWindowUp()) << "the splash went when the main window was shown";
+            PostExitRequest();
+        });
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(upDuringStartup);
+    ASSERT_FALSE(splashes.GetPictures().empty());
+    EXPECT_EQ(splashes.GetPictures().front().width, 40);
+    EXPECT_FALSE(splashes.IsWindowUp());
+
+    // A failed start closes the splash before its error box.
+    SetSkins(0);
+    m_display.AnswerMessageBoxes({1});
+    EXPECT_EQ(Run(), 1);
+    EXPECT_FALSE(splashes.IsWindowUp());
+}
+
+TEST_F(FrameworkApp, the_pointer_hides_by_a_display_count_and_moves_where_it_is_sent)
+{
+    CurrentHooks().afterStartup = [&] {
+        m_display.Then();
+        m_display.Call([&] {
+            const auto running = VX::GetApplicationInstance();
+            EXPECT_EQ(running->ShowCursor(false), -1);
+            EXPECT_FALSE(m_display.IsPointerVisible());
+            EXPECT_EQ(running->ShowCursor(false), -2);
+            EXPECT_EQ(running->ShowCursor(true), -1);
+            EXPECT_FALSE(m_display.IsPointerVisible()) << "two hides need two shows";
+            EXPECT_EQ(running->ShowCursor(true), 0);
+            EXPECT_TRUE(m_display.IsPointerVisible());
+            EXPECT_EQ(running->ShowCursor(true), 1);
+            EXPECT_TRUE(m_display.IsPointerVisible());
+
+            EXPECT_EQ(running->SetCursorPos(300, 200), S_OK);
+            EXPECT_EQ(m_display.GetPointer(), (VX::Platform::Point{300, 200}));
+            PostExitRequest();
+        });
+    };
+    EXPECT_EQ(Run(), 0);
+}
+
 TEST_F(FrameworkApp, start_up_failures_end_with_status_one_after_the_error_box_and_release_the_application)
 {
     struct Case
@@ -426,7 +486,8 @@ TEST(FrameworkAppParts, folders_the_fit_to_the_screen_and_the_cursor_constants)
     }
     catch (const std::out_of_range& error)
     {
-        EXPECT_NE(std::string(error.what()).find("Unknown Path ID."), std::string::npos);
+        EXPECT_STREQ(error.what(), "Out of Range : Unknown Path ID. : VX::MFCFrameworkApp<class LApplication>::GetFolder : "
+                                   "Application/ApplicationBaseWin : Line 582");
     }
 
     const VX::Platform::Rect screen{0, 0, 1024, 768};

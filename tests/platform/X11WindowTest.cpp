@@ -516,6 +516,12 @@ TEST_F(X11Windows, density_work_area_and_cursors_come_from_the_server)
     IconImage drop{32, 32, std::vector<std::uint32_t>(32 * 32, 0x80000000)};
     EXPECT_NE(system->CreateCursor(drop, {16, 8}), 0u);
     EXPECT_EQ(system->CreateCursor(IconImage{}, {0, 0}), 0u);
+
+    // The pointer moves where it is sent; hiding and showing keep a count.
+    ASSERT_TRUE(system->SetPointerPosition({123, 77}));
+    EXPECT_EQ(system->GetPointerPosition(), (Point{123, 77}));
+    EXPECT_EQ(system->ShowPointer(false), -1);
+    EXPECT_EQ(system->ShowPointer(true), 0);
 }
 
 } // namespace

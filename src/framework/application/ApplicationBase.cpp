@@ -119,7 +119,8 @@ String GetStandardFolder(std::int32_t id, const std::string& programFolderName)
     }
     case 4: return String(Platform::GetDocumentsFolder().c_str());
     default:
-        VX_THROW(std::out_of_range, "Unknown Path ID.", "VX::MFCFrameworkApp<class LApplication>::GetFolder");
+        Throw<std::out_of_range>("Unknown Path ID.", "VX::MFCFrameworkApp<class LApplication>::GetFolder",
+                                 "Application/ApplicationBaseWin", 582);
     }
 }
 
@@ -310,6 +311,16 @@ Point LApplicationBaseCore::GetSystemCursorPos()
     return Point(p.x, p.y);
 }
 
+std::int32_t LApplicationBaseCore::ShowCursor(bool show)
+{
+    return m_system ? m_system->ShowPointer(show) : (show ? 0 : -1);
+}
+
+VXRESULT LApplicationBaseCore::SetCursorPos(std::int32_t x, std::int32_t y)
+{
+    return m_system && m_system->SetPointerPosition({x, y}) ? S_OK : E_FAIL;
+}
+
 std::int32_t LApplicationBaseCore::GetSystemMouseButtons()
 {
     return m_system ? static_cast<std::int32_t>(m_system->GetPointerButtons()) : 0;
@@ -351,8 +362,9 @@ VXRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
     const RCPtr<LControlDescriptor> descriptor =
         factory ? factory->FindControlDescriptor(GetMainControlName()) : RCPtr<LControlDescriptor>();
     if (!descriptor)
-        VX_THROW(std::runtime_error, "Null Pointer : Invalid Control Name",
-                 "VX::LApplicationBase<class LApplication>::CreateMainWindow");
+        Throw<std::runtime_error>("Null Pointer : Invalid Control Name",
+                                  "VX::LApplicationBase<class LApplication>::CreateMainWindow",
+                                  "Application/ApplicationBaseWin", 1272);
     if (!m_system)
         return E_FAIL;
 
@@ -429,8 +441,9 @@ std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& 
         return E_FAIL;
     const RCPtr<LControlDescriptor>& descriptor = control->GetDescriptor();
     if (!descriptor)
-        VX_THROW(std::runtime_error, "Null Pointer : Control descriptor is null",
-                 "VX::LApplicationBase<class LApplication>::CreateRootWindow");
+        Throw<std::runtime_error>("Null Pointer : Control descriptor is null",
+                                  "VX::LApplicationBase<class LApplication>::CreateRootWindow",
+                                  "Application/ApplicationBaseWin", 981);
     RCPtr<LRootWindow> owner = GetActiveRootWindow();
     if (!owner && GetRootWindowCount() > 0)
         owner = GetRootWindowAt(0);

@@ -79,6 +79,8 @@ public:
     VXRESULT GetKeyState(std::uint32_t virtualKey, bool& pressed, bool& toggled) override;
     // Over the active (else the first) root window; on standard error without a display.
     std::int32_t ShowMessageBox(const String& text, const String& caption, std::uint32_t flags) override;
+    std::int32_t ShowCursor(bool show) override;
+    VXRESULT SetCursorPos(std::int32_t x, std::int32_t y) override;
     virtual std::int32_t OnPowerBroadcast() { return 1; }
     // The program's icon (the "ICON" resource "2002"); empty when it has none.
     virtual std::vector<Platform::IconImage> GetIcon();

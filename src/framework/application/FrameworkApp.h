@@ -121,6 +121,10 @@ public:
     virtual VXRESULT GetLocalTime(LocalTime& time) = 0;
     virtual VXRESULT GetKeyState(std::uint32_t virtualKey, bool& pressed, bool& toggled) = 0;
     virtual std::int32_t ShowMessageBox(const String& text, const String& caption, std::uint32_t flags) = 0;
+    // The pointer's display count after the change: shown while it is 0 or more.
+    virtual std::int32_t ShowCursor(bool show) = 0;
+    // Screen coordinates; E_FAIL when the pointer could not be moved.
+    virtual VXRESULT SetCursorPos(std::int32_t x, std::int32_t y) = 0;
 
     // ---- skins
     std::int32_t GetCurrentSkinIndex();

@@ -3,10 +3,14 @@
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
+#include "framework/core/File.h"
 #include "framework/core/NotificationCenter.h"
+#include "framework/render/Bitmap.h"
 #include "framework/skin/UserLanguage.h"
+#include "framework/window/SplashScreen.h"
 #include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
+#include "platform/Resources.h"
 #include "platform/WindowSystem.h"
 
 #include <cctype>
@@ -58,6 +62,35 @@ void ShowStartupError(Platform::WindowSystem* system, const LStringTable* string
                  detail.empty() ? "" : " ", detail.empty() ? "" : ("(" + detail + ")").c_str());
 }
 
+// The start-up picture while it shows: from before the skins load until the main window is up.
+class StartupSplash
+{
+public:
+    ~StartupSplash() { Close(); }
+
+    void Show(const std::string& imageName)
+    {
+        const String image = LoadSplashImage(String(imageName.c_str()));
+        if (image.IsEmpty() || m_splash)
+            return;
+        const ConstRCPtr<LBitmap> bitmap(new LBitmap(image, String()));
+        m_splash = std::make_unique<SplashScreen>();
+        m_splash->SetImage(bitmap);
+        (void)m_splash->Start();
+    }
+
+    void Close()
+    {
+        if (!m_splash)
+            return;
+        m_splash->Stop();
+        m_splash.reset();
+    }
+
+private:
+    std::unique_ptr<SplashScreen> m_splash;
+};
+
 std::string UpperCased(std::string text)
 {
     for (char& c : text)
@@ -70,6 +103,21 @@ std::string UpperCased(std::string text)
 RCPtr<LApplicationBaseCore> GetApplicationInstance()
 {
     return Instance();
+}
+
+String LoadSplashImage(const String& imageName)
+{
+    if (imageName.IsEmpty())
+        return String();
+    const String folder = GetStandardFolder(1, {});
+    if (folder.Equals(L"::"))
+    {
+        const std::string name = Platform::MakeResourceName(imageName.ToNarrow().GetText());
+        return !Platform::FindResource(Platform::kImageResourceType, name).found ? String()
+                                                                                    : folder + imageName;
+    }
+    const String path = folder + String(L"/") + imageName;
+    return File::Exists(path) ? path : String();
 }
 
 void GetStartupErrorTexts(const LStringTable* frameworkStrings, String& text, String& caption)
@@ -96,6 +144,7 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
     RCPtr<LStringTable> frameworkStrings;
     std::unique_ptr<Platform::SingleInstance> instance;
     RCPtr<LApplicationBaseCore> application;
+    StartupSplash splash;
     bool ownClipboard = false;
     int status = 1;
 
@@ -106,6 +155,7 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
         system = Platform::WindowSystem::Open(windowStatus);
         if (!system)
             throw std::runtime_error(std::string("no display: ") + Platform::WindowStatusText(windowStatus));
+        splash.Show(options.splashImage);
 
         factory = RCPtr<LControlFactory>(new LControlFactory(Version::GetProductName()));
         LControlFactory::SetInstance(factory);
@@ -154,7 +204,10 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
         if (started < 0)
         {
             if (IsQuietStartupCode(started))
+            {
+                splash.Close();
                 throw QuietEnd{};
+            }
             ThrowIfFailed(started, "VX::MFCFrameworkApp<class LApplication>::Run", "Application/ApplicationBaseWin",
                           380);
         }
@@ -188,6 +241,7 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
 
         main->Show(static_cast<std::int32_t>(Platform::ShowCommand::Show));
         (void)main->Update();
+        splash.Close();
         (void)application->Run();
         status = 0;
         if (outcome)
@@ -199,15 +253,18 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
     catch (const std::exception& error)
     {
         status = 1;
+        splash.Close();
         ShowStartupError(system.get(), frameworkStrings.Get(), error.what());
     }
     catch (...)
     {
         status = 1;
+        splash.Close();
         ShowStartupError(system.get(), frameworkStrings.Get(), "unknown exception");
     }
 
     // ---- teardown: the application goes while the notification system still exists.
+    splash.Close();
     if (application)
     {
         try

@@ -32,6 +32,9 @@ struct FrameworkEntryOptions
     int forwardTimeoutMs = 5000;
     // The X selections as the system clipboard (tests on the in-process display turn it off).
     bool systemClipboard = true;
+    // The start-up picture, from the resources ("SPLASH_PNG") or the program's data folder; the
+    // program ships none, so nothing shows.
+    std::string splashImage = "Splash.png";
 };
 
 enum class EntryOutcome
@@ -51,6 +54,10 @@ RCPtr<LApplicationBaseCore> GetApplicationInstance();
 // Runs the program; the exit status. The resource table must be installed before.
 int RunFrameworkApplication(const FrameworkEntryOptions& options, const ApplicationMaker& make,
                             EntryOutcome* outcome = nullptr);
+
+// Where the start-up picture is found ("::SPLASH_PNG" style names for the resources, else a
+// file of the data folder); empty when it does not exist.
+String LoadSplashImage(const String& imageName);
 
 // The start-up error texts, from the framework string table when it has them.
 void GetStartupErrorTexts(const LStringTable* frameworkStrings, String& text, String& caption);

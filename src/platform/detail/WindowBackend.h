@@ -105,6 +105,10 @@ public:
     virtual Rect GetScreenRect() = 0;
     virtual Rect GetWorkArea() = 0;
     virtual Point GetPointerPosition() = 0;
+    // Moves the pointer to a screen position; false when the system refused.
+    virtual bool MovePointer(Point screenPosition) = 0;
+    // Hides or shows the pointer over this program's windows.
+    virtual void SetPointerVisible(bool visible) = 0;
     virtual std::uint32_t GetPointerButtons() = 0;
     virtual KeyState GetKeyState(std::uint32_t virtualKey) = 0;
     // The window of this system under the pointer, or 0 for another program's or none.

@@ -14,6 +14,7 @@
 #include <X11/cursorfont.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -286,6 +287,8 @@ public:
     Rect GetScreenRect() override;
     Rect GetWorkArea() override;
     Point GetPointerPosition() override;
+    bool MovePointer(Point screenPosition) override;
+    void SetPointerVisible(bool visible) override;
     std::uint32_t GetPointerButtons() override;
     KeyState GetKeyState(std::uint32_t virtualKey) override;
     WindowId GetWindowUnderPointer() override;
@@ -1278,6 +1281,22 @@ Point X11Backend::GetPointerPosition()
     unsigned mask = 0;
     XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
     return {rootX, rootY};
+}
+
+bool X11Backend::MovePointer(Point screenPosition)
+{
+    XWarpPointer(m_display, None, m_root, 0, 0, 0, 0, screenPosition.x, screenPosition.y);
+    XFlush(m_display);
+    return true;
+}
+
+void X11Backend::SetPointerVisible(bool visible)
+{
+    if (visible)
+        XFixesShowCursor(m_display, m_root);
+    else
+        XFixesHideCursor(m_display, m_root);
+    XFlush(m_display);
 }
 
 std::uint32_t X11Backend::GetPointerButtons()

@@ -42,6 +42,7 @@ struct FakeDisplay::State
     Rect workArea{0, 0, 1920, 1040};
     FrameExtents frame;
     Point pointer;
+    bool pointerVisible = true;
     std::uint32_t buttons = 0;
     std::map<std::uint32_t, Detail::KeyState> keys;
     std::optional<WindowId> underPointer;
@@ -252,6 +253,12 @@ public:
     Rect GetScreenRect() override { return m_state->screen; }
     Rect GetWorkArea() override { return m_state->workArea; }
     Point GetPointerPosition() override { return m_state->pointer; }
+    bool MovePointer(Point screenPosition) override
+    {
+        m_state->pointer = screenPosition;
+        return true;
+    }
+    void SetPointerVisible(bool visible) override { m_state->pointerVisible = visible; }
     std::uint32_t GetPointerButtons() override { return m_state->buttons; }
     Detail::KeyState GetKeyState(std::uint32_t virtualKey) override
     {
@@ -492,6 +499,16 @@ void FakeDisplay::SetPointer(Point screenPosition, std::uint32_t buttons)
 {
     m_state->pointer = screenPosition;
     m_state->buttons = buttons;
+}
+
+Point FakeDisplay::GetPointer() const
+{
+    return m_state->pointer;
+}
+
+bool FakeDisplay::IsPointerVisible() const
+{
+    return m_state->pointerVisible;
 }
 
 void FakeDisplay::SetWindowUnderPointer(std::optional<WindowId> window)

@@ -112,6 +112,8 @@ public:
     void SetWindowUnderPointer(std::optional<WindowId> window);
 
     // --- records
+    Point GetPointer() const;
+    bool IsPointerVisible() const;
     const FakeWindow* FindWindow(WindowId id) const;
     std::vector<std::string> GetLoadedCursorNames() const;
     // The name a cursor id was loaded by ("" for a made cursor, "UI_CURSOR_ARROW" for 0).
