@@ -203,6 +203,9 @@ TEST_F(X11Windows, keys_arrive_with_numbers_modifiers_characters_and_repeats)
     Tap(XK_F4);
     Key(XK_Alt_L, false);
     Tap(XK_Return);
+    Key(XK_Super_L, true);
+    Tap(XK_e);
+    Key(XK_Super_L, false);
     XFlush(injector);
 
     const std::vector<std::string> expected = {
@@ -212,6 +215,7 @@ TEST_F(X11Windows, keys_arrive_with_numbers_modifiers_characters_and_repeats)
         "down 17 m5", "down 67 m5", "char 3 m1", "up 67 m5", "up 17 m0",
         "down 18 mc0 sys", "down 115 mc0 sys", "up 115 mc0 sys", "up 18 m0",
         "down 13 m0", "char 13 m0", "up 13 m0",
+        "down 91 m600", "down 69 m600", "char 101 m200", "up 69 m600", "up 91 m0",
     };
     RunUntil([&] { return events.trace.size() >= expected.size(); });
     EXPECT_EQ(Join(events.trace), Join(expected));

@@ -1016,7 +1016,9 @@ void X11Backend::TranslateKey(X11Window& window, XKeyEvent& key, bool down, std:
     // Alt with a key is a command, not typing.
     if (!down || text.empty() || alt)
         return;
-    const std::uint32_t charModifiers = modifiers & (Modifier::Shift | Modifier::Control | Modifier::Alt);
+    // The Windows key goes along: a character typed with it held is a shortcut, not text.
+    const std::uint32_t charModifiers =
+        modifiers & (Modifier::Shift | Modifier::Control | Modifier::Alt | Modifier::Windows);
     for (char16_t unit : Utf8ToUtf16Units(text.data(), text.size()))
         events.push_back({window.GetId(), CharEvent{unit, charModifiers}});
 }
