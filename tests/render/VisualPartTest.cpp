@@ -136,6 +136,46 @@ TEST(VisualPart, a_colour_part_blends_its_colour_with_the_alpha_modifier)
     renderer->RenderFinish(context);
 }
 
+TEST(VisualPart, a_colour_part_answers_a_fill_of_its_colour_made_once_and_still_draws_a_fill)
+{
+    LVisualPart fill(String(L"fill"), nullptr, 0, Solid(0xCCFF0000u), Point(3, 2), 0.5f, nullptr);
+    const ConstRCPtr<LBitmap> content = fill.GetContentRef();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->GetWidth(), 3);
+    EXPECT_EQ(content->GetHeight(), 2);
+    EXPECT_EQ(content->GetPixel(2, 1).ToARGB(), 0x66FF0000u) << "the colour with alpha times the modifier";
+    EXPECT_EQ(fill.GetContentRef().Get(), content.Get()) << "made once, then kept";
+
+    auto renderer = LRecordingRenderer::Create();
+    const auto context = renderer->MakeContext({0, 0, 50, 50});
+    renderer->RenderStart(context);
+    fill.Draw(*renderer, {8, 8});
+    EXPECT_EQ(renderer->GetCallTexts(true), std::vector<std::string>{"FillRect (0,0,8,8) #66FF0000 blend=1"});
+    renderer->RenderFinish(context);
+
+    struct Case
+    {
+        const char* what;
+        std::int32_t resize;
+        Point size;
+        const ConstRCPtr<LColorizer> colorizer;
+        int expectedWidth; // 0: none
+    } cases[] = {
+        {"stretched without area: one pixel covers the same", 0, {0, 0}, Solid(0xFF00FF00u), 1},
+        {"tiled without height", 1, {5, 0}, Solid(0xFF00FF00u), 1},
+        {"centred without area shows nothing", 2, {0, 0}, Solid(0xFF00FF00u), 0},
+        {"no colouriser", 0, {4, 4}, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const LVisualPart part(String(L"p"), nullptr, c.resize, c.colorizer, c.size, 1.0f, nullptr);
+        const ConstRCPtr<LBitmap>& made = part.GetContentRef();
+        EXPECT_EQ(made ? made->GetWidth() : 0, c.expectedWidth) << c.what;
+        if (made)
+            EXPECT_EQ(made->GetPixel(0, 0).ToARGB(), 0xFF00FF00u) << c.what;
+    }
+}
+
 TEST(VisualPart, a_tinted_image_part_draws_a_private_copy)
 {
     const auto bitmap = NamedPixels(4, 4, [](int, int) { return 0x80u; });

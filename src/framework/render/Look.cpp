@@ -334,7 +334,7 @@ VXRESULT LLook::DrawLabelText(LRenderer& renderer, const LRectRegion& region, co
         LVisualPart* foreground = m_textForegroundPart.Get();
         if (!foreground)
             return;
-        if (foreground->GetContentRef())
+        if (!foreground->IsFill())
             Throw<std::domain_error>("Bitmap fill for text foreground part not yet implemented.",
                                      "VX::LLook::DrawLabelText", "ControlBase\\Look", 293);
         const ConstRCPtr<LColorizer>& colorizer = foreground->GetColorizer();

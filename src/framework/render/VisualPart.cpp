@@ -70,6 +70,17 @@ Color LVisualPart::GetFillColor() const
     return color;
 }
 
+const ConstRCPtr<LBitmap>& LVisualPart::GetContentRef() const
+{
+    if (m_content || m_fill || !m_colorizer)
+        return m_content ? m_content : m_fill;
+    if (m_width > 0 && m_height > 0)
+        m_fill = LBitmap::CreateColorizedBitmap(m_colorizer, m_alphaModifier, Point(m_width, m_height));
+    else if (m_resizeType != static_cast<std::int32_t>(ResizeType::Center))
+        m_fill = LBitmap::CreateColorizedBitmap(m_colorizer, m_alphaModifier, Point(1, 1));
+    return m_fill;
+}
+
 VXRESULT LVisualPart::Draw(LRenderer& renderer, const PointT<float>& size)
 {
     const Point rounded = size.RoundToInt();

@@ -49,8 +49,13 @@ public:
     VXRESULT ReleaseInternalReferences() override;
 
     const String& GetName() const { return m_name; }
-    // The drawable content; null for a colour fill.
-    const ConstRCPtr<LBitmap>& GetContentRef() const { return m_content; }
+    // The drawable content. A colour fill answers a bitmap of its colour at the part's size,
+    // made on first use and kept (one pixel for a part without area, which stretched or tiled
+    // covers what the fill covers; none when centred). Null with neither content nor colouriser.
+    // Drawing does not use the made bitmap: a fill stays a fill.
+    const ConstRCPtr<LBitmap>& GetContentRef() const;
+    // Drawn as a plain colour (no bitmap content of its own).
+    bool IsFill() const { return !m_content; }
     std::int32_t GetWidth() const { return m_width; }
     std::int32_t GetHeight() const { return m_height; }
     std::int32_t GetResizeType() const { return m_resizeType; }
@@ -70,6 +75,7 @@ private:
     ConstRCPtr<LColorizer> m_colorizer;
     float m_alphaModifier = 1.0f;
     ConstRCPtr<LBitmap> m_mask;
+    mutable ConstRCPtr<LBitmap> m_fill;
     LRectRegion m_region;
     ConstRCPtr<LRefCountedObject> m_owner;
     RCPtr<LRefCountedObject>* m_cacheSlot = nullptr;
