@@ -133,6 +133,47 @@ TEST_F(FileDialogTest, a_multiple_open_fills_the_selection_and_does_not_make_the
     EXPECT_EQ(Utf8(dialog->GetFileName()), "/n/single.kestrel2");
 }
 
+TEST_F(FileDialogTest, an_open_of_a_missing_bare_name_takes_the_file_with_the_default_extension)
+{
+    TempFolder folder;
+    folder.WriteFile("Bass.kestrel2", "b");
+    folder.WriteFile("Lead", "l");
+    folder.WriteFile("Lead.kestrel2", "l2");
+    const std::string at = folder.Path() + "/";
+    struct Case
+    {
+        std::string answer;
+        const wchar_t* defaultExtension;
+        bool multiple;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {at + "Bass\n", L"*.kestrel2", false, {at + "Bass.kestrel2"}},
+        {at + "Bass\n", L"kestrel2", false, {at + "Bass.kestrel2"}},
+        {at + "Lead\n", L"*.kestrel2", false, {at + "Lead"}},  // the typed name exists
+        {at + "Pad\n", L"*.kestrel2", false, {at + "Pad"}},    // neither exists: the chooser's answer
+        {at + "Bass\n", L"", false, {at + "Bass"}},
+        {at + "Bass\n", L"*.*", false, {at + "Bass"}},
+        {at + "Bass\x1e" + at + "Lead\x1e" + at + "Bass.kestrel2\n", L".kestrel2", true,
+         {at + "Bass.kestrel2", at + "Lead", at + "Bass.kestrel2"}},
+    };
+    int call = 0;
+    for (const Case& c : cases)
+    {
+        helpers.Add("zenity", c.answer, 0, call++);
+        auto dialog = LFileDialog::Create(String(L"/start"));
+        ASSERT_EQ(dialog->ShowOpen(kFilter, String(c.defaultExtension), String(), c.multiple), S_OK);
+        EXPECT_EQ(Utf8(dialog->GetFileName()), c.expected.front()) << c.answer;
+        EXPECT_EQ(Utf8(dialog->GetDirectory()), folder.Path());
+        if (!c.multiple)
+            continue;
+        std::vector<std::string> selection;
+        for (std::uint32_t i = 0; i < dialog->GetSelection().GetCount(); ++i)
+            selection.push_back(Utf8(dialog->GetSelection().GetAtConst(i)));
+        EXPECT_EQ(selection, c.expected);
+    }
+}
+
 TEST_F(FileDialogTest, a_cancel_fails_quietly_and_keeps_the_folder)
 {
     helpers.Add("zenity", "", 1);

@@ -175,7 +175,6 @@ VXRESULT LFileDialog::Run(const Platform::FileChooserRequest& request, Platform:
 VXRESULT LFileDialog::ShowOpen(const String& filter, const String& defaultExtension, const String& title,
                                bool multiSelect)
 {
-    (void)defaultExtension; // only a typed name would need it, and the choosers take only existing files
     m_fileName.Empty();
     m_fileTitle.Empty();
     m_selection.RemoveAll();
@@ -190,6 +189,14 @@ VXRESULT LFileDialog::ShowOpen(const String& filter, const String& defaultExtens
     Platform::FileChooserResult result;
     if (VX_FAILED(Run(request, result)))
         return E_FAIL;
+
+    // A name typed without its extension means the file with the default one, when only that
+    // exists; none of the choosers offers this itself.
+    const std::string defaultExt = Utf8(NormalizeExtension(defaultExtension));
+    if (!defaultExt.empty())
+        for (std::string& path : result.paths)
+            if (!HasExtension(NamePart(path)) && !Exists(path) && Exists(path + "." + defaultExt))
+                path += "." + defaultExt;
 
     StringArray chosen;
     for (const std::string& path : result.paths)

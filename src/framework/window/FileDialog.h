@@ -24,7 +24,8 @@ public:
 
     // 0 when chosen; E_FAIL when cancelled, when the chooser failed or when there is none (then
     // a box says so). The filter is "description|pattern|description|pattern..." with patterns
-    // split at ';'.
+    // split at ';'. A chosen name without extension that does not exist, while it does with the
+    // default extension, means that file.
     VXRESULT ShowOpen(const String& filter, const String& defaultExtension, const String& title, bool multiSelect);
     // 0 when chosen; E_FAIL as for opening and for a name longer than the maximum (after the
     // "File Save Error" box); E_INVALIDARG for a maximum of 0. A name without an extension gets
