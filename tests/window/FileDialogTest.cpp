@@ -228,7 +228,9 @@ TEST_F(FileDialogTest, a_save_offers_untitled_and_gives_a_bare_name_the_default_
     }
 }
 
-TEST_F(FileDialogTest, a_name_beyond_the_limit_in_utf8_bytes_is_refused_with_the_file_save_error_box)
+// The box speaks of characters: the caller's maximum counts characters, the file system's cap
+// counts UTF-8 bytes, and the limit shown is always fewer characters than the refused name has.
+TEST_F(FileDialogTest, a_name_beyond_the_limit_is_refused_with_the_file_save_error_box_naming_characters)
 {
     struct Case
     {
@@ -237,18 +239,24 @@ TEST_F(FileDialogTest, a_name_beyond_the_limit_in_utf8_bytes_is_refused_with_the
         bool accepted;
         int shownLimit;
     };
-    auto accents = [](int count) {
-        std::string text;
+    auto repeat = [](const char* text, int count) {
+        std::string out;
         for (int i = 0; i < count; ++i)
-            text += "\xC3\xA9";
-        return text;
+            out += text;
+        return out;
     };
+    const char* accent = "\xC3\xA9";           // 2 bytes
+    const char* face = "\xF0\x9F\x98\x80";     // 4 bytes, 2 UTF-16 units
     const Case cases[] = {
         {std::string(246, 'a') + ".kestrel2", 255, true, 0},
         {std::string(247, 'a') + ".kestrel2", 255, false, 255},
-        {accents(123) + ".kestrel2", 255, true, 0},  // 255 bytes
-        {accents(124) + ".kestrel2", 255, false, 255}, // 133 characters, 257 bytes
+        {repeat(accent, 123) + ".kestrel2", 255, true, 0},   // 132 characters, 255 bytes
+        {repeat(accent, 124) + ".kestrel2", 255, false, 131}, // 133 characters, 257 bytes: 131 fit
+        {repeat(face, 64), -1, false, 63},                    // 256 bytes, no maximum of the caller
         {"LongerThanTen.syx", 10, false, 10},
+        {repeat(accent, 6) + ".syx", 10, true, 0},           // 10 characters, 16 bytes
+        {repeat(face, 6) + ".syx", 10, true, 0},             // 10 characters, 28 bytes
+        {repeat(accent, 7) + ".syx", 10, false, 10},
         {std::string(247, 'a') + ".kestrel2", 1000, false, 255},
     };
     int call = 0;

@@ -5,6 +5,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <sys/stat.h>
 
 namespace VX
@@ -55,6 +58,31 @@ std::string FilterExtension(const Platform::FileFilter& filter)
         return {};
     const String extension = LFileDialog::NormalizeExtension(pattern);
     return Utf8(extension);
+}
+
+struct NameLength
+{
+    std::int32_t bytes = 0;
+    std::int32_t characters = 0;
+    std::int32_t fitting = 0; // the leading characters within the file system's byte cap
+};
+
+NameLength MeasureName(const std::string& name)
+{
+    NameLength length;
+    length.bytes = static_cast<std::int32_t>(std::min<std::size_t>(name.size(), INT32_MAX));
+    for (std::size_t i = 0; i < name.size(); ++i)
+    {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80)
+            continue;
+        ++length.characters;
+        std::size_t end = i + 1;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            ++end;
+        if (end <= static_cast<std::size_t>(LFileDialog::kMaxNameBytes))
+            ++length.fitting;
+    }
+    return length;
 }
 
 bool Exists(const std::string& path)
@@ -223,8 +251,6 @@ VXRESULT LFileDialog::ShowSave(const String& filter, const String& defaultExtens
 {
     if (maxNameLength == 0)
         return E_INVALIDARG;
-    // The file system takes no longer name, whatever the caller allows.
-    const std::int32_t limit = maxNameLength > 0 && maxNameLength < kMaxNameBytes ? maxNameLength : kMaxNameBytes;
 
     m_fileName = UntitledName();
     m_fileTitle = UntitledName();
@@ -285,8 +311,12 @@ VXRESULT LFileDialog::ShowSave(const String& filter, const String& defaultExtens
     m_fileName = chosen;
     const std::string name = NamePart(path);
     FromUtf8(name, m_fileTitle);
-    if (static_cast<std::int64_t>(name.size()) > limit)
+    // The box speaks of characters, so the caller's maximum counts characters; the file system's
+    // cap counts bytes, and a name it refuses is told how many of its own characters would fit.
+    const NameLength length = MeasureName(name);
+    if ((maxNameLength > 0 && length.characters > maxNameLength) || length.bytes > kMaxNameBytes)
     {
+        const std::int32_t limit = maxNameLength > 0 ? std::min(maxNameLength, length.fitting) : length.fitting;
         ShowMessageBox(String::Format(L"The file length is larger than the maximum limit of %d characters ", limit),
                        String(L"File Save Error"), Platform::MB_ICONERROR);
         return E_FAIL;

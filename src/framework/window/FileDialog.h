@@ -27,9 +27,10 @@ public:
     // split at ';'. A chosen name without extension that does not exist, while it does with the
     // default extension, means that file.
     VXRESULT ShowOpen(const String& filter, const String& defaultExtension, const String& title, bool multiSelect);
-    // 0 when chosen; E_FAIL as for opening and for a name longer than the maximum (after the
-    // "File Save Error" box); E_INVALIDARG for a maximum of 0. A name without an extension gets
-    // the chosen filter's, else the default extension ("*.ext", ".ext" or "ext").
+    // 0 when chosen; E_FAIL as for opening and for a name of more characters than the maximum
+    // or more bytes than the file system takes (after the "File Save Error" box); E_INVALIDARG
+    // for a maximum of 0. A name without an extension gets the chosen filter's, else the default
+    // extension ("*.ext", ".ext" or "ext").
     VXRESULT ShowSave(const String& filter, const String& defaultExtension, const String& title,
                       std::int32_t maxNameLength = kMaxNameBytes);
 
