@@ -291,7 +291,8 @@ enum class WindowStatus
     DisplayUnavailable, // no display could be opened
     CreateFailed,       // the system refused the window
     InvalidArgument,
-    NotUiThread
+    NotUiThread,
+    WakeUnavailable // no descriptor to wake the loop from other threads (descriptors used up)
 };
 
 const char* WindowStatusText(WindowStatus status);

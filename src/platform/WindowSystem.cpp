@@ -192,6 +192,7 @@ const char* WindowStatusText(WindowStatus status)
     case WindowStatus::CreateFailed: return "the window could not be created";
     case WindowStatus::InvalidArgument: return "invalid argument";
     case WindowStatus::NotUiThread: return "not called on the UI thread";
+    case WindowStatus::WakeUnavailable: return "the event loop's wake-up descriptor could not be made";
     }
     return "unknown";
 }
@@ -222,10 +223,26 @@ WindowSystem* WindowSystem::GetCurrent()
     return g_current.load();
 }
 
-WindowSystem::WindowSystem(std::unique_ptr<Detail::IWindowBackend> backend)
+std::unique_ptr<WindowSystem> WindowSystem::Create(std::unique_ptr<Detail::IWindowBackend> backend,
+                                                  WindowStatus& status)
+{
+    // A pipe would fail for the same reasons (no descriptor free, no memory), so there is no
+    // second choice to fall back on.
+    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0)
+    {
+        GetDebugOutput()->WriteToDebugger("WindowSystem: no wake-up descriptor\n");
+        status = WindowStatus::WakeUnavailable;
+        return nullptr;
+    }
+    status = WindowStatus::Ok;
+    return std::unique_ptr<WindowSystem>(new WindowSystem(std::move(backend), wakeFd));
+}
+
+WindowSystem::WindowSystem(std::unique_ptr<Detail::IWindowBackend> backend, int wakeFd)
     : m_backend(std::move(backend)), m_state(std::make_unique<State>(*this))
 {
-    m_state->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_state->wakeFd = wakeFd;
     m_backend->Attach(*m_state);
     g_current.store(this);
 }
@@ -239,8 +256,7 @@ WindowSystem::~WindowSystem()
     WindowSystem* self = this;
     g_current.compare_exchange_strong(self, nullptr);
     m_backend.reset();
-    if (m_state->wakeFd >= 0)
-        close(m_state->wakeFd);
+    close(m_state->wakeFd);
 }
 
 // --- any thread

@@ -53,7 +53,10 @@ public:
     // The window system opened last and not yet destroyed, or null.
     static WindowSystem* GetCurrent();
 
-    explicit WindowSystem(std::unique_ptr<Detail::IWindowBackend> backend);
+    // A system on backend; null with WakeUnavailable when the loop's wake-up descriptor cannot
+    // be made, as without it work from other threads would wait for the next event.
+    static std::unique_ptr<WindowSystem> Create(std::unique_ptr<Detail::IWindowBackend> backend,
+                                                WindowStatus& status);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
@@ -132,6 +135,8 @@ private:
     friend class Window;
     struct Frame;
     enum class Item;
+
+    WindowSystem(std::unique_ptr<Detail::IWindowBackend> backend, int wakeFd);
 
     void Unregister(Window& window);
     void AddInvalid(WindowId id, const Rect& rect);

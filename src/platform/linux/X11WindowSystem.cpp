@@ -1458,8 +1458,7 @@ std::unique_ptr<WindowSystem> OpenX11WindowSystem(WindowStatus& status)
     }
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnXIoError);
-    status = WindowStatus::Ok;
-    return std::make_unique<WindowSystem>(std::make_unique<X11Backend>(display));
+    return WindowSystem::Create(std::make_unique<X11Backend>(display), status);
 }
 
 } // namespace VX::Platform::Detail

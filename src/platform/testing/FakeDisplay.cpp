@@ -369,8 +369,7 @@ std::unique_ptr<WindowSystem> FakeDisplay::CreateSystem(WindowStatus& status)
         status = WindowStatus::DisplayUnavailable;
         return nullptr;
     }
-    status = WindowStatus::Ok;
-    return std::make_unique<WindowSystem>(std::make_unique<FakeBackend>(m_state));
+    return WindowSystem::Create(std::make_unique<FakeBackend>(m_state), status);
 }
 
 std::unique_ptr<WindowSystem> FakeDisplay::CreateSystem()
@@ -389,7 +388,7 @@ void FakeDisplay::InstallAsFactory()
             status = WindowStatus::DisplayUnavailable;
             return nullptr;
         }
-        return std::make_unique<WindowSystem>(std::make_unique<FakeBackend>(state));
+        return WindowSystem::Create(std::make_unique<FakeBackend>(state), status);
     });
     if (!m_state->factoryInstalled)
     {
