@@ -760,6 +760,21 @@ TEST_F(OSWindowFixture, a_forwarded_command_line_reaches_the_application_only_wh
     EXPECT_EQ(application.commandLines, (std::vector<std::string>{"kestrel \"My Program.syx\"", "caf\xC3\xA9"}));
 }
 
+// X11 cursors belong to each window: a cursor another window set last is still new to this one.
+TEST_F(OSWindowFixture, each_window_keeps_its_own_cursor)
+{
+    OSWindow* first = MakeShown();
+    OSWindow* second = MakeShown();
+    EXPECT_EQ(first->SetCursor(7), 0);
+    EXPECT_EQ(second->SetCursor(7), 0);
+    EXPECT_EQ(Fake(second).cursor, 7u);
+    EXPECT_EQ(first->SetCursor(5), 7);
+    EXPECT_EQ(second->SetCursor(0), 7);
+    EXPECT_EQ(Fake(first).cursor, 5u);
+    EXPECT_EQ(Fake(second).cursor, 0u);
+    EXPECT_EQ(first->SetCursor(5), 5) << "setting the same cursor again answers it";
+}
+
 TEST_F(OSWindowFixture, services_answer_for_the_window_and_fail_once_it_is_gone)
 {
     OSWindow* window = MakeShown();
@@ -776,14 +791,6 @@ TEST_F(OSWindowFixture, services_answer_for_the_window_and_fail_once_it_is_gone)
     EXPECT_EQ(window->SetTopMost(true), S_OK);
     EXPECT_TRUE(Fake(window).topMost);
     EXPECT_EQ(window->GetWindowHandle(), window->GetPlatformWindow());
-
-    // The cursor is one for the whole program: a second window setting the same one changes nothing.
-    OSWindow* other = MakeShown();
-    const std::int32_t before = window->SetCursor(5);
-    EXPECT_EQ(window->SetCursor(7), 5);
-    EXPECT_EQ(other->SetCursor(7), 7);
-    EXPECT_EQ(Fake(other).cursor, 0u) << "already the current cursor";
-    window->SetCursor(before);
 
     EXPECT_TRUE(window->Show(static_cast<std::int32_t>(Platform::ShowCommand::Hide)));
     EXPECT_FALSE(window->Show(42)) << "an unknown command changes nothing";

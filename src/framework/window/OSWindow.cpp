@@ -66,13 +66,6 @@ std::uint32_t& TickPeriod()
     return period;
 }
 
-// The process's current cursor, shared by every window.
-std::int32_t& CurrentCursor()
-{
-    static std::int32_t cursor = 0;
-    return cursor;
-}
-
 Platform::Rect ToPlatform(const Rect& r)
 {
     return {r.x, r.y, r.width, r.height};
@@ -480,15 +473,14 @@ VXRESULT OSWindow::SetFocus()
     return S_OK;
 }
 
+// X11 cursors belong to each window, so the cursor is compared with this window's own.
 std::int32_t OSWindow::SetCursor(std::int32_t cursor)
 {
-    std::int32_t& current = CurrentCursor();
-    const std::int32_t previous = current;
-    if (cursor != current && m_window)
-    {
+    if (!m_window)
+        return 0;
+    const auto previous = static_cast<std::int32_t>(m_window->GetCursor());
+    if (cursor != previous)
         m_window->SetCursor(static_cast<Platform::CursorId>(cursor));
-        current = cursor;
-    }
     return previous;
 }
 
