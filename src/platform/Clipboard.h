@@ -47,8 +47,9 @@ std::shared_ptr<IClipboard> GetClipboard();
 std::shared_ptr<IClipboard> SetClipboard(std::shared_ptr<IClipboard> clipboard);
 
 // The X server's CLIPBOARD selection, on a connection of its own served on the loop of system
-// (which must outlive it). A paste waits at most waitMs for each answer of the owner. Null
-// when no display can be opened.
+// (which must outlive it). A paste waits at most waitMs for each answer of the owner. Text the
+// program still owns at the end goes to the clipboard manager, when one runs, which gets
+// waitMs to take it. Null when no display can be opened.
 std::shared_ptr<IClipboard> CreateX11Clipboard(WindowSystem& system, int waitMs = 1000);
 
 } // namespace VX::Platform

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -373,6 +374,177 @@ TEST_F(X11SelectionTest, AnOwnerTricklingTinyPiecesCannotHoldThePaste)
     EXPECT_FALSE(text);
     // Five waits of 200 ms; following every piece would take 200 x 120 ms.
     EXPECT_LT(took, std::chrono::seconds(4));
+}
+
+// The next event of display, or false once deadline has passed.
+bool NextEvent(Display* display, XEvent& event, std::chrono::steady_clock::time_point deadline)
+{
+    while (XPending(display) == 0)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(left));
+    }
+    XNextEvent(display, &event);
+    return true;
+}
+
+// A property's 8-bit bytes, or its 32-bit items; none when it is missing.
+std::optional<std::string> ReadBytes(Display* display, ::Window window, Atom property)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 65536, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success || type == None)
+        return std::nullopt;
+    std::string bytes = format == 8 ? std::string(reinterpret_cast<char*>(data), count) : std::string();
+    XFree(data);
+    return bytes;
+}
+
+std::vector<long> ReadItems(Display* display, ::Window window, Atom property)
+{
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success && format == 32)
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data)
+        XFree(data);
+    return items;
+}
+
+// A clipboard manager on a connection of its own, on a thread: owns CLIPBOARD_MANAGER, waits
+// for the SAVE_TARGETS conversion, fetches the text (by one conversion, or by MULTIPLE with a
+// target nobody offers among them), takes the clipboard over and answers. Gives up after 10 s.
+struct ClipboardManagerStandIn
+{
+    explicit ClipboardManagerStandIn(bool multiple) : multiple(multiple)
+    {
+        display = OpenDisplay();
+        if (!display)
+            return;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(display, Intern("CLIPBOARD_MANAGER"), window, CurrentTime);
+        XSync(display, False);
+        thread = std::thread([this] { Run(); });
+    }
+    ~ClipboardManagerStandIn()
+    {
+        if (thread.joinable())
+            thread.join();
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    Atom Intern(const char* name) { return XInternAtom(display, name, False); }
+
+    // Converts CLIPBOARD into property of the manager's window; false when refused or too late.
+    bool Fetch(Atom target, Atom property, Time time, std::chrono::steady_clock::time_point deadline)
+    {
+        XConvertSelection(display, Intern("CLIPBOARD"), target, property, window, time);
+        XEvent event;
+        while (NextEvent(display, event, deadline))
+            if (event.type == SelectionNotify && event.xselection.selection == Intern("CLIPBOARD"))
+                return event.xselection.property == property;
+        return false;
+    }
+
+    void Run()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        XEvent event;
+        do
+            if (!NextEvent(display, event, deadline))
+                return;
+        while (event.type != SelectionRequest || event.xselectionrequest.selection != Intern("CLIPBOARD_MANAGER") ||
+               event.xselectionrequest.target != Intern("SAVE_TARGETS"));
+        const XSelectionRequestEvent request = event.xselectionrequest;
+        saveTargets = ReadItems(display, request.requestor, request.property);
+
+        const Atom utf8 = Intern("UTF8_STRING");
+        const Atom keptUtf8 = Intern("KEPT_UTF8");
+        const Atom keptLatin1 = Intern("KEPT_LATIN1");
+        if (multiple)
+        {
+            const Atom list = Intern("KEPT_LIST");
+            const long pairs[] = {static_cast<long>(utf8), static_cast<long>(keptUtf8),
+                                  static_cast<long>(XA_STRING), static_cast<long>(keptLatin1),
+                                  static_cast<long>(Intern("image/png")), static_cast<long>(Intern("KEPT_PNG"))};
+            XChangeProperty(display, window, list, Intern("ATOM_PAIR"), 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(pairs), 6);
+            if (Fetch(Intern("MULTIPLE"), list, request.time, deadline))
+            {
+                pairsAfter = ReadItems(display, window, list);
+                latin1 = ReadBytes(display, window, keptLatin1);
+                utf8Text = ReadBytes(display, window, keptUtf8);
+            }
+        }
+        else if (Fetch(utf8, keptUtf8, request.time, deadline))
+            utf8Text = ReadBytes(display, window, keptUtf8);
+
+        XSetSelectionOwner(display, Intern("CLIPBOARD"), window, CurrentTime);
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.property = request.property;
+        reply.time = request.time;
+        XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XSync(display, False);
+    }
+
+    const bool multiple;
+    Display* display = nullptr;
+    ::Window window = 0;
+    std::thread thread;
+    // What it got; read after the thread ends.
+    std::vector<long> saveTargets;
+    std::optional<std::string> utf8Text;
+    std::optional<std::string> latin1;
+    std::vector<long> pairsAfter;
+};
+
+TEST_F(X11SelectionTest, TextCopiedLastGoesToTheClipboardManagerAtTheEnd)
+{
+    const std::string text = "Pad 1 \xC3\xA9\xE2\x82\xAC";
+    for (const bool multiple : {false, true})
+    {
+        SCOPED_TRACE(multiple ? "fetched by MULTIPLE" : "fetched by one conversion");
+        ClipboardManagerStandIn manager(multiple);
+        ASSERT_TRUE(manager.display);
+        // Room for a stand-in slowed down by a loaded machine.
+        auto clipboard = CreateX11Clipboard(*m_system, 10000);
+        ASSERT_TRUE(clipboard);
+        int losses = 0;
+        clipboard->SetOwnershipLostHandler([&] { ++losses; });
+        ASSERT_TRUE(clipboard->SetText(text));
+        clipboard.reset();
+        manager.thread.join();
+
+        EXPECT_EQ(manager.saveTargets, (std::vector<long>{static_cast<long>(manager.Intern("UTF8_STRING")),
+                                                          static_cast<long>(XA_STRING)}));
+        EXPECT_EQ(manager.utf8Text, text);
+        if (multiple)
+        {
+            EXPECT_EQ(manager.latin1, "Pad 1 \xE9?");
+            ASSERT_EQ(manager.pairsAfter.size(), 6u);
+            EXPECT_EQ(manager.pairsAfter[1], static_cast<long>(manager.Intern("KEPT_UTF8")));
+            EXPECT_EQ(manager.pairsAfter[3], static_cast<long>(manager.Intern("KEPT_LATIN1")));
+            EXPECT_EQ(manager.pairsAfter[5], static_cast<long>(None)) << "image/png is not offered";
+        }
+        EXPECT_EQ(XGetSelectionOwner(manager.display, manager.Intern("CLIPBOARD")), manager.window);
+        EXPECT_EQ(losses, 0) << "the owner is gone by then";
+    }
 }
 
 // Percent-encodes everything but unreserved characters and "/".

@@ -1,6 +1,7 @@
-// The CLIPBOARD selection: owned and served while the program holds text (TARGETS,
+// The CLIPBOARD selection: owned and served while the program holds text (TARGETS, MULTIPLE,
 // UTF8_STRING, STRING, TEXT, TIMESTAMP; large text incrementally), read from other owners with
-// a bounded wait, and watched through XFixes so that every change of owner counts.
+// a bounded wait, watched through XFixes so that every change of owner counts, and handed to the
+// clipboard manager at the end so that the text outlives the program.
 #include "platform/Clipboard.h"
 #include "platform/DebugOutput.h"
 
@@ -10,6 +11,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace VX::Platform
@@ -26,6 +28,8 @@ using Detail::X11SelectionConnection;
 constexpr std::size_t kMaxPasteBytes = 64 * 1024 * 1024;
 // Unfinished incremental transfers kept; beyond this the oldest is given up.
 constexpr std::size_t kMaxTransfers = 16;
+// The longest list of conversions a MULTIPLE request may ask for, in bytes.
+constexpr std::size_t kMaxMultipleBytes = 64 * 1024;
 
 std::string Latin1ToUtf8(const std::string& latin1)
 {
@@ -86,6 +90,7 @@ public:
         m_utf8 = m_connection->Intern("UTF8_STRING");
         m_text = m_connection->Intern("TEXT");
         m_targets = m_connection->Intern("TARGETS");
+        m_multiple = m_connection->Intern("MULTIPLE");
         m_timestamp = m_connection->Intern("TIMESTAMP");
         m_incr = m_connection->Intern("INCR");
         int error = 0;
@@ -104,6 +109,11 @@ public:
 
     ~X11Clipboard() override
     {
+        // The manager taking the clipboard over is no loss to report to an owner that is going.
+        m_lost = nullptr;
+        m_connection->Pump();
+        if (m_owned && !m_private && XGetSelectionOwner(m_display, m_clipboard) == m_window)
+            HandOver();
         if (m_owned && XGetSelectionOwner(m_display, m_clipboard) == m_window)
             XSetSelectionOwner(m_display, m_clipboard, None, m_ownTime);
         m_connection->SetHandler(nullptr);
@@ -187,6 +197,35 @@ private:
         return true;
     }
 
+    // The freedesktop clipboard-manager hand-over: the manager, when one runs, fetches the text
+    // while the program still serves it, and answers once it keeps a copy.
+    void HandOver()
+    {
+        const Atom manager = m_connection->Intern("CLIPBOARD_MANAGER");
+        if (XGetSelectionOwner(m_display, manager) == None)
+            return;
+        const Time time = m_connection->GetServerTime(m_waitMs);
+        if (!time)
+            return;
+        const Atom property = m_connection->Intern("VX_SAVE_TARGETS");
+        const long targets[] = {static_cast<long>(m_utf8), static_cast<long>(XA_STRING)};
+        XChangeProperty(m_display, m_window, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(targets), 2);
+        XConvertSelection(m_display, manager, m_connection->Intern("SAVE_TARGETS"), property, m_window, time);
+        XEvent event;
+        const ::Window window = m_window;
+        const bool answered = m_connection->HandleUntil(
+            [&](const XEvent& e) {
+                return e.type == SelectionNotify && e.xselection.requestor == window && e.xselection.selection == manager;
+            },
+            event, m_waitMs);
+        if (!answered)
+            GetDebugOutput()->WriteToDebugger("Clipboard: the clipboard manager did not take the text in time\n");
+        else if (event.xselection.property == None)
+            GetDebugOutput()->WriteToDebugger("Clipboard: the clipboard manager did not take the text\n");
+        XDeleteProperty(m_display, m_window, property);
+    }
+
     void Handle(XEvent& event)
     {
         if (event.type == SelectionRequest)
@@ -241,33 +280,73 @@ private:
                              (request.time == CurrentTime || request.time >= m_ownTime);
         if (current)
         {
-            if (request.target == m_targets)
+            // MULTIPLE names its list of conversions by the property: it cannot do without one.
+            if (request.target == m_multiple)
             {
-                std::vector<long> targets{static_cast<long>(m_targets), static_cast<long>(m_timestamp)};
-                if (!m_private)
-                    for (Atom atom : {m_utf8, Atom(XA_STRING), m_text})
-                        targets.push_back(static_cast<long>(atom));
-                XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
-                reply.property = property;
+                if (request.property != None && ConvertMultiple(request.requestor, request.property))
+                    reply.property = request.property;
             }
-            else if (request.target == m_timestamp)
-            {
-                const long time = static_cast<long>(m_ownTime);
-                XChangeProperty(m_display, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(&time), 1);
+            else if (ConvertTo(request.requestor, request.target, property))
                 reply.property = property;
-            }
-            else if (!m_private && (request.target == m_utf8 || request.target == m_text || request.target == XA_STRING))
-            {
-                const bool latin1 = request.target == XA_STRING;
-                Send(request.requestor, property, latin1 ? Atom(XA_STRING) : m_utf8,
-                     latin1 ? Utf8ToLatin1(m_ownText) : m_ownText);
-                reply.property = property;
-            }
         }
         XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
         XFlush(m_display);
+    }
+
+    // Writes target into the requestor's property; false when it is not offered.
+    bool ConvertTo(::Window requestor, Atom target, Atom property)
+    {
+        if (target == m_targets)
+        {
+            std::vector<long> targets{static_cast<long>(m_targets), static_cast<long>(m_multiple),
+                                      static_cast<long>(m_timestamp)};
+            if (!m_private)
+                for (Atom atom : {m_utf8, Atom(XA_STRING), m_text})
+                    targets.push_back(static_cast<long>(atom));
+            XChangeProperty(m_display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(targets.data()), static_cast<int>(targets.size()));
+            return true;
+        }
+        if (target == m_timestamp)
+        {
+            const long time = static_cast<long>(m_ownTime);
+            XChangeProperty(m_display, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&time), 1);
+            return true;
+        }
+        if (!m_private && (target == m_utf8 || target == m_text || target == XA_STRING))
+        {
+            const bool latin1 = target == XA_STRING;
+            Send(requestor, property, latin1 ? Atom(XA_STRING) : m_utf8, latin1 ? Utf8ToLatin1(m_ownText) : m_ownText);
+            return true;
+        }
+        return false;
+    }
+
+    // The property holds (target, property) pairs, each converted on its own; a pair that could
+    // not be converted gets None for its property, and the list is written back.
+    bool ConvertMultiple(::Window requestor, Atom property)
+    {
+        SelectionData list;
+        if (!m_connection->ReadProperty(requestor, property, false, kMaxMultipleBytes, list) || list.format != 32)
+            return false;
+        std::vector<long> pairs(list.bytes.size() / 4 / 2 * 2);
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+        {
+            std::uint32_t item = 0;
+            std::memcpy(&item, list.bytes.data() + i * 4, 4);
+            pairs[i] = static_cast<long>(item);
+        }
+        for (std::size_t i = 0; i < pairs.size(); i += 2)
+        {
+            const Atom target = static_cast<Atom>(pairs[i]);
+            const Atom into = static_cast<Atom>(pairs[i + 1]);
+            if (into == None || into == property || target == m_multiple || !ConvertTo(requestor, target, into))
+                pairs[i + 1] = None;
+        }
+        XChangeProperty(m_display, requestor, property, list.type, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+        return true;
     }
 
     void Send(::Window requestor, Atom property, Atom type, std::string bytes)
@@ -317,6 +396,7 @@ private:
     Atom m_utf8 = None;
     Atom m_text = None;
     Atom m_targets = None;
+    Atom m_multiple = None;
     Atom m_timestamp = None;
     Atom m_incr = None;
     bool m_hasFixes = false;

@@ -145,6 +145,29 @@ bool X11SelectionConnection::WaitFor(const std::function<bool(const XEvent&)>& m
     }
 }
 
+bool X11SelectionConnection::HandleUntil(const std::function<bool(const XEvent&)>& match, XEvent& event,
+                                         int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;)
+    {
+        while (XPending(m_display) > 0)
+        {
+            XNextEvent(m_display, &event);
+            if (match(event))
+                return true;
+            if (m_handler)
+                m_handler(event);
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd ready{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(left));
+    }
+}
+
 Time X11SelectionConnection::GetServerTime(int timeoutMs)
 {
     // Appending nothing to a property still reports a change, with the server's time.

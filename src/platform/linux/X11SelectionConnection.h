@@ -56,6 +56,9 @@ public:
     // Waits until an event that match accepts arrives, up to timeoutMs; other events stay
     // queued for Pump.
     bool WaitFor(const std::function<bool(const XEvent&)>& match, XEvent& event, int timeoutMs);
+    // The same, but every other event goes to the handler meanwhile, so the program keeps
+    // answering the client it waits for.
+    bool HandleUntil(const std::function<bool(const XEvent&)>& match, XEvent& event, int timeoutMs);
 
     // The server's time now; 0 when it did not answer in time.
     Time GetServerTime(int timeoutMs);
