@@ -172,7 +172,9 @@ TEST(VisualPart, a_colour_part_answers_a_fill_of_its_colour_made_once_and_still_
         const ConstRCPtr<LBitmap>& made = part.GetContentRef();
         EXPECT_EQ(made ? made->GetWidth() : 0, c.expectedWidth) << c.what;
         if (made)
+        {
             EXPECT_EQ(made->GetPixel(0, 0).ToARGB(), 0xFF00FF00u) << c.what;
+        }
     }
 }
 

@@ -72,6 +72,8 @@ public:
             ::close(m_wakeFd);
     }
 
+    bool CanWake() const { return m_wakeFd >= 0; }
+
     // The pixels go to the server as they are: 32 bits per pixel, ARGB in the host's order.
     bool CanPresent() const
     {
@@ -236,6 +238,12 @@ std::unique_ptr<ISplashDisplay> OpenX11SplashDisplay(std::string& error)
         return nullptr;
     }
     auto splash = std::make_unique<X11SplashDisplay>(display);
+    // Without its wake-up descriptor the splash thread would never hear the UI thread's messages.
+    if (!splash->CanWake())
+    {
+        error = "no descriptor is free for the splash thread's wake-ups";
+        return nullptr;
+    }
     if (!splash->CanPresent())
     {
         error = "the screen's pixel format is not ARGB";
