@@ -152,6 +152,13 @@ TEST(StringWidths, assign_from_utf8_reports_what_stopped_it)
     EXPECT_EQ(W(s), L"x");
     EXPECT_EQ(s.AssignFromUtf8(nullptr, -1), S_OK);
     EXPECT_TRUE(s.IsEmpty());
+    // ASCII up to a terminator inside the length ends there; ASCII then more goes on converting.
+    EXPECT_EQ(s.AssignFromUtf8("ab\0\xC3\xA9", 5), S_OK);
+    EXPECT_EQ(W(s), L"ab");
+    EXPECT_EQ(s.GetTextBuffer()->GetLength(), 3 * sizeof(wchar_t)) << "cut to the text";
+    EXPECT_EQ(s.AssignFromUtf8("abc\xC3\xA9", -1), S_OK);
+    EXPECT_EQ(W(s), L"abc\u00E9");
+    EXPECT_EQ(s.GetTextBuffer()->GetLength(), 5 * sizeof(wchar_t));
 
     s.AssignFromNarrow("\xC3\xA9xyz", 3);
     EXPECT_EQ(W(s), L"\u00E9x");

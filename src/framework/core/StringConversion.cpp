@@ -176,6 +176,21 @@ VXRESULT AssignFromUtf8(ConstRCPtr<LIBuffer>& wideBuffer, const char* text, std:
     const std::uint32_t n = length < 0 ? UnitLength(text) + 1 : static_cast<std::uint32_t>(length);
     if (n >= 0xFFFFFFFFu / sizeof(wchar_t) - 1)
         ThrowBadAlloc();
+    // Names, numbers and most texts are ASCII up to their end: widened unit by unit, without
+    // zeroing the block first or scanning it again for the end.
+    std::uint32_t ascii = 0;
+    while (ascii < n && text[ascii] != 0 && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == n || text[ascii] == 0)
+    {
+        RCPtr<LIBuffer> widened = LTextBuffer::New((ascii + 1) * sizeof(wchar_t), 0, false);
+        wchar_t* units = reinterpret_cast<wchar_t*>(widened->GetBufferData());
+        for (std::uint32_t i = 0; i < ascii; ++i)
+            units[i] = static_cast<wchar_t>(text[i]);
+        units[ascii] = 0;
+        wideBuffer = std::move(widened);
+        return S_OK;
+    }
     RCPtr<LIBuffer> converted = LTextBuffer::New((n + 1) * sizeof(wchar_t), 0, true);
     wchar_t* target = reinterpret_cast<wchar_t*>(converted->GetBufferData());
     const char* source = text;

@@ -24,7 +24,7 @@ constexpr std::uint64_t MaxLookListEntries = 1u << 20;
 String Text(const char* utf8)
 {
     String text;
-    text.AssignFromNarrow(utf8, -1);
+    (void)text.AssignFromUtf8(utf8, -1);
     return text;
 }
 
