@@ -38,7 +38,7 @@ bool XMLAttributes::GetText(std::string_view name, String& out) const
     const char* value = Find(name);
     if (!value)
         return false;
-    out.AssignFromNarrow(value, -1);
+    (void)out.AssignFromUtf8(value, -1);
     return true;
 }
 
