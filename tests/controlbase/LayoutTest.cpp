@@ -3,6 +3,7 @@
 // text, limits and the arithmetic underneath.
 
 #include "ControlTestSupport.h"
+#include "RootWindowSupport.h"
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/LayoutMath.h"
@@ -375,6 +376,31 @@ TEST_F(Layout, update_answers_whether_the_bounds_changed)
     root->SetBounds({1.0, 2.0}, {3.0, 4.0});
     EXPECT_EQ(root->UpdateLayout(), E_FAIL) << "a top-level control without a window";
     EXPECT_EQ(Bounds(""), "(1,2,3,4)");
+}
+
+TEST_F(Layout, a_top_level_control_without_a_window_of_its_own_is_placed_against_the_active_one)
+{
+    RootWindowTest::FakeApplication application;
+    VX::RootWindowApplication::Scoped installed(application);
+    const RCPtr<VX::LRootWindow> active = VX::LRootWindow::Create(services.renderer, nullptr);
+    active->SetWindowRect({0, 0, 640, 480});
+    application.activeWindow = active;
+
+    // Laid out while it is made, before any window is its own.
+    const RCPtr<RecordingControl> made = Create("root");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetSize(), VX::PointT<double>(640.0, 480.0));
+
+    window->SetRootControl(nullptr);
+    EXPECT_EQ(root->UpdateLayout(), S_OK);
+    EXPECT_EQ(Bounds(""), "(0,0,640,480)");
+    window->SetRootControl(root);
+    EXPECT_EQ(Bounds(""), "(0,0,1024,768)") << "its own window comes first";
+
+    window->SetRootControl(nullptr);
+    application.activeWindow = nullptr;
+    EXPECT_EQ(root->UpdateLayout(), E_FAIL) << "no window active either";
+    EXPECT_EQ(Bounds(""), "(0,0,1024,768)");
 }
 
 TEST(LayoutFrame, top_level_controls_are_placed_against_screen_window_and_pointer)

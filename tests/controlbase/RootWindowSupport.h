@@ -144,12 +144,14 @@ public:
     {
         return index < windows.size() ? windows[index] : nullptr;
     }
+    VX::RCPtr<VX::LRootWindow> GetActiveRootWindow() override { return activeWindow; }
     std::int32_t GetCursor(const VX::String& name) override { return Utf8(name) == "UI_CURSOR_ARROW" ? 77 : 0; }
 
     std::vector<std::uint32_t> keysDown;
     std::int32_t buttons = 0;
     VX::Point screenPointer;
     std::vector<VX::RCPtr<VX::LRootWindow>> windows;
+    VX::RCPtr<VX::LRootWindow> activeWindow;
 };
 
 // What every probe did, "event name (details)", in order.

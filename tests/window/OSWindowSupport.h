@@ -29,6 +29,7 @@ public:
     {
         return index < windows.size() ? windows[index] : nullptr;
     }
+    VX::RCPtr<VX::LRootWindow> GetActiveRootWindow() override { return nullptr; }
     std::int32_t GetCursor(const VX::String&) override { return 0; }
 
     // ---- the operating-system window's side

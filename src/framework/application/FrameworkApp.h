@@ -136,7 +136,6 @@ public:
     // The index of the window, also when it was listed already.
     std::int32_t AddRootWindow(const RCPtr<LRootWindow>& window);
     VXRESULT RemoveRootWindow(const LRootWindow* window);
-    RCPtr<LRootWindow> GetActiveRootWindow();
     const RCPtrArray<LRootWindow>& GetRootWindows() const { return m_rootWindows; }
 
     // ---- settings
@@ -186,6 +185,7 @@ public:
     Point GetCursorPos() override;
     std::uint32_t GetRootWindowCount() override { return m_rootWindows.GetCount(); }
     RCPtr<LRootWindow> GetRootWindowAt(std::uint32_t index) override;
+    RCPtr<LRootWindow> GetActiveRootWindow() override;
 
 protected:
     LFrameworkApp(const RCPtr<LControlFactory>& factory, const RCPtr<LStringTable>& frameworkStrings,

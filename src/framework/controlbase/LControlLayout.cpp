@@ -5,6 +5,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/WindowOSServices.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 
@@ -128,8 +129,11 @@ VXRESULT LControl::UpdateLayout()
     PointT<double> pointer;
     if (!mParent)
     {
-        // Nothing to place a top-level control against until it has its window.
-        const RCPtr<LRootWindow> root = mRootWindow;
+        // Until it has a window of its own, a top-level control is placed against the active
+        // one; with neither there is nothing to place it against.
+        RCPtr<LRootWindow> root = mRootWindow;
+        if (!root)
+            root = RootWindowApplication::Get().GetActiveRootWindow();
         if (!root)
             return E_FAIL;
         const Rect client = root->GetWindowRect();

@@ -84,6 +84,7 @@ public:
     Point GetCursorPos() override { return Point(); }
     std::uint32_t GetRootWindowCount() override { return 0; }
     RCPtr<LRootWindow> GetRootWindowAt(std::uint32_t) override { return nullptr; }
+    RCPtr<LRootWindow> GetActiveRootWindow() override { return nullptr; }
     std::int32_t GetCursor(const String&) override { return 0; }
 };
 

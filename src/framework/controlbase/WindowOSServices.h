@@ -73,6 +73,8 @@ public:
     // The application's root windows, the main window first.
     virtual std::uint32_t GetRootWindowCount() = 0;
     virtual RCPtr<LRootWindow> GetRootWindowAt(std::uint32_t index) = 0;
+    // Null when no root window is active.
+    virtual RCPtr<LRootWindow> GetActiveRootWindow() = 0;
     // The cursor of that name ("UI_CURSOR_ARROW", ...).
     virtual std::int32_t GetCursor(const String& name) = 0;
 };
@@ -81,8 +83,8 @@ namespace RootWindowApplication
 {
 
 // Installs the application's side (null restores the default, which has no key down, no
-// button pressed, the pointer at (0, 0), no list of root windows and every cursor 0) and
-// answers the one installed before. It must outlive its installation.
+// button pressed, the pointer at (0, 0), no list of root windows, none active and every
+// cursor 0) and answers the one installed before. It must outlive its installation.
 IRootWindowApplication* Install(IRootWindowApplication* application);
 IRootWindowApplication& Get();
 
