@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ChildSnapshot.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/RectRegion.h"
 #include "framework/render/Renderer.h"
@@ -242,12 +243,15 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
     const bool clientShows =
         HasArea(clipped.clip) && HasArea(IntersectRects(clipped.clip, context->GetRenderState().clip));
 
-    const std::uint32_t count = mChildren.GetCount();
+    // The runs follow the draw order as it stood when the walk began; a child that left
+    // meanwhile is not drawn, one that came is drawn next time.
+    const detail::ChildSnapshot children(mChildren, ChildControlList::DrawOrder);
+    const std::uint32_t count = children.GetCount();
     std::uint32_t cursor = 0;
     for (int docked = 0; docked <= 1; ++docked)
     {
         auto qualifies = [&](std::uint32_t index) {
-            const LControl& child = *mChildren.GetAt(index, ChildControlList::DrawOrder);
+            const LControl& child = *children[index];
             return ClipsToParent(child) && DockedAxes(child) == docked;
         };
         if (cursor >= count || !qualifies(cursor))
@@ -256,25 +260,23 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
         {
             CAutoClip clip(context, clipped);
             for (; cursor < count && qualifies(cursor); ++cursor)
-            {
-                const RCPtr<LControl> child = mChildren.GetAt(cursor, ChildControlList::DrawOrder);
-                child->Draw(context, dirty, unclipped, false);
-            }
+                if (IsChild(children[cursor].Get()))
+                    children[cursor]->Draw(context, dirty, unclipped, false);
         }
         else
         {
             for (; cursor < count && qualifies(cursor); ++cursor)
             {
-                const RCPtr<LControl> child = mChildren.GetAt(cursor, ChildControlList::DrawOrder);
-                if (child->mUnclippedCount > 0)
-                    CollectForUnclippedPass(*child, unclipped, false);
+                LControl& child = *children[cursor];
+                if (IsChild(&child) && child.mUnclippedCount > 0)
+                    CollectForUnclippedPass(child, unclipped, false);
             }
         }
     }
 
     // Run 3: children docked on both axes may cover the frame, so only the origin moves.
     auto bothDocked = [&](std::uint32_t index) {
-        const LControl& child = *mChildren.GetAt(index, ChildControlList::DrawOrder);
+        const LControl& child = *children[index];
         return ClipsToParent(child) && DockedAxes(child) == 2;
     };
     if (cursor < count && bothDocked(cursor))
@@ -284,10 +286,8 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
         translated.translation = origin;
         CAutoClip clip(context, translated);
         for (; cursor < count && bothDocked(cursor); ++cursor)
-        {
-            const RCPtr<LControl> child = mChildren.GetAt(cursor, ChildControlList::DrawOrder);
-            child->Draw(context, dirty, unclipped, false);
-        }
+            if (IsChild(children[cursor].Get()))
+                children[cursor]->Draw(context, dirty, unclipped, false);
     }
     return S_OK;
 }
@@ -317,17 +317,24 @@ RCPtr<LControl> LControl::ControlFromPoint(const Point& point, bool insideClip, 
     std::int32_t hitDepth = depth;
     if (mChildren.GetCount() > 0)
     {
+        // Topmost first in the draw order as it stood when the walk began, whatever a child
+        // does to the list while it is asked.
+        std::optional<detail::ChildSnapshot> children;
         for (std::uint32_t look = 0; look < mLooks.GetCount(); ++look)
         {
             if (!mLooks.GetAtConst(look) || !(GetLookWeight(look) > 0.0f))
                 continue;
+            if (!children)
+                children.emplace(mChildren, ChildControlList::DrawOrder);
             const Rect client = GetLookRect(static_cast<std::int32_t>(look)).RoundToInt();
             const bool inClient = point.x >= client.x && point.x < client.Right() && point.y >= client.y &&
                                   point.y < client.Bottom();
             const PointT<double> inChildren(point.x - client.x + mScrollOffset.x, point.y - client.y + mScrollOffset.y);
-            for (std::uint32_t i = mChildren.GetCount(); i-- > 0;)
+            for (std::uint32_t i = children->GetCount(); i-- > 0;)
             {
-                const RCPtr<LControl> child = mChildren.GetAt(i, ChildControlList::DrawOrder);
+                const RCPtr<LControl>& child = (*children)[i];
+                if (!IsChild(child.Get()))
+                    continue;
                 const bool examine = (!hit && (effective > NoZOrder ||
                                                (contains && insideClip && (DockedAxes(*child) == 2 || inClient)))) ||
                                      !ClipsToParent(*child) || child->mUnclippedCount > 0;

@@ -1,0 +1,46 @@
+#pragma once
+// The children of a control in one order, held for a walk that calls out to them, so that a
+// child that adds, removes or restacks its siblings meanwhile changes nothing in the walk. Paint
+// and hit testing take one per parent on every pass, so the usual number of children stays off
+// the heap.
+
+#include "framework/controlbase/LControl.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace VX::detail
+{
+
+class ChildSnapshot
+{
+public:
+    ChildSnapshot(const LControl::ChildControlList& children, std::int32_t order)
+        : m_count(children.GetCount())
+    {
+        if (m_count > m_inline.size())
+        {
+            m_more.reserve(m_count);
+            for (std::uint32_t i = 0; i < m_count; ++i)
+                m_more.push_back(children.GetAtConst(i, order));
+            m_items = m_more.data();
+            return;
+        }
+        for (std::uint32_t i = 0; i < m_count; ++i)
+            m_inline[i] = children.GetAtConst(i, order);
+    }
+    ChildSnapshot(const ChildSnapshot&) = delete;
+    ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+
+    std::uint32_t GetCount() const { return m_count; }
+    const RCPtr<LControl>& operator[](std::uint32_t index) const { return m_items[index]; }
+
+private:
+    std::uint32_t m_count;
+    std::array<RCPtr<LControl>, 32> m_inline;
+    std::vector<RCPtr<LControl>> m_more;
+    const RCPtr<LControl>* m_items = m_inline.data();
+};
+
+} // namespace VX::detail
