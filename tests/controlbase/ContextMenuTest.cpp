@@ -2,12 +2,14 @@
 // receivers of their hot keys, the pop-up menu and the tip made from the test skin, placed in the
 // window and gone again when hidden, so that they show a second time; labels and clipped text.
 
+#include "ControlTreeSupport.h"
 #include "ViewsTestSupport.h"
 
 #include "framework/controlbase/LLabel.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ToolTip.h"
+#include "framework/controls/detail/WindowPlacement.h"
 #include "framework/skin/KeyCode.h"
 
 namespace
@@ -427,6 +429,46 @@ TEST_F(Menus, a_tip_waits_shows_under_the_pointer_goes_after_its_time_and_shows_
 
     ASSERT_EQ(Find("plain")->ShowToolTip(true), S_OK);
     EXPECT_EQ(Find("plain")->GetChildren().GetCount(), 0u) << "no text, no tip";
+}
+
+TEST_F(Menus, a_floating_control_is_placed_at_a_point_moved_into_the_window)
+{
+    Open("root");
+    const RCPtr<LControl> target = Find("target"); // at (10,10) in the 400 x 300 window
+    target->SetScrollOffset({0.0, 6.0});
+    const auto placed =
+        ControlTest::Place(target.Get(), "placed", {.x = 33, .y = 44, .width = 80, .height = 40, .clip = false});
+    placed->GetLayout()->Position[0].Relative = 0.5f; // goes: the point alone places it
+
+    struct Case
+    {
+        VX::PointT<double> at;
+        VX::PointT<double> size;
+        double x;
+        double y;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{50, 60}, {80, 40}, 50, 60, "where asked, through the parent's offset and scroll"},
+        {{390, 290}, {80, 40}, 320, 260, "moved left and up to end at the window's edges"},
+        {{-5, -3}, {80, 40}, 0, 0, "never past the left or top edge"},
+        {{100, 100}, {500, 40}, 0, 100, "wider than the window: at its left edge"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(VX::detail::PlaceInWindow(*placed, c.at, c.size), S_OK) << c.why;
+        EXPECT_EQ(placed->GetRootRect().x, c.x) << c.why;
+        EXPECT_EQ(placed->GetRootRect().y, c.y) << c.why;
+        EXPECT_EQ(placed->GetSize(), VX::PointT<double>(80.0, 40.0)) << c.why << ": the size rule stays";
+    }
+
+    // Without a parent, or without a window above it, nothing moves.
+    const auto loose = ControlTest::Place(nullptr, "loose", {5, 6, 20, 20});
+    const auto inner = ControlTest::Place(loose.Get(), "inner", {7, 8, 10, 10});
+    EXPECT_EQ(VX::detail::PlaceInWindow(*loose, {50, 60}, {20, 20}), E_FAIL);
+    EXPECT_EQ(VX::detail::PlaceInWindow(*inner, {50, 60}, {10, 10}), E_FAIL);
+    EXPECT_EQ(loose->GetPosition(), VX::PointT<double>(5.0, 6.0));
+    EXPECT_EQ(inner->GetPosition(), VX::PointT<double>(7.0, 8.0));
 }
 
 TEST_F(Menus, a_label_offers_its_own_text_while_it_is_clipped_and_never_takes_focus)

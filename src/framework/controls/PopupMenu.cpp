@@ -1,10 +1,9 @@
 #include "framework/controls/PopupMenu.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controls/detail/WindowPlacement.h"
 #include "framework/skin/HotKeys.h"
 #include "framework/skin/KeyCode.h"
-
-#include <cmath>
 
 namespace VX
 {
@@ -123,35 +122,10 @@ RCPtr<LControl> LPopupMenu::GetOwner() const
 VXRESULT LPopupMenu::ShowAtPointer()
 {
     const RCPtr<LControl> self(this);
-    const RCPtr<LRootWindow> root = GetRootWindowRef();
-    const RCPtr<LControl> parent = mParent;
-    if (root && parent && mLayout)
+    if (const RCPtr<LRootWindow> root = GetRootWindowRef())
     {
         const Point pointer = root->GetCursorPosition();
-        const Point window = root->GetWindowSize();
-        const RectT<double> parentRect = parent->GetRootRect();
-        const PointT<double> scroll = parent->GetScrollOffset();
-        for (std::int32_t axis = 0; axis < 2; ++axis)
-        {
-            double p = axis == 0 ? pointer.x : pointer.y;
-            const double extent = axis == 0 ? mSize.x : mSize.y;
-            const double limit = axis == 0 ? window.x : window.y;
-            if (p + extent > limit)
-                p = limit - extent;
-            if (p < 0.0)
-                p = 0.0;
-            // Into the frame of the position rule: the parent's content origin in the window.
-            const double origin = std::round(axis == 0 ? parentRect.x : parentRect.y) -
-                                  std::round(axis == 0 ? scroll.x : scroll.y);
-            AxisPosition position;
-            AxisSize size;
-            mLayout->GetAxisLayout(axis, position, size);
-            position.Kind = 0;
-            position.Control = String();
-            position.Relative = 0.0f;
-            position.Absolute = p - origin;
-            SetPositionSpec(axis, position, size);
-        }
+        detail::PlaceInWindow(*this, PointT<double>(pointer.x, pointer.y), mSize);
     }
     SetVisible(true);
     if (!mHasFocus)

@@ -1,9 +1,8 @@
 #include "framework/controls/ToolTip.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controls/detail/WindowPlacement.h"
 #include "framework/render/ApplicationServices.h"
-
-#include <cmath>
 
 namespace VX
 {
@@ -119,34 +118,11 @@ void LToolTip::OnIdle()
 void LToolTip::PlaceTip()
 {
     const RCPtr<LRootWindow> root = GetRootWindowRef();
-    const RCPtr<LControl> parent = mParent;
-    if (!root || !parent || !mLayout)
+    if (!root)
         return;
     const Point pointer = root->GetCursorPosition();
-    const RectT<double> parentRect = parent->GetRootRect();
-    const PointT<double> scroll = parent->GetScrollOffset();
-    const Point window = root->GetWindowSize();
     const Point tip = mSize.RoundToInt();
-    for (std::int32_t axis = 0; axis < 2; ++axis)
-    {
-        double p = axis == 0 ? pointer.x : pointer.y + CursorDistance;
-        const double size = axis == 0 ? tip.x : tip.y;
-        const double limit = axis == 0 ? window.x : window.y;
-        if (size + p > limit)
-            p = limit - size;
-        if (p < 0.0)
-            p = 0.0;
-        const double origin = std::round(axis == 0 ? parentRect.x : parentRect.y) -
-                              std::round(axis == 0 ? scroll.x : scroll.y);
-        AxisPosition position;
-        AxisSize sizeRule;
-        mLayout->GetAxisLayout(axis, position, sizeRule);
-        position.Kind = 0;
-        position.Control = String();
-        position.Relative = 0.0f;
-        position.Absolute = p - origin;
-        SetPositionSpec(axis, position, sizeRule);
-    }
+    detail::PlaceInWindow(*this, PointT<double>(pointer.x, pointer.y + CursorDistance), PointT<double>(tip.x, tip.y));
 }
 
 } // namespace VX
