@@ -53,6 +53,13 @@ public:
         m_items.insert(m_items.begin() + index, value);
         return static_cast<int>(index);
     }
+    // The index of the new element, as Insert at the end answers, without its general case.
+    int Add(const T& value) override
+    {
+        CheckGrowth(1);
+        m_items.push_back(value);
+        return static_cast<int>(m_items.size() - 1);
+    }
     int RemoveItem(std::uint32_t index, T& out) override
     {
         out = GetAt(index);
