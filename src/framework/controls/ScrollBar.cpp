@@ -18,11 +18,29 @@ LScrollbar::~LScrollbar() = default;
 VXRESULT LScrollbar::Initialize()
 {
     const VXRESULT result = LControl::Initialize();
+    BindThumb();
+    return result;
+}
+
+VXRESULT LScrollbar::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    if (!mInitialized)
+        return LControl::ApplyDescriptor(descriptor);
+    const RCPtr<LControl> self(this);
+    // Until the children are back the old thumb may be gone or about to get the skin's layout.
+    mThumb = nullptr;
+    const VXRESULT result = LControl::ApplyDescriptor(descriptor);
+    BindThumb();
+    return result;
+}
+
+void LScrollbar::BindThumb()
+{
+    mThumb = nullptr;
     if (const RCPtr<LControl>& channel = FindChildControl(String(L"channel")))
         mThumb = channel->FindChildControl(String(L"thumb"));
     ReadChannel();
     UpdateThumbSize();
-    return result;
 }
 
 VXRESULT LScrollbar::ReleaseInternalReferences()

@@ -40,10 +40,14 @@ public:
     // The value in range units is kept across the change.
     VXRESULT SetValueRange(double minimum, double maximum, std::int32_t scale) override;
     void OnBoundsChanged() override;
+    // A skin change: the thumb is looked up again and sized and placed in the new channel.
+    VXRESULT ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor) override;
     VXRESULT Initialize() override;
     VXRESULT ReleaseInternalReferences() override;
 
 private:
+    // Finds the thumb in the channel, then sizes and places it.
+    void BindThumb();
     void ReadChannel();
 
     RCPtr<LControl> mThumb;
