@@ -237,6 +237,74 @@ TEST_F(X11Windows, keys_arrive_with_numbers_modifiers_characters_and_repeats)
     EXPECT_EQ(events.trace.back(), "up 68 m0");
 }
 
+// Keys of other layouts: a symbol no US key has leaves the key's place, as Windows numbers it
+// (the pc105 place, evdev keycodes); a symbol a US key has keeps that key's number.
+TEST_F(X11Windows, keys_of_other_layouts_arrive_numbered_by_their_place)
+{
+    ASSERT_EQ(XKeysymToKeycode(injector, XK_bracketleft), 34) << "the server's keycodes are not evdev's";
+    struct Case
+    {
+        KeyCode code;
+        KeySym lower, upper;
+        std::uint32_t virtualKey;
+        char32_t character;
+    };
+    const Case cases[] = {
+        {34, XK_udiaeresis, XK_Udiaeresis, VirtualKey::Oem4, U'\u00FC'},
+        {47, XK_eacute, XK_Eacute, VirtualKey::Oem1, U'\u00E9'},
+        {20, XK_ssharp, XK_question, VirtualKey::OemMinus, U'\u00DF'},
+        {94, XK_aring, XK_Aring, VirtualKey::Oem102, U'\u00E5'},
+        {24, XK_Cyrillic_shorti, XK_Cyrillic_SHORTI, VirtualKey::KeyA + ('Q' - 'A'), U'\u0439'},
+        {10, XK_ampersand, XK_1, VirtualKey::Key0 + 1, U'&'},
+        {35, XK_plus, XK_asterisk, VirtualKey::OemPlus, U'+'},
+    };
+    // The server's keyboard is shared: each key gets its own symbols back whatever happens.
+    struct Restore
+    {
+        Restore(Display* display, KeyCode code) : display(display), code(code)
+        {
+            saved = XGetKeyboardMapping(display, code, 1, &perCode);
+        }
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+        ~Restore()
+        {
+            XChangeKeyboardMapping(display, code, perCode, saved, 1);
+            XFree(saved);
+            XSync(display, False);
+        }
+        Display* display;
+        KeyCode code;
+        int perCode = 0;
+        KeySym* saved = nullptr;
+    };
+    std::vector<std::unique_ptr<Restore>> restores;
+    for (const Case& c : cases)
+    {
+        restores.push_back(std::make_unique<Restore>(injector, c.code));
+        KeySym symbols[] = {c.lower, c.upper};
+        XChangeKeyboardMapping(injector, c.code, 2, symbols, 1);
+    }
+    XSync(injector, False);
+
+    Recorder events;
+    auto window = Make(events, {40, 40, 200, 100});
+    ShowAndWait(*window, events, true);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+    {
+        XTestFakeKeyEvent(injector, c.code, True, CurrentTime);
+        XTestFakeKeyEvent(injector, c.code, False, CurrentTime);
+        const std::string number = std::to_string(c.virtualKey);
+        expected.insert(expected.end(),
+                        {"down " + number + " m0", "char " + std::to_string(std::uint32_t(c.character)) + " m0",
+                         "up " + number + " m0"});
+    }
+    XFlush(injector);
+    RunUntil([&] { return events.trace.size() >= expected.size(); });
+    EXPECT_EQ(Join(events.trace), Join(expected));
+}
+
 TEST_F(X11Windows, buttons_double_clicks_and_wheel_arrive_after_the_activation_they_cause)
 {
     Recorder events;

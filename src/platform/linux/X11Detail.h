@@ -11,6 +11,9 @@ namespace VX::Platform::Detail
 
 // The virtual-key number of a keysym; 0 when it has none.
 std::uint32_t KeySymToVirtualKey(unsigned long keysym);
+// The virtual-key number of an evdev keycode by its place on a pc105 keyboard, for the keys of
+// the typing block; 0 for others.
+std::uint32_t KeyCodeToVirtualKey(unsigned keycode);
 // The keysyms a virtual key stands for (several for Shift, Control and Alt); empty when none.
 std::vector<unsigned long> VirtualKeyToKeySyms(std::uint32_t virtualKey);
 // The character of a Latin-1 or Unicode keysym; 0 for others.

@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 
 #include <iterator>
+#include <string>
 
 namespace VX::Platform::Detail
 {
@@ -69,6 +70,36 @@ std::uint32_t KeySymToVirtualKey(unsigned long keysym)
         if (entry.keysym == keysym)
             return entry.virtualKey;
     return 0;
+}
+
+std::uint32_t KeyCodeToVirtualKey(unsigned keycode)
+{
+    // Rows of the typing block from their first keycode, as the US keys at those places number.
+    static constexpr struct
+    {
+        unsigned first;
+        const char* keys;
+    } kRows[] = {{10, "1234567890"}, {24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+    static_assert(VK::KeyA == 'A' && VK::Key0 == '0');
+    for (const auto& row : kRows)
+        if (keycode >= row.first && keycode - row.first < std::char_traits<char>::length(row.keys))
+            return static_cast<unsigned char>(row.keys[keycode - row.first]);
+    switch (keycode)
+    {
+    case 20: return VK::OemMinus;
+    case 21: return VK::OemPlus;
+    case 34: return VK::Oem4;
+    case 35: return VK::Oem6;
+    case 47: return VK::Oem1;
+    case 48: return VK::Oem7;
+    case 49: return VK::Oem3;
+    case 51: return VK::Oem5;
+    case 59: return VK::OemComma;
+    case 60: return VK::OemPeriod;
+    case 61: return VK::Oem2;
+    case 94: return VK::Oem102;
+    default: return 0;
+    }
 }
 
 std::vector<unsigned long> VirtualKeyToKeySyms(std::uint32_t virtualKey)

@@ -998,10 +998,13 @@ void X11Backend::TranslateKey(X11Window& window, XKeyEvent& key, bool down, std:
             }
     }
     // The number is the key's place: the unshifted symbol, but the keypad's symbol as Num Lock makes it.
+    // A symbol no US key has (ü, é, a Cyrillic letter) leaves the place on the keyboard itself.
     const KeySym base = XLookupKeysym(&key, 0);
     std::uint32_t virtualKey = IsKeypadKey(keysym) ? KeySymToVirtualKey(keysym) : KeySymToVirtualKey(base);
     if (virtualKey == 0)
         virtualKey = KeySymToVirtualKey(keysym);
+    if (virtualKey == 0)
+        virtualKey = KeyCodeToVirtualKey(code);
 
     KeyEvent event;
     event.virtualKey = virtualKey;
