@@ -1,6 +1,7 @@
 // Panels: Tab and Shift+Tab into and out of nested panels, wrapping inside a panel set to wrap,
-// Ctrl+Tab leaving a panel, hot keys and sibling keys passing through panel levels; and the
-// control base's own classes registered for the skins.
+// Ctrl+Tab leaving a panel, hot keys and sibling keys passing through panel levels and following
+// a panel or control moved to another parent; and the control base's own classes registered for
+// the skins.
 
 #include "ViewsTestSupport.h"
 
@@ -42,13 +43,22 @@ const char* const Skin = R"(<R><Application Name="Product"><Skins><Skin Name="On
 </SubControl>
 </Skin></Skins></Application></R>)";
 
+const char* const Strings = R"(<Root>
+<StringTable ID="Framework.Panel|i1">
+  <String ID="LHK.NID_I1_KEY"><Locale LCID="0x0409">Ctrl+VKEY_J</Locale></String>
+</StringTable>
+<StringTable ID="Framework.Panel|o1">
+  <String ID="LHK.NID_O1_KEY"><Locale LCID="0x0409">Ctrl+VKEY_O</Locale></String>
+</StringTable>
+</Root>)";
+
 class Panels : public ViewsFixture
 {
 protected:
     void SetUp() override
     {
         ViewsFixture::SetUp();
-        Load(Skin);
+        Load(Skin, Strings);
         Open("root");
         Find<LPanel>("wrapping")->SetWrapTab(true);
     }
@@ -143,6 +153,36 @@ TEST_F(Panels, keys_pass_through_every_panel_level)
     ear->onHeard = nullptr;
     EXPECT_EQ(Find("outer")->SendSiblingKey(sibling), 1);
     EXPECT_EQ(ear->Take(), "inner:NID_SIBLING_KEY");
+}
+
+TEST_F(Panels, local_hot_keys_follow_a_panel_or_control_moved_to_another_parent)
+{
+    ear->Listen(*Find("outer/inner/i1"), L"NID_I1_KEY");
+    ear->Listen(*Find("outer/o1"), L"NID_O1_KEY");
+    // A sibling key at a level, as a child of it other than the key's owner passes it on.
+    const auto offer = [&](const char* level, const char* key) {
+        const RCPtr<VX::LKeyParam> param = VX::LKeyParam::Create(KeyCode::Parse(W(key)), 1);
+        param->AddControl(Find(std::string(level) + "/" + (level == std::string("outer") ? "o2" : "w2")).Get());
+        const std::int32_t result = Find(level)->SendSiblingKey(param);
+        return std::to_string(result) + " " + ear->Take();
+    };
+    ASSERT_EQ(offer("outer", "Ctrl+VKEY_J"), "0 i1:NID_I1_KEY");
+    ASSERT_EQ(offer("outer", "Ctrl+VKEY_O"), "0 o1:NID_O1_KEY");
+
+    // The panel and the control move together: their keys answer at the new level only.
+    const RCPtr<LControl> inner = Find("outer/inner");
+    const RCPtr<LControl> o1 = Find("outer/o1");
+    ASSERT_EQ(inner->SetParent(VX::ConstRCPtr<LControl>(Find("wrapping"))), S_OK);
+    ASSERT_EQ(o1->SetParent(VX::ConstRCPtr<LControl>(Find("wrapping"))), S_OK);
+    const std::vector<std::string> moved = {offer("outer", "Ctrl+VKEY_J"), offer("outer", "Ctrl+VKEY_O"),
+                                            offer("wrapping", "Ctrl+VKEY_J"), offer("wrapping", "Ctrl+VKEY_O")};
+    EXPECT_EQ(moved, (std::vector<std::string>{"1 ", "1 ", "0 i1:NID_I1_KEY", "0 o1:NID_O1_KEY"}));
+
+    // Taken out of the tree and put back, they answer where they are again.
+    ASSERT_EQ(inner->SetParent(nullptr), S_OK);
+    ASSERT_EQ(offer("wrapping", "Ctrl+VKEY_J"), "1 ");
+    ASSERT_EQ(inner->SetParent(VX::ConstRCPtr<LControl>(Find("outer"))), S_OK);
+    EXPECT_EQ(offer("outer", "Ctrl+VKEY_J"), "0 i1:NID_I1_KEY");
 }
 
 TEST_F(Panels, the_control_base_registers_its_seven_classes)

@@ -271,11 +271,13 @@ VXRESULT LControl::SetParent(const ConstRCPtr<LControl>& parent)
 {
     if (parent.Get() == mParent.Get())
         return 1;
-    if (mParent)
+    const RCPtr<LControl> oldParent = mParent;
+    // Held until the move is told, when the old parent held the last reference. Never taken in
+    // the constructor, which comes here without a parent.
+    const RCPtr<LControl> self(oldParent ? this : nullptr);
+    if (oldParent)
     {
-        const RCPtr<LControl> self(this);
         InvalidateInParent(RectT<double>(0.0, 0.0, mSize.x, mSize.y), LayoutOf(*this).ClipToParent);
-        const RCPtr<LControl> oldParent = mParent;
         oldParent->mChildren.Remove(self);
     }
     else if (const RCPtr<LRootWindow> old = mRootWindow)
@@ -283,15 +285,27 @@ VXRESULT LControl::SetParent(const ConstRCPtr<LControl>& parent)
         LeaveIdleTicks(*old);
         mRootWindow = nullptr;
     }
+    VXRESULT result = S_OK;
     if (parent)
     {
         parent->DestroyPendingControls();
         // A sibling of the same name keeps its place; this control stays outside the tree.
-        const VXRESULT added = parent->mChildren.AddControl(this);
-        if (VX_FAILED(added))
-            return added;
+        result = parent->mChildren.AddControl(this);
     }
-    return S_OK;
+    OnParentChanged(oldParent.Get());
+    return VX_FAILED(result) ? result : S_OK;
+}
+
+void LControl::OnParentChanged(LControl* oldParent)
+{
+    // Before Initialize nothing listens yet; it registers with the parent it finds.
+    if (!mNotificationHandler)
+        return;
+    if (oldParent)
+        mNotificationHandler->RemoveNotificationHandler(ConstRCPtr<LNotificationDistributor>(oldParent),
+                                                        L"NID_SIBLING_KEY");
+    if (mParent && mLocalHotKeyCount > 0)
+        mNotificationHandler->AddNotificationHandler(&LControl::OnLocalHotKey, 0, mParent, L"NID_SIBLING_KEY");
 }
 
 VXRESULT LControl::AddChild(const ConstRCPtr<LControl>& child, const ConstRCPtr<LControlDescriptor>& descriptor)

@@ -483,6 +483,9 @@ public:
     void SetUseParentToolTip(bool use) { mUseParentToolTip = use; }
 
 protected:
+    // After SetParent moved the control: what it hears from its parent moves with it. The old
+    // parent may be null, as may the new one.
+    virtual void OnParentChanged(LControl* oldParent);
     // The "NID_IDLE" handler of the root window.
     VXRESULT OnIdleNotification(const RCPtr<LNotificationDistributor>& sender,
                                 const RCPtr<LNotification>& notification);

@@ -76,6 +76,21 @@ VXRESULT LPanel::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& s
     return LScrollView::OnRegistrationReleased(sender, identifier);
 }
 
+void LPanel::OnParentChanged(LControl* oldParent)
+{
+    LScrollView::OnParentChanged(oldParent);
+    // Before Initialize: it registers with the parent it finds.
+    if (!mNotificationHandler)
+        return;
+    if (mPanelHandler && oldParent)
+        mPanelHandler->RemoveNotificationHandler(ConstRCPtr<LNotificationDistributor>(oldParent), L"NID_SIBLING_KEY");
+    if (!mParent)
+        return;
+    if (!mPanelHandler)
+        mPanelHandler = RCPtr<LNotificationHandler<LPanel>>(new LNotificationHandler<LPanel>(*this));
+    mPanelHandler->AddNotificationHandler(&LPanel::OnSiblingKey, 0, mParent, L"NID_SIBLING_KEY");
+}
+
 VXRESULT LPanel::OnSiblingKey(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& notification)
 {
     const RCPtr<LSiblingKeyParam> sibling(notification ? notification->GetPayloadAs<LSiblingKeyParam>() : nullptr);

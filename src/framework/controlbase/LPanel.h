@@ -30,6 +30,7 @@ public:
                                     NotificationID identifier) override;
 
 protected:
+    void OnParentChanged(LControl* oldParent) override;
     // "NID_SIBLING_KEY" of the parent: the key goes on to the panel's own listeners.
     VXRESULT OnSiblingKey(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
 
