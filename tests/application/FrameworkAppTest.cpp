@@ -437,6 +437,103 @@ TEST_F(FrameworkApp, the_pointer_hides_by_a_display_count_and_moves_where_it_is_
     EXPECT_EQ(Run(), 0);
 }
 
+// A small screen of the framework's own controls from a skin: a panel, a title label across the
+// top (its size rule names its far edge) and a label held to the bottom right by its layout, drawn by the "GDI+" renderer into the
+// main window. VX_SCREENSHOT_DIR names a folder for the picture.
+const char* const kSceneSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Root><Application Name="PresetEditor">
+  <Colorizers>
+    <Colorizer Name="Back" ColorType="SolidFill" Color="0xFF2B2E33"/>
+    <Colorizer Name="Card" ColorType="SolidFill" Color="0xFF3A5A7C"/>
+    <Colorizer Name="Ink" ColorType="SolidFill" Color="0xFFF0F0F0"/>
+  </Colorizers>
+  <Parts>
+    <Part Name="BackFill" Width="1" Height="1" ResizeType="Stretch" ColorizerName="Back"/>
+    <Part Name="CardFill" Width="1" Height="1" ResizeType="Stretch" ColorizerName="Card"/>
+    <Part Name="InkFill" Width="1" Height="1" ResizeType="Stretch" ColorizerName="Ink"/>
+  </Parts>
+  <Looks>
+    <Look Name="Back"><ClientPart Name="BackFill" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/></Look>
+    <Look Name="Card"><ClientPart Name="CardFill" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/>
+      <TextProperties TextLeftRel="0" TextLeftAbs="8" TextRightRel="1" TextRightAbs="-8" TextHAlign="0"
+                      TextTopRel="0" TextTopAbs="0" TextBottomRel="1" TextBottomAbs="0" TextVAlign="0.5"
+                      TextForegroundPart="InkFill"/></Look>
+  </Looks>
+  <LookLists>
+    <LookList Name="BackLooks" NumLooks="1"><Look Name="Back" Index="0"/></LookList>
+    <LookList Name="CardLooks" NumLooks="1"><Look Name="Card" Index="0"/></LookList>
+  </LookLists>
+  <Skins><Skin Name="Scene" FontName="DejaVu Sans" FontSize="10">
+    <SubControl Class="Framework.Panel" Name="mainControl" XPositionAbs="40" YPositionAbs="30" XSizeAbs="400"
+                YSizeAbs="200">
+      <Skin Name="Main" LookList="BackLooks"/>
+      <SubControl Class="Framework.Label" Name="title" XPositionAbs="16" YPositionAbs="16" XSizeToControl="Parent" XSizeRel="1"
+                  XSizeAbs="-16" YSizeAbs="32"><Skin Name="Title" LookList="CardLooks"/></SubControl>
+      <SubControl Class="Framework.Label" Name="status" XPositionRel="1" XPositionAbs="-16" XPlacementAnchor="1"
+                  YPositionRel="1" YPositionAbs="-16" YPlacementAnchor="1" XSizeAbs="160" YSizeAbs="28">
+        <Skin Name="Status" LookList="CardLooks"/></SubControl>
+    </SubControl>
+  </Skin></Skins>
+</Application></Root>)";
+
+TEST_F(FrameworkApp, a_skinned_panel_with_labels_is_drawn_where_its_layout_puts_them)
+{
+    m_skins = VX::Platform::RegisterResource("VXXML", "APP_SKINS", kSceneSkin);
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    CurrentHooks().afterStartup = [&] {
+        m_display.Then();
+        m_display.Call([&] {
+            const auto running = VX::GetApplicationInstance();
+            const VX::RCPtr<VX::LControl>& root = running->GetMainWindow()->GetRootWindow()->GetRootControl();
+            ASSERT_TRUE(root);
+            ASSERT_TRUE(root->FindChildControl(VX::String(L"title")));
+            ASSERT_TRUE(root->FindChildControl(VX::String(L"status")));
+            (void)root->FindChildControl(VX::String(L"title"))->SetText(VX::String(L"Kestrel II \u2013 Program 12"));
+            (void)root->FindChildControl(VX::String(L"status"))->SetText(VX::String(L"Connected"));
+            m_display.Then();
+            m_display.Call([&, running] {
+                const VX::Platform::Testing::FakeWindow* window =
+                    m_display.FindWindow(running->GetMainWindow()->GetPlatformWindow()->GetId());
+                ASSERT_NE(window, nullptr);
+                pixels = window->pixels;
+                width = window->pixelsWidth;
+                PostExitRequest();
+            });
+        });
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(width, 400);
+    ASSERT_EQ(pixels.size(), 400u * 200u);
+    if (const char* folder = std::getenv("VX_SCREENSHOT_DIR"))
+    {
+        const auto png = VX::Platform::Testing::EncodePng(400, 200, pixels);
+        std::ofstream(std::string(folder) + "/skinned_panel.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    const auto at = [&](int x, int y) { return pixels[std::size_t(y) * 400 + std::size_t(x)]; };
+    constexpr std::uint32_t kBack = 0xFF2B2E33u, kCard = 0xFF3A5A7Cu;
+    // Light text pixels within a box, none past its edges.
+    const auto inkIn = [&](int left, int top, int right, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                ink += (at(x, y) & 0xFFu) > 0xC0u ? 1 : 0;
+        return ink;
+    };
+    EXPECT_EQ(at(2, 2), kBack) << "the panel's background";
+    EXPECT_EQ(at(17, 17), kCard) << "the title, 16 in from the top left";
+    EXPECT_EQ(at(383, 47), kCard) << "the title, its far edge 16 short of the panel's";
+    EXPECT_EQ(at(384, 30), kBack);
+    EXPECT_EQ(at(224, 156), kCard) << "the status label, held 16 from the bottom right";
+    EXPECT_EQ(at(383, 183), kCard);
+    EXPECT_EQ(at(223, 170), kBack);
+    EXPECT_EQ(at(390, 190), kBack);
+    EXPECT_GT(inkIn(24, 16, 384, 48), 100) << "the title's text";
+    EXPECT_GT(inkIn(232, 156, 384, 184), 50) << "the status text";
+    EXPECT_EQ(inkIn(0, 60, 400, 150), 0) << "no text between the labels";
+}
+
 TEST_F(FrameworkApp, start_up_failures_end_with_status_one_after_the_error_box_and_release_the_application)
 {
     struct Case
