@@ -192,7 +192,6 @@ LGLRenderer::~LGLRenderer()
         cache->PurgeOlderThan(cache->GetUseClock() + 1);
     m_colorRectLists.PurgeOlderThan(m_colorRectLists.GetUseClock() + 1);
     m_textures.PurgeOlderThan(m_textures.GetUseClock() + 1);
-    m_referenceTextures.PurgeOlderThan(m_referenceTextures.GetUseClock() + 1);
     // The glyph atlases are textures of this context too.
     m_fontRenderer = nullptr;
     if (current)
@@ -239,8 +238,6 @@ void LGLRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, co
         Translate({-at.x, -at.y});
         throw;
     }
-    LGlyphProcessor::Bounds bounds;
-    m_fontRenderer->GetTextBounds(bounds);
     Translate({-at.x, -at.y});
 }
 
@@ -401,7 +398,6 @@ void LGLRenderer::Purge()
     purge(m_polylineLists);
     purge(m_colorRectLists);
     purge(m_textures);
-    purge(m_referenceTextures);
     if (current)
         m_context->ReleaseCurrent();
 }

@@ -113,15 +113,9 @@ private:
     using RectListCache = PurgableObjectCache<LGLDisplayList, ColorRectListT<float>, std::intptr_t,
                                               &ColorRectListT<float>::GetHandle, 8, &ColorRectListT<float>::GetHashBits>;
     static std::intptr_t BitmapKey(const ConstRCPtr<LBitmap>& bitmap) { return LBitmap::GetHandle(bitmap); }
-    static std::intptr_t ReferenceKey(const ConstRCPtr<LBitmap>& bitmap)
-    {
-        return reinterpret_cast<std::intptr_t>(bitmap.Get());
-    }
     static unsigned HandleBits(const std::intptr_t& handle) { return static_cast<unsigned>(handle >> 4) & 0xFFu; }
     using TextureCache =
         PurgableObjectCache<LGLTexture, ConstRCPtr<LBitmap>, std::intptr_t, &LGLRenderer::BitmapKey, 8, &LGLRenderer::HandleBits>;
-    using ReferenceTextureCache = PurgableObjectCache<LGLTexture, ConstRCPtr<LBitmap>, std::intptr_t,
-                                                      &LGLRenderer::ReferenceKey, 8, &LGLRenderer::HandleBits>;
 
     enum class Primitive
     {
@@ -158,7 +152,6 @@ private:
     ListCache m_polylineLists{256};
     RectListCache m_colorRectLists{256};
     TextureCache m_textures{64};
-    ReferenceTextureCache m_referenceTextures{64};
     std::int32_t m_listCompiles = 0;
     std::int32_t m_textureUploads = 0;
 };
