@@ -532,6 +532,26 @@ void LGLRenderer::FillAndFrameRect(const Rect& rect, const Color& fill, const Co
         DrawRect(rect, frame, penWidth);
 }
 
+template <class Draw>
+void LGLRenderer::CallCachedList(ConstRCPtr<LGLDisplayList>& slot, Draw draw)
+{
+    if (!slot || !slot->HasName())
+    {
+        RCPtr<LGLDisplayList> made = LGLDisplayList::Create(1);
+        if (made->BeginList(0) == 0)
+        {
+            draw();
+            made->EndList();
+            ++m_listCompiles;
+            slot = made;
+        }
+        else
+            draw();
+    }
+    if (slot)
+        slot->CallLists(0, 1);
+}
+
 void LGLRenderer::DrawColorRectList(ColorRectListT<float>& list, const PointT<double>& offset, bool cache)
 {
     if (!GetCurrentContext())
@@ -556,22 +576,7 @@ void LGLRenderer::DrawColorRectList(ColorRectListT<float>& list, const PointT<do
     {
         const bool changed = list.IsChanged();
         list.SetChanged(false);
-        ConstRCPtr<LGLDisplayList>& slot = m_colorRectLists.Acquire(list, changed);
-        if (!slot || !slot->HasName())
-        {
-            RCPtr<LGLDisplayList> made = LGLDisplayList::Create(1);
-            if (made->BeginList(0) == 0)
-            {
-                draw();
-                made->EndList();
-                ++m_listCompiles;
-                slot = made;
-            }
-            else
-                draw();
-        }
-        if (slot)
-            slot->CallLists(0, 1);
+        CallCachedList(m_colorRectLists.Acquire(list, changed), draw);
     }
     else
     {
@@ -665,22 +670,7 @@ void LGLRenderer::DrawPolylineWith(PolylineT<float>& polyline, const Color& colo
         polyline.SetChanged(false);
         if (changed && sibling)
             sibling->Purge(polyline);
-        ConstRCPtr<LGLDisplayList>& slot = cache->Acquire(polyline, changed);
-        if (!slot || !slot->HasName())
-        {
-            RCPtr<LGLDisplayList> made = LGLDisplayList::Create(1);
-            if (made->BeginList(0) == 0)
-            {
-                DrawPoints(polyline, primitive);
-                made->EndList();
-                ++m_listCompiles;
-                slot = made;
-            }
-            else
-                DrawPoints(polyline, primitive);
-        }
-        if (slot)
-            slot->CallLists(0, 1);
+        CallCachedList(cache->Acquire(polyline, changed), [&] { DrawPoints(polyline, primitive); });
     }
     else
     {

@@ -135,6 +135,10 @@ private:
     void DrawPolylineWith(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
                           const PointT<float>& scale, bool cacheable, Primitive primitive);
     void DrawPoints(const PolylineT<float>& polyline, Primitive primitive);
+    // Calls the slot's list, first compiling draw into it when it holds none; draws directly
+    // when no list can be begun.
+    template <class Draw>
+    void CallCachedList(ConstRCPtr<LGLDisplayList>& slot, Draw draw);
     void FillQuad(const RectT<double>& rect);
     void Purge();
     void CopyBackToFront(const GLint viewport[4]);
