@@ -39,6 +39,18 @@ std::shared_ptr<const Platform::TextFont> OpenFont(const LFont& font, float scal
     return Platform::TextFont::Open(ToUtf8(font.GetFaceName()), font.GetStyle(), points * 96.0 / 72.0);
 }
 
+// Pixels at 96 dots per inch for a face opened at size points; the ascent negative.
+void FaceMetrics(const Platform::TextFont& face, double size, std::int32_t& height, std::int32_t& ascent,
+                 std::int32_t& descent)
+{
+    const Platform::FontDesignMetrics& m = face.GetDesignMetrics(); // the em is never 0
+    const double em = m.emHeight;
+    const double h = m.lineSpacing * size / em;
+    height = RoundToInteger(h * 96.0 / 72.0 + 0.499);
+    ascent = RoundToInteger(-m.cellAscent * size * 96.0 / (em * 72.0) - 0.499);
+    descent = RoundToInteger(m.cellDescent * size * 96.0 / (em * 72.0) + 0.499);
+}
+
 // Text drawn or measured in one piece breaks into lines at line feeds.
 std::vector<std::string> Lines(const std::string& utf8)
 {
@@ -186,13 +198,7 @@ VXRESULT LGDIRenderer::GetFontMetrics(const ConstRCPtr<LFont>& font, std::int32_
     const auto face = OpenFont(*font);
     if (!face)
         return E_FAIL;
-    const Platform::FontDesignMetrics& m = face->GetDesignMetrics(); // the em is never 0
-    const double s = font->GetSize();
-    const double em = m.emHeight;
-    const double h = m.lineSpacing * s / em;
-    height = RoundToInteger(h * 96.0 / 72.0 + 0.499);
-    ascent = RoundToInteger(-m.cellAscent * s * 96.0 / (em * 72.0) - 0.499);
-    descent = RoundToInteger(m.cellDescent * s * 96.0 / (em * 72.0) + 0.499);
+    FaceMetrics(*face, font->GetSize(), height, ascent, descent);
     return S_OK;
 }
 
@@ -206,7 +212,7 @@ void LGDIRenderer::MeasureText(RectT<float>& out, const String& text, const Cons
     if (!face)
         return;
     std::int32_t height = 0, ascent = 0, descent = 0;
-    GetFontMetrics(font, height, ascent, descent);
+    FaceMetrics(*face, font->GetSize(), height, ascent, descent);
     // Text is laid out a sixth of an em in from its box's left edge.
     double widest = 0;
     for (const std::string& line : Lines(utf8))
