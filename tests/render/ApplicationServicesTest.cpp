@@ -34,6 +34,7 @@ TEST(ApplicationServices, the_renderer_is_never_null)
     EXPECT_EQ(standIn.Get(), VX::AppServices::GetStandInRenderer().Get());
     VX::RectT<float> measured(1, 1, 1, 1);
     standIn->MeasureText(measured, VX::String(L""), nullptr);
+    EXPECT_EQ(measured, VX::RectT<float>()) << "nothing to measure";
 
     FixedServices services;
     {
@@ -50,7 +51,7 @@ TEST(ApplicationServices, the_renderer_is_never_null)
         EXPECT_EQ(size, 8.25f);
         EXPECT_EQ(style, 1);
     }
-    EXPECT_EQ(&VX::AppServices::Get(), &VX::AppServices::Get());
+    EXPECT_NE(&VX::AppServices::Get(), &services) << "the scope took its services away";
     EXPECT_EQ(VX::AppServices::GetRendererType(), 1) << "the defaults are back";
 
     // Tests may stand in a renderer of their own.
