@@ -213,16 +213,18 @@ void CollectFontFiles(const std::string& folder, int depth, std::set<std::string
     }
 }
 
-void Register(const String& family, const String& style, const String& path)
+RCPtr<LFontFileInfo> FindFamily(const String& name)
 {
     RCPtrArray<LFontFileInfo, 1, 0>& list = LFontFileInfo::GetFamilyList();
-    RCPtr<LFontFileInfo> record;
     for (std::uint32_t i = list.GetCount(); i-- > 0;)
-        if (list.GetAtConst(i) && list.GetAtConst(i)->GetFamilyName() == family)
-        {
-            record = list.GetAt(i);
-            break;
-        }
+        if (list.GetAtConst(i) && list.GetAtConst(i)->GetFamilyName() == name)
+            return list.GetAt(i);
+    return RCPtr<LFontFileInfo>();
+}
+
+void Register(const String& family, const String& style, const String& path)
+{
+    RCPtr<LFontFileInfo> record = FindFamily(family);
     if (!record)
     {
         record = LFontFileInfo::AddFamily();
@@ -238,15 +240,6 @@ void Register(const String& family, const String& style, const String& path)
     else if (style == L"bold italic" || style == L"bold oblique")
         slot = LFontFileInfo::BoldItalicSlot;
     record->SetFile(slot, path);
-}
-
-RCPtr<LFontFileInfo> FindFamily(const String& name)
-{
-    RCPtrArray<LFontFileInfo, 1, 0>& list = LFontFileInfo::GetFamilyList();
-    for (std::uint32_t i = list.GetCount(); i-- > 0;)
-        if (list.GetAtConst(i) && list.GetAtConst(i)->GetFamilyName() == name)
-            return list.GetAt(i);
-    return RCPtr<LFontFileInfo>();
 }
 
 // The family a face name resolves to: the name itself, else the family the system's font
