@@ -33,9 +33,9 @@ std::string ToUtf8(const String& text)
 }
 
 // The face of a font at its size in points, at 96 dots per inch.
-std::shared_ptr<const Platform::TextFont> OpenFont(const LFont& font, float scale = 1.0f)
+std::shared_ptr<const Platform::TextFont> OpenFont(const LFont& font)
 {
-    const double points = static_cast<double>(font.GetSize()) * scale;
+    const double points = font.GetSize();
     return Platform::TextFont::Open(ToUtf8(font.GetFaceName()), font.GetStyle(), points * 96.0 / 72.0);
 }
 
@@ -218,8 +218,7 @@ void LGDIRenderer::MeasureText(RectT<float>& out, const String& text, const Cons
     for (const std::string& line : Lines(utf8))
         widest = std::max(widest, face->MeasureAdvance(line));
     const double right = face->GetPixelSize() / 6.0 + widest;
-    const double k = m_screenDpi == 96 ? right : (9600.0 / m_screenDpi) * right / 100.0;
-    std::int32_t width = TruncateToInteger(k + 0.9999);
+    std::int32_t width = TruncateToInteger(right + 0.9999);
     if (width > 0)
         width = SaturateToInteger(static_cast<std::int64_t>(width) + 3);
     out = RectT<float>(0.0f, static_cast<float>(ascent), static_cast<float>(width), static_cast<float>(height));
@@ -239,7 +238,6 @@ VXRESULT LGDIRenderer::RenderStart(const ConstRCPtr<LRenderContextInfo>& context
     if (m_current.IsNull())
         return S_OK;
     m_current->BeginFrame();
-    m_textScale = 1.0f; // image surfaces are 96 dots per inch
     // The canvas follows the context's state: origin and clip as the frame begins.
     const RenderState& state = m_current->GetRenderState();
     Platform::Canvas& canvas = m_current->GetCanvas();
@@ -317,7 +315,7 @@ void LGDIRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, c
     Platform::Canvas* canvas = CurrentCanvas();
     if (!canvas || font.IsNull())
         return;
-    const auto face = OpenFont(*font, m_textScale);
+    const auto face = OpenFont(*font);
     if (!face)
         return;
     // The line box starts one pixel above the position; the baseline lies the cell ascent below

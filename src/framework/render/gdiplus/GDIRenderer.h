@@ -178,9 +178,7 @@ private:
     static BitmapKey KeyOf(const BitmapKey& key) { return key; }
     static unsigned BitmapHashBits(const BitmapKey& key) { return static_cast<unsigned>(key.handle >> 4) & 0xFFu; }
 
-    float m_textScale = 1.0f;
     ConstRCPtr<LGDIRenderContextInfo> m_current;
-    std::int32_t m_screenDpi = 96;
     PurgableObjectCache<LCachedBitmap, BitmapKey, BitmapKey, &LGDIRenderer::KeyOf, 8, &LGDIRenderer::BitmapHashBits>
         m_bitmapCache{kCacheSize};
     PurgableObjectCache<LGraphicsPath, PolylineT<float>, std::intptr_t, &PolylineT<float>::GetHandle, 8,
