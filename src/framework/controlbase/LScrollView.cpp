@@ -33,6 +33,18 @@ IScrollBarControl* BarOf(const RCPtr<LControl>& control)
     return dynamic_cast<IScrollBarControl*>(control.Get());
 }
 
+// A line, or a page with Shift, back or on; 1 when the control is no bar. The bar is held: what
+// its change sets off may rebind the view's bars.
+std::int32_t StepBar(const RCPtr<LControl> control, std::int32_t modifiers, bool back)
+{
+    IScrollBarControl* bar = BarOf(control);
+    if (!bar)
+        return 1;
+    const double step = (modifiers & kShift) ? bar->GetPageStep() : bar->GetLineStep();
+    control->SetNormalizedValue(control->GetNormalizedValue() + (back ? -step : step));
+    return 0;
+}
+
 bool IsDocked(const LControl& child, std::int32_t axis)
 {
     const RCPtr<LLayoutDescriptor>& layout = child.GetLayout();
@@ -126,6 +138,12 @@ void LScrollView::SetUnitMode(std::int32_t axis, bool unitMode, std::int32_t uni
 
 void LScrollView::BindBars()
 {
+    mCorner = FindChildControl(String(L"corner"));
+    const RCPtr<LControl>& hBar = FindChildControl(String(L"hBar"));
+    mHorizontalBar = BarOf(hBar) ? hBar : nullptr;
+    const RCPtr<LControl>& vBar = FindChildControl(String(L"vBar"));
+    mVerticalBar = BarOf(vBar) ? vBar : nullptr;
+
     mBarThickness = PointT<double>();
     if (mCorner)
         if (const RCPtr<LControlDescriptor>& descriptor = mCorner->GetDescriptor())
@@ -161,8 +179,9 @@ VXRESULT LScrollView::UpdateBarsAndExtent()
     mUpdating = true;
 
     // The bars' thickness on screen now.
-    const double a = mCorner ? mCorner->GetSize().x : mVerticalBar ? mVerticalBar->GetSize().x : 0.0;
-    const double b = mCorner ? mCorner->GetSize().y : mHorizontalBar ? mHorizontalBar->GetSize().y : 0.0;
+    const PointT<double> shown = GetBarExtents();
+    const double a = shown.x;
+    const double b = shown.y;
     RectT<double> before;
     GetClientRect(before);
     const double roomX = before.width + (a > 0.0 ? mBarThickness.x : 0.0);
@@ -368,10 +387,11 @@ void LScrollView::GetScrollLimits(RectT<double>& limits)
 void LScrollView::GetClientRect(RectT<double>& rect)
 {
     LControl::GetClientRect(rect);
+    const PointT<double> bars = GetBarExtents();
     if (IsShown(mVerticalBar))
-        rect.width = std::max(rect.width - (mCorner ? mCorner->GetSize().x : mVerticalBar->GetSize().x), 0.0);
+        rect.width = std::max(rect.width - bars.x, 0.0);
     if (IsShown(mHorizontalBar))
-        rect.height = std::max(rect.height - (mCorner ? mCorner->GetSize().y : mHorizontalBar->GetSize().y), 0.0);
+        rect.height = std::max(rect.height - bars.y, 0.0);
 }
 
 void LScrollView::OnChildRemoved(const ConstRCPtr<LControl>& child, std::uint32_t index)
@@ -396,9 +416,6 @@ VXRESULT LScrollView::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& desc
     mAutoExtentMode = 0;
     const VXRESULT result = LControl::ApplyDescriptor(descriptor);
     // The skin may have replaced the sub-controls.
-    mCorner = FindChildControl(String(L"corner"));
-    mHorizontalBar = BarOf(FindChildControl(String(L"hBar"))) ? FindChildControl(String(L"hBar")) : nullptr;
-    mVerticalBar = BarOf(FindChildControl(String(L"vBar"))) ? FindChildControl(String(L"vBar")) : nullptr;
     BindBars();
     mAutoExtentMode = mode;
     UpdateAutoClientExtent();
@@ -414,15 +431,7 @@ std::int32_t LScrollView::OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param
     if (!vertical && !horizontal)
         return 1;
     const bool useHorizontal = !vertical || (horizontal && (param->Modifiers & kAlt));
-    const RCPtr<LControl> control = useHorizontal ? mHorizontalBar : mVerticalBar;
-    IScrollBarControl* bar = BarOf(control);
-    if (!bar)
-        return 1;
-    double step = (param->Modifiers & kShift) ? bar->GetPageStep() : bar->GetLineStep();
-    if (param->Direction == 1)
-        step = -step;
-    control->SetNormalizedValue(control->GetNormalizedValue() + step);
-    return 0;
+    return StepBar(useHorizontal ? mHorizontalBar : mVerticalBar, param->Modifiers, param->Direction == 1);
 }
 
 std::int32_t LScrollView::OnMouseWheelHorizontal(const ConstRCPtr<LMouseWheelParam>& param)
@@ -431,26 +440,13 @@ std::int32_t LScrollView::OnMouseWheelHorizontal(const ConstRCPtr<LMouseWheelPar
     const bool horizontal = IsShown(mHorizontalBar);
     if (!vertical && !horizontal)
         return 1;
-    const RCPtr<LControl> control = horizontal ? mHorizontalBar : mVerticalBar;
-    IScrollBarControl* bar = BarOf(control);
-    if (!bar)
-        return 1;
-    double step = (param->Modifiers & kShift) ? bar->GetPageStep() : bar->GetLineStep();
-    if (param->Direction != 2)
-        step = -step;
-    control->SetNormalizedValue(control->GetNormalizedValue() + step);
-    return 0;
+    return StepBar(horizontal ? mHorizontalBar : mVerticalBar, param->Modifiers, param->Direction != 2);
 }
 
 VXRESULT LScrollView::Initialize()
 {
     const VXRESULT result = LControl::Initialize();
     mScrollHandler = RCPtr<LNotificationHandler<LScrollView>>(new LNotificationHandler<LScrollView>(*this));
-    mCorner = FindChildControl(String(L"corner"));
-    const RCPtr<LControl>& hBar = FindChildControl(String(L"hBar"));
-    mHorizontalBar = BarOf(hBar) ? hBar : nullptr;
-    const RCPtr<LControl>& vBar = FindChildControl(String(L"vBar"));
-    mVerticalBar = BarOf(vBar) ? vBar : nullptr;
     BindBars();
     return result;
 }

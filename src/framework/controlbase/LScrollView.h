@@ -75,6 +75,7 @@ protected:
     // "NID_VALUE_CHANGE" of a bar: its value becomes the offset of its axis. Answers 1.
     VXRESULT OnBarValueChange(const RCPtr<LNotificationDistributor>& sender,
                               const RCPtr<LNotification>& notification);
+    // Finds the corner and the bars among the children by name and listens to the bars.
     void BindBars();
     // True when the view's own table has an entry for the notification (from this sender or
     // any sender).
