@@ -4,6 +4,7 @@
 
 #include "framework/controlbase/LRootWindow.h"
 
+#include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Renderer.h"
 #include "framework/skin/ControlFactory.h"
@@ -12,7 +13,6 @@
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace VX
@@ -20,17 +20,6 @@ namespace VX
 
 namespace
 {
-
-constexpr double kEdgeTolerance = 2.220446049250313e-16; // 2^-52, relative
-
-// Down to a whole pixel, except that a value a hair below an integer counts as that integer.
-double FloorEdge(double value)
-{
-    const double nearest = std::round(value);
-    if (nearest > value && nearest - value <= std::fabs(nearest) * kEdgeTolerance)
-        return nearest;
-    return std::floor(value);
-}
 
 // Positive extents, then every edge on a whole pixel.
 RectT<double> Normalize(RectT<double> rect)
@@ -45,10 +34,10 @@ RectT<double> Normalize(RectT<double> rect)
         rect.y += rect.height;
         rect.height = -rect.height;
     }
-    const double left = FloorEdge(rect.x);
-    const double top = FloorEdge(rect.y);
-    const double right = FloorEdge(rect.x + rect.width);
-    const double bottom = FloorEdge(rect.y + rect.height);
+    const double left = detail::FloorWithTolerance(rect.x);
+    const double top = detail::FloorWithTolerance(rect.y);
+    const double right = detail::FloorWithTolerance(rect.x + rect.width);
+    const double bottom = detail::FloorWithTolerance(rect.y + rect.height);
     return RectT<double>(left, top, right - left, bottom - top);
 }
 
