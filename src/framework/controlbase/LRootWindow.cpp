@@ -526,16 +526,11 @@ void LRootWindow::HandleCaptureLost()
         capture->HandleCaptureLost();
 }
 
-void LRootWindow::DeliverKey(const ConstRCPtr<LKeyParam>& key)
+void LRootWindow::DispatchKey(const ConstRCPtr<LKeyParam>& key)
 {
     HideToolTip();
     if (const RCPtr<LControl> focus = m_focusControl)
         focus->HandleKeyDown(key);
-}
-
-void LRootWindow::DispatchKey(const ConstRCPtr<LKeyParam>& key)
-{
-    DeliverKey(key);
 }
 
 void LRootWindow::QueueKey(const ConstRCPtr<LKeyParam>& key)
@@ -844,7 +839,7 @@ bool LRootWindow::ProcessQueues(bool idle)
     {
         RCPtr<LKeyParam> key;
         m_keyQueue.Dequeue(key);
-        DeliverKey(key);
+        DispatchKey(key);
     }
     const bool more = Process(idle);
     if (m_endModalPending && m_services)

@@ -84,6 +84,7 @@ public:
     // direction 0 vertical negative, 1 vertical positive, 2 horizontal negative, 3 positive.
     void HandleMouseWheel(const Point& point, std::int32_t modifiers, std::int32_t direction);
     void HandleCaptureLost();
+    // Hides the tool tip and hands the key to the focus control.
     void DispatchKey(const ConstRCPtr<LKeyParam>& key);
     // Queued for the next idle pass; from any thread.
     void QueueKey(const ConstRCPtr<LKeyParam>& key);
@@ -164,7 +165,6 @@ private:
     static Point ToControl(const LControl& control, const Point& point);
     // Whose tool tip shows while control is under the pointer; null for none.
     RCPtr<LControl> FindToolTipOwner(const RCPtr<LControl>& control) const;
-    void DeliverKey(const ConstRCPtr<LKeyParam>& key);
     // A collected control, clipped only by its own bounds, with what it collects in turn.
     void DrawDeferred(const RCPtr<LControl>& control, const LRectRegion& region);
 
