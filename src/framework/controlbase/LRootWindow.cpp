@@ -744,11 +744,11 @@ std::int32_t LRootWindow::GetModifierState()
     IRootWindowApplication& application = RootWindowApplication::Get();
     std::int32_t modifiers = 0;
     if (application.IsKeyDown(Platform::VirtualKey::Control))
-        modifiers |= 0x1;
+        modifiers |= KeyCode::ModCtrl;
     if (application.IsKeyDown(Platform::VirtualKey::Shift))
-        modifiers |= 0x8;
+        modifiers |= KeyCode::ModShift;
     if (application.IsKeyDown(Platform::VirtualKey::Menu))
-        modifiers |= 0x40;
+        modifiers |= KeyCode::ModAlt;
     return modifiers;
 }
 

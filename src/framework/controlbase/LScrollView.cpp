@@ -17,8 +17,6 @@ namespace
 {
 
 constexpr double kExtentTolerance = 2.220446049250313e-15;
-constexpr std::int32_t kShift = 0x8;
-constexpr std::int32_t kAlt = 0x40;
 
 bool IsShown(const RCPtr<LControl>& control)
 {
@@ -40,7 +38,7 @@ std::int32_t StepBar(const RCPtr<LControl> control, std::int32_t modifiers, bool
     IScrollBarControl* bar = BarOf(control);
     if (!bar)
         return 1;
-    const double step = (modifiers & kShift) ? bar->GetPageStep() : bar->GetLineStep();
+    const double step = (modifiers & KeyCode::ModShift) ? bar->GetPageStep() : bar->GetLineStep();
     control->SetNormalizedValue(control->GetNormalizedValue() + (back ? -step : step));
     return 0;
 }
@@ -430,7 +428,7 @@ std::int32_t LScrollView::OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param
     const bool horizontal = IsShown(mHorizontalBar);
     if (!vertical && !horizontal)
         return 1;
-    const bool useHorizontal = !vertical || (horizontal && (param->Modifiers & kAlt));
+    const bool useHorizontal = !vertical || (horizontal && (param->Modifiers & KeyCode::ModAlt));
     return StepBar(useHorizontal ? mHorizontalBar : mVerticalBar, param->Modifiers, param->Direction == 1);
 }
 
