@@ -416,8 +416,7 @@ VXRESULT LScrollView::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& desc
     // The skin may have replaced the sub-controls.
     BindBars();
     mAutoExtentMode = mode;
-    UpdateAutoClientExtent();
-    UpdateBarsAndExtent();
+    // Measures the extent again and settles the bars.
     OnBoundsChanged();
     return result;
 }
