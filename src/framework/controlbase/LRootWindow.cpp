@@ -145,21 +145,15 @@ VXRESULT LRootWindow::SetRootControl(const ConstRCPtr<LControl>& control)
 
     if (m_rootControl && m_rootControl.Get() != control.Get())
     {
-        const RCPtr<LControl> old = m_rootControl;
         // The tip belongs to the tree that goes.
         m_toolTipControl = nullptr;
-        if (old->GetRootWindowRef().Get() == this)
-            AdjustInternalCount(-1);
-        m_rootControl = nullptr;
-        old->Destroy();
+        TakeRootControl()->Destroy();
         m_hotKeyManager->GetHotKeyTable() = HotKeyTable();
     }
-    else if (m_rootControl)
+    else
     {
         // The same control again: it stays, and only its window-filling placement is renewed.
-        if (m_rootControl->GetRootWindowRef().Get() == this)
-            AdjustInternalCount(-1);
-        m_rootControl = nullptr;
+        TakeRootControl();
     }
 
     if (!control)
@@ -205,6 +199,16 @@ VXRESULT LRootWindow::SetRootControl(const ConstRCPtr<LControl>& control)
     const Point size = GetWindowSize();
     InvalidateRect(Rect(0, 0, size.x, size.y));
     return S_OK;
+}
+
+RCPtr<LControl> LRootWindow::TakeRootControl()
+{
+    const RCPtr<LControl> root = m_rootControl;
+    // The control's reference back to this window was counted as one of its own.
+    if (root && root->GetRootWindowRef().Get() == this)
+        AdjustInternalCount(-1);
+    m_rootControl = nullptr;
+    return root;
 }
 
 // ---- window geometry
@@ -856,13 +860,8 @@ VXRESULT LRootWindow::ReleaseInternalReferences()
     m_services = nullptr;
     m_focusControl = m_lastFocusControl = m_hoverControl = m_captureControl = nullptr;
     m_dropTargetControl = m_toolTipControl = nullptr;
-    if (const RCPtr<LControl> root = m_rootControl)
-    {
-        if (root->GetRootWindowRef().Get() == this)
-            AdjustInternalCount(-1);
-        m_rootControl = nullptr;
+    if (const RCPtr<LControl> root = TakeRootControl())
         root->Destroy();
-    }
     Close();
     return LRefCountedObject::ReleaseInternalReferences();
 }

@@ -158,6 +158,9 @@ private:
         return services && services->IsActive();
     }
     void HideToolTip();
+    // Lets go of the root control, and of the count its reference back to this window holds;
+    // answers it (null without one).
+    RCPtr<LControl> TakeRootControl();
     // The target of a press: the capture control with the point made relative to it, else
     // the control under the point (hover updated).
     RCPtr<LControl> FindPointerTarget(const Point& point, Point& local);
