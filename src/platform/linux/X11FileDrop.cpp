@@ -110,7 +110,6 @@ private:
         m_offersUris = false;
         m_fetched = false;
         m_entered = false;
-        m_accepted = false;
         m_paths.clear();
     }
 
@@ -123,7 +122,6 @@ private:
         if (version < 3)
             return;
         m_source = static_cast<::Window>(message.data.l[0]);
-        m_version = std::min(version, kVersion);
         std::vector<Atom> types;
         if (message.data.l[1] & 1)
         {
@@ -148,8 +146,8 @@ private:
                            static_cast<std::int16_t>(message.data.l[2] & 0xFFFF)};
         m_point = m_screenToClient(screen);
         Fetch(static_cast<Time>(message.data.l[3]));
-        m_accepted = m_entered && m_receiver.OnDragOver(m_point);
-        SendToSource(m_status, m_accepted ? 1 | 2 : 2, 0, 0, m_accepted ? static_cast<long>(m_copy) : 0);
+        const bool accepted = m_entered && m_receiver.OnDragOver(m_point);
+        SendToSource(m_status, accepted ? 1 | 2 : 2, 0, 0, accepted ? static_cast<long>(m_copy) : 0);
     }
 
     // The paths are wanted as the drag enters; sources hand them over before the drop too.
@@ -178,7 +176,7 @@ private:
         {
             Fetch(static_cast<Time>(message.data.l[2]));
             if (m_entered)
-                m_accepted = m_receiver.OnDragOver(m_point);
+                m_receiver.OnDragOver(m_point);
         }
         const bool taken = m_entered && m_receiver.OnDrop(m_point);
         SendToSource(m_finished, taken ? 1 : 0, taken ? static_cast<long>(m_copy) : 0, 0, 0);
@@ -214,11 +212,9 @@ private:
          m_drop = None, m_finished = None, m_selection = None, m_typeList = None, m_copy = None, m_uriList = None;
 
     ::Window m_source = 0;
-    long m_version = 0;
     bool m_offersUris = false;
     bool m_fetched = false;
     bool m_entered = false;
-    bool m_accepted = false;
     Point m_point;
     std::vector<std::string> m_paths;
 };
