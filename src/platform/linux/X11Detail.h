@@ -6,8 +6,15 @@
 #include <cstdint>
 #include <memory>
 
+// Xlib's Display, named without Xlib's macros.
+struct _XDisplay;
+
 namespace VX::Platform::Detail
 {
+
+// A connection to the display that DISPLAY names, asked again a few times when a busy server
+// turns it away; null when there is none.
+_XDisplay* OpenX11Display();
 
 // The virtual-key number of a keysym; 0 when it has none.
 std::uint32_t KeySymToVirtualKey(unsigned long keysym);

@@ -1,6 +1,7 @@
 // The platform's own headers come before Xlib's, whose macros (None, Window) they would trip on.
 #include "platform/DebugOutput.h"
 #include "platform/WindowSystem.h"
+#include "platform/linux/X11Detail.h"
 
 #include "platform/linux/X11SelectionConnection.h"
 
@@ -71,13 +72,7 @@ Bool MatchEvent(Display*, XEvent* event, XPointer argument)
 
 std::unique_ptr<X11SelectionConnection> X11SelectionConnection::Open(WindowSystem& system)
 {
-    // A server busy accepting other clients refuses a connection now and then.
-    Display* display = XOpenDisplay(nullptr);
-    for (int attempt = 0; !display && attempt < 10; ++attempt)
-    {
-        poll(nullptr, 0, 10);
-        display = XOpenDisplay(nullptr);
-    }
+    Display* display = OpenX11Display();
     if (!display)
     {
         GetDebugOutput()->WriteToDebugger("X11 selections: no display\n");

@@ -3,6 +3,7 @@
 // default visual.
 
 #include "platform/SplashWindow.h"
+#include "platform/linux/X11Detail.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
@@ -231,7 +232,7 @@ namespace Detail
 {
 std::unique_ptr<ISplashDisplay> OpenX11SplashDisplay(std::string& error)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenX11Display();
     if (!display)
     {
         error = "the display cannot be opened";

@@ -1443,16 +1443,22 @@ CursorId X11Backend::CreateCursor(const IconImage& image, Point hotSpot)
 
 } // namespace
 
-std::unique_ptr<WindowSystem> OpenX11WindowSystem(WindowStatus& status)
+Display* OpenX11Display()
 {
     // A busy server sometimes turns a connection away (EAGAIN); it takes the next one.
     Display* display = XOpenDisplay(nullptr);
     const char* name = std::getenv("DISPLAY");
-    for (int attempt = 0; !display && name && *name && attempt < 5; ++attempt)
+    for (int attempt = 0; !display && name && *name && attempt < 10; ++attempt)
     {
         usleep(10000);
         display = XOpenDisplay(nullptr);
     }
+    return display;
+}
+
+std::unique_ptr<WindowSystem> OpenX11WindowSystem(WindowStatus& status)
+{
+    Display* display = OpenX11Display();
     if (!display)
     {
         GetDebugOutput()->WriteToDebugger("X11: cannot open the display\n");
