@@ -657,7 +657,8 @@ void OSWindow::OnPointerMove(const Platform::PointerMoveEvent& move)
         return;
     Busy busy(*this);
     const bool overClient = Contains(m_window->GetClientRect(), move.position);
-    const bool held = (m_system.GetPointerButtons() & 7u) != 0;
+    // The event says what is held: no round trip to the server on every move.
+    const bool held = (move.buttons & 7u) != 0;
     if (m_captured)
     {
         if (!held && (!overClient || !IsPointerOverThisWindow()))

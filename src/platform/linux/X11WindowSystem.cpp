@@ -145,6 +145,13 @@ unsigned Extent(std::int32_t v)
     return static_cast<unsigned>(std::clamp(v, 1, kMaxCoordinate));
 }
 
+// The held buttons of an event's or a query's key-and-button mask.
+std::uint32_t ButtonsOf(unsigned mask)
+{
+    return ((mask & Button1Mask) ? MouseButton::Left : 0) | ((mask & Button2Mask) ? MouseButton::Middle : 0) |
+           ((mask & Button3Mask) ? MouseButton::Right : 0);
+}
+
 struct CursorEntry
 {
     const char* name;
@@ -1111,16 +1118,13 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
             XNextEvent(m_display, &event);
         }
         const XMotionEvent& m = event.xmotion;
-        std::uint32_t buttons = 0;
-        buttons |= (m.state & Button1Mask) ? MouseButton::Left : 0;
-        buttons |= (m.state & Button2Mask) ? MouseButton::Middle : 0;
-        buttons |= (m.state & Button3Mask) ? MouseButton::Right : 0;
-        events.push_back({id, PointerMoveEvent{{m.x, m.y}, CurrentModifiers(), buttons}});
+        events.push_back({id, PointerMoveEvent{{m.x, m.y}, CurrentModifiers(), ButtonsOf(m.state)}});
         break;
     }
     case EnterNotify:
         if (event.xcrossing.mode == NotifyNormal)
-            events.push_back({id, PointerMoveEvent{{event.xcrossing.x, event.xcrossing.y}, CurrentModifiers(), 0}});
+            events.push_back({id, PointerMoveEvent{{event.xcrossing.x, event.xcrossing.y}, CurrentModifiers(),
+                                                   ButtonsOf(event.xcrossing.state)}});
         break;
     case LeaveNotify:
         if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
@@ -1310,8 +1314,7 @@ std::uint32_t X11Backend::GetPointerButtons()
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;
     XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
-    return ((mask & Button1Mask) ? MouseButton::Left : 0) | ((mask & Button2Mask) ? MouseButton::Middle : 0) |
-           ((mask & Button3Mask) ? MouseButton::Right : 0);
+    return ButtonsOf(mask);
 }
 
 // Down from the root through the window manager's frames to one of ours.
