@@ -9,16 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 
 namespace VX::Platform
 {
 
 namespace
 {
-std::mutex g_orderLock;
-const std::vector<FileChooserKind> kDefaultOrder{FileChooserKind::Portal, FileChooserKind::Zenity, FileChooserKind::Kdialog};
-std::vector<FileChooserKind> g_order = kDefaultOrder;
+const std::vector<FileChooserKind> kOrder{FileChooserKind::Portal, FileChooserKind::Zenity, FileChooserKind::Kdialog};
 
 // The choosers are separate programs: a relative folder would be read from their own place.
 FileChooserRequest WithAbsoluteFolder(const FileChooserRequest& request)
@@ -101,18 +98,6 @@ private:
 
 } // namespace
 
-const char* FileChooserStatusText(FileChooserStatus status)
-{
-    switch (status)
-    {
-    case FileChooserStatus::Chosen: return "chosen";
-    case FileChooserStatus::Cancelled: return "cancelled";
-    case FileChooserStatus::Failed: return "failed";
-    case FileChooserStatus::Unavailable: return "no file chooser available";
-    }
-    return "unknown";
-}
-
 std::unique_ptr<IFileChooserRun> StartFileChooser(FileChooserKind kind, const FileChooserRequest& request)
 {
     const FileChooserRequest absolute = WithAbsoluteFolder(request);
@@ -127,21 +112,7 @@ std::unique_ptr<IFileChooserRun> StartFileChooser(FileChooserKind kind, const Fi
 
 std::unique_ptr<IFileChooserRun> StartFileChooser(const FileChooserRequest& request)
 {
-    std::vector<FileChooserKind> order;
-    {
-        std::lock_guard lock(g_orderLock);
-        order = g_order;
-    }
-    return std::make_unique<ChainRun>(request, std::move(order));
-}
-
-std::vector<FileChooserKind> SetFileChooserOrder(std::vector<FileChooserKind> order)
-{
-    std::lock_guard lock(g_orderLock);
-    if (order.empty())
-        order = kDefaultOrder;
-    std::swap(g_order, order);
-    return order;
+    return std::make_unique<ChainRun>(request, kOrder);
 }
 
 FileChooserResult WaitForFileChooser(IFileChooserRun& run, WindowSystem* system)

@@ -49,8 +49,6 @@ enum class FileChooserStatus
     Unavailable  // no chooser could be started
 };
 
-const char* FileChooserStatusText(FileChooserStatus status);
-
 struct FileChooserResult
 {
     FileChooserStatus status = FileChooserStatus::Unavailable;
@@ -84,11 +82,9 @@ enum class FileChooserKind
 
 // One chooser alone; a run already done (Unavailable) when it cannot start.
 std::unique_ptr<IFileChooserRun> StartFileChooser(FileChooserKind kind, const FileChooserRequest& request);
-// The choosers in the order set (portal, zenity, kdialog by default), each next one started
-// when the one before is unavailable.
+// The portal, then zenity, then kdialog, each next one started when the one before is
+// unavailable.
 std::unique_ptr<IFileChooserRun> StartFileChooser(const FileChooserRequest& request);
-// Answers the order set before; an empty list restores the default.
-std::vector<FileChooserKind> SetFileChooserOrder(std::vector<FileChooserKind> order);
 
 // Runs the chooser to its end. With a window system on its UI thread, its loop keeps running
 // (painting, tasks, timers) while input is held back; a quit cancels the chooser and stays

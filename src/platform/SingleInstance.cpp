@@ -117,18 +117,4 @@ std::size_t Decoder::Feed(const char* bytes, std::size_t count)
 
 } // namespace InstanceFrame
 
-const char* ForwardResultText(ForwardResult result)
-{
-    switch (result)
-    {
-    case ForwardResult::Delivered:
-        return "delivered";
-    case ForwardResult::NoListener:
-        return "no listener";
-    case ForwardResult::Failed:
-        return "failed";
-    }
-    return "unknown";
-}
-
 } // namespace VX::Platform

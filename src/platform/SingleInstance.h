@@ -86,8 +86,6 @@ enum class ForwardResult
     Failed      // a listener exists but did not take the data in time
 };
 
-const char* ForwardResultText(ForwardResult result);
-
 class SingleInstance
 {
 public:

@@ -127,8 +127,6 @@ public:
     CursorId LoadCursor(std::string_view name);
     CursorId CreateCursor(const IconImage& image, Point hotSpot);
 
-    Detail::IWindowBackend& GetBackend() { return *m_backend; }
-
     struct State;
 
 private:

@@ -60,12 +60,6 @@ OSWindow::FileDropRegistrar& Registrar()
     return registrar;
 }
 
-std::uint32_t& TickPeriod()
-{
-    static std::uint32_t period = OSWindow::kTickPeriodMs;
-    return period;
-}
-
 Platform::Rect ToPlatform(const Rect& r)
 {
     return {r.x, r.y, r.width, r.height};
@@ -185,11 +179,6 @@ OSWindow::FileDropRegistrar OSWindow::SetFileDropRegistrar(FileDropRegistrar reg
     return previous;
 }
 
-void OSWindow::SetTickPeriod(std::uint32_t periodMs)
-{
-    TickPeriod() = periodMs ? periodMs : kTickPeriodMs;
-}
-
 void OSWindow::ScheduleFree()
 {
     m_system.Post([] { OSWindow::FreeDestroyed(); });
@@ -208,7 +197,7 @@ VXRESULT OSWindow::CreateRenderer(std::int32_t type)
         return E_FAIL;
     // Nothing listens for the tick: it wakes the loop so that idle processing runs.
     if (!m_tick)
-        m_tick = m_system.StartTimer(TickPeriod(), [] {});
+        m_tick = m_system.StartTimer(kTickPeriodMs, [] {});
     return SetRenderer(renderer);
 }
 

@@ -94,8 +94,6 @@ public:
     static void DestroyAllWindows();
     // Null restores the X11 registrar. Answers the one it replaces.
     static FileDropRegistrar SetFileDropRegistrar(FileDropRegistrar registrar);
-    // Tests shorten the tick; 0 restores kTickPeriodMs.
-    static void SetTickPeriod(std::uint32_t periodMs);
 
     ~OSWindow();
     OSWindow(const OSWindow&) = delete;
