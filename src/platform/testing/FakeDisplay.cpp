@@ -49,7 +49,6 @@ struct FakeDisplay::State
 
     std::map<WindowId, FakeWindow> windows;
     std::vector<std::string> cursors;       // id - 1 -> name
-    std::vector<std::string> loadedNames;   // every load, in order
     std::vector<FakeMessageBox> boxes;
     std::vector<std::size_t> openBoxes;
     std::deque<int> answers;
@@ -283,7 +282,6 @@ public:
 
     CursorId LoadCursor(std::string_view name) override
     {
-        m_state->loadedNames.emplace_back(name);
         if (name == "UI_CURSOR_ARROW")
             return 0;
         auto& cursors = m_state->cursors;
@@ -480,9 +478,7 @@ void FakeDisplay::Resize(WindowId window, std::int32_t width, std::int32_t heigh
     m_state->Push(window, SizeEvent{kind, width, height});
 }
 
-bool FakeDisplay::ScriptDone() const { return m_state->script.empty(); }
 void FakeDisplay::AllowRealWaits(int limitMs) { m_state->realWaitLimit = limitMs; }
-int FakeDisplay::GetWaitCount() const { return m_state->waits; }
 
 void FakeDisplay::SetDensity(int dpi) { m_state->density = dpi; }
 
@@ -523,11 +519,6 @@ void FakeDisplay::SetKeyState(std::uint32_t virtualKey, bool down, bool toggled)
 const FakeWindow* FakeDisplay::FindWindow(WindowId id) const
 {
     return m_state->Find(id);
-}
-
-std::vector<std::string> FakeDisplay::GetLoadedCursorNames() const
-{
-    return m_state->loadedNames;
 }
 
 std::string FakeDisplay::GetCursorName(CursorId id) const

@@ -96,10 +96,8 @@ public:
     void Focus(WindowId window, bool gained);
     void Resize(WindowId window, std::int32_t width, std::int32_t height, SizeKind kind = SizeKind::Restored);
 
-    bool ScriptDone() const;
     // The loop may block on its descriptors for up to limitMs (0: never) before the fake gives up.
     void AllowRealWaits(int limitMs);
-    int GetWaitCount() const;
 
     // --- screen state
     void SetDensity(int dpi);
@@ -115,7 +113,6 @@ public:
     Point GetPointer() const;
     bool IsPointerVisible() const;
     const FakeWindow* FindWindow(WindowId id) const;
-    std::vector<std::string> GetLoadedCursorNames() const;
     // The name a cursor id was loaded by ("" for a made cursor, "UI_CURSOR_ARROW" for 0).
     std::string GetCursorName(CursorId id) const;
     // Answers for the next message boxes, in order: each presses the button with that answer

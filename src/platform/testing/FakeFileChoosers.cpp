@@ -474,13 +474,6 @@ std::vector<std::string> TestFileChooserPortal::GetClosedHandles() const
     return m_impl->closed;
 }
 
-bool TestFileChooserPortal::WaitForRequests(std::size_t count, int timeoutMs) const
-{
-    std::unique_lock guard(m_impl->lock);
-    return m_impl->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return m_impl->requests.size() >= count; });
-}
-
 bool TestFileChooserPortal::WaitForClose(std::size_t count, int timeoutMs) const
 {
     std::unique_lock guard(m_impl->lock);

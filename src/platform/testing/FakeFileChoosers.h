@@ -132,7 +132,6 @@ public:
     std::vector<PortalRequest> GetRequests() const;
     std::vector<std::string> GetClosedHandles() const;
     // Bounded waits; false on time-out.
-    bool WaitForRequests(std::size_t count, int timeoutMs = 5000) const;
     bool WaitForClose(std::size_t count, int timeoutMs = 5000) const;
 
     struct Impl;

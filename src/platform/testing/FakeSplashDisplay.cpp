@@ -193,10 +193,4 @@ bool FakeSplashDisplay::WaitForPictureCount(std::size_t count, int timeoutMs) co
                                      [&] { return m_state->pictures.size() >= count; });
 }
 
-bool FakeSplashDisplay::WaitForWindowGone(int timeoutMs) const
-{
-    std::unique_lock lock(m_state->lock);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_state->windowUp; });
-}
-
 } // namespace VX::Platform::Testing

@@ -45,7 +45,6 @@ public:
     // Bounded waits; false on time-out.
     bool WaitForPicture(const std::function<bool(const Picture&)>& test, int timeoutMs = 5000) const;
     bool WaitForPictureCount(std::size_t count, int timeoutMs = 5000) const;
-    bool WaitForWindowGone(int timeoutMs = 5000) const;
 
     struct State;
 
