@@ -257,4 +257,46 @@ TEST_F(TabStops, focus_candidates_are_the_first_and_last_that_can_hold_focus_and
     EXPECT_EQ(box->GetFocusedChild().Get(), inner.Get());
 }
 
+// Counts the subtree walks: asking whether a container takes focus asks each child once.
+class CountingControl : public TreeControl
+{
+public:
+    using TreeControl::TreeControl;
+    bool CanTakeFocus() override
+    {
+        ++walks;
+        return TreeControl::CanTakeFocus();
+    }
+    static inline int walks = 0;
+};
+
+TEST_F(TabStops, whether_a_nest_of_containers_takes_focus_is_found_in_one_walk)
+{
+    constexpr int depth = 16;
+    std::vector<RCPtr<CountingControl>> chain{Place<CountingControl>(parent.Get(), "level0", {0, 0, 10, 10})};
+    for (int i = 1; i < depth; ++i)
+        chain.push_back(Place<CountingControl>(chain.back().Get(), ("level" + std::to_string(i)).c_str(), {0, 0, 10, 10}));
+
+    CountingControl::walks = 0;
+    EXPECT_TRUE(chain.front()->TakesFocus());
+    EXPECT_EQ(CountingControl::walks, depth) << "each level asked once";
+    CountingControl::walks = 0;
+    EXPECT_EQ(parent->FindFocusCandidate().Get(), chain.front().Get());
+    EXPECT_LE(CountingControl::walks, 2 * depth);
+
+    // The same answers as asking both questions, whichever level holds the focus target.
+    const auto sameAnswers = [&] {
+        for (const auto& level : chain)
+            EXPECT_EQ(level->TakesFocus(), level->IsFocusTarget() || level->CanTakeFocus()) << Utf8(level->GetName());
+    };
+    sameAnswers();
+    chain.back()->SetNotFocusable(true);
+    EXPECT_TRUE(chain[depth - 2]->IsFocusTarget());
+    sameAnswers();
+    chain[depth / 2]->SetNotFocusable(true);
+    EXPECT_FALSE(chain[depth - 2]->TakesFocus()) << "a not-focusable ancestor blocks it";
+    EXPECT_TRUE(chain[depth / 2 - 1]->TakesFocus());
+    sameAnswers();
+}
+
 } // namespace

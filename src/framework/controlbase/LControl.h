@@ -385,6 +385,8 @@ public:
     double ValueFromPosition(double position) const;
     double PositionFromValue(double value) const;
     bool IsFocusTarget();
+    // IsFocusTarget() || CanTakeFocus(), asking CanTakeFocus once: it walks the whole subtree.
+    bool TakesFocus();
     const RCPtr<LControl>& FindFocusCandidate();
     const RCPtr<LControl>& FindLastFocusCandidate();
     const RCPtr<LControl>& GetFocusedChild() const;
@@ -592,6 +594,8 @@ private:
     VXRESULT ReapplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor);
     // FindFocusCandidate from the first child in tab order forward, or from the last backward.
     const RCPtr<LControl>& FindFocusCandidateFrom(bool last);
+    // No ancestor up to the activation boundary is not focusable.
+    bool NoAncestorRefusesFocus() const;
     // Gives this subtree's idle registrations with root back, keeping the counts for the
     // window it joins next.
     void LeaveIdleTicks(LRootWindow& root);

@@ -24,11 +24,6 @@ bool IsUsable(const LControl& control)
     return control.IsEffectivelyVisible(true) && control.IsEnabled(true);
 }
 
-bool TakesFocus(LControl& control)
-{
-    return control.IsFocusTarget() || control.CanTakeFocus();
-}
-
 } // namespace
 
 VXRESULT LControl::SetFocus(bool forward)
@@ -49,7 +44,7 @@ VXRESULT LControl::SetFocus(bool forward)
         if (mContainsFocus)
         {
             const RCPtr<LControl> focused = GetFocusedChild();
-            if (focused && TakesFocus(*focused))
+            if (focused && focused->TakesFocus())
                 return focused->SetFocus(forward);
         }
         const RCPtr<LControl> candidate = forward ? FindFocusCandidate() : FindLastFocusCandidate();
@@ -158,7 +153,7 @@ void LControl::SetNotFocusable(bool notFocusable)
     if (parent)
         parent->mChildren.MarkChanged();
 
-    if (TakesFocus(*this) && parent && parent->mHasFocus)
+    if (TakesFocus() && parent && parent->mHasFocus)
         SetFocus(true);
     else if (notFocusable && mHasFocus && parent)
         parent->SetFocus(true);
@@ -225,7 +220,7 @@ void LControl::NavigateFocus(const ConstRCPtr<LKeyParam>& key)
                 return;
             }
         }
-        if (TakesFocus(*candidate))
+        if (candidate->TakesFocus())
         {
             candidate->SetFocus(!backward);
             return;

@@ -174,7 +174,7 @@ bool LControl::CanTakeFocus()
     if (!IsEffectivelyVisible(true) || !IsEnabled(true) || mNotFocusable)
         return false;
     for (const RCPtr<LControl>& child : SnapshotChildren())
-        if (IsChild(child.Get()) && (child->IsFocusTarget() || child->CanTakeFocus()))
+        if (IsChild(child.Get()) && child->TakesFocus())
             return true;
     return false;
 }
@@ -183,6 +183,18 @@ bool LControl::IsFocusTarget()
 {
     if (!IsEffectivelyVisible(true) || !IsEnabled(true) || mNotFocusable || CanTakeFocus())
         return false;
+    return NoAncestorRefusesFocus();
+}
+
+bool LControl::TakesFocus()
+{
+    if (CanTakeFocus())
+        return true;
+    return IsEffectivelyVisible(true) && IsEnabled(true) && !mNotFocusable && NoAncestorRefusesFocus();
+}
+
+bool LControl::NoAncestorRefusesFocus() const
+{
     if (!mParent || mActivationBoundary)
         return true;
     for (const LControl* c = mParent.Get(); c; c = c->mParent.Get())
@@ -232,14 +244,13 @@ const RCPtr<LControl>& LControl::FindFocusCandidateFrom(bool last)
     if (count == 0)
         return RCPtr<LControl>::Null;
     const RCPtr<LControl> first = mChildren.GetAt(last ? count - 1 : 0, ChildControlList::TabOrder);
-    const auto takes = [](LControl& c) { return c.IsFocusTarget() || c.CanTakeFocus(); };
     RCPtr<LControl> current = first;
     // The chain skips hidden and disabled children, so it need not come back to the first one:
     // it ends at the first child it meets twice.
     std::vector<LControl*> seen;
     for (;;)
     {
-        if (takes(*current))
+        if (current->TakesFocus())
             return mChildren.GetAt(static_cast<std::uint32_t>(mChildren.IndexOf(current.Get())));
         seen.push_back(current.Get());
         current = GetNextTabStop(current, last);

@@ -28,11 +28,6 @@ namespace
 // Sizes closer than this are the same size.
 constexpr double kSizeTolerance = 2.220446049250313e-15;
 
-bool TakesFocus(LControl& control)
-{
-    return control.IsFocusTarget() || control.CanTakeFocus();
-}
-
 bool SameRule(const AxisPosition& a, const AxisPosition& b)
 {
     return a.Anchor == b.Anchor && a.Kind == b.Kind && a.Control == b.Control && a.Relative == b.Relative &&
@@ -66,7 +61,7 @@ void LControl::SetEnabled(bool enabled)
     const RCPtr<LControl> parent = mParent;
     if (!enabled && (mHasFocus || mContainsFocus) && parent)
         parent->SetFocus(true);
-    if (TakesFocus(*this) && parent && parent->mHasFocus)
+    if (TakesFocus() && parent && parent->mHasFocus)
         SetFocus(true);
     UpdateConditions();
     InvalidateWhole();
@@ -84,7 +79,7 @@ bool LControl::SetVisible(bool visible)
         mLayout->IsVisible = visible;
         if (visible)
         {
-            if (TakesFocus(*this) && parent && parent->mHasFocus)
+            if (TakesFocus() && parent && parent->mHasFocus)
                 SetFocus(true);
             InvalidateWhole();
         }

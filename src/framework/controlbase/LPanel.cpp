@@ -14,11 +14,6 @@ namespace
 
 constexpr std::uint32_t kTabVirtualKey = 0x09;
 
-bool TakesFocus(LControl& control)
-{
-    return control.IsFocusTarget() || control.CanTakeFocus();
-}
-
 } // namespace
 
 LPanel::LPanel(const ConstRCPtr<LControl>& parent, const String& name) : LScrollView(parent, name)
@@ -165,7 +160,7 @@ void LPanel::NavigateFocus(const ConstRCPtr<LKeyParam>& key)
                 return;
             }
         }
-        if (TakesFocus(*candidate))
+        if (candidate->TakesFocus())
         {
             candidate->SetFocus(!backward);
             return;
