@@ -127,21 +127,9 @@ VXRESULT LControl::HandleMouseDown(const ConstRCPtr<LMouseButtonParam>& param)
     const RCPtr<LControl> self(this);
     if (!mHasCapture && !IsUsable(*this))
         return 1;
+    // A press on the control itself goes by the base rule; overrides answer only for a child.
     if (!mHasCapture)
-    {
-        bool defers = mNotFocusable;
-        for (const LControl* c = mParent.Get(); c && !defers; c = c->mParent.Get())
-        {
-            if (c->mNotFocusable)
-                defers = true;
-            else if (c->mActivationBoundary)
-                break;
-        }
-        if (!defers)
-            SetFocus(true);
-        else if (const RCPtr<LControl> parent = mParent)
-            parent->ActivateOnMouseDown(self);
-    }
+        LControl::ActivateOnMouseDown(nullptr);
 
     switch (param->Button)
     {
