@@ -9,14 +9,13 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "platform/VirtualKeys.h"
 
 namespace VX
 {
 
 namespace
 {
-
-constexpr std::uint32_t kTabVirtualKey = 0x09;
 
 // Visible and enabled counting the ancestors: Tab may move past it.
 bool IsUsable(const LControl& control)
@@ -200,7 +199,7 @@ void LControl::NavigateFocus(const ConstRCPtr<LKeyParam>& key)
     {
         // Ctrl+Tab leaves this container: its parent goes on from it as from a child of its own.
         const KeyCode plainTab =
-            KeyCode::FromVirtualKey(kTabVirtualKey, true, 0, backward ? KeyCode::ModShift : 0);
+            KeyCode::FromVirtualKey(Platform::VirtualKey::Tab, true, 0, backward ? KeyCode::ModShift : 0);
         passUp(LKeyParam::Create(plainTab, 1));
         return;
     }

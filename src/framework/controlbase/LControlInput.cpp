@@ -12,6 +12,7 @@
 #include "framework/core/Exception.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/HotKeys.h"
+#include "platform/VirtualKeys.h"
 
 #include <algorithm>
 
@@ -20,8 +21,6 @@ namespace VX
 
 namespace
 {
-
-constexpr std::uint32_t kTabVirtualKey = 0x09;
 
 bool IsButton(std::int32_t button)
 {
@@ -303,7 +302,7 @@ void LControl::HandleKeyDown(const ConstRCPtr<LKeyParam>& key)
 
     held->AddControl(this);
     const std::uint32_t code = held->Key.Code;
-    if (IsVirtualKeyDown(code) && ((code >> 16) & 0xFF) == kTabVirtualKey)
+    if (IsVirtualKeyDown(code) && ((code >> 16) & 0xFF) == Platform::VirtualKey::Tab)
     {
         if (mWantsTab)
             return;

@@ -2,19 +2,13 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/core/Exception.h"
+#include "platform/VirtualKeys.h"
 
 #include <set>
 #include <stdexcept>
 
 namespace VX
 {
-
-namespace
-{
-
-constexpr std::uint32_t kTabVirtualKey = 0x09;
-
-} // namespace
 
 LPanel::LPanel(const ConstRCPtr<LControl>& parent, const String& name) : LScrollView(parent, name)
 {
@@ -101,7 +95,7 @@ VXRESULT LPanel::OnSiblingKey(const RCPtr<LNotificationDistributor>&, const RCPt
 
 std::int32_t LPanel::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
 {
-    if (mWrapTab && key && key->Key.GetVirtualKey() == kTabVirtualKey && !(key->Key.Code & KeyCode::CtrlBit))
+    if (mWrapTab && key && key->Key.GetVirtualKey() == Platform::VirtualKey::Tab && !(key->Key.Code & KeyCode::CtrlBit))
         return 0;
     return 1;
 }
@@ -135,7 +129,7 @@ void LPanel::NavigateFocus(const ConstRCPtr<LKeyParam>& key)
     {
         // Ctrl+Tab leaves the panel: its parent goes on from it as from a child of its own.
         const KeyCode plainTab =
-            KeyCode::FromVirtualKey(kTabVirtualKey, true, 0, backward ? KeyCode::ModShift : 0);
+            KeyCode::FromVirtualKey(Platform::VirtualKey::Tab, true, 0, backward ? KeyCode::ModShift : 0);
         passUp(LKeyParam::Create(plainTab, 1));
         return;
     }
