@@ -10,6 +10,7 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/ChildSnapshot.h"
+#include "framework/controlbase/detail/ControlState.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/RectRegion.h"
 #include "framework/render/Renderer.h"
@@ -22,6 +23,7 @@
 namespace VX
 {
 
+using detail::ClipsToParent;
 using detail::IntersectRects;
 using detail::RoundHalfAway;
 
@@ -36,12 +38,6 @@ RectT<double> RoundRect(const RectT<double>& r)
 bool HasArea(const RectT<double>& r)
 {
     return r.width > kCoordinateEpsilon && r.height > kCoordinateEpsilon;
-}
-
-bool ClipsToParent(const LControl& control)
-{
-    const RCPtr<LLayoutDescriptor>& layout = control.GetLayout();
-    return !layout || layout->ClipToParent;
 }
 
 bool IsShown(const LControl& control)

@@ -9,21 +9,13 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ControlState.h"
 #include "platform/VirtualKeys.h"
 
 namespace VX
 {
 
-namespace
-{
-
-// Visible and enabled counting the ancestors: Tab may move past it.
-bool IsUsable(const LControl& control)
-{
-    return control.IsEffectivelyVisible(true) && control.IsEnabled(true);
-}
-
-} // namespace
+using detail::IsUsable;
 
 VXRESULT LControl::SetFocus(bool forward)
 {

@@ -8,6 +8,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ControlState.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/skin/HotKeys.h"
 
@@ -207,16 +208,6 @@ bool LControl::NoAncestorRefusesFocus() const
     return true;
 }
 
-namespace
-{
-
-bool IsTabStopCandidate(const LControl& child)
-{
-    return child.IsEffectivelyVisible(true) && child.IsEnabled(true);
-}
-
-} // namespace
-
 RCPtr<LControl> LControl::GetNextTabStop(const ConstRCPtr<LControl>& from, bool backward)
 {
     if (!from || !IsChild(from.Get()))
@@ -228,11 +219,11 @@ RCPtr<LControl> LControl::GetNextTabStop(const ConstRCPtr<LControl>& from, bool 
     const auto step = [&](std::int32_t index) { return backward ? (index + count - 1) % count : (index + 1) % count; };
     std::int32_t index = step(start);
     if (index == start)
-        return IsTabStopCandidate(*from) ? RCPtr<LControl>(from) : RCPtr<LControl>();
+        return detail::IsUsable(*from) ? RCPtr<LControl>(from) : RCPtr<LControl>();
     for (; index != start; index = step(index))
     {
         const RCPtr<LControl>& child = mChildren.GetAt(static_cast<std::uint32_t>(index), ChildControlList::TabOrder);
-        if (IsTabStopCandidate(*child))
+        if (detail::IsUsable(*child))
             return child;
     }
     return nullptr;

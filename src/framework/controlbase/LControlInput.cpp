@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ControlState.h"
 #include "framework/core/Exception.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/HotKeys.h"
@@ -18,6 +19,9 @@
 
 namespace VX
 {
+
+using detail::ClipsToParent;
+using detail::IsUsable;
 
 namespace
 {
@@ -32,17 +36,6 @@ bool IsButton(std::int32_t button)
 int ButtonIndex(std::int32_t button)
 {
     return button == LMouseButtonParam::Left ? 0 : button == LMouseButtonParam::Middle ? 1 : 2;
-}
-
-// Visible counting the ancestors, its own layout enabled, and an enabled parent chain.
-bool IsUsable(const LControl& control)
-{
-    return control.IsEffectivelyVisible(true) && control.IsEnabled(true);
-}
-
-bool ClipsToParent(const LControl& control)
-{
-    return !control.GetLayout() || control.GetLayout()->ClipToParent;
 }
 
 // The window's hot keys, then the application's. 0 when one of them took the key.

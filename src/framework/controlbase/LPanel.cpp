@@ -1,6 +1,7 @@
 #include "framework/controlbase/LPanel.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ControlState.h"
 #include "framework/core/Exception.h"
 #include "platform/VirtualKeys.h"
 
@@ -159,7 +160,7 @@ void LPanel::NavigateFocus(const ConstRCPtr<LKeyParam>& key)
             candidate->SetFocus(!backward);
             return;
         }
-        if (from && (!from->IsEffectivelyVisible(true) || !from->IsEnabled(true)))
+        if (from && !detail::IsUsable(*from))
             from = candidate;
         candidate = GetNextTabStop(candidate, backward);
     }
