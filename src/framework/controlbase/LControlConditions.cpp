@@ -65,7 +65,7 @@ std::uint32_t LControl::GetConditionFlags() const
         if (mDragging[b])
             word |= ConditionLeftDragging << b;
     }
-    if ((!mLayout || mLayout->Enabled) && (!mParent || mParent->IsEnabled(true)))
+    if (IsEnabled(true))
         word |= ConditionEnabled;
     if (IsEffectivelyVisible(true))
         word |= ConditionVisible;
