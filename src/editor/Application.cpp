@@ -17,7 +17,7 @@ namespace VX
 namespace
 {
 
-constexpr ControlCreateFunction kPlaceholder = &CreateControlOf<LControl>;
+constexpr ControlCreateFunction kPlaceholder = ControlClassTable::Placeholder;
 
 LFrameworkApp::ControlClass g_editorClasses[] = {
     {L"PresetEditor.MainControl", kPlaceholder},
@@ -58,37 +58,20 @@ LFrameworkApp::ControlClass g_editorClasses[] = {
     {L"PresetEditor.GlobalSettingsPanel", kPlaceholder},
 };
 
-} // namespace
+ControlClassTable g_editorTable(g_editorClasses);
 
-static void FillBuiltEditorClasses()
-{
-    static const bool filled = [] {
-        for (LFrameworkApp::ControlClass& entry : g_editorClasses)
-            if (entry.create == kPlaceholder)
-                if (const ControlCreateFunction built = FindBuiltControlClass(entry.name))
-                    entry.create = built;
-        return true;
-    }();
-    (void)filled;
-}
+} // namespace
 
 const LFrameworkApp::ControlClass* LApplication::GetEditorControlClasses(std::size_t& count)
 {
-    FillBuiltEditorClasses();
-    count = std::size(g_editorClasses);
-    return g_editorClasses;
+    const std::span<const ControlClass> classes = g_editorTable.Get();
+    count = classes.size();
+    return classes.data();
 }
 
 bool LApplication::SetEditorControlClass(const wchar_t* name, ControlCreateFunction create)
 {
-    FillBuiltEditorClasses();
-    for (ControlClass& entry : g_editorClasses)
-        if (String(entry.name).Equals(name))
-        {
-            entry.create = create ? create : kPlaceholder;
-            return true;
-        }
-    return false;
+    return g_editorTable.Set(name, create);
 }
 
 Version::Values LApplication::GetVersionValues()
@@ -181,8 +164,7 @@ VXRESULT LApplication::RunApplicationStartup()
     if (hotKeys < 0)
         return hotKeys;
 
-    FillBuiltEditorClasses();
-    for (const ControlClass& entry : g_editorClasses)
+    for (const ControlClass& entry : g_editorTable.Get())
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 
     m_engine = LPresetEditorAppEngine::New();

@@ -68,7 +68,7 @@ namespace
 
 LFrameworkApp* g_application = nullptr;
 
-constexpr ControlCreateFunction kPlaceholder = &CreateControlOf<LControl>;
+constexpr ControlCreateFunction kPlaceholder = ControlClassTable::Placeholder;
 
 LFrameworkApp::ControlClass g_frameworkClasses[] = {
     {L"Framework.Button", kPlaceholder},
@@ -113,6 +113,8 @@ LFrameworkApp::ControlClass g_frameworkClasses[] = {
     {L"Framework.CenteredSliderBounds", kPlaceholder},
 };
 
+ControlClassTable g_frameworkTable(g_frameworkClasses);
+
 constexpr const wchar_t* kExitRequest = L"NID_APP_EXIT_REQ";
 constexpr const wchar_t* kSkinIndexKey = L"CurrentSkinIndex";
 
@@ -139,43 +141,34 @@ ControlCreateFunction FindBuiltClass(const wchar_t* name)
 
 } // namespace
 
-ControlCreateFunction FindBuiltControlClass(const wchar_t* name)
+std::span<const LFrameworkApp::ControlClass> ControlClassTable::Get()
 {
-    return FindBuiltClass(name);
-}
-
-namespace
-{
-void FillBuiltClasses()
-{
-    static const bool filled = [] {
-        for (LFrameworkApp::ControlClass& entry : g_frameworkClasses)
-            if (entry.create == kPlaceholder)
+    std::call_once(m_filled, [this] {
+        for (LFrameworkApp::ControlClass& entry : m_entries)
+            if (entry.create == Placeholder)
                 if (const ControlCreateFunction built = FindBuiltClass(entry.name))
                     entry.create = built;
-        return true;
-    }();
-    (void)filled;
-}
-} // namespace
-
-const LFrameworkApp::ControlClass* LFrameworkApp::GetFrameworkControlClasses(std::size_t& count)
-{
-    FillBuiltClasses();
-    count = std::size(g_frameworkClasses);
-    return g_frameworkClasses;
+    });
+    return m_entries;
 }
 
-bool LFrameworkApp::SetFrameworkControlClass(const wchar_t* name, ControlCreateFunction create)
+bool ControlClassTable::Set(const wchar_t* name, ControlCreateFunction create)
 {
-    FillBuiltClasses();
-    for (ControlClass& entry : g_frameworkClasses)
+    (void)Get();
+    for (LFrameworkApp::ControlClass& entry : m_entries)
         if (String(entry.name).Equals(name))
         {
-            entry.create = create ? create : kPlaceholder;
+            entry.create = create ? create : Placeholder;
             return true;
         }
     return false;
+}
+
+const LFrameworkApp::ControlClass* LFrameworkApp::GetFrameworkControlClasses(std::size_t& count)
+{
+    const std::span<const ControlClass> classes = g_frameworkTable.Get();
+    count = classes.size();
+    return classes.data();
 }
 
 LFrameworkApp* LFrameworkApp::GetInstance()
@@ -410,8 +403,7 @@ VXRESULT LFrameworkApp::RunApplicationStartup()
     try
     {
         LNotification::SetPoolingEnabled(true);
-        FillBuiltClasses();
-        for (const ControlClass& entry : g_frameworkClasses)
+        for (const ControlClass& entry : g_frameworkTable.Get())
         {
             const VXRESULT result = m_factory->RegisterControlCreateFunction(String(entry.name), entry.create);
             ThrowIfFailed(result, "VX::LFrameworkApp::RunApplicationStartup", "Application\\FrameworkApp", 94);

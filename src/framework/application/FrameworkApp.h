@@ -19,6 +19,8 @@
 #include "framework/skin/StringTable.h"
 
 #include <cstdint>
+#include <mutex>
+#include <span>
 
 namespace VX
 {
@@ -82,9 +84,6 @@ public:
     // The 40 standard classes in the order they are registered. The classes the standard
     // controls have not built yet create a plain placeholder control.
     static const ControlClass* GetFrameworkControlClasses(std::size_t& count);
-    // Replaces the create function of one standard class (the standard controls call it as they
-    // land); false for a name that is not one of them.
-    static bool SetFrameworkControlClass(const wchar_t* name, ControlCreateFunction create);
 
     ~LFrameworkApp() override;
 
@@ -230,9 +229,27 @@ private:
     std::int32_t m_previousCursor = 0;
 };
 
-// The create function the control base or the standard controls provide for a skin class, or
-// null while nobody has built it.
-ControlCreateFunction FindBuiltControlClass(const wchar_t* name);
+// A static table of skin classes. Entries still holding the placeholder take, once, at the
+// first use of the table, the create function the control base or the standard controls
+// provide for them.
+class ControlClassTable
+{
+public:
+    static constexpr ControlCreateFunction Placeholder = &CreateControlOf<LControl>;
+
+    template <std::size_t N>
+    constexpr explicit ControlClassTable(LFrameworkApp::ControlClass (&entries)[N]) : m_entries(entries, N)
+    {
+    }
+
+    std::span<const LFrameworkApp::ControlClass> Get();
+    // A null create function puts the placeholder back; false for a name not in the table.
+    bool Set(const wchar_t* name, ControlCreateFunction create);
+
+private:
+    std::span<LFrameworkApp::ControlClass> m_entries;
+    std::once_flag m_filled;
+};
 
 // The cursor of a name through the running application (the arrow, 0, without one).
 std::int32_t GetCursor(const String& name);
