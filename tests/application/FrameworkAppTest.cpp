@@ -14,6 +14,7 @@
 #include "platform/testing/FakeSplashDisplay.h"
 #include "platform/testing/MemoryRegistryStore.h"
 #include "platform/testing/PngEncoder.h"
+#include "platform/testing/ScopedEnvironment.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ namespace
 {
 
 using VX::Platform::Testing::FakeDisplay;
+using VX::Platform::Testing::ScopedEnvironment;
 using VX::Platform::Testing::TempFolder;
 
 const char* const kAppStrings = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -193,8 +195,6 @@ protected:
     {
         Journal().clear();
         CurrentHooks() = Hooks();
-        m_oldConfig = Getenv("XDG_CONFIG_HOME");
-        ::setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
         VX::Version::SetProgramValues({VX::String(L"Brightwave"), VX::String(L"Test Editor"), VX::String(L"1.1.0"),
                                        VX::String()});
         VX::Platform::SetRegistryStore(VX::Platform::Testing::CreateMemoryRegistryStore());
@@ -216,16 +216,6 @@ protected:
     {
         VX::OSWindow::SetFileDropRegistrar(nullptr);
         VX::Platform::SetRegistryStore(nullptr);
-        if (m_oldConfig.empty())
-            ::unsetenv("XDG_CONFIG_HOME");
-        else
-            ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
-    }
-
-    static std::string Getenv(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? value : "";
     }
 
     void SetSkins(int count) { m_skins = VX::Platform::RegisterResource("VXXML", "APP_SKINS", SkinDocument(count)); }
@@ -235,8 +225,8 @@ protected:
     int Run(VX::EntryOutcome* outcome = nullptr) { return VX::RunFrameworkApplication(m_options, MakeTestApp(), outcome); }
 
     TempFolder m_config;
+    ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
     TempFolder m_runtime;
-    std::string m_oldConfig;
     FakeDisplay m_display;
     std::vector<VX::Platform::ResourceRegistration> m_resources;
     VX::Platform::ResourceRegistration m_skins = VX::Platform::RegisterResource("VXXML", "UNUSED", "");

@@ -11,6 +11,7 @@
 #include "platform/testing/ManualClock.h"
 #include "platform/testing/MemoryRegistryStore.h"
 #include "platform/testing/MidiLoopback.h"
+#include "platform/testing/ScopedEnvironment.h"
 #include "platform/testing/SimulatedKestrel.h"
 #include "platform/testing/TempFolder.h"
 
@@ -26,6 +27,7 @@ namespace
 {
 
 using VX::Platform::Testing::FakeDisplay;
+using VX::Platform::Testing::ScopedEnvironment;
 using VX::Platform::Testing::TempFolder;
 
 std::string ReadFile(const std::string& path)
@@ -43,9 +45,6 @@ protected:
     {
         VX::Platform::InstallResourceTable(VX::Platform::GetCompiledResources());
         VX::Version::SetProgramValues(VX::LApplication::GetVersionValues());
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        m_oldConfig = old ? old : "";
-        ::setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
         VX::Platform::SetRegistryStore(VX::Platform::Testing::CreateMemoryRegistryStore());
         m_loopback = VX::Platform::Testing::MidiLoopback::Create();
         VX::Platform::SetMidiService(m_loopback);
@@ -65,10 +64,6 @@ protected:
         VX::OSWindow::SetFileDropRegistrar(nullptr);
         VX::Platform::SetMidiService(nullptr);
         VX::Platform::SetRegistryStore(nullptr);
-        if (m_oldConfig.empty())
-            ::unsetenv("XDG_CONFIG_HOME");
-        else
-            ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
     }
 
     // Runs the editor until what runs once the loop is idle has run.
@@ -91,8 +86,8 @@ protected:
     std::string SettingsPath() const { return m_config.Path() + "/kestrel2-editor/UserSettings.ini"; }
 
     TempFolder m_config;
+    ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
     TempFolder m_runtime;
-    std::string m_oldConfig;
     std::shared_ptr<VX::Platform::Testing::MidiLoopback> m_loopback;
     FakeDisplay m_display;
     VX::FrameworkEntryOptions m_options;

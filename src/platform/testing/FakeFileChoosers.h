@@ -4,6 +4,7 @@
 // bus, and a file-chooser portal served on that bus from a thread of the test.
 
 #include "platform/FileChooser.h"
+#include "platform/testing/ScopedEnvironment.h"
 #include "platform/testing/TempFolder.h"
 
 #include <condition_variable>
@@ -24,21 +25,6 @@ class HelperProcess;
 
 namespace VX::Platform::Testing
 {
-
-// Sets (or, for null, removes) an environment variable for a scope.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const char* value);
-    ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name, value.c_str()) {}
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // A folder of fake helper programs, made the whole PATH while the object lives (so no real
 // chooser is found), with DISPLAY set so that they count as usable.
