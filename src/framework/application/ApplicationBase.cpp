@@ -275,9 +275,7 @@ std::int32_t LApplicationBaseCore::ShowMessageBox(const String& text, const Stri
     Platform::Window* owner = nullptr;
     if (GetMainWindow())
     {
-        RCPtr<LRootWindow> window = GetActiveRootWindow();
-        if (!window && GetRootWindowCount() > 0)
-            window = GetRootWindowAt(0);
+        const RCPtr<LRootWindow> window = GetActiveOrFirstRootWindow();
         if (window && window->GetServices())
             owner = static_cast<Platform::Window*>(window->GetServices()->GetWindowHandle());
     }
@@ -444,9 +442,7 @@ std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& 
         Throw<std::runtime_error>("Null Pointer : Control descriptor is null",
                                   "VX::LApplicationBase<class LApplication>::CreateRootWindow",
                                   "Application/ApplicationBaseWin", 981);
-    RCPtr<LRootWindow> owner = GetActiveRootWindow();
-    if (!owner && GetRootWindowCount() > 0)
-        owner = GetRootWindowAt(0);
+    const RCPtr<LRootWindow> owner = GetActiveOrFirstRootWindow();
     if (!owner || !owner->GetServices())
         return E_FAIL;
     const FrameStyle style = GetFrameStyle(descriptor->GetLayout().Get());

@@ -378,6 +378,12 @@ RCPtr<LRootWindow> LFrameworkApp::GetActiveRootWindow()
     return RCPtr<LRootWindow>();
 }
 
+RCPtr<LRootWindow> LFrameworkApp::GetActiveOrFirstRootWindow()
+{
+    const RCPtr<LRootWindow> active = GetActiveRootWindow();
+    return active ? active : GetRootWindowAt(0);
+}
+
 RCPtr<LRootWindow> LFrameworkApp::GetRootWindowAt(std::uint32_t index)
 {
     return index < m_rootWindows.GetCount() ? m_rootWindows.GetAt(index) : RCPtr<LRootWindow>();
@@ -497,9 +503,7 @@ Point LFrameworkApp::GetCursorPos()
 
 CSkinChangeScope::CSkinChangeScope(LFrameworkApp& application, const String& text) : m_application(application)
 {
-    m_window = application.GetActiveRootWindow();
-    if (!m_window && application.GetRootWindowCount() > 0)
-        m_window = application.GetRootWindowAt(0);
+    m_window = application.GetActiveOrFirstRootWindow();
     if (m_window)
         m_previousCursor = m_window->SetCursor(application.GetCursor(Cursors::UI_CURSOR_WAIT));
     (void)application.SetStatusText(text, true);

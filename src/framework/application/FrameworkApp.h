@@ -136,6 +136,8 @@ public:
     std::int32_t AddRootWindow(const RCPtr<LRootWindow>& window);
     VXRESULT RemoveRootWindow(const LRootWindow* window);
     const RCPtrArray<LRootWindow>& GetRootWindows() const { return m_rootWindows; }
+    // The active root window, else the first (the main window's); null without any.
+    RCPtr<LRootWindow> GetActiveOrFirstRootWindow();
 
     // ---- settings
     IIniFileManager* GetIniFileManager() { return GetIniFileManagerImpl(); }
