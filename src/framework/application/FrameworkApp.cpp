@@ -229,9 +229,7 @@ VXRESULT LFrameworkApp::OnNotification(const RCPtr<LNotificationDistributor>& se
         return S_OK;
     m_exiting = true;
     // The main window stays; the windows over it leave their modal loops at their next pass.
-    std::vector<RCPtr<LRootWindow>> windows;
-    for (std::uint32_t i = 0; i < m_rootWindows.GetCount(); ++i)
-        windows.push_back(m_rootWindows.GetAt(i));
+    const std::vector<RCPtr<LRootWindow>> windows = GetRootWindowSnapshot();
     for (std::size_t i = windows.size(); i-- > 1;)
         if (windows[i])
             (void)windows[i]->EndModal(0);
@@ -307,10 +305,7 @@ VXRESULT LFrameworkApp::SetSkin(std::int32_t index)
     m_factory->GetSkinFont(face, size, style);
     m_applicationFont = LFont::Get(face, size, style);
 
-    std::vector<RCPtr<LRootWindow>> windows;
-    for (std::uint32_t i = 0; i < m_rootWindows.GetCount(); ++i)
-        windows.push_back(m_rootWindows.GetAt(i));
-    for (const RCPtr<LRootWindow>& window : windows)
+    for (const RCPtr<LRootWindow>& window : GetRootWindowSnapshot())
     {
         if (!window)
             continue;
@@ -378,6 +373,15 @@ RCPtr<LRootWindow> LFrameworkApp::GetActiveRootWindow()
     return RCPtr<LRootWindow>();
 }
 
+std::vector<RCPtr<LRootWindow>> LFrameworkApp::GetRootWindowSnapshot() const
+{
+    std::vector<RCPtr<LRootWindow>> windows;
+    windows.reserve(m_rootWindows.GetCount());
+    for (std::uint32_t i = 0; i < m_rootWindows.GetCount(); ++i)
+        windows.push_back(m_rootWindows.GetAtConst(i));
+    return windows;
+}
+
 RCPtr<LRootWindow> LFrameworkApp::GetActiveOrFirstRootWindow()
 {
     const RCPtr<LRootWindow> active = GetActiveRootWindow();
@@ -395,9 +399,7 @@ bool LFrameworkApp::ProcessIdle(bool idle)
     if (const RCPtr<LNotificationCenterManager> manager = LNotificationCenterManager::GetInstance())
         more = manager->ProcessQueues(idle);
     // A window may leave the list during its own pass.
-    std::vector<RCPtr<LRootWindow>> windows;
-    for (std::uint32_t i = 0; i < m_rootWindows.GetCount(); ++i)
-        windows.push_back(m_rootWindows.GetAt(i));
+    const std::vector<RCPtr<LRootWindow>> windows = GetRootWindowSnapshot();
     for (std::size_t i = windows.size(); i-- > 0;)
         if (windows[i] && windows[i]->ProcessQueuedKeys(idle))
             more = true;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <vector>
 
 namespace VX
 {
@@ -201,6 +202,9 @@ protected:
 
 private:
     friend class CSkinChangeScope;
+
+    // The list as it is now, for passes during which a window may join or leave it.
+    std::vector<RCPtr<LRootWindow>> GetRootWindowSnapshot() const;
 
     RCPtr<LControlFactory> m_factory;
     StringA m_commandLine;
