@@ -267,11 +267,7 @@ std::int32_t LFrameworkApp::Run()
         WriteDebugLine(std::string("The message loop ended with an exception: ") + error.what());
         String text;
         String caption;
-        if (m_frameworkStrings)
-        {
-            m_frameworkStrings->GetString(String(L"STARTUP_ERROR"), text);
-            m_frameworkStrings->GetString(String(L"STARTUP_ERROR_CAPTION"), caption);
-        }
+        GetStartupErrorTexts(m_frameworkStrings.Get(), text, caption);
         ShowMessageBox(text, caption, 0x10 /* MB_ICONERROR */);
         if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultCenter())
             (void)center->PostNew(kExitRequest);
@@ -523,6 +519,17 @@ std::int32_t GetCursor(const String& name)
 {
     LFrameworkApp* application = LFrameworkApp::GetInstance();
     return application ? application->GetCursor(name) : 0;
+}
+
+void GetStartupErrorTexts(const LStringTable* frameworkStrings, String& text, String& caption)
+{
+    text = String(L"The application encountered problems during startup and will now close.");
+    caption = String(L"Error");
+    if (frameworkStrings)
+    {
+        (void)frameworkStrings->GetString(String(L"STARTUP_ERROR"), text);
+        (void)frameworkStrings->GetString(String(L"STARTUP_ERROR_CAPTION"), caption);
+    }
 }
 
 } // namespace VX

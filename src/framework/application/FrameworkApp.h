@@ -260,4 +260,7 @@ private:
 // The cursor of a name through the running application (the arrow, 0, without one).
 std::int32_t GetCursor(const String& name);
 
+// The start-up error texts, from the framework string table when it has them.
+void GetStartupErrorTexts(const LStringTable* frameworkStrings, String& text, String& caption);
+
 } // namespace VX

@@ -30,9 +30,6 @@ RCPtr<LApplicationBaseCore>& Instance()
     return instance;
 }
 
-constexpr const wchar_t* kDefaultStartupError =
-    L"The application encountered problems during startup and will now close.";
-
 // A failure that has already been shown (or needs no message).
 struct QuietEnd
 {
@@ -118,17 +115,6 @@ String LoadSplashImage(const String& imageName)
     }
     const String path = folder + String(L"/") + imageName;
     return File::Exists(path) ? path : String();
-}
-
-void GetStartupErrorTexts(const LStringTable* frameworkStrings, String& text, String& caption)
-{
-    text = String(kDefaultStartupError);
-    caption = String(L"Error");
-    if (frameworkStrings)
-    {
-        (void)frameworkStrings->GetString(String(L"STARTUP_ERROR"), text);
-        (void)frameworkStrings->GetString(String(L"STARTUP_ERROR_CAPTION"), caption);
-    }
 }
 
 int RunFrameworkApplication(const FrameworkEntryOptions& options, const ApplicationMaker& make, EntryOutcome* outcome)

@@ -59,7 +59,4 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
 // file of the data folder); empty when it does not exist.
 String LoadSplashImage(const String& imageName);
 
-// The start-up error texts, from the framework string table when it has them.
-void GetStartupErrorTexts(const LStringTable* frameworkStrings, String& text, String& caption);
-
 } // namespace VX
