@@ -1,4 +1,5 @@
 #include "framework/application/XNode.h"
+#include "framework/core/StringConversion.h"
 
 #include "platform/AsciiText.h"
 
@@ -63,12 +64,6 @@ std::int32_t ParseInteger(std::string_view text)
     if (negative)
         value = -value;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-locale_t ClassicLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return locale;
 }
 
 // As "%f" of scanf in the C locale; false when no number starts the text. A finite value

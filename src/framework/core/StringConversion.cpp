@@ -219,14 +219,14 @@ VXRESULT AssignFromWide(ConstRCPtr<LIBuffer>& narrowBuffer, const wchar_t* text,
 
 // ---- Format
 
-namespace
-{
 locale_t ClassicLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return locale;
 }
 
+namespace
+{
 enum class Size
 {
     None, Char, Short, Long, LongLong, Int32, Int64, LongDouble, SizeT, PtrDiff, IntMax, WideText

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <locale.h>
 #include <string>
 
 namespace VX
@@ -43,6 +44,9 @@ VXRESULT AssignFromWide(ConstRCPtr<LIBuffer>& narrowBuffer, const wchar_t* text,
 StringA EncodeBytes(std::int32_t encoding, const void* bytes, std::uint32_t length);
 VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t length, RCPtr<LIBuffer>& buffer,
                      std::uint32_t offset);
+
+// The C locale, for the number texts of files and skins, which must not follow the user's.
+locale_t ClassicLocale();
 
 // Rounds half away from zero; out-of-range values and NaN saturate (NaN to the minimum).
 std::int32_t RoundToInt(double value);

@@ -1,6 +1,7 @@
 #include "framework/core/VariantEx.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/StringConversion.h"
 #include "framework/core/detail/VariantBytes.h"
 
 #include <charconv>
@@ -59,8 +60,7 @@ std::int64_t ParseInt64(const char* text)
 
 double ParseDouble(const char* text)
 {
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(text, nullptr, classic);
+    return strtod_l(text, nullptr, ClassicLocale());
 }
 
 bool IsTrueText(const char* text)
