@@ -398,12 +398,19 @@ VXRESULT LApplicationBaseCore::CreateMainWindow(std::int32_t rendererType)
         return E_FAIL;
     }
     m_mainWindow = window->GetWeak();
-    if (const std::vector<Platform::IconImage> icons = GetIcon(); !icons.empty() && window->GetPlatformWindow())
-        window->GetPlatformWindow()->SetIcons(icons);
+    SetProgramIcon(*window);
     // The window makes its root window, which joins the list first: the main window's.
     const VXRESULT result = window->CreateRenderer(rendererType);
     RestorePlacement(*window);
     return result;
+}
+
+void LApplicationBaseCore::SetProgramIcon(OSWindow& window)
+{
+    if (!m_icons)
+        m_icons = GetIcon();
+    if (!m_icons->empty() && window.GetPlatformWindow())
+        window.GetPlatformWindow()->SetIcons(*m_icons);
 }
 
 void LApplicationBaseCore::RestorePlacement(OSWindow& main)
@@ -475,8 +482,7 @@ std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& 
         window->DestroyWindow();
         return E_FAIL;
     }
-    if (const std::vector<Platform::IconImage> icons = GetIcon(); !icons.empty() && window->GetPlatformWindow())
-        window->GetPlatformWindow()->SetIcons(icons);
+    SetProgramIcon(*window);
     (void)window->GetRootWindow()->SetRootControl(control);
     created = window;
     return AddRootWindow(window->GetRootWindow());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ private:
     std::int32_t CreateRootWindow(const ConstRCPtr<LControl>& control, bool modeless, bool systemMenu,
                                   bool minimize, bool maximize, OSWindow*& created);
     void RestorePlacement(OSWindow& window);
+    // Gives the window the program's icon, decoded at the first window only.
+    void SetProgramIcon(OSWindow& window);
 
     // What the operating-system windows ask of the application.
     class WindowsSide : public IOSWindowApplication
@@ -148,6 +151,7 @@ private:
     std::uint32_t m_lastTimeMs = 0;
     double m_secondsTotal = 0.0;
     RCPtr<LIniFileManager> m_settings;
+    std::optional<std::vector<Platform::IconImage>> m_icons;
     std::int32_t m_lcid = 0x0409;
     IModalRunner* m_previousRunner = nullptr;
 };
