@@ -223,7 +223,7 @@ bool LMidiManager::WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint6
     if (!engine)
         return false;
     // Decoded into the same values every read: the array and its elements are made once.
-    (void)detail::DecodeProgramReplyInto(bytes, m_decoded);
+    detail::DecodeProgramReplyInto(bytes, m_decoded);
     const LRootModuleEngine::PostBatch batch;
     ParamValue record;
     for (std::uint32_t i = 0; i < m_decoded.GetCount(); ++i)

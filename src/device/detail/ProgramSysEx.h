@@ -44,20 +44,19 @@ inline bool IsProgramReply(const std::uint8_t* bytes, std::uint32_t count)
            std::equal(std::begin(kProgramHeader), std::end(kProgramHeader), bytes + 1) && bytes[4] == kGetProgramCommand;
 }
 
-// The reply's program block cut by the layout into one byte value per parameter, in
-// identifier order; false, values untouched, when the bytes are not a program reply.
-// Into the values already there, so that a caller decoding every reply into one array makes it
-// once; bytes must be a program reply.
-inline bool DecodeProgramReplyInto(const std::uint8_t* bytes, Array<Variant>& values)
+// As DecodeProgramReply, into the values already there, so that a caller decoding every reply
+// into one array makes it once; bytes must be a program reply.
+inline void DecodeProgramReplyInto(const std::uint8_t* bytes, Array<Variant>& values)
 {
     if (values.GetCount() != static_cast<std::uint32_t>(ProgramLayout::ParamCount))
         (void)values.SetCount(static_cast<std::uint32_t>(ProgramLayout::ParamCount));
     for (const ProgramParamInfo& info : ProgramLayout::All())
         SetBytesInPlace(values.GetAt(static_cast<std::uint32_t>(info.offset)),
                         bytes + kProgramReplyBlockOffset + info.blockOffset, info.length);
-    return true;
 }
 
+// The reply's program block cut by the layout into one byte value per parameter, in
+// identifier order; false, values untouched, when the bytes are not a program reply.
 inline bool DecodeProgramReply(const std::uint8_t* bytes, std::uint32_t count, Array<Variant>& values)
 {
     if (!IsProgramReply(bytes, count))
