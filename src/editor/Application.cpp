@@ -124,27 +124,17 @@ String LApplication::GetFolder(std::int32_t id)
 
 IniFileHandle LApplication::GetSettingsFile(std::int32_t kind)
 {
-    IniFileHandle* handle = nullptr;
-    String path;
-    if (kind == 0)
-    {
-        handle = &m_appSettings;
-        if (*handle == 0)
-            path = GetFolder(2) + String(L"/AppSettings.ini");
-    }
-    else if (kind == 1)
-    {
-        handle = &m_userSettings;
-        if (*handle == 0)
-            path = GetFolder(3) + String(L"/UserSettings.ini");
-    }
-    else
+    if (kind != 0 && kind != 1)
         return 0;
-    if (*handle == 0)
-        if (IIniFileManager* manager = GetIniFileManager())
-            if (manager->Open(path, GetSettingsVersion(), GetProductName(), *handle) < 0)
-                *handle = 0;
-    return *handle;
+    IniFileHandle& handle = kind == 0 ? m_appSettings : m_userSettings;
+    if (handle != 0)
+        return handle;
+    const String path =
+        kind == 0 ? GetFolder(2) + String(L"/AppSettings.ini") : GetFolder(3) + String(L"/UserSettings.ini");
+    if (IIniFileManager* manager = GetIniFileManager())
+        if (manager->Open(path, GetSettingsVersion(), GetProductName(), handle) < 0)
+            handle = 0;
+    return handle;
 }
 
 VXRESULT LApplication::RunApplicationStartup()
