@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -90,22 +91,29 @@ void BM_MidiComm_DispatchCaptured(benchmark::State& state)
 }
 BENCHMARK(BM_MidiComm_DispatchCaptured)->Arg(1)->Arg(4);
 
+// Each dispatch hands the clients a new message holding the captured bytes, as the path wraps
+// them in a new notification.
 void BM_Baseline_FunctionList_Dispatch(benchmark::State& state)
 {
+    struct Captured
+    {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    };
     std::mutex mutex;
-    std::vector<std::function<void(const std::vector<std::uint8_t>&)>> handlers;
+    std::vector<std::function<void(const Captured&)>> handlers;
     std::uint64_t count = 0;
     for (int i = 0; i < state.range(0); ++i)
-        handlers.emplace_back([&count](const std::vector<std::uint8_t>& bytes) {
-            benchmark::DoNotOptimize(bytes.data());
+        handlers.emplace_back([&count](const Captured& message) {
+            benchmark::DoNotOptimize(message.bytes.get());
             ++count;
         });
-    const std::vector<std::uint8_t> message{0x90, 0x40, 0x7F};
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x90, 0x40, 0x7F});
     for (auto _ : state)
     {
+        const auto message = std::make_unique<Captured>(Captured{bytes});
         std::lock_guard lock(mutex);
         for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
-            (*it)(message);
+            (*it)(*message);
     }
     benchmark::DoNotOptimize(count);
 }
