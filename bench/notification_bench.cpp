@@ -43,13 +43,16 @@ void BM_SendNotificationToTenReceivers(benchmark::State& state)
 }
 BENCHMARK(BM_SendNotificationToTenReceivers);
 
-// Baseline: the same ten calls through std::function, with a heap-allocated message each time.
+// Baseline: the same ten calls through std::function, with a heap-allocated message each time,
+// the handler list read under a lock as the distributor reads its registrations under a guard
+// that keeps them safe from another thread's changes.
 void BM_StdFunctionLoopOfTen(benchmark::State& state)
 {
     struct Message
     {
         const wchar_t* name;
     };
+    std::mutex mutex;
     long received = 0;
     std::vector<std::function<void(const Message&)>> handlers;
     for (int i = 0; i < kReceivers; ++i)
@@ -60,6 +63,7 @@ void BM_StdFunctionLoopOfTen(benchmark::State& state)
     for (auto _ : state)
     {
         auto message = std::make_unique<Message>(Message{VX::NID_VALUE_CHANGE});
+        std::lock_guard lock(mutex);
         for (auto& handler : handlers)
             handler(*message);
     }
