@@ -18,6 +18,18 @@ public:
     std::int32_t x, y, modifiers, pointerIndex;
 };
 
+// The button parameter's layout, allocated with plain new.
+class HeapButtonParam : public HeapPointParam
+{
+public:
+    HeapButtonParam(std::int32_t button, const VX::Point& point, std::int32_t modifiers, std::int32_t doubleClick,
+                    std::int32_t buttons, std::int32_t pointerIndex)
+        : HeapPointParam(point, modifiers, pointerIndex), button(button), doubleClick(doubleClick), buttons(buttons)
+    {
+    }
+    std::int32_t button, doubleClick, buttons;
+};
+
 void BM_PointWithModifiersParam_CreateRelease(benchmark::State& state)
 {
     std::int32_t i = 0;
@@ -59,11 +71,11 @@ BENCHMARK(BM_MouseButtonParam_Burst)->Arg(33);
 
 void BM_Baseline_HeapParam_Burst(benchmark::State& state)
 {
-    std::vector<VX::RCPtr<HeapPointParam>> held(static_cast<std::size_t>(state.range(0)));
+    std::vector<VX::RCPtr<HeapButtonParam>> held(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
     {
         for (auto& param : held)
-            param = VX::RCPtr<HeapPointParam>(new HeapPointParam({0, 0}, 0, 0));
+            param = VX::RCPtr<HeapButtonParam>(new HeapButtonParam(1, {0, 0}, 0, 0, 1, 0));
         for (auto& param : held)
             param = nullptr;
     }
