@@ -1,6 +1,6 @@
 // Word-wrapping a 2 KB paragraph through the text layout (measuring through a fixed-width
-// measuring renderer), against a plain loop that splits the paragraph into words and sums
-// fixed widths into lines.
+// measuring renderer), against a plain loop that splits the paragraph into words, sums fixed
+// widths into lines and gives each line its box.
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/FontText.h"
 #include "framework/render/Renderer.h"
@@ -98,7 +98,13 @@ void BM_Baseline_SplitWordsAndSumWidths(benchmark::State& state)
             start = end + 1;
         }
         lines.push_back(line);
+        // Each line's box in the area, as the layout keeps them: lines stacked from the top.
+        std::vector<VX::RectT<float>> boxes;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            boxes.emplace_back(0.0f, static_cast<float>(15 * i), static_cast<float>(lines[i].size()) * kCharWidth,
+                               15.0f);
         benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(boxes.data());
     }
 }
 BENCHMARK(BM_Baseline_SplitWordsAndSumWidths);
