@@ -3,9 +3,10 @@
 #include "framework/core/Locks.h"
 #include "framework/core/Thread.h"
 
+#include "StdSignal.h"
+
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -39,26 +40,7 @@ void BM_LEvent_SetAndConsume(benchmark::State& state)
 }
 BENCHMARK(BM_LEvent_SetAndConsume);
 
-// The same auto-reset signal as a flag under a mutex with a condition variable.
-struct StdSignal
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool set = false;
-
-    void Set()
-    {
-        std::lock_guard lock(mutex);
-        set = true;
-        changed.notify_one();
-    }
-    void Wait()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return set; });
-        set = false;
-    }
-};
+using VXBench::StdSignal;
 
 void BM_Baseline_StdSignal_SetAndConsume(benchmark::State& state)
 {

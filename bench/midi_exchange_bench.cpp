@@ -10,6 +10,7 @@
 
 #include "CountingSink.h"
 #include "Ratios.h"
+#include "StdSignal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,31 +125,6 @@ private:
     std::thread m_thread;
 };
 
-// A flag another thread sets and this one waits for.
-class Signal
-{
-public:
-    void Set()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_set = true;
-        }
-        m_wake.notify_all();
-    }
-    void WaitAndReset()
-    {
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_set; });
-        m_set = false;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_set = false;
-};
-
 // Baseline: the read's hand-offs between the same three threads. This thread hands the request
 // to the device thread and waits for the send to complete; the device thread answers with the
 // 173-byte reply, which it hands to the delivery thread; that one cuts the program block into 84
@@ -161,8 +137,8 @@ void BM_StandardLibraryRead(benchmark::State& state)
     const SimulatedKestrel::Program programs[2] = {Pattern(1), Pattern(2)};
     Worker device;
     Worker delivery;
-    Signal sent;
-    Signal written;
+    VXBench::StdSignal sent;
+    VXBench::StdSignal written;
     std::mutex engineLock;
     std::map<std::int32_t, std::vector<std::uint8_t>> engine;
     std::mutex queueLock;
@@ -200,8 +176,8 @@ void BM_StandardLibraryRead(benchmark::State& state)
                 written.Set();
             });
         });
-        sent.WaitAndReset();
-        written.WaitAndReset();
+        sent.Wait();
+        written.Wait();
         for (;;)
         {
             std::function<void()> job;
