@@ -72,6 +72,27 @@ struct Painter : IWindowEvents
     int paints = 0;
 };
 
+// The window system's window, shown, that presents its picture on every paint.
+struct ShownWindow
+{
+    explicit ShownWindow(WindowSystem& system)
+    {
+        WindowOptions options;
+        options.rect = {0, 0, kSize, kSize};
+        system.CreateWindow(options, painter, window);
+        painter.window = window.get();
+        painter.surface = surface.get();
+        window->Show(ShowCommand::ShowNormal);
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    Painter painter;
+    std::unique_ptr<PixelSurface> surface = PixelSurface::Create(kSize, kSize);
+    // Last, so that the window goes before the painter and the picture it uses.
+    std::unique_ptr<VX::Platform::Window> window;
+};
+
 // One idle window: the 33 ms tick wakes the loop, the idle pass finds nothing to do.
 void BM_X11_IdleWindowCpu(benchmark::State& state)
 {
@@ -84,15 +105,7 @@ void BM_X11_IdleWindowCpu(benchmark::State& state)
         state.SkipWithError("no X server");
         return;
     }
-    Painter painter;
-    std::unique_ptr<VX::Platform::Window> window;
-    WindowOptions options;
-    options.rect = {0, 0, kSize, kSize};
-    system->CreateWindow(options, painter, window);
-    auto surface = PixelSurface::Create(kSize, kSize);
-    painter.window = window.get();
-    painter.surface = surface.get();
-    window->Show(ShowCommand::ShowNormal);
+    ShownWindow shown(*system);
     system->StartTimer(33, [] {});
     system->SetIdleHandler([](int) { return false; });
     for (auto _ : state)
@@ -106,7 +119,6 @@ void BM_X11_IdleWindowCpu(benchmark::State& state)
         state.SetIterationTime(wall);
         state.counters["cpu_percent_of_a_core"] = (ThreadCpuSeconds() - cpu) / wall * 100;
     }
-    window.reset();
 }
 BENCHMARK(BM_X11_IdleWindowCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -201,15 +213,8 @@ void BM_X11_KeyToPresent(benchmark::State& state)
         return;
     }
     {
-        Painter painter;
-        std::unique_ptr<VX::Platform::Window> window;
-        WindowOptions options;
-        options.rect = {0, 0, kSize, kSize};
-        system->CreateWindow(options, painter, window);
-        auto surface = PixelSurface::Create(kSize, kSize);
-        painter.window = window.get();
-        painter.surface = surface.get();
-        window->Show(ShowCommand::ShowNormal);
+        ShownWindow shown(*system);
+        Painter& painter = shown.painter;
         int target = 1;
         system->SetIdleHandler([&](int) {
             if (painter.paints >= target)
@@ -227,7 +232,6 @@ void BM_X11_KeyToPresent(benchmark::State& state)
             system->Run();
             system->GetPointerPosition(); // a round trip: the picture is on the server
         }
-        window.reset();
     }
     system.reset();
     XCloseDisplay(injector);
