@@ -3,6 +3,7 @@
 #include "framework/core/Locks.h"
 #include "framework/core/Thread.h"
 
+#include "Ratios.h"
 #include "StdSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -26,8 +27,11 @@ void BM_LockUnlock(benchmark::State& state)
 }
 BENCHMARK(BM_LockUnlock<VX::Mutex, VX::MutexLock>)->Name("BM_Mutex_LockUnlock");
 BENCHMARK(BM_LockUnlock<VX::SpinLock, VX::SpinLockGuard>)->Name("BM_SpinLock_LockUnlock");
+// Each lock against its standard kind: the re-entrant mutex against std::recursive_mutex, the
+// spin lock, which is not re-entrant, against std::mutex.
 BENCHMARK(BM_LockUnlock<std::recursive_mutex, std::lock_guard<std::recursive_mutex>>)
     ->Name("BM_Baseline_StdRecursiveMutex_LockUnlock");
+BENCHMARK(BM_LockUnlock<std::mutex, std::lock_guard<std::mutex>>)->Name("BM_Baseline_StdMutex_LockUnlock");
 
 void BM_LEvent_SetAndConsume(benchmark::State& state)
 {
@@ -99,4 +103,8 @@ void BM_Baseline_StdThread_RoundTrip(benchmark::State& state)
 BENCHMARK(BM_Baseline_StdThread_RoundTrip)->UseRealTime();
 
 } // namespace
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"mutex lock and unlock", "BM_Mutex_LockUnlock", "BM_Baseline_StdRecursiveMutex_LockUnlock"},
+    {"spin lock lock and unlock", "BM_SpinLock_LockUnlock", "BM_Baseline_StdMutex_LockUnlock"},
+    {"event set and consume", "BM_LEvent_SetAndConsume", "BM_Baseline_StdSignal_SetAndConsume"},
+    {"threader round trip", "BM_RetriggerableThreader_RoundTrip", "BM_Baseline_StdThread_RoundTrip"})
