@@ -2,6 +2,8 @@
 // taken from the heap each time.
 #include "framework/skin/EventParams.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -85,4 +87,7 @@ BENCHMARK(BM_Baseline_HeapParam_Burst)->Arg(33);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"create and release a pointer parameter", "BM_PointWithModifiersParam_CreateRelease",
+     "BM_Baseline_HeapParam_CreateRelease"},
+    {"burst of 33 button parameters", "BM_MouseButtonParam_Burst/33", "BM_Baseline_HeapParam_Burst/33"})

@@ -4,6 +4,8 @@
 #include "platform/RasterImage.h"
 #include "platform/testing/PngEncoder.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -85,4 +87,6 @@ void Decode_LibpngSimplified(benchmark::State& state)
 BENCHMARK(Decode_RasterImage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Decode_LibpngSimplified)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"decode the RGBA atlas", "Decode_RasterImage/0", "Decode_LibpngSimplified/0"},
+    {"decode the palette atlas", "Decode_RasterImage/1", "Decode_LibpngSimplified/1"})

@@ -3,6 +3,8 @@
 // banded, merged form).
 #include "framework/render/RectRegion.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -158,4 +160,8 @@ BENCHMARK(BM_Baseline_Vector_BuildAndNormalize)->Arg(100)->Arg(300);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"build and normalise 100 rectangles", "BM_RectRegion_BuildAndNormalize/100",
+     "BM_Baseline_Vector_BuildAndNormalize/100"},
+    {"build and normalise 300 rectangles", "BM_RectRegion_BuildAndNormalize/300",
+     "BM_Baseline_Vector_BuildAndNormalize/300"})

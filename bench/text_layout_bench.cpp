@@ -5,6 +5,8 @@
 #include "framework/render/FontText.h"
 #include "framework/render/Renderer.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -111,4 +113,5 @@ BENCHMARK(BM_Baseline_SplitWordsAndSumWidths);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"wrap a 2 KB paragraph", "BM_FontText_WrapParagraph", "BM_Baseline_SplitWordsAndSumWidths"})

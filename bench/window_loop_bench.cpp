@@ -3,6 +3,8 @@
 #include "platform/WindowSystem.h"
 #include "platform/testing/FakeDisplay.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -98,4 +100,6 @@ BENCHMARK(BM_Baseline_MutexDequeConditionVariable)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"post 1000 tasks from another thread", "BM_WindowSystem_PostFromThread",
+     "BM_Baseline_MutexDequeConditionVariable"})

@@ -4,6 +4,8 @@
 #include "platform/Canvas.h"
 #include "platform/WindowSystem.h"
 
+#include "Ratios.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -274,4 +276,6 @@ BENCHMARK(BM_Baseline_BareXlib_KeyToPresent)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The idle pair both last 10 s; they compare by their cpu_percent_of_a_core counters.
+VX_BENCHMARK_MAIN_WITH_RATIOS(
+    {"key press to picture on the server", "BM_X11_KeyToPresent", "BM_Baseline_BareXlib_KeyToPresent"})
