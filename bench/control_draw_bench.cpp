@@ -4,6 +4,7 @@
 // that makes the same clip, dirty-region and look calls. The renderer draws nothing and keeps
 // the base render-state stack, so the comparison is of the tree walks and the looks.
 #include "BenchSkinFactory.h"
+#include "PanelGridSkin.h"
 #include "Ratios.h"
 
 #include "framework/controlbase/LControl.h"
@@ -95,38 +96,16 @@ public:
 
 std::string SkinDocument()
 {
-    std::string text = "<R><Application Name='Product'>"
-                       "<Colorizers><Colorizer Name='C' ColorType='SolidFill' Color='0xFF102030'/>"
-                       "<Colorizer Name='F' ColorType='SolidFill' Color='0xFF405060'/></Colorizers>"
-                       "<Parts><Part Name='P' Width='4' Height='4' ResizeType='Stretch' ColorizerName='C'/>"
-                       "<Part Name='B' Width='4' Height='4' ResizeType='Stretch' ColorizerName='F'/></Parts>"
-                       "<Looks><Look Name='L'><ClientPart Name='P' OffsetLeft='2' OffsetTop='3' OffsetRight='-2' "
-                       "OffsetBottom='-3'/><NonClientPart Name='B' OffsetLeft='0' OffsetTop='0' OffsetRight='0' "
-                       "Height='3'/></Look></Looks>"
-                       "<LookLists><LookList Name='LL' NumLooks='1'><Look Name='L' Index='0'/></LookList></LookLists>"
-                       "<Skins><Skin Name='S'><SubControl Class='Bench.Control' Name='root' "
-                       "XSizeToControl='Active Window' XSizeRel='1' XSizeAbs='0' YSizeToControl='Active Window' "
-                       "YSizeRel='1' YSizeAbs='0'><Skin Name='s' LookList='LL'/>";
-    for (int panel = 0; panel < 20; ++panel)
-    {
-        const int column = panel % 5;
-        const int row = panel / 5;
-        text += "<SubControl Class='Bench.Control' Name='panel" + std::to_string(panel) + "' XPositionRel='" +
-                std::to_string(column * 0.2) + "' YPositionRel='" + std::to_string(row * 0.25) +
-                "' XSizeToControl='Client' XSizeRel='" + std::to_string((column + 1) * 0.2) +
-                "' XSizeAbs='-4' YSizeToControl='Client' YSizeRel='" + std::to_string((row + 1) * 0.25) +
-                "' YSizeAbs='-4'><Skin Name='s' LookList='LL'/>";
-        for (int leaf = 0; leaf < 24; ++leaf)
-        {
-            text += "<SubControl Class='Bench.Control' Name='leaf" + std::to_string(leaf) + "'";
-            if (leaf > 0)
-                text += " YPositionToControl='leaf" + std::to_string(leaf - 1) + "' YPositionRel='1' YPositionAbs='1'";
-            text += " XSizeToControl='Client' XSizeRel='1' XSizeAbs='-2' YSizeAbs='5'><Skin Name='s' "
-                    "LookList='LL'/></SubControl>";
-        }
-        text += "</SubControl>";
-    }
-    return text + "</SubControl></Skin></Skins></Application></R>";
+    return VXBench::PanelGridSkin(
+        "<Colorizers><Colorizer Name='C' ColorType='SolidFill' Color='0xFF102030'/>"
+        "<Colorizer Name='F' ColorType='SolidFill' Color='0xFF405060'/></Colorizers>"
+        "<Parts><Part Name='P' Width='4' Height='4' ResizeType='Stretch' ColorizerName='C'/>"
+        "<Part Name='B' Width='4' Height='4' ResizeType='Stretch' ColorizerName='F'/></Parts>"
+        "<Looks><Look Name='L'><ClientPart Name='P' OffsetLeft='2' OffsetTop='3' OffsetRight='-2' "
+        "OffsetBottom='-3'/><NonClientPart Name='B' OffsetLeft='0' OffsetTop='0' OffsetRight='0' "
+        "Height='3'/></Look></Looks>"
+        "<LookLists><LookList Name='LL' NumLooks='1'><Look Name='L' Index='0'/></LookList></LookLists>",
+        true, [](int) { return " XSizeToControl='Client' XSizeRel='1' XSizeAbs='-2'"; });
 }
 
 // The tree, built, placed in its window and ready to paint.

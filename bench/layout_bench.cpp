@@ -3,6 +3,7 @@
 // plain nodes with the same layout records and looks placed by a direct recursive walk that
 // resolves the same references, rounds the same way and sizes the same looks.
 #include "BenchSkinFactory.h"
+#include "PanelGridSkin.h"
 #include "Ratios.h"
 
 #include "framework/controlbase/LControl.h"
@@ -24,46 +25,20 @@ using VXBench::W;
 namespace
 {
 
-std::string Number(double value)
-{
-    return std::to_string(value);
-}
-
+// Every fourth leaf is half as wide as its panel and centred in it.
 std::string SkinDocument()
 {
-    std::string text = "<R><Application Name='Product'>"
-                       "<Colorizers><Colorizer Name='C' ColorType='SolidFill' Color='0xFF102030'/></Colorizers>"
-                       "<Parts><Part Name='P' Width='4' Height='4' ResizeType='Stretch' ColorizerName='C'/></Parts>"
-                       "<Looks><Look Name='L'><ClientPart Name='P' OffsetLeft='2' OffsetTop='3' OffsetRight='-2' "
-                       "OffsetBottom='-3'/></Look></Looks>"
-                       "<LookLists><LookList Name='LL' NumLooks='1'><Look Name='L' Index='0'/></LookList></LookLists>"
-                       "<Skins><Skin Name='S'><SubControl Class='Bench.Control' Name='root' "
-                       "XSizeToControl='Active Window' XSizeRel='1' XSizeAbs='0' YSizeToControl='Active Window' "
-                       "YSizeRel='1' YSizeAbs='0'>";
-    for (int panel = 0; panel < 20; ++panel)
-    {
-        const int column = panel % 5;
-        const int row = panel / 5;
-        text += "<SubControl Class='Bench.Control' Name='panel" + std::to_string(panel) + "' XPositionRel='" +
-                Number(column * 0.2) + "' YPositionRel='" + Number(row * 0.25) +
-                "' XSizeToControl='Client' XSizeRel='" + Number((column + 1) * 0.2) +
-                "' XSizeAbs='-4' YSizeToControl='Client' YSizeRel='" + Number((row + 1) * 0.25) +
-                "' YSizeAbs='-4'><Skin Name='s' LookList='LL'/>";
-        for (int leaf = 0; leaf < 24; ++leaf)
-        {
-            text += "<SubControl Class='Bench.Control' Name='leaf" + std::to_string(leaf) + "'";
-            if (leaf > 0)
-                text += " YPositionToControl='leaf" + std::to_string(leaf - 1) + "' YPositionRel='1' YPositionAbs='1'";
-            if (leaf % 4 == 3)
-                text += " XPositionRel='0.5' XPlacementAnchor='0.5' XSizeToControl='Client' XSizeRel='0.5' "
-                        "XSizeAbs='0'";
-            else
-                text += " XSizeToControl='Client' XSizeRel='1' XSizeAbs='-2'";
-            text += " YSizeAbs='5'><Skin Name='s' LookList='LL'/></SubControl>";
-        }
-        text += "</SubControl>";
-    }
-    return text + "</SubControl></Skin></Skins></Application></R>";
+    return VXBench::PanelGridSkin(
+        "<Colorizers><Colorizer Name='C' ColorType='SolidFill' Color='0xFF102030'/></Colorizers>"
+        "<Parts><Part Name='P' Width='4' Height='4' ResizeType='Stretch' ColorizerName='C'/></Parts>"
+        "<Looks><Look Name='L'><ClientPart Name='P' OffsetLeft='2' OffsetTop='3' OffsetRight='-2' "
+        "OffsetBottom='-3'/></Look></Looks>"
+        "<LookLists><LookList Name='LL' NumLooks='1'><Look Name='L' Index='0'/></LookList></LookLists>",
+        false, [](int leaf) {
+            return leaf % 4 == 3 ? " XPositionRel='0.5' XPlacementAnchor='0.5' XSizeToControl='Client' XSizeRel='0.5' "
+                                   "XSizeAbs='0'"
+                                 : " XSizeToControl='Client' XSizeRel='1' XSizeAbs='-2'";
+        });
 }
 
 struct Factory : VXBench::SkinFactory
