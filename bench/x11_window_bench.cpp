@@ -238,7 +238,7 @@ void BM_X11_KeyToPresent(benchmark::State& state)
     system.reset();
     XCloseDisplay(injector);
 }
-BENCHMARK(BM_X11_KeyToPresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_X11_KeyToPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Baseline_BareXlib_KeyToPresent(benchmark::State& state)
 {
@@ -272,7 +272,7 @@ void BM_Baseline_BareXlib_KeyToPresent(benchmark::State& state)
     XCloseDisplay(injector);
     XCloseDisplay(display);
 }
-BENCHMARK(BM_Baseline_BareXlib_KeyToPresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_BareXlib_KeyToPresent)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
