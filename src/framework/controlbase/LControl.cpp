@@ -5,6 +5,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ChildSnapshot.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/skin/ControlFactory.h"
@@ -337,13 +338,9 @@ void LControl::CollectChildren(RCPtrArray<LControl>& out) const
         out.Add(mChildren.GetAtConst(i));
 }
 
-std::vector<RCPtr<LControl>> LControl::SnapshotChildren() const
+detail::ChildSnapshot LControl::SnapshotChildren() const
 {
-    std::vector<RCPtr<LControl>> children;
-    children.reserve(mChildren.GetCount());
-    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
-        children.push_back(mChildren.GetAtConst(i));
-    return children;
+    return detail::ChildSnapshot(mChildren, ChildControlList::StoredOrder);
 }
 
 const RCPtr<LRootWindow>& LControl::GetRootWindowRef() const
@@ -583,7 +580,9 @@ VXRESULT LControl::ReapplyDescriptor(const ConstRCPtr<LControlDescriptor>& descr
         if (IsChild(child.Get()) && !named(child->mName))
             child->Destroy();
 
-    std::vector<RCPtr<LControl>> setAside = SnapshotChildren();
+    std::vector<RCPtr<LControl>> setAside;
+    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
+        setAside.push_back(mChildren.GetAtConst(i));
     mChildren.RemoveAll();
     mPosition = PointT<double>();
     mSize = PointT<double>();
@@ -633,7 +632,7 @@ void LControl::OnChildRemoved(const ConstRCPtr<LControl>&, std::uint32_t)
 
 void LControl::OnWindowClosing()
 {
-    const std::vector<RCPtr<LControl>> children = SnapshotChildren();
+    const detail::ChildSnapshot children = SnapshotChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (IsChild(it->Get()))
             (*it)->OnWindowClosing();

@@ -52,6 +52,11 @@ class LVisualPart;
 struct MenuItemState;
 class IMenuLevel;
 
+namespace detail
+{
+class ChildSnapshot;
+}
+
 class LControl : public virtual LNotificationClient,
                  public virtual LNotificationDistributor,
                  public virtual LTaggableObject,
@@ -497,8 +502,9 @@ protected:
     VXRESULT OnMenuCommand(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
     VXRESULT DrawChildren(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, std::int32_t lookIndex,
                           RCPtrArray<LControl>& unclipped);
-    // The children at this moment, held, for loops that call out of the control.
-    std::vector<RCPtr<LControl>> SnapshotChildren() const;
+    // The children at this moment in stored order, held, for loops that call out of the
+    // control (detail/ChildSnapshot.h).
+    detail::ChildSnapshot SnapshotChildren() const;
     // True while child is still a child of this control.
     bool IsChild(const LControl* child) const { return child && child->mParent.Get() == this; }
     // Sends name with payload through the control's own distributor.

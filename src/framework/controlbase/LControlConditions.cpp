@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ChildSnapshot.h"
 
 namespace VX
 {
@@ -128,7 +129,7 @@ void LControl::UpdateConditions()
 
     if (changed & (ConditionEnabled | ConditionVisible))
     {
-        const std::vector<RCPtr<LControl>> children = SnapshotChildren();
+        const detail::ChildSnapshot children = SnapshotChildren();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (IsChild(it->Get()))
                 (*it)->UpdateConditions();

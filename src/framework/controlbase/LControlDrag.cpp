@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ChildSnapshot.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 

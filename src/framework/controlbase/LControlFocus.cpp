@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ChildSnapshot.h"
 #include "framework/controlbase/detail/ControlState.h"
 #include "platform/VirtualKeys.h"
 
@@ -80,7 +81,7 @@ bool LControl::PropagateFocusUp(const ConstRCPtr<LControl>& child)
     if (mContainsFocus)
     {
         // Focus was already below this control, in another branch: that branch lets go.
-        const std::vector<RCPtr<LControl>> children = SnapshotChildren();
+        const detail::ChildSnapshot children = SnapshotChildren();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
         {
             LControl* other = it->Get();

@@ -8,6 +8,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ChildSnapshot.h"
 #include "framework/controlbase/detail/ControlState.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/skin/HotKeys.h"

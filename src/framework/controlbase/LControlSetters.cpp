@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ChildSnapshot.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Font.h"
@@ -373,7 +374,7 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     {
         // Later siblings may be placed against this one; the first that moves carries the
         // change on to those after it.
-        const std::vector<RCPtr<LControl>> siblings = parent->SnapshotChildren();
+        const detail::ChildSnapshot siblings = parent->SnapshotChildren();
         auto it = std::find(siblings.begin(), siblings.end(), self);
         if (it != siblings.end())
             for (++it; it != siblings.end(); ++it)
@@ -420,7 +421,7 @@ void LControl::OnRootWindowAttached()
             if (VX_FAILED(mNotificationHandler->AddNotificationHandler(
                     &LControl::OnIdleNotification, 0, ConstRCPtr<LNotificationDistributor>(root.Get()), L"NID_IDLE")))
                 mIdleRequests = 0;
-    const std::vector<RCPtr<LControl>> children = SnapshotChildren();
+    const detail::ChildSnapshot children = SnapshotChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (IsChild(it->Get()))
             (*it)->OnRootWindowAttached();

@@ -1,13 +1,14 @@
 #pragma once
 // The children of a control in one order, held for a walk that calls out to them, so that a
-// child that adds, removes or restacks its siblings meanwhile changes nothing in the walk. Paint
-// and hit testing take one per parent on every pass, so the usual number of children stays off
-// the heap.
+// child that adds, removes or restacks its siblings meanwhile changes nothing in the walk. Paint,
+// hit testing, layout and the focus and condition walks take one per parent on every pass, so
+// the usual number of children stays off the heap.
 
 #include "framework/controlbase/LControl.h"
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace VX::detail
@@ -35,6 +36,10 @@ public:
 
     std::uint32_t GetCount() const { return m_count; }
     const RCPtr<LControl>& operator[](std::uint32_t index) const { return m_items[index]; }
+    const RCPtr<LControl>* begin() const { return m_items; }
+    const RCPtr<LControl>* end() const { return m_items + m_count; }
+    std::reverse_iterator<const RCPtr<LControl>*> rbegin() const { return std::reverse_iterator(end()); }
+    std::reverse_iterator<const RCPtr<LControl>*> rend() const { return std::reverse_iterator(begin()); }
 
 private:
     std::uint32_t m_count;
