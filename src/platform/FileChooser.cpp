@@ -40,60 +40,43 @@ FileChooserRequest WithAbsoluteFolder(const FileChooserRequest& request)
 class ChainRun final : public IFileChooserRun
 {
 public:
-    ChainRun(FileChooserRequest request, std::vector<FileChooserKind> order)
-        : m_request(std::move(request)), m_order(std::move(order))
-    {
-        Next();
-    }
+    explicit ChainRun(FileChooserRequest request) : m_request(std::move(request)) { Next(); }
 
-    std::vector<int> GetDescriptors() const override { return m_current ? m_current->GetDescriptors() : std::vector<int>(); }
-    int GetTimeoutMs() const override { return m_current ? m_current->GetTimeoutMs() : -1; }
-    bool IsDone() const override { return !m_current || m_current->IsDone(); }
-    const FileChooserResult& GetResult() const override { return m_current ? m_current->GetResult() : m_none; }
+    std::vector<int> GetDescriptors() const override { return m_current->GetDescriptors(); }
+    int GetTimeoutMs() const override { return m_current->GetTimeoutMs(); }
+    bool IsDone() const override { return m_current->IsDone(); }
+    const FileChooserResult& GetResult() const override { return m_current->GetResult(); }
 
     void Process() override
     {
-        if (!m_current)
-            return;
         m_current->Process();
         if (m_current->IsDone() && m_current->GetResult().status == FileChooserStatus::Unavailable)
             Next();
     }
 
-    void Cancel() override
-    {
-        if (m_current)
-            m_current->Cancel();
-    }
+    void Cancel() override { m_current->Cancel(); }
 
 private:
     void Next()
     {
-        while (m_next < m_order.size())
+        while (m_next < kOrder.size())
         {
             if (m_current)
                 m_reasons += (m_reasons.empty() ? "" : "; ") + m_current->GetResult().detail;
-            m_current = StartFileChooser(m_order[m_next++], m_request);
+            m_current = StartFileChooser(kOrder[m_next++], m_request);
             if (!m_current->IsDone() || m_current->GetResult().status != FileChooserStatus::Unavailable)
                 return;
         }
-        if (m_current)
-        {
-            m_reasons += (m_reasons.empty() ? "" : "; ") + m_current->GetResult().detail;
-            FileChooserResult none;
-            none.detail = m_reasons;
-            m_current = Detail::FinishedRun(std::move(none));
-        }
-        else
-            m_none.detail = "no file chooser is configured";
+        m_reasons += (m_reasons.empty() ? "" : "; ") + m_current->GetResult().detail;
+        FileChooserResult none;
+        none.detail = m_reasons;
+        m_current = Detail::FinishedRun(std::move(none));
     }
 
     FileChooserRequest m_request;
-    std::vector<FileChooserKind> m_order;
     std::size_t m_next = 0;
     std::unique_ptr<IFileChooserRun> m_current;
     std::string m_reasons;
-    FileChooserResult m_none;
 };
 
 } // namespace
@@ -112,7 +95,7 @@ std::unique_ptr<IFileChooserRun> StartFileChooser(FileChooserKind kind, const Fi
 
 std::unique_ptr<IFileChooserRun> StartFileChooser(const FileChooserRequest& request)
 {
-    return std::make_unique<ChainRun>(request, kOrder);
+    return std::make_unique<ChainRun>(request);
 }
 
 FileChooserResult WaitForFileChooser(IFileChooserRun& run, WindowSystem* system)
