@@ -68,6 +68,18 @@ Bool MatchEvent(Display*, XEvent* event, XPointer argument)
     return (*predicate->match)(*event) ? True : False;
 }
 
+// Blocks until the connection has something to read or the deadline passes; false once it has.
+bool WaitReadable(Display* display, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0)
+        return false;
+    pollfd ready{ConnectionNumber(display), POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(left));
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<X11SelectionConnection> X11SelectionConnection::Open(WindowSystem& system)
@@ -131,12 +143,8 @@ bool X11SelectionConnection::WaitFor(const std::function<bool(const XEvent&)>& m
     {
         if (XCheckIfEvent(m_display, &event, MatchEvent, reinterpret_cast<XPointer>(&predicate)))
             return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
+        if (!WaitReadable(m_display, deadline))
             return false;
-        pollfd ready{ConnectionNumber(m_display), POLLIN, 0};
-        poll(&ready, 1, static_cast<int>(left));
     }
 }
 
@@ -154,12 +162,8 @@ bool X11SelectionConnection::HandleUntil(const std::function<bool(const XEvent&)
             if (m_handler)
                 m_handler(event);
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
+        if (!WaitReadable(m_display, deadline))
             return false;
-        pollfd ready{ConnectionNumber(m_display), POLLIN, 0};
-        poll(&ready, 1, static_cast<int>(left));
     }
 }
 
