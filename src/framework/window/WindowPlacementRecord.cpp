@@ -1,5 +1,7 @@
 #include "framework/window/WindowPlacementRecord.h"
 
+#include "framework/core/detail/VariantBytes.h"
+
 #include <array>
 
 namespace VX::WindowPlacementRecord
@@ -10,17 +12,12 @@ namespace
 
 void Put(std::string& out, std::size_t offset, std::int32_t value)
 {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFFu);
+    detail::StoreLE32(reinterpret_cast<std::uint8_t*>(out.data() + offset), static_cast<std::uint32_t>(value));
 }
 
 std::int32_t Get(std::string_view in, std::size_t offset)
 {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[offset + i])) << (8 * i);
-    return static_cast<std::int32_t>(bits);
+    return static_cast<std::int32_t>(detail::LoadLE32(reinterpret_cast<const std::uint8_t*>(in.data() + offset)));
 }
 
 std::string SectionPath(std::string_view section)
