@@ -2,13 +2,12 @@
 
 #include "framework/core/DebugStream.h"
 #include "framework/window/DialogHost.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
 #include <algorithm>
 #include <cstdint>
-
-#include <sys/stat.h>
 
 namespace VX
 {
@@ -87,8 +86,7 @@ NameLength MeasureName(const std::string& name)
 
 bool Exists(const std::string& path)
 {
-    struct stat status{};
-    return ::stat(path.c_str(), &status) == 0;
+    return Platform::GetPathKind(path) != Platform::PathKind::Missing;
 }
 } // namespace
 
