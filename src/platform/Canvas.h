@@ -18,6 +18,14 @@ namespace VX::Platform
 
 class TextFont;
 
+// A straight 0xAARRGGBB pixel premultiplied by its alpha, each channel rounded to nearest.
+constexpr std::uint32_t PremultiplyPixel(std::uint32_t argb)
+{
+    const std::uint32_t a = argb >> 24;
+    auto channel = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (channel((argb >> 16) & 0xFF) << 16) | (channel((argb >> 8) & 0xFF) << 8) | channel(argb & 0xFF);
+}
+
 struct PixelRect
 {
     int x = 0;

@@ -21,13 +21,6 @@ constexpr std::uint32_t kBarFrame = 0xFFBCBCBC;
 constexpr std::uint32_t kBarBack = 0xFFE6E6E6;
 constexpr std::uint32_t kBarFill = 0xFF06B025;
 
-std::uint32_t Premultiply(std::uint32_t argb)
-{
-    const std::uint32_t a = argb >> 24;
-    auto channel = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    return (a << 24) | (channel((argb >> 16) & 0xFF) << 16) | (channel((argb >> 8) & 0xFF) << 8) | channel(argb & 0xFF);
-}
-
 // What the splash thread shows: the picture, and the bar once it was asked for.
 struct SplashState
 {
@@ -237,8 +230,9 @@ void SplashScreen::ThreadMain(std::vector<std::uint32_t> image, std::int32_t wid
     state.height = height;
     const bool alpha = display->HasAlpha();
     state.picture.resize(image.size());
+    const std::uint32_t opaque = alpha ? 0 : 0xFF000000u;
     for (std::size_t i = 0; i < image.size(); ++i)
-        state.picture[i] = alpha ? Premultiply(image[i]) : (Premultiply(image[i]) | 0xFF000000u);
+        state.picture[i] = Platform::PremultiplyPixel(image[i]) | opaque;
 
     const Platform::Rect work = display->GetWorkArea();
     const Platform::Rect rect{static_cast<std::int32_t>((std::int64_t(work.x) + work.Right() - width) / 2),

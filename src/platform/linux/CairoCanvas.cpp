@@ -128,18 +128,7 @@ std::unique_ptr<PixelSurface> PixelSurface::FromStraight(const std::uint32_t* pi
         {
             const std::uint32_t p = in[x];
             const std::uint32_t a = p >> 24;
-            if (a == 255)
-                out[x] = p;
-            else if (a == 0)
-                out[x] = 0;
-            else
-            {
-                auto mul = [a](std::uint32_t c) {
-                    const std::uint32_t t = c * a + 128;
-                    return (t + (t >> 8)) >> 8;
-                };
-                out[x] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
-            }
+            out[x] = a == 255 ? p : a == 0 ? 0 : PremultiplyPixel(p);
         }
     }
     cairo_surface_mark_dirty(impl.surface);

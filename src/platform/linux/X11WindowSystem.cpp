@@ -1,4 +1,5 @@
 // The window system on an X server through Xlib: one connection, used only on the UI thread.
+#include "platform/Canvas.h"
 #include "platform/DebugOutput.h"
 #include "platform/RasterImage.h"
 #include "platform/Resources.h"
@@ -1431,10 +1432,7 @@ CursorId X11Backend::CreateCursor(const IconImage& image, Point hotSpot)
     for (std::size_t i = 0; i < std::size_t(image.width) * std::size_t(image.height); ++i)
     {
         // Xcursor takes premultiplied pixels.
-        const std::uint32_t p = image.pixels[i];
-        const std::uint32_t a = p >> 24;
-        auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        cursorImage->pixels[i] = (a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) | scale(p & 0xFF);
+        cursorImage->pixels[i] = PremultiplyPixel(image.pixels[i]);
     }
     const ::Cursor cursor = XcursorImageLoadCursor(m_display, cursorImage);
     XcursorImageDestroy(cursorImage);
