@@ -270,6 +270,27 @@ TEST_F(OSWindowFixture, while_captured_the_pointer_and_buttons_are_what_the_even
     EXPECT_EQ(window->GetMouseButtons(), 0);
 }
 
+// A move says which buttons were held when it happened; the display's state read later may
+// already differ, and it is the move that counts.
+TEST_F(OSWindowFixture, a_move_outside_keeps_or_ends_the_capture_by_the_buttons_it_carries)
+{
+    using Platform::MouseButton::Left;
+    for (const std::uint32_t carried : {Left, 0u})
+    {
+        OSWindow* window = MakeShown();
+        PointerAt(window, {30, 30}, Left);
+        display.Button(Id(window), Platform::ButtonAction::Press, Left, {30, 30});
+        system->RunPending();
+        ASSERT_TRUE(window->IsCaptured());
+        PointerAt(window, {250, 30}, Left - carried);
+        display.Move(Id(window), {250, 30}, carried);
+        system->RunPending();
+        EXPECT_EQ(window->IsCaptured(), carried != 0) << carried;
+        window->DestroyWindow();
+        system->RunPending();
+    }
+}
+
 // ---- wheel and double clicks
 
 TEST_F(OSWindowFixture, wheel_units_gather_until_a_whole_step_and_one_event_goes_out_per_message)
