@@ -141,6 +141,17 @@ TEST(StringWidths, empty_text_converts_to_the_shared_empty_string)
     EXPECT_EQ(String("\x80").GetTextBuffer().Get(), String::GetEmpty().GetTextBuffer().Get());
 }
 
+TEST(StringWidths, to_utf8_gives_the_bytes_of_the_whole_text)
+{
+    EXPECT_EQ(ToUtf8(String(L"")), "");
+    EXPECT_EQ(ToUtf8(String(L"abc")), "abc");
+    EXPECT_EQ(ToUtf8(String(L"\u00E9\u20AC")), "\xC3\xA9\xE2\x82\xAC");
+    // A character outside the first plane is a surrogate pair in the wide text.
+    String pair;
+    (void)pair.AssignFromUtf8("\xF0\x9F\x8E\xB9", -1);
+    EXPECT_EQ(ToUtf8(pair), "\xF0\x9F\x8E\xB9");
+}
+
 TEST(StringWidths, assign_from_utf8_reports_what_stopped_it)
 {
     String s;

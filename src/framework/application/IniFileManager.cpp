@@ -14,11 +14,6 @@ namespace VX
 namespace
 {
 
-std::string Utf8(const String& text)
-{
-    const StringA narrow = text.ToNarrow();
-    return std::string(narrow.GetText(), narrow.GetLength());
-}
 
 // Bytes that are not UTF-8 read as U+FFFD instead of ending the text.
 String Wide(const std::string& utf8)
@@ -78,7 +73,7 @@ struct CIniFileManagerProxy::MemberData
 
     static XNode* Resolve(IniFileInfo& file, const String& key, bool create)
     {
-        return file.root->GetNodeByPath(file.keyPrefix + Utf8(key), create ? XNode::PathCreate : 0);
+        return file.root->GetNodeByPath(file.keyPrefix + ToUtf8(key), create ? XNode::PathCreate : 0);
     }
 
     // The open document of handle (null if none) and the node of key in it.
@@ -185,7 +180,7 @@ VXRESULT CIniFileManagerProxy::Open(const String& path, const String& keyPrefix,
                                     IniFileHandle& handle)
 {
     handle = 0;
-    const std::string utf8Path = Utf8(path);
+    const std::string utf8Path = ToUtf8(path);
     for (auto it = m_data->files.rbegin(); it != m_data->files.rend(); ++it)
         if ((*it)->path == utf8Path)
         {
@@ -197,7 +192,7 @@ VXRESULT CIniFileManagerProxy::Open(const String& path, const String& keyPrefix,
 
     auto file = std::make_unique<MemberData::IniFileInfo>();
     file->path = utf8Path;
-    file->keyPrefix = Utf8(keyPrefix);
+    file->keyPrefix = ToUtf8(keyPrefix);
     for (char& c : file->keyPrefix)
         if (c == '.')
             c = '_';
@@ -209,7 +204,7 @@ VXRESULT CIniFileManagerProxy::Open(const String& path, const String& keyPrefix,
         file->root = std::make_unique<XNode>(nullptr, XNode::TypeDictionary);
         auto* application = new XNode(file->root.get(), XNode::TypeString);
         application->SetKey("Application");
-        application->SetString(Utf8(applicationName));
+        application->SetString(ToUtf8(applicationName));
         file->root->SetChanged(false);
     }
     file->handle = static_cast<IniFileHandle>(++m_data->lastHandle);
@@ -284,7 +279,7 @@ VXRESULT CIniFileManagerProxy::GetString(IniFileHandle handle, const String& key
 
 VXRESULT CIniFileManagerProxy::SetString(IniFileHandle handle, const String& key, const String& text)
 {
-    return m_data->Store(handle, key, [&text](XNode& node) { node.SetString(Utf8(text)); });
+    return m_data->Store(handle, key, [&text](XNode& node) { node.SetString(ToUtf8(text)); });
 }
 
 VXRESULT CIniFileManagerProxy::GetChildCount(IniFileHandle handle, const String& key, std::int32_t& count)
@@ -349,7 +344,7 @@ VXRESULT CIniFileManagerProxy::SetArrayString(IniFileHandle handle, const String
     XNode* entry = node->GetChild(index);
     if (!entry)
         return ResultFailed;
-    entry->SetString(Utf8(text));
+    entry->SetString(ToUtf8(text));
     return 0;
 }
 

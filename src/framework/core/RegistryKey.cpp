@@ -1,4 +1,5 @@
 #include "framework/core/RegistryKey.h"
+#include "framework/core/StringConversion.h"
 
 #include "framework/core/detail/DebugLog.h"
 
@@ -17,10 +18,6 @@ bool ValidRoot(std::int32_t rootIndex)
     return rootIndex >= 0 && rootIndex < Platform::RegistryRootCount;
 }
 
-std::string ToUtf8(const String& text)
-{
-    return text.ToNarrow().GetText();
-}
 
 // Callers see only E_FAIL; a store that cannot be read or written is worth a line saying why.
 bool Succeeded(const Platform::RegistryResult& result)

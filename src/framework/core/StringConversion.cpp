@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
 #include <vector>
 
@@ -197,6 +198,17 @@ VXRESULT AssignFromUtf8(ConstRCPtr<LIBuffer>& wideBuffer, const char* text, std:
     const ConversionResult result = ConvertUTF8toUTF16(source, text + n, target, target + n, LenientConversion);
     AdoptConverted<wchar_t>(wideBuffer, converted, n + 1);
     return result == ConversionOK ? S_OK : E_FAIL;
+}
+
+std::string ToUtf8(const String& text)
+{
+    const wchar_t* begin = text.GetText();
+    std::string out(static_cast<std::size_t>(text.GetLength()) * 3 + 1, '\0');
+    char* target = out.data();
+    ConvertUTF16toUTF8(begin, begin + text.GetLength(), target, out.data() + out.size(), LenientConversion);
+    out.resize(static_cast<std::size_t>(target - out.data()));
+    out.resize(std::strlen(out.c_str())); // the text ends at a terminator
+    return out;
 }
 
 VXRESULT AssignFromWide(ConstRCPtr<LIBuffer>& narrowBuffer, const wchar_t* text, std::int32_t length)

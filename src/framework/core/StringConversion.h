@@ -40,6 +40,9 @@ bool IsLegalUTF8(const unsigned char* bytes, std::int32_t length);
 VXRESULT AssignFromUtf8(ConstRCPtr<LIBuffer>& wideBuffer, const char* text, std::int32_t length);
 VXRESULT AssignFromWide(ConstRCPtr<LIBuffer>& narrowBuffer, const wchar_t* text, std::int32_t length);
 
+// The text as UTF-8 for the system's own interfaces, converted straight into the result.
+std::string ToUtf8(const String& text);
+
 // Hexadecimal and Base64 text of bytes, and back into a counted byte buffer.
 StringA EncodeBytes(std::int32_t encoding, const void* bytes, std::uint32_t length);
 VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t length, RCPtr<LIBuffer>& buffer,

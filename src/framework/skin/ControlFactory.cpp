@@ -1,4 +1,5 @@
 #include "framework/skin/ControlFactory.h"
+#include "framework/core/StringConversion.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 
@@ -16,11 +17,6 @@ RCPtr<LControlFactory>& Instance()
     return instance;
 }
 
-std::string Utf8(const String& text)
-{
-    const StringA narrow = text.ToNarrow();
-    return std::string(narrow.GetText(), narrow.GetLength());
-}
 
 } // namespace
 
@@ -67,8 +63,8 @@ ControlCreateFunction LControlFactory::ResolveCreateFunction(LControlDescriptor&
         // A skin naming a class nobody registered loses that control, not the program.
         if (!HasControlCreateFunction(descriptor.GetClass()))
         {
-            WriteDebugLine("No create function for the skin class \"" + Utf8(descriptor.GetClass()) +
-                           "\" of the control \"" + Utf8(descriptor.GetName()) + "\": skipped");
+            WriteDebugLine("No create function for the skin class \"" + ToUtf8(descriptor.GetClass()) +
+                           "\" of the control \"" + ToUtf8(descriptor.GetName()) + "\": skipped");
             return nullptr;
         }
         ControlCreateFunction function = nullptr;

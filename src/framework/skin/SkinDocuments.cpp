@@ -1,4 +1,5 @@
 #include "framework/skin/SkinDocuments.h"
+#include "framework/core/StringConversion.h"
 
 #include "framework/core/DebugStream.h"
 #include "framework/core/File.h"
@@ -15,10 +16,6 @@ namespace VX
 namespace
 {
 
-std::string Utf8(const String& text)
-{
-    return text.ToNarrow().GetText();
-}
 
 } // namespace
 
@@ -35,7 +32,7 @@ VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String
     if (resourceNames && path.GetLength() >= 2 && path.GetText()[0] == L':' && path.GetText()[1] == L':')
     {
         const auto found =
-            Platform::FindResource(Platform::kDocumentResourceType, Utf8(path.MidToEnd(2)));
+            Platform::FindResource(Platform::kDocumentResourceType, ToUtf8(path.MidToEnd(2)));
         if (!found.found || found.size == 0)
             return fail(L"no such document resource");
         if (found.size > maxBytes)
@@ -140,7 +137,7 @@ VXRESULT LSkinDocuments::ParseStringPass(const XMLDocumentBytes& document, std::
 
 void LSkinDocuments::ReportParseFailure(const String& document)
 {
-    WriteDebugLine("String document " + Utf8(document) + " is not valid: " + Utf8(m_lastParseError.text) +
+    WriteDebugLine("String document " + ToUtf8(document) + " is not valid: " + ToUtf8(m_lastParseError.text) +
                    " at line " + std::to_string(m_lastParseError.line));
 }
 

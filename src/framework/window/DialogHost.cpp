@@ -1,4 +1,5 @@
 #include "framework/window/DialogHost.h"
+#include "framework/core/StringConversion.h"
 
 #include "framework/core/DebugStream.h"
 #include "platform/WindowSystem.h"
@@ -12,11 +13,6 @@ namespace
 {
 std::atomic<IDialogHost*> g_host{nullptr};
 
-std::string Utf8(const String& text)
-{
-    const StringA narrow = text.ToNarrow();
-    return std::string(narrow.GetText(), narrow.GetLength());
-}
 } // namespace
 
 Platform::WindowSystem* LDefaultDialogHost::GetWindowSystem()
@@ -36,10 +32,10 @@ std::int32_t LDefaultDialogHost::ShowMessageBox(const String& text, const String
     Platform::WindowSystem* system = GetWindowSystem();
     if (!system)
     {
-        WriteDebugLine("Message box without a window system: " + Utf8(caption) + ": " + Utf8(text));
+        WriteDebugLine("Message box without a window system: " + ToUtf8(caption) + ": " + ToUtf8(text));
         return 0;
     }
-    return system->ShowMessageBox(GetOwnerWindow(), Utf8(text), Utf8(caption), flags);
+    return system->ShowMessageBox(GetOwnerWindow(), ToUtf8(text), ToUtf8(caption), flags);
 }
 
 namespace DialogHost

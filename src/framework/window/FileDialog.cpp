@@ -1,4 +1,5 @@
 #include "framework/window/FileDialog.h"
+#include "framework/core/StringConversion.h"
 
 #include "framework/core/DebugStream.h"
 #include "framework/window/DialogHost.h"
@@ -20,11 +21,6 @@ const String& UntitledName()
     return untitled;
 }
 
-std::string Utf8(const String& text)
-{
-    const StringA narrow = text.ToNarrow();
-    return std::string(narrow.GetText(), narrow.GetLength());
-}
 
 bool FromUtf8(const std::string& text, String& out)
 {
@@ -56,7 +52,7 @@ std::string FilterExtension(const Platform::FileFilter& filter)
     if (!FromUtf8(filter.patterns.front(), pattern))
         return {};
     const String extension = LFileDialog::NormalizeExtension(pattern);
-    return Utf8(extension);
+    return ToUtf8(extension);
 }
 
 struct NameLength
@@ -102,7 +98,7 @@ std::vector<Platform::FileFilter> LFileDialog::ParseFilter(const String& filter)
     std::vector<Platform::FileFilter> filters;
     if (filter.IsEmpty())
         return filters;
-    const std::string text = Utf8(filter);
+    const std::string text = ToUtf8(filter);
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;)
@@ -208,9 +204,9 @@ VXRESULT LFileDialog::ShowOpen(const String& filter, const String& defaultExtens
     Platform::FileChooserRequest request;
     request.mode = Platform::FileChooserMode::Open;
     request.multiple = multiSelect;
-    request.title = Utf8(title);
+    request.title = ToUtf8(title);
     request.filters = ParseFilter(filter);
-    request.folder = Utf8(m_directory);
+    request.folder = ToUtf8(m_directory);
 
     Platform::FileChooserResult result;
     if (VX_FAILED(Run(request, result)))
@@ -218,7 +214,7 @@ VXRESULT LFileDialog::ShowOpen(const String& filter, const String& defaultExtens
 
     // A name typed without its extension means the file with the default one, when only that
     // exists; none of the choosers offers this itself.
-    const std::string defaultExt = Utf8(NormalizeExtension(defaultExtension));
+    const std::string defaultExt = ToUtf8(NormalizeExtension(defaultExtension));
     if (!defaultExt.empty())
         for (std::string& path : result.paths)
             if (!HasExtension(NamePart(path)) && !Exists(path) && Exists(path + "." + defaultExt))
@@ -255,11 +251,11 @@ VXRESULT LFileDialog::ShowSave(const String& filter, const String& defaultExtens
 
     Platform::FileChooserRequest request;
     request.mode = Platform::FileChooserMode::Save;
-    request.title = Utf8(title);
+    request.title = ToUtf8(title);
     request.filters = ParseFilter(filter);
-    request.folder = Utf8(m_directory);
-    request.name = Utf8(UntitledName());
-    const std::string defaultExt = Utf8(NormalizeExtension(defaultExtension));
+    request.folder = ToUtf8(m_directory);
+    request.name = ToUtf8(UntitledName());
+    const std::string defaultExt = ToUtf8(NormalizeExtension(defaultExtension));
 
     std::string path;
     for (;;)
@@ -328,9 +324,9 @@ VXRESULT OpenDocument(const String& path)
     if (path.IsEmpty())
         return E_FAIL;
     Platform::WindowSystem* system = DialogHost::Get().GetWindowSystem();
-    if (!Platform::OpenWithDesktop(Utf8(path), system))
+    if (!Platform::OpenWithDesktop(ToUtf8(path), system))
     {
-        WriteDebugLine("OpenDocument: no handler opened " + Utf8(path));
+        WriteDebugLine("OpenDocument: no handler opened " + ToUtf8(path));
         return E_FAIL;
     }
     return S_OK;

@@ -20,17 +20,6 @@ namespace
 
 constexpr const char* kSource = "Renderer\\Gdi\\GDIRenderer";
 
-std::string ToUtf8(const String& text)
-{
-    const wchar_t* begin = text.GetText();
-    const wchar_t* end = begin + text.GetLength();
-    std::string out(static_cast<std::size_t>(text.GetLength()) * 3 + 1, '\0');
-    char* target = out.data();
-    ConvertUTF16toUTF8(begin, end, target, out.data() + out.size(), LenientConversion);
-    out.resize(static_cast<std::size_t>(target - out.data()));
-    out.resize(std::strlen(out.c_str())); // text ends at a NUL
-    return out;
-}
 
 // The face of a font at its size in points, at 96 dots per inch.
 std::shared_ptr<const Platform::TextFont> OpenFont(const LFont& font)
