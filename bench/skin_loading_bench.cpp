@@ -83,7 +83,7 @@ const std::string& SkinDocument()
         text += "    </Parts>\n    <Looks>\n";
         for (int i = 0; i < 132; ++i)
         {
-            const std::string part = "P" + std::to_string(i);
+            const std::string part = std::string("P").append(std::to_string(i));
             text += "      <Look Name=\"L" + std::to_string(i) + "\">\n        <ClientPart Name=\"" + part +
                     "\" OffsetLeft=\"2\" OffsetTop=\"2\" OffsetRight=\"2\" OffsetBottom=\"2\"/>\n"
                     "        <NonClientParts>\n          <NonClientPart Name=\"P" + std::to_string(i + 1) +

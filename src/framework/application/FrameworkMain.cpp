@@ -190,10 +190,7 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
         if (started < 0)
         {
             if (IsQuietStartupCode(started))
-            {
-                splash.Close();
                 throw QuietEnd{};
-            }
             ThrowIfFailed(started, "VX::MFCFrameworkApp<class LApplication>::Run", "Application/ApplicationBaseWin",
                           380);
         }
