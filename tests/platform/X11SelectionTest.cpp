@@ -255,12 +255,16 @@ TEST_F(X11SelectionTest, TheProgramPastesWhatAnotherClientOwnsAndHearsOfItsLoss)
     for (const std::string& text : {std::string("from xclip \xC3\xA9\xE2\x82\xAC"), LongText()})
     {
         const std::uint32_t before = clipboard->GetSequenceNumber();
+        const int lossesBefore = losses;
         // -quiet keeps xclip in the foreground; it ends once another client owns the clipboard.
         Child owner = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-i", "-quiet"});
         ASSERT_EQ(write(owner.in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         close(owner.in);
         owner.in = -1;
-        RunUntil([&] { return clipboard->GetSequenceNumber() != before; });
+        // The news of the program's own last change may still be on its way: the loss is what
+        // says xclip owns the clipboard now.
+        RunUntil([&] { return losses > lossesBefore; });
+        EXPECT_NE(clipboard->GetSequenceNumber(), before);
         EXPECT_TRUE(clipboard->HasText());
         EXPECT_FALSE(clipboard->HasPrivateMarker());
         const std::optional<std::string> pasted = clipboard->GetText();
