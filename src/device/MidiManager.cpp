@@ -203,7 +203,7 @@ bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t co
             return false;
     }
     // The waiter wakes to a free lock.
-    m_replyArrived.notify_all();
+    m_replyWritten.Set();
     return true;
 }
 
@@ -248,15 +248,16 @@ VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
         std::lock_guard lock(m_replyLock);
         m_replyState = ReplyState::Waiting;
         m_read = PendingRead{static_cast<std::uint8_t>(program), m_comm->GetCapturedCount(), matchProgram, false};
+        m_replyWritten.Reset();
     }
     const bool sent = SendSysEx(detail::BuildProgramRequest(static_cast<std::uint8_t>(program)), m_output.Get()) >= 0;
+    // Only a written reply sets the event; the state below is what counts.
+    if (sent)
+        (void)m_replyWritten.Wait(g_replyTimeoutMs.load());
     VXRESULT outcome;
     bool droppedOtherProgram;
     {
-        std::unique_lock lock(m_replyLock);
-        if (sent)
-            m_replyArrived.wait_for(lock, std::chrono::milliseconds(g_replyTimeoutMs.load()),
-                                    [this] { return m_replyState == ReplyState::Written; });
+        std::lock_guard lock(m_replyLock);
         // A reply written even though the send reported failure is still a whole program.
         outcome = m_replyState == ReplyState::Written ? S_OK : (sent ? kNoReply : kNotConnected);
         droppedOtherProgram = m_read.droppedOtherProgram;

@@ -141,10 +141,10 @@ private:
     RCPtr<LMidiCommInterface> m_comm;
 
     // The hand-over between the reply handler and the waiting caller: the handler writes the
-    // whole program under the lock, so a read either wrote all values or none.
+    // whole program under the lock, so a read either wrote all values or none, then signals.
     mutable std::mutex m_replyLock;
     Array<Variant> m_decoded; // a reply's values, under the reply lock
-    std::condition_variable m_replyArrived;
+    Event m_replyWritten{false};
     ReplyState m_replyState = ReplyState::Closed;
     ParamModule m_module; // under the reply lock
     // The read under way, under the reply lock: a reply captured before its request went out

@@ -45,9 +45,13 @@ void CriticalSection::Leave()
 
 namespace
 {
-// A thread woken from a kernel wait runs tens of microseconds later when its core was idle, so
-// a wait spins this long first and catches an answer already on its way.
-constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+using SteadyClock = std::chrono::steady_clock;
+
+// A thread woken from a kernel wait runs tens of microseconds later when its core was idle, and
+// its waker pays for the wake-up too, so a wait whose event has lately come soon spins first,
+// for about twice the time the event has lately taken, up to this limit. A wait whose event
+// comes rarely (an idle worker, a periodic time-out) sleeps at once.
+constexpr std::uint32_t kSpinLimitUs = 200;
 
 inline void CpuRelax()
 {
@@ -58,21 +62,47 @@ inline void CpuRelax()
 #endif
 }
 
-// True as soon as ready() holds; false after kSpinBeforeSleep, or at once on a single core,
+// How long an event's waits have lately lasted, as a moving average. Updated without a lock:
+// an estimate lost to a race only changes how long one wait spins.
+class WaitEstimate
+{
+public:
+    std::uint32_t SpinBudgetUs() const
+    {
+        const std::uint32_t recent = m_recentUs.load(std::memory_order_relaxed);
+        return recent > kSpinLimitUs ? 0 : std::min(kSpinLimitUs, 2 * recent + 1);
+    }
+
+    void Record(SteadyClock::duration waited)
+    {
+        constexpr std::int64_t kCeilingUs = 1'000'000;
+        const std::int64_t us = std::clamp<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(waited).count(), 0, kCeilingUs);
+        const std::uint32_t recent = m_recentUs.load(std::memory_order_relaxed);
+        m_recentUs.store(static_cast<std::uint32_t>((3 * static_cast<std::int64_t>(recent) + us) / 4),
+                         std::memory_order_relaxed);
+    }
+
+private:
+    // A new event spins a quarter of the limit's worth at first.
+    std::atomic<std::uint32_t> m_recentUs{kSpinLimitUs / 8};
+};
+
+// True as soon as ready() holds; false once budgetUs has passed, or at once on a single core,
 // where spinning only keeps the signalling thread from running.
 template <class Ready>
-bool SpinBriefly(Ready&& ready)
+bool SpinBriefly(SteadyClock::time_point start, std::uint32_t budgetUs, Ready&& ready)
 {
     static const bool severalCores = std::thread::hardware_concurrency() > 1;
-    if (!severalCores)
+    if (!severalCores || budgetUs == 0)
         return false;
-    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::microseconds(budgetUs);
     for (unsigned round = 1;; ++round)
     {
         if (ready())
             return true;
         CpuRelax();
-        if (round % 64 == 0 && std::chrono::steady_clock::now() - start >= kSpinBeforeSleep)
+        if (round % 64 == 0 && SteadyClock::now() - start >= limit)
             return false;
     }
 }
@@ -116,6 +146,7 @@ struct SyncEvent::State
     std::mutex mutex;
     std::condition_variable changed; // single-event waits
     const bool autoReset;
+    WaitEstimate estimate;
     // Written under mutex; read without it only by the spin before a wait sleeps.
     std::atomic<bool> signalled = false;
     std::vector<Waiter*> waiters; // waits on several events
@@ -168,11 +199,17 @@ std::uint32_t SyncEvent::Wait(std::uint32_t timeoutMs)
         if (timeoutMs == 0)
             return WAIT_TIMEOUT;
         lock.unlock();
-        (void)SpinBriefly([&] { return state.signalled.load(std::memory_order_acquire); });
+        const auto start = SteadyClock::now();
+        (void)SpinBriefly(start, state.estimate.SpinBudgetUs(),
+                          [&] { return state.signalled.load(std::memory_order_acquire); });
         lock.lock();
+        bool arrived = true;
         if (timeoutMs == kWaitForever)
             state.changed.wait(lock, signalled);
-        else if (!state.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), signalled))
+        else
+            arrived = state.changed.wait_until(lock, start + std::chrono::milliseconds(timeoutMs), signalled);
+        state.estimate.Record(SteadyClock::now() - start);
+        if (!arrived)
             return WAIT_TIMEOUT;
     }
     if (state.autoReset)
@@ -209,17 +246,24 @@ std::uint32_t WaitForAnyEvent(SyncEvent* const* events, std::uint32_t count, std
         return WAIT_OBJECT_0 + index;
     if (timeoutMs == 0)
         return WAIT_TIMEOUT;
-    if (SpinBriefly([&] {
+    const auto start = SteadyClock::now();
+    std::uint32_t budgetUs = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        budgetUs = std::max(budgetUs, states[i]->estimate.SpinBudgetUs());
+    if (SpinBriefly(start, budgetUs, [&] {
             return std::any_of(states, states + count,
                                [](const SyncEvent::State* state) { return state->signalled.load(std::memory_order_acquire); });
         }))
     {
         index = ConsumeFirst(states, count);
         if (index < count)
+        {
+            states[index]->estimate.Record(SteadyClock::now() - start);
             return WAIT_OBJECT_0 + index;
+        }
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
     Waiter waiter;
     for (std::uint32_t i = 0; i < count; ++i)
         states[i]->Register(&waiter);
@@ -242,7 +286,15 @@ std::uint32_t WaitForAnyEvent(SyncEvent* const* events, std::uint32_t count, std
     }
     for (std::uint32_t i = 0; i < count; ++i)
         states[i]->Unregister(&waiter);
-    return index < count ? WAIT_OBJECT_0 + index : WAIT_TIMEOUT;
+    const auto waited = SteadyClock::now() - start;
+    if (index < count)
+    {
+        states[index]->estimate.Record(waited);
+        return WAIT_OBJECT_0 + index;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        states[i]->estimate.Record(waited);
+    return WAIT_TIMEOUT;
 }
 
 } // namespace VX::Platform

@@ -174,30 +174,40 @@ MidiLoopback::~MidiLoopback()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_wake.notify_all();
+    m_queued.Set();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void MidiLoopback::Run()
 {
-    std::unique_lock lock(m_mutex);
     for (;;)
     {
-        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-        if (m_stop)
-            break;
-        std::function<void()> work = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_running = true;
-        lock.unlock();
+        std::function<void()> work;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                break;
+            if (!m_queue.empty())
+            {
+                work = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_running = true;
+            }
+        }
+        if (!work)
+        {
+            m_queued.Wait(kWaitForever);
+            continue;
+        }
         work();
         work = nullptr;
-        lock.lock();
+        std::lock_guard lock(m_mutex);
         m_running = false;
         if (m_queue.empty())
             m_idle.notify_all();
     }
+    std::lock_guard lock(m_mutex);
     m_queue.clear();
     m_idle.notify_all();
 }
@@ -208,7 +218,7 @@ void MidiLoopback::Post(std::function<void()> work)
         std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(work));
     }
-    m_wake.notify_one();
+    m_queued.Set();
 }
 
 bool MidiLoopback::WaitIdle(std::chrono::milliseconds limit)

@@ -3,6 +3,7 @@
 // send completions delivered on the loopback's own thread.
 
 #include "platform/Midi.h"
+#include "platform/Sync.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -79,7 +80,9 @@ private:
     void Run();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    // Waited on like the framework's own threads wait, so the stand-in device answers as soon
+    // as a driver would hand it the message.
+    SyncEvent m_queued{true};
     std::condition_variable m_idle;
     std::vector<std::shared_ptr<Device>> m_devices;
     DeviceId m_nextId = 1;

@@ -124,6 +124,41 @@ TEST(SyncEvent, each_set_of_an_auto_reset_event_releases_one_waiter)
     EXPECT_EQ(results[1], WAIT_OBJECT_0);
 }
 
+// Waits answered quickly teach an event to spin before it sleeps; the spin must not change what
+// a wait answers: every signal still gets through once, and an unsignalled wait still runs out.
+TEST(SyncEvent, events_used_for_quick_hand_offs_still_time_out_and_release_each_signal_once)
+{
+    constexpr int kRounds = 500;
+    SyncEvent ping(true);
+    SyncEvent pong(true);
+    int answered = 0;
+    std::thread partner([&] {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            SyncEvent* one = &ping;
+            if (WaitForAnyEvent(&one, 1, kBoundMs) != WAIT_OBJECT_0)
+                return;
+            ++answered;
+            pong.Set();
+        }
+    });
+    int released = 0;
+    for (int i = 0; i < kRounds; ++i)
+    {
+        ping.Set();
+        if (pong.Wait(kBoundMs) == WAIT_OBJECT_0)
+            ++released;
+    }
+    partner.join();
+    EXPECT_EQ(answered, kRounds);
+    EXPECT_EQ(released, kRounds);
+    EXPECT_EQ(pong.Wait(0), WAIT_TIMEOUT) << "no signal was counted twice";
+
+    EXPECT_EQ(pong.Wait(5), WAIT_TIMEOUT);
+    SyncEvent* one = &ping;
+    EXPECT_EQ(WaitForAnyEvent(&one, 1, 5), WAIT_TIMEOUT);
+}
+
 TEST(CriticalSection, is_re_entrant_and_excludes_other_threads)
 {
     VX::Platform::CriticalSection section;
