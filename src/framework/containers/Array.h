@@ -148,11 +148,18 @@ public:
             return static_cast<int>(length / sizeof(T) + 1);
         }
         const std::uint32_t have = length / sizeof(T);
-        // Past the largest count the resize refuses with E_OUTOFMEMORY.
-        const int result = ArrayBuffer::SetCountUninitialized(have + 1);
-        if (result >= 0)
-            ArrayBuffer::GetData()[have] = held;
-        return result;
+        if (!Fits(have + 1))
+            return E_OUTOFMEMORY;
+        // Grown by value, not through this buffer's address, so a caller's loop of adds can
+        // keep the block, length and capacity in registers.
+        detail::BufferCore& core = Storage::Core();
+        const detail::BufferCore::Grown grown =
+            detail::BufferCore::Grow(*GetAllocator(), core.block, core.capacity, Storage::GrowStep, length + sizeof(T));
+        core.block = grown.block;
+        core.capacity = grown.capacity;
+        core.length = length + sizeof(T);
+        *reinterpret_cast<T*>(core.block + length) = held;
+        return static_cast<int>(have + 1);
     }
 
     int SetCount(std::uint32_t count) override

@@ -101,23 +101,45 @@ std::uint32_t BufferCore::Allocate(IAllocator& allocator, std::uint32_t growStep
     return length;
 }
 
+BufferCore::Grown BufferCore::Grow(IAllocator& allocator, char* block, std::uint32_t capacity,
+                                   std::uint32_t growStep, std::uint32_t newLength)
+{
+    std::uint32_t rounded = RoundUp(newLength, growStep);
+    if (capacity == 0)
+    {
+        char* fresh = static_cast<char*>(allocator.Alloc(rounded));
+        if (!fresh)
+            ThrowBadAlloc();
+        if (block)
+            allocator.Free(block);
+        return {fresh, rounded};
+    }
+    // Growth is geometric, so adding one element at a time copies each byte a bounded number
+    // of times.
+    const std::uint64_t grown = (capacity + capacity / 2ull + growStep - 1) / growStep * growStep;
+    if (grown > rounded && grown <= 0xFFFFFFFFu)
+        rounded = static_cast<std::uint32_t>(grown);
+    char* moved = static_cast<char*>(allocator.Realloc(block, rounded));
+    if (!moved)
+        ThrowBadAlloc();
+    return {moved, rounded};
+}
+
 std::uint32_t BufferCore::SetLength(IAllocator& allocator, std::uint32_t growStep, std::uint32_t keep,
                                     std::uint32_t newLength)
 {
     if (capacity == 0)
         return Allocate(allocator, growStep, newLength);
-    // Growth is geometric, so adding one element at a time copies each byte a bounded number
-    // of times; the slack that growth leaves (a third of the block) is kept, not cut back.
-    const std::uint32_t slack = std::max(keep, capacity / 3);
-    if (newLength > capacity || capacity - newLength > slack)
+    if (newLength > capacity)
     {
-        std::uint32_t rounded = RoundUp(newLength, growStep);
-        if (newLength > capacity)
-        {
-            const std::uint64_t grown = (capacity + capacity / 2ull + growStep - 1) / growStep * growStep;
-            if (grown > rounded && grown <= 0xFFFFFFFFu)
-                rounded = static_cast<std::uint32_t>(grown);
-        }
+        const Grown grown = Grow(allocator, block, capacity, growStep, newLength);
+        block = grown.block;
+        capacity = grown.capacity;
+    }
+    // The slack that growth leaves (a third of the block) is kept, not cut back.
+    else if (capacity - newLength > std::max(keep, capacity / 3))
+    {
+        const std::uint32_t rounded = RoundUp(newLength, growStep);
         if (rounded == 0)
         {
             allocator.Free(block);

@@ -69,6 +69,17 @@ public:
     std::uint32_t length = 0;
     std::uint32_t capacity = 0;
 
+    // The block grown, geometrically, to hold newLength bytes (more than capacity), its bytes
+    // kept. The fields go in and out by value, so an inlined append never hands out the buffer's
+    // address and the loop around it can keep them in registers.
+    struct Grown
+    {
+        char* block;
+        std::uint32_t capacity;
+    };
+    static Grown Grow(IAllocator& allocator, char* block, std::uint32_t capacity, std::uint32_t growStep,
+                      std::uint32_t newLength);
+
     void Construct(IAllocator& allocator, std::uint32_t growStep, std::uint32_t keep, std::uint32_t length,
                    std::uint32_t reserve, bool zeroFill);
     void Destroy(IAllocator& allocator);
@@ -89,9 +100,11 @@ public:
     static constexpr std::uint32_t GrowStep = G;
     static constexpr std::uint32_t KeepThreshold = K > G - 1 ? K : G - 1;
 
+    // An empty buffer, and the destructor, do not hand out the buffer's address either.
     explicit BufferT(std::uint32_t length = 0, std::uint32_t reserve = 0, bool zeroFill = false)
     {
-        m_core.Construct(*GetAllocator(), G, KeepThreshold, length, reserve, zeroFill);
+        if (length != 0 || reserve != 0)
+            m_core.Construct(*GetAllocator(), G, KeepThreshold, length, reserve, zeroFill);
     }
     BufferT(const BufferT& other) : BufferT(other.m_core.length)
     {
@@ -108,7 +121,11 @@ public:
         }
         return *this;
     }
-    ~BufferT() override { m_core.Destroy(*GetAllocator()); }
+    ~BufferT() override
+    {
+        if (m_core.block)
+            GetAllocator()->Free(m_core.block);
+    }
 
     std::uint32_t GetLength() const override { return m_core.length; }
     std::uint32_t Allocate(std::uint32_t length) override { return m_core.Allocate(*GetAllocator(), G, length); }
