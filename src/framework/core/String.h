@@ -226,9 +226,10 @@ private:
         if (grown > buffer.Capacity() || !buffer.IsShareableDirect() || buffer.GetRefCountDirect() != 1 ||
             (from >= bytes && from < bytes + used))
             return false;
-        std::memcpy(bytes + used - sizeof(C), text, length * sizeof(C));
+        // The copy last, so nothing is kept across the call.
         reinterpret_cast<C*>(bytes + grown)[-1] = 0;
         buffer.SetLengthWithinCapacity(static_cast<std::uint32_t>(grown));
+        std::memcpy(bytes + used - sizeof(C), text, length * sizeof(C));
         return true;
     }
 
