@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,11 +101,10 @@ private:
 // says otherwise, so a slow spell of the machine weighs on both sides of a ratio, not on one.
 inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios)
 {
+    constexpr std::string_view kFlag = "--benchmark_enable_random_interleaving";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> args(argv, argv + argc);
-    if (std::none_of(args.begin(), args.end(), [](const char* arg) {
-            return std::strncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
-        }))
+    if (std::none_of(args.begin(), args.end(), [&](const char* arg) { return std::string_view(arg).starts_with(kFlag); }))
         args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
     argc = static_cast<int>(args.size());
     args.push_back(nullptr);
