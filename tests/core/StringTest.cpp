@@ -50,6 +50,30 @@ TEST(String, copies_share_one_buffer_until_one_is_locked)
     EXPECT_EQ(fromLocked.GetTextBuffer()->GetLength(), 4 * sizeof(wchar_t));
 }
 
+// Every thread's empty strings hold the one empty buffer: its count must not move (no thread
+// contends on it, none can drop it), yet it must always look shared, so a change copies it.
+TEST(String, the_empty_buffer_is_held_without_counting_and_copied_before_any_change)
+{
+    const VX::LIBuffer& buffer = *String::GetEmpty().GetTextBuffer();
+    const std::int32_t count = buffer.GetRefCount();
+    EXPECT_GT(count, 1);
+    {
+        std::vector<String> strings(64);
+        EXPECT_EQ(buffer.GetRefCount(), count);
+        strings[0].Append(L"abc");
+        strings[1] += L'x';
+        strings[2].Lock(4)[0] = L'y';
+        EXPECT_EQ(strings[2].Unlock(), S_OK);
+        EXPECT_EQ(strings[0], String(L"abc"));
+        EXPECT_EQ(strings[1], String(L"x"));
+        EXPECT_EQ(strings[2], String(L"y"));
+        EXPECT_TRUE(SharesBuffer(strings[3], String::GetEmpty()));
+    }
+    EXPECT_EQ(buffer.GetRefCount(), count);
+    EXPECT_TRUE(String::GetEmpty().IsEmpty());
+    EXPECT_EQ(String::GetEmpty().GetLength(), 0u);
+}
+
 TEST(String, every_empty_result_shares_the_one_empty_buffer)
 {
     const String& empty = String::GetEmpty();

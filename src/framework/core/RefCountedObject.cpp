@@ -4,7 +4,7 @@ namespace VX
 {
 
 LRefCountedObject::LRefCountedObject() noexcept
-    : m_counts(0), m_releaseGuard(0), m_shareable(true)
+    : m_counts(0), m_releaseGuard(0), m_shareable(true), m_permanent(false)
 {
 }
 
@@ -19,12 +19,22 @@ void LRefCountedObject::Undo()
 
 std::int32_t LRefCountedObject::AddRef()
 {
+    if (m_permanent)
+        return GetRefCount();
     return RefCountOf(m_counts.fetch_add(1) + 1);
 }
 
 std::int32_t LRefCountedObject::Release()
 {
+    if (m_permanent)
+        return GetRefCount();
     std::uint64_t counts = m_counts.load();
+    // The one reference, and no registrations: no other holder is left to change the counts.
+    if (counts == 1)
+    {
+        delete this;
+        return 0;
+    }
     for (;;)
     {
         const std::int32_t count = RefCountOf(counts);

@@ -63,6 +63,11 @@ public:
 
     virtual ~LRefCountedObject();
 
+    // For an object that lives as long as the program and that every thread holds (the empty
+    // strings' buffers): from here on its counts stay as they are, so holders never contend on
+    // them and it is never deleted. Call before the object is handed out.
+    void MakePermanent() { m_permanent = true; }
+
     // Only the holder of the single reference may make an object unshareable.
     void SetUnshareable(bool unshareable);
     bool IsShareable() const { return m_shareable; }
@@ -86,6 +91,7 @@ private:
     std::atomic<std::uint64_t> m_counts;
     std::atomic<std::int32_t> m_releaseGuard;
     bool m_shareable;
+    bool m_permanent;
 };
 
 namespace detail

@@ -79,8 +79,15 @@ StringA NarrowChar(char c)
 template <class C, class O>
 const StringT<C, O>& StringT<C, O>::GetEmpty()
 {
-    // Never destroyed: strings in other statics may outlive any destruction order.
-    static const StringT* empty = new StringT(C(0));
+    // Never destroyed: strings in other statics may outlive any destruction order. Its buffer
+    // counts as held twice for good, so it is always copied before a change.
+    static const StringT* empty = [] {
+        const StringT* made = new StringT(C(0));
+        LRefCountedObject* counted = detail::CountedBase(made->m_text.Get());
+        counted->AddRef();
+        counted->MakePermanent();
+        return made;
+    }();
     return *empty;
 }
 
