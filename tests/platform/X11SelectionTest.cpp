@@ -86,6 +86,21 @@ Display* OpenDisplay()
     return display;
 }
 
+// Answers a selection request; a property of None refuses it.
+void Answer(Display* display, const XSelectionRequestEvent& request, Atom property)
+{
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.property = property;
+    reply.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XSync(display, False);
+}
+
 bool HaveXclip()
 {
     return access("/usr/bin/xclip", X_OK) == 0;
@@ -340,16 +355,7 @@ TEST_F(X11SelectionTest, AnOwnerTricklingTinyPiecesCannotHoldThePaste)
                 const long size = 100000;
                 XChangeProperty(display, requestor, property, incr, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(&size), 1);
-                XSelectionEvent reply{};
-                reply.type = SelectionNotify;
-                reply.display = display;
-                reply.requestor = requestor;
-                reply.selection = request.selection;
-                reply.target = request.target;
-                reply.property = property;
-                reply.time = request.time;
-                XSendEvent(display, requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-                XFlush(display);
+                Answer(display, request, property);
             }
             else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
                      event.xproperty.window == requestor && event.xproperty.atom == property)
@@ -496,15 +502,7 @@ struct ClipboardManagerStandIn
             utf8Text = ReadBytes(display, window, keptUtf8);
 
         XSetSelectionOwner(display, Intern("CLIPBOARD"), window, CurrentTime);
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.property = request.property;
-        reply.time = request.time;
-        XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-        XSync(display, False);
+        Answer(display, request, request.property);
     }
 
     const bool multiple;
@@ -620,21 +618,14 @@ int DragSource(::Window target, const std::string& list, int x, int y)
             if (event.type == SelectionRequest)
             {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
-                XSelectionEvent reply{};
-                reply.type = SelectionNotify;
-                reply.requestor = request.requestor;
-                reply.selection = request.selection;
-                reply.target = request.target;
-                reply.time = request.time;
-                reply.property = None;
+                Atom property = None;
                 if (request.target == atom("text/uri-list"))
                 {
                     XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
-                    reply.property = request.property;
+                    property = request.property;
                 }
-                XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-                XFlush(display);
+                Answer(display, request, property);
             }
             else if (event.type == ClientMessage && event.xclient.message_type == atom(name))
             {
