@@ -99,12 +99,10 @@ protected:
     // The same straight through the knob's input side, for a knob the pointer cannot hit.
     void DragDirectly(LKnob& knob, const std::vector<VX::Point>& moves)
     {
-        application.buttons = 1;
         osWindow.buttons = 1;
         knob.HandleMouseDown(VX::LMouseButtonParam::Create(1, VX::Point(20, 20), 0, 0, 1, 0));
         for (const VX::Point& p : moves)
             knob.HandleMouseMove(VX::LPointWithModifiersParam::Create(p, 0, 0));
-        application.buttons = 0;
         osWindow.buttons = 0;
         knob.HandleMouseUp(VX::LMouseButtonParam::Create(1, moves.back(), 0, 0, 0, 0));
     }

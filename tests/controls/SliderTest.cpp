@@ -5,6 +5,7 @@
 
 #include "ValueControlsTestSupport.h"
 
+#include "framework/controls/Button.h"
 #include "framework/controls/Slider.h"
 
 #include <cmath>
@@ -80,6 +81,9 @@ TEST_F(Sliders, are_made_from_their_anchors_with_a_thumb_of_the_start_anchor)
     EXPECT_FALSE(Find("h/thumbStart")->GetLayout()->IsVisible) << "the anchors only mark the track";
     EXPECT_FALSE(Find("h/thumbEnd")->GetLayout()->IsVisible);
     EXPECT_TRUE(h->GetThumb()->GetLayout()->IsVisible);
+    const auto* button = dynamic_cast<const VX::LButton*>(h->GetThumb().Get());
+    ASSERT_TRUE(button) << "a button, as its anchor";
+    EXPECT_TRUE(button->KeepsPressedOutside());
     EXPECT_EQ(h->GetThumbHotSpot(), VX::Point(5, 5));
     EXPECT_EQ(h->ValueFromPosition(1.0), 127.0);
     EXPECT_EQ(h->GetIntProperty(), 0);

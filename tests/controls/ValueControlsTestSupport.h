@@ -1,9 +1,8 @@
 #pragma once
-// Shared by the slider, knob, combo and centred-slider tests: the views fixture with an
-// application clock in seconds that only the test moves, keys the test holds down, and the
-// window driven by pointer and key events as the window system would.
+// Shared by the slider, knob, combo and centred-slider tests: the controls fixture with keys the
+// test holds down, key and wheel events, and the value notifications in short.
 
-#include "../controlbase/ViewsTestSupport.h"
+#include "ControlsTestSupport.h"
 
 #include "framework/controlbase/WindowOSServices.h"
 #include "framework/core/Holder.h"
@@ -19,13 +18,6 @@ namespace ValueControlsTest
 
 using ControlTest::Utf8;
 using ControlTest::W;
-
-// Both clocks read the views' millisecond counter.
-class ClockServices : public ViewsTest::ViewServices
-{
-public:
-    double GetSecondsSinceStart() override { return now / 1000.0; }
-};
 
 // A solid look for every control, so that hit testing finds them; sliders get three (normal,
 // focused, disabled) and combos seven, told apart by their colours.
@@ -57,9 +49,9 @@ public:
     "<Look Name=\"Blue\" Index=\"5\"/><Look Name=\"Red\" Index=\"6\"/></LookList>"                                    \
     "</LookLists>"
 
-// A focusable solid anchor of 10 x 10 at (x, y).
+// A focusable solid button of 10 x 10 at (x, y), as the skins mark the ends of a track.
 #define VX_ANCHOR(name, x, y)                                                                                         \
-    "<SubControl Class=\"Test.Control\" Name=\"" name "\" XPositionAbs=\"" #x "\" YPositionAbs=\"" #y "\""            \
+    "<SubControl Class=\"Framework.Button\" Name=\"" name "\" XPositionAbs=\"" #x "\" YPositionAbs=\"" #y "\""        \
     " XSizeAbs=\"10\" YSizeAbs=\"10\"><Skin Name=\"" name "\" LookList=\"Solid\"/>"                                   \
     "<CreateParamList><CreateParam ID=\"NOT_FOCUSABLE\">false</CreateParam></CreateParamList></SubControl>"
 
@@ -76,34 +68,15 @@ public:
     std::string keys;
 };
 
-class ValueFixture : public ViewsTest::ViewsFixture
+class ValueFixture : public ControlsTest::ControlsFixture
 {
 protected:
     void SetUp() override
     {
-        ViewsFixture::SetUp();
+        ControlsFixture::SetUp();
         m_factory->RegisterControlCreateFunction(L"Test.KeyRoot", &VX::CreateControlOf<KeyRoot>);
     }
 
-    void Press(std::int32_t x, std::int32_t y)
-    {
-        osWindow.pointer = VX::Point(x, y);
-        application.buttons |= 1;
-        osWindow.buttons |= 1;
-        window->HandleMouseButton(0, 1, 0, VX::Point(x, y), 0);
-    }
-    void Move(std::int32_t x, std::int32_t y)
-    {
-        osWindow.pointer = VX::Point(x, y);
-        window->HandleMouseMove(VX::Point(x, y), 0, 0);
-    }
-    void Release(std::int32_t x, std::int32_t y)
-    {
-        application.buttons &= ~1;
-        osWindow.buttons &= ~1;
-        osWindow.pointer = VX::Point(x, y);
-        window->HandleMouseButton(1, 1, 0, VX::Point(x, y), 0);
-    }
     void Wheel(std::int32_t x, std::int32_t y, std::int32_t direction)
     {
         window->HandleMouseWheel(VX::Point(x, y), 0, direction);
@@ -113,7 +86,6 @@ protected:
     {
         window->DispatchKey(VX::LKeyParam::Create(VX::KeyCode::FromVirtualKey(virtualKey, down, 0, modifiers), 1));
     }
-    void Advance(std::uint32_t ms) { clock.now += ms; }
 
     // Every notification a control sends that names a value, with its payload in short:
     // "VALUE 0.6", "CAPTURE true", "KEY_DOWN", "KEY_UP -" (no payload).
@@ -154,8 +126,6 @@ protected:
         return "(" + Number(p.x) + "," + Number(p.y) + ")";
     }
 
-    ClockServices clock;
-    VX::AppServices::ScopedServices clockScope{clock};
     RootWindowTest::FakeApplication application;
     VX::RootWindowApplication::Scoped applicationScope{application};
     std::string said;

@@ -90,10 +90,8 @@ VXRESULT LCenteredSlider::OnNotification(const RCPtr<LNotificationDistributor>& 
 {
     // The bounds follow the thumb where the slider's own handler has just put it.
     const VXRESULT answer = LSlider::OnNotification(sender, notification);
-    VXRESULT own = S_OK;
-    if (mInitialized && detail::OfferToTable(mCenteredHandler, sender, notification, own))
-        return own;
-    return answer;
+    const VXRESULT own = detail::OfferToTable(mInitialized, mCenteredHandler, sender, notification);
+    return own != 0 ? own : answer;
 }
 
 VXRESULT LCenteredSlider::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,

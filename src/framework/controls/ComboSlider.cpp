@@ -125,10 +125,8 @@ VXRESULT LComboSlider::ReleaseInternalReferences()
 VXRESULT LComboSlider::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                       const RCPtr<LNotification>& notification)
 {
-    VXRESULT answer = S_OK;
-    if (mInitialized && detail::OfferToTable(mComboHandler, sender, notification, answer))
-        return answer;
-    return LDropDownControl::OnNotification(sender, notification);
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mComboHandler, sender, notification);
+    return answer != 0 ? answer : LDropDownControl::OnNotification(sender, notification);
 }
 
 VXRESULT LComboSlider::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,

@@ -74,10 +74,8 @@ VXRESULT LDropDownControl::ReleaseInternalReferences()
 VXRESULT LDropDownControl::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                           const RCPtr<LNotification>& notification)
 {
-    VXRESULT answer = S_OK;
-    if (mInitialized && detail::OfferToTable(mDropDownHandler, sender, notification, answer))
-        return answer;
-    return LControl::OnNotification(sender, notification);
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mDropDownHandler, sender, notification);
+    return answer != 0 ? answer : LControl::OnNotification(sender, notification);
 }
 
 VXRESULT LDropDownControl::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,
@@ -226,10 +224,8 @@ VXRESULT LComboView::ReleaseInternalReferences()
 VXRESULT LComboView::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                     const RCPtr<LNotification>& notification)
 {
-    VXRESULT answer = S_OK;
-    if (mInitialized && detail::OfferToTable(mComboHandler, sender, notification, answer))
-        return answer;
-    return LDropDownControl::OnNotification(sender, notification);
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mComboHandler, sender, notification);
+    return answer != 0 ? answer : LDropDownControl::OnNotification(sender, notification);
 }
 
 VXRESULT LComboView::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,

@@ -1,6 +1,7 @@
 #include "framework/controls/Slider.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controls/Button.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/controls/detail/ValueSteps.h"
 #include "framework/core/Holder.h"
@@ -340,6 +341,8 @@ VXRESULT LSlider::Initialize()
             mSliderHandler->AddNotificationHandler(&LSlider::OnThumbDragChange, 0, mThumb,
                                                    L"NID_LEFT_DRAG_CONDITION_CHANGE");
             mSliderHandler->AddNotificationHandler(&LSlider::OnThumbLeftClick, 0, mThumb, L"NID_LEFT_CLICK");
+            if (auto* button = dynamic_cast<LButton*>(mThumb.Get()))
+                button->SetKeepPressedOutside(true);
         }
     }
     OnBoundsChanged();
@@ -410,10 +413,8 @@ VXRESULT LSlider::ReleaseInternalReferences()
 VXRESULT LSlider::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                  const RCPtr<LNotification>& notification)
 {
-    VXRESULT answer = S_OK;
-    if (mInitialized && detail::OfferToTable(mSliderHandler, sender, notification, answer))
-        return answer;
-    return LPanel::OnNotification(sender, notification);
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mSliderHandler, sender, notification);
+    return answer != 0 ? answer : LPanel::OnNotification(sender, notification);
 }
 
 VXRESULT LSlider::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender, NotificationID identifier)

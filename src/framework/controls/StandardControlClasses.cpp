@@ -1,5 +1,6 @@
 #include "framework/controls/StandardControlClasses.h"
 
+#include "framework/controls/Button.h"
 #include "framework/controls/CenteredSlider.h"
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Knob.h"
@@ -28,6 +29,7 @@ struct ClassEntry
 };
 
 constexpr ClassEntry kClasses[] = {
+    {L"Framework.Button", &CreateControlOf<LButton>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
