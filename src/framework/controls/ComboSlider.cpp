@@ -109,6 +109,8 @@ VXRESULT LComboSlider::Initialize()
     mComboHandler = RCPtr<LNotificationHandler<LComboSlider>>(new LNotificationHandler<LComboSlider>(*this));
     if (const RCPtr<LSlider> slider = GetSlider())
     {
+        // The caption counts in the slider's units; without a range it would always read 0.
+        SetValueRange(slider->ValueFromPosition(0.0), slider->ValueFromPosition(1.0), 0);
         mComboHandler->AddNotificationHandler(&LComboSlider::OnSliderValueChange, 0, slider, L"NID_VALUE_CHANGE");
         slider->SetNotifyOnRelease(true);
     }
