@@ -170,6 +170,8 @@ TEST_F(Knobs, read_their_create_parameters_with_the_parts_defaults)
     EXPECT_NE(debug.find("RADIAL_GESTURE_END_ANGLE \"-inf\""), std::string::npos) << debug;
     EXPECT_NE(debug.find("FINE_ADJUST_MULTIPLIER \"inf\""), std::string::npos) << debug;
     EXPECT_NE(debug.find("LINEAR_GESTURE_FULL_RANGE \"1\""), std::string::npos) << debug;
+    EXPECT_NE(debug.find("LINEAR_GESTURE_FULL_RANGE \"many\" is not a number"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("Knob \"bare\": no frames"), std::string::npos) << debug;
 }
 
 TEST_F(Knobs, map_angles_across_the_arc_and_send_the_dead_zone_to_the_nearer_end)

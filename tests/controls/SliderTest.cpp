@@ -293,7 +293,7 @@ TEST_F(Sliders, a_track_of_one_point_keeps_its_value_through_steps_drags_and_key
     EXPECT_EQ(d->GetNormalizedValue(), 0.25);
     Wheel(55, 135, 1);
     EXPECT_EQ(Said(), "VALUE 0.2579") << "units still step the value";
-    EXPECT_EQ(DebugText().find("nan"), std::string::npos);
+    EXPECT_EQ(DebugText(), "Slider \"d\": thumbStart and thumbEnd at one point; the value stays\n") << "said once";
 }
 
 TEST_F(Sliders, the_zero_size_slider_of_an_up_down_is_a_harmless_real_slider)

@@ -40,6 +40,17 @@ double NormalizeAngle(double degrees)
     return angle >= 360.0 ? 0.0 : angle;
 }
 
+// Blanks, an optional sign, then a digit: what the number readers take as a number.
+bool StartsWithNumber(const String& text)
+{
+    const wchar_t* p = text.GetText();
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    if (*p == L'+' || *p == L'-')
+        ++p;
+    return *p >= L'0' && *p <= L'9';
+}
+
 } // namespace
 
 LKnob::LKnob(const ConstRCPtr<LControl>& parent, const String& name) : LControl(parent, name)
@@ -62,7 +73,9 @@ void LKnob::ReadCreateParams()
     if (params->GetString(String(L"LINEAR_GESTURE_FULL_RANGE"), text))
     {
         mLinearFullRange = text.ToInt();
-        if (mLinearFullRange != 0 && mLinearFullRange < 2)
+        if (!StartsWithNumber(text))
+            complain("LINEAR_GESTURE_FULL_RANGE", text, "is not a number; the default is kept");
+        else if (mLinearFullRange != 0 && mLinearFullRange < 2)
             complain("LINEAR_GESTURE_FULL_RANGE", text, "gives no linear gesture");
     }
     // "nan" and "inf" read as numbers; such a text keeps the default.
@@ -114,8 +127,13 @@ VXRESULT LKnob::OnInitialized()
             OverlayFrames(mDisabledOverlayLook, true);
     }
     // Without frames there is no step size to derive a range from.
-    if (!mRadial && mLinearFullRange == 0 && mFrameCount > 0)
-        mLinearFullRange = static_cast<std::int32_t>(mFrameCount) * RoundToInt(128.0 / mFrameCount);
+    if (!mRadial && mLinearFullRange == 0)
+    {
+        if (mFrameCount > 0)
+            mLinearFullRange = static_cast<std::int32_t>(mFrameCount) * RoundToInt(128.0 / mFrameCount);
+        else
+            WriteDebugLine("Knob \"" + ToUtf8(mName) + "\": no frames and no LINEAR_GESTURE_FULL_RANGE: no linear gesture");
+    }
     const RectT<double> look = GetLookRect(-1);
     mCentre = Point(static_cast<std::int32_t>(std::trunc(look.x + look.width / 2.0)),
                     static_cast<std::int32_t>(std::trunc(look.y + look.height / 2.0)));

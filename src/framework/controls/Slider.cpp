@@ -4,6 +4,7 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/controls/detail/ValueSteps.h"
+#include "framework/core/DebugStream.h"
 #include "framework/core/Holder.h"
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
@@ -106,8 +107,15 @@ double LSlider::ValueFromPoint(double x, double y) const
     const PointT<double>& e = mThumbEnd->GetPosition();
     const double length = std::hypot(e.x - s.x, e.y - s.y);
     const double value = std::hypot(x - s.x, y - s.y) / length;
+    if (std::isfinite(value))
+        return value;
     // Anchors at one point give no direction to measure along.
-    return std::isfinite(value) ? value : GetNormalizedValue();
+    if (!mWarnedPointTrack)
+    {
+        mWarnedPointTrack = true;
+        WriteDebugLine("Slider \"" + ToUtf8(mName) + "\": thumbStart and thumbEnd at one point; the value stays");
+    }
+    return GetNormalizedValue();
 }
 
 Point LSlider::ProjectOnTrack(std::int32_t x, std::int32_t y) const

@@ -88,6 +88,7 @@ protected:
     bool mNotifyOnRelease = false;
     bool mKeyHeld = false;
     Point mHotSpot;
+    mutable bool mWarnedPointTrack = false;
 };
 
 } // namespace VX
