@@ -21,16 +21,6 @@ namespace
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-bool Gained(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (newWord & bit) && !(oldWord & bit);
-}
-
-bool Lost(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (oldWord & bit) && !(newWord & bit);
-}
-
 // Into [0, 360).
 double NormalizeAngle(double degrees)
 {
@@ -175,7 +165,7 @@ void LKnob::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
     const RCPtr<LControl> self(this);
     const std::uint32_t oldWord = static_cast<std::uint32_t>(conditions->OldConditions);
     const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
-    if (Gained(oldWord, newWord, ConditionLeftDragging))
+    if (detail::Gained(oldWord, newWord, ConditionLeftDragging))
     {
         mPreviousPoint = mPointBefore = (conditions->Position - mPosition).RoundToInt();
         if (mRadial)
@@ -183,7 +173,7 @@ void LKnob::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
         mPendingValue = -1.0;
         Notify(L"NID_VALUE_CHANGE_CAPTURE", RCPtr<LHolder<bool>>(new LHolder<bool>(true)));
     }
-    else if (Lost(oldWord, newWord, ConditionLeftDragging))
+    else if (detail::Lost(oldWord, newWord, ConditionLeftDragging))
     {
         if (mApplyPendingAtRelease && mPendingValue >= 0.0 && mPendingValue <= 1.0)
             LControl::SetNormalizedValue(mPendingValue);
@@ -192,7 +182,7 @@ void LKnob::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
     }
     if ((oldWord ^ newWord) & ConditionHasFocus)
     {
-        if (Lost(oldWord, newWord, ConditionHasFocus))
+        if (detail::Lost(oldWord, newWord, ConditionHasFocus))
             detail::ReleaseHeldKey(*this, mKeyHeld);
         if (mFocusOverlayLook > 0)
             OverlayFrames(mFocusOverlayLook, (newWord & ConditionHasFocus) != 0);

@@ -19,16 +19,6 @@ namespace VX
 namespace
 {
 
-bool Gained(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (newWord & bit) && !(oldWord & bit);
-}
-
-bool Lost(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (oldWord & bit) && !(newWord & bit);
-}
-
 double Distance(const Point& a, const Point& b)
 {
     return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
@@ -178,14 +168,14 @@ VXRESULT LSlider::OnThumbDragChange(const RCPtr<LNotificationDistributor>& sende
     const RCPtr<LControl> self(this);
     const std::uint32_t oldWord = static_cast<std::uint32_t>(conditions->OldConditions);
     const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
-    if (Gained(oldWord, newWord, ConditionLeftDragging))
+    if (detail::Gained(oldWord, newWord, ConditionLeftDragging))
     {
         mDragging = true;
         mGrabOffset = (conditions->Position - mThumb->GetPosition()).RoundToInt();
         mPendingValue = -1.0;
         Notify(L"NID_VALUE_CHANGE_CAPTURE", RCPtr<LHolder<bool>>(new LHolder<bool>(true)));
     }
-    else if (Lost(oldWord, newWord, ConditionLeftDragging))
+    else if (detail::Lost(oldWord, newWord, ConditionLeftDragging))
     {
         mDragging = false;
         if (mApplyPendingAtRelease && mPendingValue >= 0.0 && mPendingValue <= 1.0)
@@ -244,7 +234,7 @@ void LSlider::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions
     const RCPtr<LControl> self(this);
     const std::uint32_t oldWord = static_cast<std::uint32_t>(conditions->OldConditions);
     const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
-    if (Gained(oldWord, newWord, ConditionLeftDragging) && IsEnabled(true))
+    if (detail::Gained(oldWord, newWord, ConditionLeftDragging) && IsEnabled(true))
     {
         if (!mRepeating)
             RequestIdle();
@@ -253,18 +243,18 @@ void LSlider::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions
         mRepeatRemaining = RepeatDelay;
         return;
     }
-    if (Lost(oldWord, newWord, ConditionLeftDragging) && mRepeating)
+    if (detail::Lost(oldWord, newWord, ConditionLeftDragging) && mRepeating)
     {
         mRepeating = false;
         ReleaseIdle();
     }
-    if (Lost(oldWord, newWord, ConditionContainsFocus))
+    if (detail::Lost(oldWord, newWord, ConditionContainsFocus))
     {
         detail::ReleaseHeldKey(*this, mKeyHeld);
         SelectLook(IsEnabled(true) ? 0 : 2);
         return;
     }
-    if (Gained(oldWord, newWord, ConditionContainsFocus))
+    if (detail::Gained(oldWord, newWord, ConditionContainsFocus))
     {
         SelectLook(1);
         return;
