@@ -205,24 +205,7 @@ protected:
         m_engine->writes = 0;
     }
 
-    std::string DebugText() const
-    {
-        std::string text;
-        for (const std::string& piece : m_output->DebuggerPieces())
-            text += piece;
-        return text;
-    }
-
-    std::vector<std::string> FolderNames() const
-    {
-        std::vector<VX::Platform::FolderEntry> entries;
-        EXPECT_TRUE(VX::Platform::ListFolder(m_folder.Path(), entries));
-        std::vector<std::string> names;
-        for (const auto& entry : entries)
-            names.push_back(entry.name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::string DebugText() const { return m_output->DebuggerText(); }
 
     std::string WriteFile(const std::string& name, const Bytes& bytes) const
     {
@@ -478,7 +461,7 @@ TEST_F(PresetManagerTest, a_failed_save_leaves_the_old_file_byte_identical_and_n
         EXPECT_EQ(m_manager->SaveProgramFile(VX::String(path.c_str())), E_FAIL);
         EXPECT_EQ(m_manager->SaveProgramFile(VX::String(absent.c_str())), E_FAIL);
         EXPECT_EQ(ReadFile(path), old);
-        EXPECT_EQ(FolderNames(), std::vector<std::string>{"program.kestrel2"}) << "nothing new, nothing left over";
+        EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"program.kestrel2"}) << "nothing new, nothing left over";
     }
     EXPECT_NE(DebugText().find(path + " not saved: "), std::string::npos);
 
@@ -502,7 +485,7 @@ TEST_F(PresetManagerTest, a_program_the_file_cannot_carry_is_not_saved)
         EXPECT_EQ(m_manager->SaveProgramFile(VX::String(path.c_str())), E_FAIL);
         EXPECT_EQ(ReadFile(path), old);
     }
-    EXPECT_EQ(FolderNames(), std::vector<std::string>{"program.kestrel2"});
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"program.kestrel2"});
 
     VX::SetApplicationEngine(nullptr);
     EXPECT_EQ(m_manager->SaveProgramFile(VX::String(path.c_str())), E_FAIL);
