@@ -12,7 +12,6 @@
 #include "framework/window/FileDialog.h"
 #include "platform/Files.h"
 
-#include <algorithm>
 #include <array>
 #include <span>
 
@@ -30,8 +29,6 @@ struct FileBytes
     std::string reason;
 };
 
-// At most one byte more than a program file may hold, so a larger one is told apart without
-// reading it all.
 FileBytes ReadWholeFile(const std::string& path)
 {
     FileBytes file;
@@ -43,36 +40,26 @@ FileBytes ReadWholeFile(const std::string& path)
     }
     const std::int64_t size = Platform::GetFileSize(fd);
     if (size > static_cast<std::int64_t>(ProgramFile::MaxFileSize))
-    {
-        Platform::CloseFile(fd);
         file.reason = "larger than " + std::to_string(ProgramFile::MaxFileSize) + " bytes";
-        return file;
-    }
-    file.bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    std::size_t filled = 0;
-    while (true)
+    else if (size < 0)
+        file.reason = "it cannot be read";
+    else
     {
-        if (filled == file.bytes.size())
-        {
-            if (file.bytes.size() > ProgramFile::MaxFileSize)
-                break;
-            // The file may have grown since its size was taken.
-            file.bytes.resize(std::min(file.bytes.size() + 4096, ProgramFile::MaxFileSize + 1));
-        }
-        const std::int64_t got = Platform::ReadFile(fd, file.bytes.data() + filled, file.bytes.size() - filled);
+        // One byte more, to notice a file that grows while it is read.
+        file.bytes.resize(static_cast<std::size_t>(size) + 1);
+        std::size_t filled = 0;
+        std::int64_t got = 1;
+        while (filled < file.bytes.size() &&
+               (got = Platform::ReadFile(fd, file.bytes.data() + filled, file.bytes.size() - filled)) > 0)
+            filled += static_cast<std::size_t>(got);
         if (got < 0)
-        {
-            Platform::CloseFile(fd);
             file.reason = "it cannot be read";
-            return file;
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
+        else if (filled > static_cast<std::size_t>(size))
+            file.reason = "it changed while it was read";
+        file.bytes.resize(filled);
+        file.read = file.reason.empty();
     }
     Platform::CloseFile(fd);
-    file.bytes.resize(filled);
-    file.read = true;
     return file;
 }
 
