@@ -72,11 +72,10 @@ void Report(const char* what, const String& path, const std::string& reason)
 RCPtr<LPresetManager> LPresetManager::Create()
 {
     RCPtr<LPresetManager> manager(new LPresetManager);
-    if (manager->m_handler)
-        VX_THROW_IF_FAILED(manager->m_handler->AddNotificationHandler(
-                               &LPresetManager::OnLoadControlPanelSettings, 0,
-                               LNotificationCenterManager::GetDefaultCenter(), NID_GLOBAL_LOAD_CONTROL_PANEL_SETTINGS),
-                           "VX::LPresetManager::Create");
+    VX_THROW_IF_FAILED(manager->m_handler->AddNotificationHandler(&LPresetManager::OnLoadControlPanelSettings, 0,
+                                                                  LNotificationCenterManager::GetDefaultCenter(),
+                                                                  NID_GLOBAL_LOAD_CONTROL_PANEL_SETTINGS),
+                       "VX::LPresetManager::Create");
     return manager;
 }
 
@@ -149,6 +148,7 @@ std::int32_t LPresetManager::ReadIntoEngine(const String& path)
     for (std::size_t i = 0; i < contents.values.size(); ++i)
         last[static_cast<std::size_t>(contents.values[i].descriptor.id)] = i;
 
+    // Only what changes is written, so a file of the program as it stands leaves the engine alone.
     const LRootModuleEngine::PostBatch batch;
     for (std::size_t i = 0; i < contents.values.size(); ++i)
     {
