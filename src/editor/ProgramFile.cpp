@@ -87,8 +87,9 @@ Contents Read(const std::uint8_t* data, std::size_t size)
         {
             if (!IsProgramValue(parameter, value))
                 return Refuse(Damaged, "the value of parameter " + std::to_string(parameter) + " at offset " +
-                                           std::to_string(at) + " is not " +
-                                           std::to_string(ProgramLayout::Find(parameter)->length) + " 7-bit bytes");
+                                           std::to_string(at) + " is not a byte buffer of " +
+                                           std::to_string(ProgramLayout::Find(parameter)->length) +
+                                           " bytes, each at most 0x7F");
             contents.values.push_back(ParamValue{ParamDescriptor(parameter), std::move(value)});
         }
         ++records;

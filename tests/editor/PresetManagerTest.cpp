@@ -424,7 +424,7 @@ TEST_F(PresetManagerTest, a_refusal_says_why_in_the_debug_output)
         {Header(0) + Record(0, Data({1})), "version 0 is older than 1"},
         {Header(1, 0, 7), "device identifiers (0, 7) are not (0, 0)"},
         {Header(), "it holds no record"},
-        {Header() + Record(3, Data({1, 2})), "the value of parameter 3 at offset 12 is not 1 7-bit bytes"},
+        {Header() + Record(3, Data({1, 2})), "the value of parameter 3 at offset 12 is not a byte buffer of 1 bytes, each at most 0x7F"},
     };
     for (const auto& c : cases)
     {
