@@ -204,6 +204,25 @@ TEST_F(Knobs, map_angles_across_the_arc_and_send_the_dead_zone_to_the_nearer_end
     knob->SetValueFromAngle(20, 20);
     EXPECT_EQ(Number(knob->GetNormalizedValue()), "0") << "at the centre nothing changes";
 
+    // Grown to 60 x 60 the centre moves with it.
+    VX::AxisPosition position;
+    VX::AxisSize size;
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        knob->GetLayout()->GetAxisLayout(axis, position, size);
+        size.Absolute = 60;
+        knob->SetPositionSpec(axis, position, size);
+    }
+    EXPECT_EQ(knob->GetCentre(), VX::Point(30, 30));
+    knob->SetValueFromAngle(30, 0);
+    EXPECT_EQ(Number(knob->GetNormalizedValue()), "0.5");
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        knob->GetLayout()->GetAxisLayout(axis, position, size);
+        size.Absolute = 40;
+        knob->SetPositionSpec(axis, position, size);
+    }
+
     // A press jumps to the value under it before the pointer has moved on.
     knob->SetNormalizedValue(0.0);
     Watch(*knob);

@@ -124,10 +124,23 @@ VXRESULT LKnob::OnInitialized()
         else
             WriteDebugLine("Knob \"" + ToUtf8(mName) + "\": no frames and no LINEAR_GESTURE_FULL_RANGE: no linear gesture");
     }
+    UpdateCentre();
+    return S_OK;
+}
+
+void LKnob::OnBoundsChanged()
+{
+    LControl::OnBoundsChanged();
+    // A knob laid out against its window gets its size after it was made.
+    if (mInitialized)
+        UpdateCentre();
+}
+
+void LKnob::UpdateCentre()
+{
     const RectT<double> look = GetLookRect(-1);
     mCentre = Point(static_cast<std::int32_t>(std::trunc(look.x + look.width / 2.0)),
                     static_cast<std::int32_t>(std::trunc(look.y + look.height / 2.0)));
-    return S_OK;
 }
 
 // ---- value and looks

@@ -37,6 +37,7 @@ public:
     // ---- LControl
     double SetNormalizedValue(double position) override;
     void OnValueChanged() override;
+    void OnBoundsChanged() override;
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
     void OnMouseDragged(const ConstRCPtr<LPointWithModifiersParam>& param) override;
     std::int32_t OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param) override;
@@ -47,6 +48,8 @@ public:
 
 private:
     void ReadCreateParams();
+    // The middle of the active look's client rectangle, truncated.
+    void UpdateCentre();
     // The overlay look's picture over every frame, last to first; null clears them.
     void OverlayFrames(std::int32_t overlayLook, bool show);
     void DragLinear(const Point& p);
