@@ -314,4 +314,52 @@ TEST_F(Sliders, the_zero_size_slider_of_an_up_down_is_a_harmless_real_slider)
     EXPECT_EQ(Said(), "");
 }
 
+// The second skin halves the track and shrinks the anchors.
+const char* const TwoSkins = "<R><Application Name=\"Product\">" VX_VALUE_LOOKS "<Skins>"
+    "<Skin Name=\"Long\"><SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
+    " <Skin Name=\"root\" LookList=\"Solid\"/>"
+    " <SubControl Class=\"Framework.Slider\" Name=\"h\" XPositionAbs=\"20\" YPositionAbs=\"20\" XSizeAbs=\"120\""
+    "  YSizeAbs=\"20\"><Skin Name=\"h\" LookList=\"Slider\"/>"
+    VX_ANCHOR("thumbStart", 0, 5) VX_ANCHOR("thumbEnd", 100, 5) "</SubControl></SubControl></Skin>"
+    "<Skin Name=\"Short\"><SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
+    " <Skin Name=\"root\" LookList=\"Solid\"/>"
+    " <SubControl Class=\"Framework.Slider\" Name=\"h\" XPositionAbs=\"20\" YPositionAbs=\"20\" XSizeAbs=\"120\""
+    "  YSizeAbs=\"20\"><Skin Name=\"h\" LookList=\"Slider\"/>"
+    "  <SubControl Class=\"Framework.Button\" Name=\"thumbStart\" XPositionAbs=\"0\" YPositionAbs=\"7\""
+    "   XSizeAbs=\"6\" YSizeAbs=\"6\"><Skin Name=\"thumbStart\" LookList=\"Solid\"/></SubControl>"
+    "  <SubControl Class=\"Framework.Button\" Name=\"thumbEnd\" XPositionAbs=\"50\" YPositionAbs=\"7\""
+    "   XSizeAbs=\"6\" YSizeAbs=\"6\"/>"
+    " </SubControl></SubControl></Skin>"
+    "</Skins></Application></R>";
+
+class SliderSkins : public ValueFixture
+{
+};
+
+TEST_F(SliderSkins, a_skin_change_makes_the_thumb_again_from_the_new_anchor)
+{
+    Load(TwoSkins);
+    Open("root");
+    RCPtr<LSlider> h = Find<LSlider>("h");
+    h->SetNormalizedValue(0.5);
+    m_factory->SetCurrentSkinIndex(1);
+    ASSERT_EQ(m_factory->ApplySkinDescriptor(root.Get()), S_OK);
+    ASSERT_EQ(Find<LSlider>("h"), h) << "the same slider, re-skinned";
+    EXPECT_EQ(ControlTest::ChildNames(*h), "thumbStart,thumbEnd,thumb") << "one thumb, the new one";
+    EXPECT_EQ(At(h->GetThumb()->GetSize()), "(6,6)");
+    EXPECT_EQ(At(h->GetThumb()->GetPosition()), "(25,7)") << "value 0.5 on the new track";
+    EXPECT_EQ(h->GetThumbHotSpot(), VX::Point(3, 3));
+
+    // Dragged from its centre at (48, 30) in the window, it still drives the value.
+    Watch(*h);
+    // A plain control chooses no look again after a re-skin; the root is given one, so that
+    // the pointer finds what lies on it.
+    root->SelectLook(0);
+    Press(48, 30);
+    Move(58, 30);
+    Release(58, 30);
+    EXPECT_EQ(Said(), "CAPTURE true, VALUE 0.7, CAPTURE false");
+    h = nullptr;
+}
+
 } // namespace

@@ -60,6 +60,27 @@ VXRESULT LCenteredSlider::Initialize()
         return E_FAIL;
     mCenteredHandler =
         RCPtr<LNotificationHandler<LCenteredSlider>>(new LNotificationHandler<LCenteredSlider>(*this));
+    BindBounds();
+    SetBoundsPosFromThumbPos();
+    return S_OK;
+}
+
+VXRESULT LCenteredSlider::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    if (!mInitialized || !mCenteredHandler)
+        return LSlider::ApplyDescriptor(descriptor);
+    const RCPtr<LControl> self(this);
+    if (mThumb)
+        mCenteredHandler->RemoveNotificationHandler(mThumb, L"NID_MOUSE_MOVE");
+    const VXRESULT result = LSlider::ApplyDescriptor(descriptor);
+    BindBounds();
+    if (mThumb)
+        SetBoundsPosFromThumbPos();
+    return result;
+}
+
+void LCenteredSlider::BindBounds()
+{
     mLowRangeBounds = FindChildControl(String(L"lowRangeBounds"));
     mHighRangeBounds = FindChildControl(String(L"highRangeBounds"));
     for (const RCPtr<LControl>& bounds : {mLowRangeBounds, mHighRangeBounds})
@@ -73,8 +94,6 @@ VXRESULT LCenteredSlider::Initialize()
     }
     if (mThumb)
         mCenteredHandler->AddNotificationHandler(&LCenteredSlider::OnThumbMoved, 0, mThumb, L"NID_MOUSE_MOVE");
-    SetBoundsPosFromThumbPos();
-    return S_OK;
 }
 
 VXRESULT LCenteredSlider::ReleaseInternalReferences()

@@ -24,6 +24,7 @@ public:
 
     // ---- LControl
     VXRESULT Initialize() override;
+    VXRESULT ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor) override;
     VXRESULT ReleaseInternalReferences() override;
     VXRESULT OnNotification(const RCPtr<LNotificationDistributor>& sender,
                             const RCPtr<LNotification>& notification) override;
@@ -31,6 +32,8 @@ public:
                                     NotificationID identifier) override;
 
 protected:
+    // Finds the bounds, lets the pointer through them and follows the thumb's moves.
+    void BindBounds();
     VXRESULT OnThumbMoved(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
 
     RCPtr<LNotificationHandler<LCenteredSlider>> mCenteredHandler;

@@ -319,6 +319,33 @@ RCPtr<LLayoutDescriptor> LSlider::MakeThumbLayout() const
     return layout;
 }
 
+void LSlider::MakeThumb()
+{
+    if (const RCPtr<LControl> old = mThumb)
+    {
+        for (const wchar_t* name : {L"NID_MOUSE_MOVE", L"NID_LEFT_DRAG_CONDITION_CHANGE", L"NID_LEFT_CLICK"})
+            mSliderHandler->RemoveNotificationHandler(old, name);
+        if (IsChild(old.Get()))
+            RemoveChild(old);
+        mThumb = nullptr;
+    }
+    mDragging = false;
+    const RCPtr<LControlFactory> factory = LControlFactory::GetInstance();
+    if (!mThumbStart || !factory)
+        return;
+    const RCPtr<LControlDescriptor> descriptor =
+        factory->AddNamedDescriptor(String(L"thumb"), mThumbStart->GetDescriptor(), MakeThumbLayout());
+    mThumb = factory->CreateControlFromDescriptor<LControl>(descriptor, this);
+    if (!mThumb)
+        return;
+    mThumb->SetVisible(true);
+    mSliderHandler->AddNotificationHandler(&LSlider::OnThumbMouseMove, 0, mThumb, L"NID_MOUSE_MOVE");
+    mSliderHandler->AddNotificationHandler(&LSlider::OnThumbDragChange, 0, mThumb, L"NID_LEFT_DRAG_CONDITION_CHANGE");
+    mSliderHandler->AddNotificationHandler(&LSlider::OnThumbLeftClick, 0, mThumb, L"NID_LEFT_CLICK");
+    if (auto* button = dynamic_cast<LButton*>(mThumb.Get()))
+        button->SetKeepPressedOutside(true);
+}
+
 VXRESULT LSlider::Initialize()
 {
     if (VX_FAILED(LPanel::Initialize()))
@@ -326,27 +353,25 @@ VXRESULT LSlider::Initialize()
     mSliderHandler = RCPtr<LNotificationHandler<LSlider>>(new LNotificationHandler<LSlider>(*this));
     mThumbEnd = FindChildControl(String(L"thumbEnd"));
     mThumbStart = FindChildControl(String(L"thumbStart"));
-    const RCPtr<LControlFactory> factory = LControlFactory::GetInstance();
-    if (mThumbStart && factory)
-    {
-        const RCPtr<LControlDescriptor> descriptor =
-            factory->AddNamedDescriptor(String(L"thumb"), mThumbStart->GetDescriptor(), MakeThumbLayout());
-        mThumb = factory->CreateControlFromDescriptor<LControl>(descriptor, this);
-        if (mThumb)
-        {
-            mThumb->SetVisible(true);
-            mSliderHandler->AddNotificationHandler(&LSlider::OnThumbMouseMove, 0, mThumb, L"NID_MOUSE_MOVE");
-            mSliderHandler->AddNotificationHandler(&LSlider::OnThumbDragChange, 0, mThumb,
-                                                   L"NID_LEFT_DRAG_CONDITION_CHANGE");
-            mSliderHandler->AddNotificationHandler(&LSlider::OnThumbLeftClick, 0, mThumb, L"NID_LEFT_CLICK");
-            if (auto* button = dynamic_cast<LButton*>(mThumb.Get()))
-                button->SetKeepPressedOutside(true);
-        }
-    }
+    MakeThumb();
     OnBoundsChanged();
     SetValueRange(0.0, 127.0, 0);
     SetIntProperty(0);
     return S_OK;
+}
+
+VXRESULT LSlider::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor)
+{
+    if (!mInitialized || !mSliderHandler)
+        return LPanel::ApplyDescriptor(descriptor);
+    const RCPtr<LControl> self(this);
+    // A new skin keeps only the children it names: the anchors, never the thumb made from one.
+    const VXRESULT result = LPanel::ApplyDescriptor(descriptor);
+    mThumbEnd = FindChildControl(String(L"thumbEnd"));
+    mThumbStart = FindChildControl(String(L"thumbStart"));
+    MakeThumb();
+    OnInitialized();
+    return result;
 }
 
 VXRESULT LSlider::AddChild(const ConstRCPtr<LControl>& child, const ConstRCPtr<LControlDescriptor>& descriptor)

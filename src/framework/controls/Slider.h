@@ -54,6 +54,8 @@ public:
     std::int32_t HandleHotKey(const ConstRCPtr<LKeyParam>& key) override;
     void OnIdle() override;
     VXRESULT Initialize() override;
+    // A skin change makes the thumb again from the new "thumbStart".
+    VXRESULT ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descriptor) override;
     VXRESULT AddChild(const ConstRCPtr<LControl>& child, const ConstRCPtr<LControlDescriptor>& descriptor) override;
     VXRESULT OnInitialized() override;
     VXRESULT ReleaseInternalReferences() override;
@@ -68,6 +70,8 @@ protected:
                                const RCPtr<LNotification>& notification);
     VXRESULT OnThumbLeftClick(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
 
+    // The thumb from "thumbStart"'s descriptor, in place of the one there was; none without it.
+    void MakeThumb();
     // The layout of "thumbStart"'s descriptor placed by absolute amounts only; null without it.
     RCPtr<LLayoutDescriptor> MakeThumbLayout() const;
     // The thumb's X and Y placement at point (absolute amounts), X first.
