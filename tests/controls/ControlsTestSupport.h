@@ -118,6 +118,32 @@ inline std::vector<Fill> NumberedLooks(std::uint32_t base, int count = 14)
     return looks;
 }
 
+// A scroll bar with all its parts, 16 pixels thick: "dec" at the start, "inc" at the end, the
+// channel between them and the thumb (10 long at first) inside it. place: the bar's own
+// placement attributes; looks: the look lists of the bar, the buttons and the channel (a control
+// without a look hides its children from the pointer).
+inline std::string ScrollBarXml(const std::string& name, bool vertical, const std::string& place,
+                                const std::string& barLooks = "Bar", const std::string& buttonLooks = "Button",
+                                const std::string& channelLooks = "Channel")
+{
+    const std::string along = vertical ? "Y" : "X";
+    const std::string across = vertical ? "X" : "Y";
+    const std::string fill = across + "SizeToControl=\"Parent\" " + across + "SizeRel=\"1\" " + across + "SizeAbs=\"0\"";
+    const std::string buttonSkin = "<Skin Name=\"b\" LookList=\"" + buttonLooks + "\"/>";
+    return "<SubControl Class=\"Framework.ScrollBar\" Name=\"" + name + "\" " + place + "><Skin Name=\"bar\" LookList=\"" +
+           barLooks + "\"/>"
+           "<SubControl Class=\"Framework.Button\" Name=\"dec\" " + fill + " " + along + "SizeAbs=\"16\">" +
+           buttonSkin + "</SubControl>"
+           "<SubControl Class=\"Framework.Button\" Name=\"inc\" " + fill + " " + along +
+           "PositionToControl=\"Parent\" " + along + "PositionRel=\"1\" " + along + "PlacementAnchor=\"1\" " +
+           along + "SizeAbs=\"16\">" + buttonSkin + "</SubControl>"
+           "<SubControl Class=\"Framework.ScrollChannel\" Name=\"channel\" " + fill + " " + along +
+           "PositionAbs=\"16\" " + along + "SizeToControl=\"Parent\" " + along + "SizeRel=\"1\" " + along +
+           "SizeAbs=\"-16\"><Skin Name=\"c\" LookList=\"" + channelLooks + "\"/>"
+           "<SubControl Class=\"Framework.Button\" Name=\"thumb\" " + fill + " " + along + "SizeAbs=\"10\">" +
+           buttonSkin + "</SubControl></SubControl></SubControl>";
+}
+
 // Views with the pointer and the one clock in the test's hands.
 class ControlsFixture : public ViewsTest::ViewsFixture
 {
