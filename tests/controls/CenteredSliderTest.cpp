@@ -146,6 +146,18 @@ TEST_F(CenteredSliders, keep_both_bounds_at_the_thumbs_centre_whatever_moves_it)
     EXPECT_EQ(Centres("v", 1), "55 55 55") << "vertical: the Y axis";
 }
 
+TEST_F(CenteredSliders, follow_the_new_thumb_after_the_skin_is_applied_again)
+{
+    h->SetNormalizedValue(0.5);
+    ASSERT_EQ(m_factory->ApplySkinDescriptor(root.Get()), S_OK);
+    EXPECT_EQ(ControlTest::ChildNames(*h), "thumbStart,thumbEnd,lowRangeBounds,highRangeBounds,thumb");
+    EXPECT_EQ(Centres("h", 0), "55 55 55");
+    EXPECT_TRUE(Find("h/highRangeBounds/fill")->IsHitTestExcluded());
+    h->GetThumb()->SetFocus(true);
+    Key(Key::Right, true);
+    EXPECT_EQ(Centres("h", 0), "56 56 56");
+}
+
 TEST_F(CenteredSliders, leave_the_bounds_of_a_diagonal_track_where_the_skin_put_them)
 {
     const RCPtr<LCenteredSlider> d = Find<LCenteredSlider>("d");
