@@ -31,7 +31,7 @@ RCPtr<LSlider> LComboSlider::GetSlider() const
 
 bool LComboSlider::IsDropDownOpen()
 {
-    return IsPartOpen(mPanel.Get());
+    return IsDropDownShown(mPanel.Get());
 }
 
 VXRESULT LComboSlider::ShowDropDown(bool show)

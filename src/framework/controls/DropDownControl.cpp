@@ -99,10 +99,10 @@ String LDropDownControl::FormatValueText(double value, std::int32_t decimals)
     return String::Format(format.c_str(), value);
 }
 
-bool LDropDownControl::IsPartOpen(const LControl* part)
+bool LDropDownControl::IsDropDownShown(const LControl* dropDown)
 {
-    return part && part->GetLayout() && part->GetLayout()->IsVisible && part->GetSize().x > 0.0 &&
-           part->GetSize().y > 0.0;
+    return dropDown && dropDown->GetLayout() && dropDown->GetLayout()->IsVisible && dropDown->GetSize().x > 0.0 &&
+           dropDown->GetSize().y > 0.0;
 }
 
 void LDropDownControl::SelectDropDownLook()
@@ -119,12 +119,12 @@ void LDropDownControl::SelectDropDownLook()
     SelectLook(look, 1);
 }
 
-void LDropDownControl::KeepInsideRoot(LControl& part)
+void LDropDownControl::KeepInsideRoot(LControl& dropDown)
 {
-    const RCPtr<LControl> held(&part);
+    const RCPtr<LControl> held(&dropDown);
     const RCPtr<LControl> root = GetRootControl();
-    const RCPtr<LLayoutDescriptor>& layout = part.GetLayout();
-    const LControlDescriptor* descriptor = part.GetDescriptor().Get();
+    const RCPtr<LLayoutDescriptor>& layout = dropDown.GetLayout();
+    const LControlDescriptor* descriptor = dropDown.GetDescriptor().Get();
     if (!root || !layout || !descriptor || !descriptor->GetLayout())
         return;
     const double skinOffset = descriptor->GetLayout()->Position[0].Absolute;
@@ -132,7 +132,7 @@ void LDropDownControl::KeepInsideRoot(LControl& part)
     root->ConvertPointFrom(*this, at);
     double offset = skinOffset;
     const double rootWidth = root->GetSize().x;
-    const double width = part.GetSize().x;
+    const double width = dropDown.GetSize().x;
     if (at.x + width > rootWidth)
     {
         at.x = std::max(rootWidth - width, 0.0);
@@ -145,7 +145,7 @@ void LDropDownControl::KeepInsideRoot(LControl& part)
     if (position.Absolute == offset)
         return;
     position.Absolute = offset;
-    part.SetPositionSpec(0, position, size);
+    dropDown.SetPositionSpec(0, position, size);
 }
 
 // ---- LComboView
@@ -158,7 +158,7 @@ LComboView::~LComboView() = default;
 
 bool LComboView::IsDropDownOpen()
 {
-    return IsPartOpen(mView.Get());
+    return IsDropDownShown(mView.Get());
 }
 
 VXRESULT LComboView::ShowDropDown(bool show)

@@ -1,9 +1,9 @@
 #pragma once
-// VX::LDropDownControl, the base of every control with a part that drops down from it: a left
+// VX::LDropDownControl, the base of every control with a child that drops down from it: a left
 // press opens a closed drop-down, a press while it is open closes it without opening it again,
-// and any SetFocus or the loss of the focus closes it. Subclasses open and close the part.
+// and any SetFocus or the loss of the focus closes it. Subclasses do the opening and closing.
 //
-// VX::LComboView, a drop-down control whose part is its child "view" (any scroll view). The two
+// VX::LComboView, a drop-down control whose drop-down is its child "view" (any scroll view). The two
 // share one value both ways, and the combo shows it as text. UI thread only.
 
 #include "framework/controlbase/LControl.h"
@@ -41,11 +41,11 @@ protected:
     VXRESULT OnMouseDown(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
     // The seven combo looks: closed (plain, focused, hover, both), open (plain, hover), disabled.
     void SelectDropDownLook();
-    // Moves part left as far as needed for it to end inside the root control, never past its
-    // left edge; the skin's own offset is where it starts from. The Y placement stays.
-    void KeepInsideRoot(LControl& part);
-    // The part is shown in its layout and has an area.
-    static bool IsPartOpen(const LControl* part);
+    // Moves the drop-down left as far as needed for it to end inside the root control, never
+    // past its left edge; the skin's own offset is where it starts from. The Y placement stays.
+    void KeepInsideRoot(LControl& dropDown);
+    // The drop-down is shown in its layout and has an area.
+    static bool IsDropDownShown(const LControl* dropDown);
 
     RCPtr<LNotificationHandler<LDropDownControl>> mDropDownHandler;
     bool mClosedByFocus = false;
