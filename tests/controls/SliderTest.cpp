@@ -95,6 +95,20 @@ TEST_F(Sliders, are_made_from_their_anchors_with_a_thumb_of_the_start_anchor)
     EXPECT_EQ(Thumb(*v), "(5,75)") << "value 1 lies at thumbEnd, above the start";
 }
 
+TEST_F(Sliders, a_thumb_added_without_a_layout_takes_the_start_anchors_placement)
+{
+    ASSERT_EQ(h->RenameChild(h->GetThumb(), W("madeThumb")), S_OK);
+    const RCPtr<ControlTest::RecordingControl> thumb(new ControlTest::RecordingControl(nullptr, W("thumb")));
+    const auto bare = VX::RCPtr<VX::LControlDescriptor>::New(W("Test.Control"), W("thumb"), nullptr);
+    thumb->SetVisible(false);
+    ASSERT_EQ(h->AddChild(thumb, bare), S_OK);
+    EXPECT_EQ(thumb->GetParent(), h);
+    EXPECT_TRUE(thumb->GetLayout()->IsVisible);
+    EXPECT_EQ(At(thumb->GetSize()), "(10,10)");
+    EXPECT_EQ(At(thumb->GetPosition()), "(0,5)");
+    EXPECT_EQ(thumb->GetLayout()->Position[0].Relative, 0.0f) << "placed by absolute amounts only";
+}
+
 struct ClickCase
 {
     std::int32_t x, y; // in the slider

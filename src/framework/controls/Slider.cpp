@@ -378,13 +378,14 @@ VXRESULT LSlider::AddChild(const ConstRCPtr<LControl>& child, const ConstRCPtr<L
 {
     if (!child || !descriptor || child->GetName() != String(L"thumb") || descriptor->GetLayout())
         return LPanel::AddChild(child, descriptor);
-    const RCPtr<LLayoutDescriptor> layout = MakeThumbLayout();
-    const ConstRCPtr<LControlDescriptor> placed =
-        layout ? ConstRCPtr<LControlDescriptor>(descriptor->Clone(String()).Get()) : descriptor;
-    if (layout)
-        RCPtr<LControlDescriptor>(placed)->SetLayout(layout);
     const RCPtr<LControl> held(child);
-    const VXRESULT result = LPanel::AddChild(child, placed);
+    RCPtr<LControlDescriptor> placed;
+    if (const RCPtr<LLayoutDescriptor> layout = MakeThumbLayout())
+    {
+        placed = descriptor->Clone(String());
+        placed->SetLayout(layout);
+    }
+    const VXRESULT result = LPanel::AddChild(child, placed ? ConstRCPtr<LControlDescriptor>(placed.Get()) : descriptor);
     held->SetVisible(true);
     return result;
 }
