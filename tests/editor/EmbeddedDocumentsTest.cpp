@@ -1,6 +1,7 @@
-// The program's own string documents: they load without a complaint, and every text the program
-// shows or relies on reads back exactly as written, odd spellings, double spaces and trailing
-// blanks included.
+// The program's own documents: they load without a complaint; every text the program shows or
+// relies on reads back exactly as written, odd spellings, double spaces and trailing blanks
+// included; the high-density skin is the standard one at twice every length.
+#include "framework/skin/SkinDescriptors.h"
 #include "framework/skin/SkinDocuments.h"
 #include "platform/DebugOutput.h"
 #include "platform/Resources.h"
@@ -153,7 +154,7 @@ std::vector<Entry> QuotedEntries()
     return entries;
 }
 
-class EmbeddedStrings : public ::testing::Test
+class EmbeddedDocuments : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -172,14 +173,14 @@ protected:
     VX::RCPtr<VX::LSkinDocuments> m_documents = VX::RCPtr<VX::LSkinDocuments>::New(W("Kestrel II Program Editor"));
 };
 
-TEST_F(EmbeddedStrings, the_three_documents_load_without_a_complaint)
+TEST_F(EmbeddedDocuments, the_three_documents_load_without_a_complaint)
 {
     EXPECT_EQ(m_documents->LoadStringTablesAndSkins(W("::"), 0x0409), S_OK);
     EXPECT_EQ(m_documents->GetApplicationName().ToNarrow().GetText(), std::string("PresetEditor"));
     EXPECT_EQ(m_output->DebuggerPieces(), std::vector<std::string>{});
 }
 
-TEST_F(EmbeddedStrings, every_quoted_text_reads_back_exactly)
+TEST_F(EmbeddedDocuments, every_quoted_text_reads_back_exactly)
 {
     ASSERT_EQ(m_documents->LoadStringTables(W("::APP_STRINGS"), W("::FRAMEWORK_STRINGS"), 0x0409), S_OK);
     for (const Entry& entry : QuotedEntries())
@@ -192,6 +193,51 @@ TEST_F(EmbeddedStrings, every_quoted_text_reads_back_exactly)
         EXPECT_TRUE(table->GetString(W(entry.id), text)) << entry.table << " " << entry.id;
         EXPECT_EQ(text.ToNarrow().GetText(), entry.text) << entry.table << " " << entry.id;
     }
+}
+
+// Walks both trees side by side: the same controls, HighDPI's lengths twice Skin1's.
+void ExpectTwiceTheLengths(const VX::LControlDescriptor& large, const VX::LControlDescriptor& standard)
+{
+    const std::string name = standard.GetName().ToNarrow().GetText();
+    ASSERT_EQ(large.GetClass(), standard.GetClass()) << name;
+    ASSERT_EQ(large.GetName(), standard.GetName()) << name;
+    if (large.GetLayout() && standard.GetLayout())
+    {
+        const VX::LLayoutDescriptor& big = *large.GetLayout();
+        const VX::LLayoutDescriptor& small = *standard.GetLayout();
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            EXPECT_EQ(big.Position[axis].Absolute, 2 * small.Position[axis].Absolute) << name << " axis " << axis;
+            EXPECT_EQ(big.Size[axis].Absolute, 2 * small.Size[axis].Absolute) << name << " axis " << axis;
+            EXPECT_EQ(big.MinSize[axis].Absolute, 2 * small.MinSize[axis].Absolute) << name << " axis " << axis;
+        }
+    }
+    else
+        EXPECT_EQ(!large.GetLayout(), !standard.GetLayout()) << name;
+    const auto& bigChildren = large.GetSubControls();
+    const auto& smallChildren = standard.GetSubControls();
+    ASSERT_EQ(bigChildren.GetCount(), smallChildren.GetCount()) << name;
+    for (std::uint32_t i = 0; i < smallChildren.GetCount(); ++i)
+        ExpectTwiceTheLengths(*bigChildren.GetAtConst(i), *smallChildren.GetAtConst(i));
+}
+
+TEST_F(EmbeddedDocuments, high_density_skin_comes_first_with_every_length_doubled)
+{
+    ASSERT_EQ(m_documents->LoadStringTablesAndSkins(W("::"), 0x0409), S_OK);
+    const auto& roots = m_documents->GetSkinRoots();
+    ASSERT_EQ(roots.GetCount(), 2u);
+    const VX::LSkinDescriptor& large = *roots.GetAtConst(0)->GetSkinDescriptor();
+    const VX::LSkinDescriptor& standard = *roots.GetAtConst(1)->GetSkinDescriptor();
+    EXPECT_EQ(large.Name.ToNarrow().GetText(), std::string("HighDPI"));
+    EXPECT_EQ(standard.Name.ToNarrow().GetText(), std::string("Skin1"));
+    EXPECT_EQ(large.FontSize, 18.0f);
+    EXPECT_EQ(standard.FontSize, 9.0f);
+    ExpectTwiceTheLengths(*roots.GetAtConst(0), *roots.GetAtConst(1));
+    // the standard skin holds the window to the controller's size
+    const VX::LControlDescriptor& main = *roots.GetAtConst(1)->GetSubControls().GetAtConst(0);
+    EXPECT_EQ(main.GetName().ToNarrow().GetText(), std::string("mainControl"));
+    EXPECT_EQ(main.GetLayout()->MaxSize[0].Absolute, 1280.0);
+    EXPECT_EQ(main.GetLayout()->MaxSize[1].Absolute, 550.0);
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// Writes the skin document: both skins from one description, every length given in "Skin1"
+// pixels and doubled for "HighDPI".
+//   kestrel2-skins OUTPUT.xml
+#include "SkinDocument.h"
+#include "layout/ControllerLayout.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+
+void DefineLooks(Skins::SkinDocument& document)
+{
+    document.Colorizer("Background", 0xFF2B2E33);
+    document.ColourPart("BackgroundFill", 1, 1, Skins::Resize::Stretch, "Background");
+    document.AddLook("MainBackground").Client("BackgroundFill");
+    document.LookList("MainLooks", {"MainBackground"});
+}
+
+void DefineSkin(Skins::SkinDocument& document, const Skins::Density& density)
+{
+    Skins::Control& main = document.Skin(density, "PresetEditor.MainControl", "mainControl");
+    main.Position(40, 40).Size(Layout::kWindowWidth, Layout::kWindowHeight).MinSize(200, 100).Looks("MainLooks");
+    // only the standard skin keeps the window to the controller's size; the large one may grow
+    if (density.scale == 1)
+        main.MaxSize(Layout::kWindowWidth, Layout::kWindowHeight);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s OUTPUT.xml\n", argv[0]);
+        return 2;
+    }
+    Skins::SkinDocument document("PresetEditor");
+    DefineLooks(document);
+    // "HighDPI" first: the program picks skins by their index.
+    DefineSkin(document, Skins::kHighDPI);
+    DefineSkin(document, Skins::kSkin1);
+    const std::string text = document.Write();
+    for (const std::string& error : document.Errors())
+        std::fprintf(stderr, "skin description: %s\n", error.c_str());
+    if (text.empty())
+        return 1;
+    std::ofstream out(argv[1], std::ios::binary);
+    out << text;
+    return out.flush() ? 0 : 1;
+}
