@@ -40,6 +40,11 @@ std::string SkinName(const std::string& className)
     return dot == std::string::npos ? className : className.substr(dot + 1);
 }
 
+const char* ResizeType(Resize resize)
+{
+    return resize == Resize::Tile ? "Tile" : resize == Resize::Center ? "Center" : "Stretch";
+}
+
 } // namespace
 
 Element& Element::Attr(const std::string& name, const std::string& value)
@@ -87,6 +92,25 @@ Look& Look::Client(const std::string& part, int left, int top, int right, int bo
         .Attr("OffsetTop", top)
         .Attr("OffsetRight", right)
         .Attr("OffsetBottom", bottom);
+    return *this;
+}
+
+Look& Look::NonClient(const std::string& part, const Dock& dock)
+{
+    m_document.Require(m_document.m_partNames, "part", part);
+    Element*& list = m_document.m_nonClientParts[&m_element];
+    if (!list)
+        list = &m_element.Add("NonClientParts");
+    Element& entry = list->Add("NonClientPart").Attr("Name", part);
+    const std::pair<const char*, const std::optional<int>&> offsets[] = {
+        {"OffsetLeft", dock.left}, {"OffsetTop", dock.top}, {"OffsetRight", dock.right}, {"OffsetBottom", dock.bottom}};
+    for (const auto& [attribute, offset] : offsets)
+        if (offset)
+            entry.Attr(attribute, *offset);
+    if (dock.width > 0)
+        entry.Attr("Width", dock.width);
+    if (dock.height > 0)
+        entry.Attr("Height", dock.height);
     return *this;
 }
 
@@ -170,13 +194,26 @@ void SkinDocument::ColourPart(const std::string& name, int width, int height, Re
 {
     Define(m_partNames, "part", name);
     Require(m_colorizerNames, "colorizer", colorizer);
-    const char* resizeType = resize == Resize::Tile ? "Tile" : resize == Resize::Center ? "Center" : "Stretch";
     m_parts->Add("Part")
         .Attr("Name", name)
         .Attr("Width", width)
         .Attr("Height", height)
-        .Attr("ResizeType", resizeType)
+        .Attr("ResizeType", ResizeType(resize))
         .Attr("ColorizerName", colorizer);
+}
+
+void SkinDocument::ImagePart(const std::string& name, const std::string& file, int x, int y, int width, int height,
+                             Resize resize)
+{
+    Define(m_partNames, "part", name);
+    m_parts->Add("Part")
+        .Attr("Name", name)
+        .Attr("Width", width)
+        .Attr("Height", height)
+        .Attr("ResizeType", ResizeType(resize))
+        .Attr("ImageFile", file)
+        .Attr("ImageLocX", x)
+        .Attr("ImageLocY", y);
 }
 
 Look SkinDocument::AddLook(const std::string& name)

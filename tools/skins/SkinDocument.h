@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -23,6 +24,9 @@ struct Density
     int operator()(int length) const { return length * scale; }
     // The picture drawn for this density: "Pad.png" or "Pad_2x.png".
     std::string Image(const std::string& stem) const { return stem + (scale == 2 ? "_2x.png" : ".png"); }
+    // Parts, looks and look lists that hold pictures or lengths exist once per density:
+    // "Body" in "Skin1", "Body.HighDPI" in "HighDPI".
+    std::string Name(const std::string& base) const { return scale == 2 ? base + ".HighDPI" : base; }
 };
 
 inline constexpr Density kHighDPI{"HighDPI", 2, 18};
@@ -55,11 +59,21 @@ enum class Resize
 
 class SkinDocument;
 
+// Where a non-client part sits: each given offset docks it to that edge; without a width or a
+// height it takes its part's.
+struct Dock
+{
+    std::optional<int> left{}, top{}, right{}, bottom{};
+    int width = 0;
+    int height = 0;
+};
+
 // A look under construction; parts must be defined before they are named.
 class Look
 {
 public:
     Look& Client(const std::string& part, int left = 0, int top = 0, int right = 0, int bottom = 0);
+    Look& NonClient(const std::string& part, const Dock& dock);
 
 private:
     friend class SkinDocument;
@@ -103,6 +117,9 @@ public:
     // Solid fills only: the renderer draws no gradient.
     void Colorizer(const std::string& name, std::uint32_t argb);
     void ColourPart(const std::string& name, int width, int height, Resize resize, const std::string& colorizer);
+    // The rectangle (x, y, width, height) of a drawn picture.
+    void ImagePart(const std::string& name, const std::string& file, int x, int y, int width, int height,
+                   Resize resize);
     Look AddLook(const std::string& name);
     void LookList(const std::string& name, const std::vector<std::string>& looks);
     // A top-level skin with its top-level control.
@@ -124,6 +141,7 @@ private:
     Element* m_looks;
     Element* m_lookLists;
     Element* m_skins;
+    std::map<const Element*, Element*> m_nonClientParts;
     std::set<std::string> m_colorizerNames, m_partNames, m_lookNames, m_lookListNames;
     std::vector<std::unique_ptr<Control>> m_controls;
     std::vector<std::string> m_errors;

@@ -10,18 +10,33 @@
 namespace
 {
 
-void DefineLooks(Skins::SkinDocument& document)
+using Skins::Dock;
+using Skins::Resize;
+
+void DefineSharedLooks(Skins::SkinDocument& document)
 {
-    document.Colorizer("Background", 0xFF2B2E33);
-    document.ColourPart("BackgroundFill", 1, 1, Skins::Resize::Stretch, "Background");
-    document.AddLook("MainBackground").Client("BackgroundFill");
-    document.LookList("MainLooks", {"MainBackground"});
+    document.Colorizer("Background", 0xFF17181B);
+    document.ColourPart("BackgroundFill", 1, 1, Resize::Stretch, "Background");
+}
+
+void DefineLooks(Skins::SkinDocument& document, const Skins::Density& d)
+{
+    document.ImagePart(d.Name("ControllerBody"), d.Image("Controller Body"), 0, 0, d(Layout::kBodyWidth),
+                       d(Layout::kBodyHeight), Resize::Stretch);
+    // until the controls exist, the main control shows the controller under the menu bar's place
+    document.AddLook(d.Name("MainBackground"))
+        .Client("BackgroundFill")
+        .NonClient(d.Name("ControllerBody"), Dock{.left = 0, .top = d(Layout::kMenuBarHeight)});
+    document.LookList(d.Name("MainLooks"), {d.Name("MainBackground")});
 }
 
 void DefineSkin(Skins::SkinDocument& document, const Skins::Density& density)
 {
     Skins::Control& main = document.Skin(density, "PresetEditor.MainControl", "mainControl");
-    main.Position(40, 40).Size(Layout::kWindowWidth, Layout::kWindowHeight).MinSize(200, 100).Looks("MainLooks");
+    main.Position(40, 40)
+        .Size(Layout::kWindowWidth, Layout::kWindowHeight)
+        .MinSize(200, 100)
+        .Looks(density.Name("MainLooks"));
     // only the standard skin keeps the window to the controller's size; the large one may grow
     if (density.scale == 1)
         main.MaxSize(Layout::kWindowWidth, Layout::kWindowHeight);
@@ -37,7 +52,9 @@ int main(int argc, char** argv)
         return 2;
     }
     Skins::SkinDocument document("PresetEditor");
-    DefineLooks(document);
+    DefineSharedLooks(document);
+    DefineLooks(document, Skins::kHighDPI);
+    DefineLooks(document, Skins::kSkin1);
     // "HighDPI" first: the program picks skins by their index.
     DefineSkin(document, Skins::kHighDPI);
     DefineSkin(document, Skins::kSkin1);
