@@ -70,19 +70,28 @@ void CompanyMark(cairo_t* cr, double x, double y, double size, RGB colour)
 
 void ProductMark(cairo_t* cr, double x, double y, double size)
 {
-    // a falcon's swept wing: three feathers
-    for (int i = 0; i < 3; ++i)
-    {
-        const double dy = i * size * 0.22;
-        cairo_move_to(cr, x, y + size * 0.30 + dy);
-        cairo_curve_to(cr, x + size * 0.35, y + dy * 0.4, x + size * 0.75, y + dy * 0.3, x + size * (1.05 - i * 0.12),
-                       y + size * 0.02 + dy * 0.6);
-        cairo_curve_to(cr, x + size * 0.70, y + size * 0.20 + dy, x + size * 0.35, y + size * 0.30 + dy,
-                       x + size * 0.08, y + size * 0.48 + dy);
-        cairo_close_path(cr);
-        SetColour(cr, i == 0 ? kAccent : Hex(0xF08A2C, 0.75 - i * 0.2));
-        cairo_fill(cr);
-    }
+    // a falcon gliding overhead: long swept wings and a fanned tail, drawn as the right half
+    // and its mirror image
+    auto px = [&](double u, bool left) { return x + size * (left ? 1 - u : u); };
+    auto py = [&](double v) { return y + size * v; };
+    auto half = [&](bool left) {
+        cairo_curve_to(cr, px(0.70, left), py(0.20), px(0.86, left), py(0.22), px(1.00, left), py(0.34));
+        cairo_curve_to(cr, px(0.86, left), py(0.36), px(0.74, left), py(0.42), px(0.60, left), py(0.52));
+        cairo_line_to(cr, px(0.66, left), py(0.80));
+        cairo_line_to(cr, px(0.50, left), py(0.74));
+    };
+    cairo_move_to(cr, px(0.5, false), py(0.16));
+    cairo_curve_to(cr, px(0.55, false), py(0.16), px(0.57, false), py(0.22), px(0.57, false), py(0.28));
+    half(false);
+    // back up the left side: the same points in reverse
+    cairo_line_to(cr, px(0.66, true), py(0.80));
+    cairo_line_to(cr, px(0.60, true), py(0.52));
+    cairo_curve_to(cr, px(0.74, true), py(0.42), px(0.86, true), py(0.36), px(1.00, true), py(0.34));
+    cairo_curve_to(cr, px(0.86, true), py(0.22), px(0.70, true), py(0.20), px(0.57, true), py(0.28));
+    cairo_curve_to(cr, px(0.57, true), py(0.22), px(0.55, true), py(0.16), px(0.5, true), py(0.16));
+    cairo_close_path(cr);
+    SetColour(cr, kAccent);
+    cairo_fill(cr);
 }
 
 void KnobScale(cairo_t* cr, double cx, double cy)
