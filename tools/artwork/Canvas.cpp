@@ -5,7 +5,6 @@
 #include FT_FREETYPE_H
 
 #include <cstdio>
-#include <cstring>
 
 namespace Artwork
 {

@@ -74,15 +74,12 @@ void ProductMark(cairo_t* cr, double x, double y, double size)
     // and its mirror image
     auto px = [&](double u, bool left) { return x + size * (left ? 1 - u : u); };
     auto py = [&](double v) { return y + size * v; };
-    auto half = [&](bool left) {
-        cairo_curve_to(cr, px(0.70, left), py(0.20), px(0.86, left), py(0.22), px(1.00, left), py(0.34));
-        cairo_curve_to(cr, px(0.86, left), py(0.36), px(0.74, left), py(0.42), px(0.60, left), py(0.52));
-        cairo_line_to(cr, px(0.66, left), py(0.80));
-        cairo_line_to(cr, px(0.50, left), py(0.74));
-    };
     cairo_move_to(cr, px(0.5, false), py(0.16));
     cairo_curve_to(cr, px(0.55, false), py(0.16), px(0.57, false), py(0.22), px(0.57, false), py(0.28));
-    half(false);
+    cairo_curve_to(cr, px(0.70, false), py(0.20), px(0.86, false), py(0.22), px(1.00, false), py(0.34));
+    cairo_curve_to(cr, px(0.86, false), py(0.36), px(0.74, false), py(0.42), px(0.60, false), py(0.52));
+    cairo_line_to(cr, px(0.66, false), py(0.80));
+    cairo_line_to(cr, px(0.50, false), py(0.74));
     // back up the left side: the same points in reverse
     cairo_line_to(cr, px(0.66, true), py(0.80));
     cairo_line_to(cr, px(0.60, true), py(0.52));

@@ -8,6 +8,7 @@
 #include "Pictures.h"
 #include "UserGuide.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
