@@ -39,7 +39,8 @@ void Describe(Skins::SkinDocument& document)
         document.AddLook(d->Name("Panel"))
             .Client("FillPart", 1, 2, 3, 4)
             .NonClient(d->Name("Pad"), Dock{.left = d->operator()(6), .top = d->operator()(20)})
-            .NonClient("FillPart", Dock{.bottom = -2, .height = 2});
+            .NonClient("FillPart", Dock{.bottom = -2, .height = 2})
+            .Text("FillPart", Skins::TextArea{d->operator()(5), 1, 3, 0, 0.0, 0.5});
         document.LookList(d->Name("Panels"), {"", d->Name("Panel")});
     }
     for (const Skins::Density* d : {&Skins::kHighDPI, &Skins::kSkin1})
@@ -84,6 +85,16 @@ TEST(SkinDocument, what_it_writes_loads_as_described)
     EXPECT_EQ(line.OffsetBottom, -2);
     EXPECT_EQ(line.HasHeight, 1);
     EXPECT_EQ(line.Height, 2);
+
+    const VX::LookTextProperties& area = look->GetTextProperties();
+    EXPECT_EQ(area.TextLeftAbs, 5);
+    EXPECT_EQ(area.TextTopAbs, 1);
+    EXPECT_EQ(area.TextRightRel, 1.0f);
+    EXPECT_EQ(area.TextRightAbs, -3);
+    EXPECT_EQ(area.TextBottomRel, 1.0f);
+    EXPECT_EQ(area.TextHAlign, 0.0f);
+    EXPECT_EQ(area.TextVAlign, 0.5f);
+    EXPECT_EQ(look->GetTextForegroundPart(), documents->FindVisualPart(W("FillPart")));
 
     const auto list = documents->FindLookList(W("Panels.HighDPI"));
     ASSERT_TRUE(list);

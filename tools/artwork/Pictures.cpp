@@ -295,33 +295,34 @@ void ProductLogo(cairo_t* cr)
     DrawProductLogo(cr, 4, 5, 46, true);
 }
 
-// The button family; one 24 x 24 cell per state: normal, hover, pressed, focused, disabled.
+// The button family; one cell per state (Layout::ButtonCell).
 void Buttons(cairo_t* cr)
 {
-    for (int state = 0; state < 5; ++state)
+    using namespace Layout;
+    for (int state = 0; state < kButtonCells; ++state)
     {
-        const double x = state * 24;
+        const double x = state * kFrameCell;
         RoundedRect(cr, x + 1.5, 1.5, 21, 21, 4);
         switch (state)
         {
-        case 0:
-        case 3: VerticalGradient(cr, 1, 23, Hex(0x5E626A), Hex(0x44474E)); break;
-        case 1: VerticalGradient(cr, 1, 23, Hex(0x747880), Hex(0x555860)); break;
-        case 2: VerticalGradient(cr, 1, 23, Hex(0x2C2E33), Hex(0x3C3F45)); break;
+        case kButtonNormal:
+        case kButtonFocused: VerticalGradient(cr, 1, 23, Hex(0x5E626A), Hex(0x44474E)); break;
+        case kButtonHover: VerticalGradient(cr, 1, 23, Hex(0x747880), Hex(0x555860)); break;
+        case kButtonPressed: VerticalGradient(cr, 1, 23, Hex(0x2C2E33), Hex(0x3C3F45)); break;
         default: SetColour(cr, Hex(0x34363B)); break;
         }
         cairo_fill_preserve(cr);
-        SetColour(cr, state == 4 ? Hex(0x26282C) : kEdge);
+        SetColour(cr, state == kButtonDisabled ? Hex(0x26282C) : kEdge);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
-        if (state != 2 && state != 4)
+        if (state != kButtonPressed && state != kButtonDisabled)
         {
             cairo_move_to(cr, x + 5, 2.5);
             cairo_line_to(cr, x + 19, 2.5);
             SetColour(cr, Hex(0xFFFFFF, 0.25));
             cairo_stroke(cr);
         }
-        if (state == 3)
+        if (state == kButtonFocused)
         {
             RoundedRect(cr, x + 0.75, 0.75, 22.5, 22.5, 5);
             SetColour(cr, kAccent);
@@ -480,10 +481,10 @@ const Picture kPictures[] = {
     {"images/Knob", Layout::kKnobImage.w, Layout::kKnobImage.h, true, false, Knob},
     {"images/Company Logo", 244, 52, true, false, CompanyLogo},
     {"images/Product Logo", 290, 56, true, false, ProductLogo},
-    {"images/Button", 120, 24, true, false, Buttons},
-    {"images/Box", 96, 24, true, false, Boxes},
-    {"images/Arrows", 48, 24, true, false, Arrows},
-    {"images/Checks", 64, 16, true, false, Checks},
+    {"images/Button", Layout::kButtonCells * Layout::kFrameCell, Layout::kFrameCell, true, false, Buttons},
+    {"images/Box", Layout::kBoxCells * Layout::kFrameCell, Layout::kFrameCell, true, false, Boxes},
+    {"images/Arrows", 4 * Layout::kArrowCell, 2 * Layout::kArrowCell, true, false, Arrows},
+    {"images/Checks", Layout::kCheckCells * Layout::kCheckCell, Layout::kCheckCell, true, false, Checks},
 };
 
 } // namespace

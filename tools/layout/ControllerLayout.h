@@ -89,4 +89,45 @@ inline constexpr Rect kLatchType{618, 12, 170, kRowHeight};
 inline constexpr int kGlobalDivider = 812;
 inline constexpr Rect kGlobalChannel{900, 12, 330, kRowHeight};
 
+// Sheets of small pictures, one cell per state, read by the skins as nine-slice frames whose
+// corners are kFrameCorner wide.
+inline constexpr int kFrameCell = 24;
+inline constexpr int kFrameCorner = 6;
+enum ButtonCell
+{
+    kButtonNormal,
+    kButtonHover,
+    kButtonPressed,
+    kButtonFocused,
+    kButtonDisabled,
+    kButtonCells
+};
+enum BoxCell
+{
+    kBoxNormal,
+    kBoxHover,
+    kBoxFocused,
+    kBoxDisabled,
+    kBoxCells
+};
+// Arrows: down, up, left, right; the second row disabled.
+inline constexpr int kArrowCell = 12;
+enum Arrow
+{
+    kArrowDown,
+    kArrowUp,
+    kArrowLeft,
+    kArrowRight
+};
+// Checks: a menu's tick, the same disabled, an empty check box, a ticked one.
+inline constexpr int kCheckCell = 16;
+enum CheckCell
+{
+    kCheckTick,
+    kCheckTickDisabled,
+    kCheckBoxOff,
+    kCheckBoxOn,
+    kCheckCells
+};
+
 } // namespace Layout

@@ -114,6 +114,27 @@ Look& Look::NonClient(const std::string& part, const Dock& dock)
     return *this;
 }
 
+Look& Look::Text(const std::string& colourPart, const TextArea& area)
+{
+    m_document.Require(m_document.m_partNames, "part", colourPart);
+    char hAlign[16], vAlign[16];
+    std::snprintf(hAlign, sizeof hAlign, "%g", area.hAlign);
+    std::snprintf(vAlign, sizeof vAlign, "%g", area.vAlign);
+    m_element.Add("TextProperties")
+        .Attr("TextLeftRel", "0")
+        .Attr("TextLeftAbs", area.left)
+        .Attr("TextRightRel", "1")
+        .Attr("TextRightAbs", -area.right)
+        .Attr("TextHAlign", hAlign)
+        .Attr("TextTopRel", "0")
+        .Attr("TextTopAbs", area.top)
+        .Attr("TextBottomRel", "1")
+        .Attr("TextBottomAbs", -area.bottom)
+        .Attr("TextVAlign", vAlign)
+        .Attr("TextForegroundPart", colourPart);
+    return *this;
+}
+
 Control& Control::Child(const std::string& className, const std::string& name)
 {
     Element& element = m_skin.Add("SubControl").Attr("Class", className).Attr("Name", name);

@@ -68,12 +68,26 @@ struct Dock
     int height = 0;
 };
 
+// Where a look writes its text: insets from the four edges and the alignment inside them
+// (0 left or top, 0.5 centred, 1 right or bottom).
+struct TextArea
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    double hAlign = 0.5;
+    double vAlign = 0.5;
+};
+
 // A look under construction; parts must be defined before they are named.
 class Look
 {
 public:
     Look& Client(const std::string& part, int left = 0, int top = 0, int right = 0, int bottom = 0);
     Look& NonClient(const std::string& part, const Dock& dock);
+    // The text's colour is the colour part named.
+    Look& Text(const std::string& colourPart, const TextArea& area);
 
 private:
     friend class SkinDocument;

@@ -1,6 +1,7 @@
 // Writes the skin document: both skins from one description, every length given in "Skin1"
 // pixels and doubled for "HighDPI".
 //   kestrel2-skins OUTPUT.xml
+#include "Looks.h"
 #include "SkinDocument.h"
 #include "layout/ControllerLayout.h"
 
@@ -13,19 +14,13 @@ namespace
 using Skins::Dock;
 using Skins::Resize;
 
-void DefineSharedLooks(Skins::SkinDocument& document)
-{
-    document.Colorizer("Background", 0xFF17181B);
-    document.ColourPart("BackgroundFill", 1, 1, Resize::Stretch, "Background");
-}
-
 void DefineLooks(Skins::SkinDocument& document, const Skins::Density& d)
 {
     document.ImagePart(d.Name("ControllerBody"), d.Image("Controller Body"), 0, 0, d(Layout::kBodyWidth),
                        d(Layout::kBodyHeight), Resize::Stretch);
     // until the controls exist, the main control shows the controller under the menu bar's place
     document.AddLook(d.Name("MainBackground"))
-        .Client("BackgroundFill")
+        .Client("Fill.Background")
         .NonClient(d.Name("ControllerBody"), Dock{.left = 0, .top = d(Layout::kMenuBarHeight)});
     document.LookList(d.Name("MainLooks"), {d.Name("MainBackground")});
 }
@@ -52,9 +47,12 @@ int main(int argc, char** argv)
         return 2;
     }
     Skins::SkinDocument document("PresetEditor");
-    DefineSharedLooks(document);
-    DefineLooks(document, Skins::kHighDPI);
-    DefineLooks(document, Skins::kSkin1);
+    Skins::DefineSharedLooks(document);
+    for (const Skins::Density* density : {&Skins::kHighDPI, &Skins::kSkin1})
+    {
+        Skins::DefineControlLooks(document, *density);
+        DefineLooks(document, *density);
+    }
     // "HighDPI" first: the program picks skins by their index.
     DefineSkin(document, Skins::kHighDPI);
     DefineSkin(document, Skins::kSkin1);
