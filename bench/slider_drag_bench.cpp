@@ -119,15 +119,15 @@ void SliderDrag_PointerMoves(benchmark::State& state)
         fixture.Button(0, 5); // the thumb's centre
         for (int i = 1; i <= kMoves; ++i)
         {
-            // Down the track and back, so that every move moves the thumb.
+            // Down the track and back, a pixel off its line, so that every move moves the thumb.
             const int at = 5 + (i % 500 < 250 ? i % 250 : 250 - i % 250);
-            fixture.os.pointer = VX::Point(at + (i & 1), at);
+            fixture.os.pointer = VX::Point(at + 1, at - 1);
             fixture.window->HandleMouseMove(fixture.os.pointer, 0, 0);
         }
         fixture.Button(1, 5);
     }
-    if (fixture.sink->received < state.iterations() * (kMoves / 2))
-        state.SkipWithError("the thumb did not follow the pointer");
+    if (fixture.sink->received < state.iterations() * (kMoves - 10))
+        state.SkipWithError("the thumb did not follow every move");
 }
 
 void SliderDrag_SetNormalizedValue(benchmark::State& state)
