@@ -1,5 +1,6 @@
 #include "framework/controls/StandardControlClasses.h"
 
+#include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
@@ -24,6 +25,10 @@ struct ClassEntry
 };
 
 constexpr ClassEntry kClasses[] = {
+    {L"Framework.OverlayButton", &CreateControlOf<LListBoxItem>},
+    {L"Framework.ListBox", &CreateControlOf<LListBox>},
+    {L"Framework.listboxNoScroll", &CreateControlOf<LListBox>},
+    {L"Framework.ListBoxItem", &CreateControlOf<LListBoxItem>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
