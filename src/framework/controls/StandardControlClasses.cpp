@@ -1,5 +1,6 @@
 #include "framework/controls/StandardControlClasses.h"
 
+#include "framework/controls/Button.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
@@ -25,6 +26,7 @@ struct ClassEntry
 };
 
 constexpr ClassEntry kClasses[] = {
+    {L"Framework.Button", &CreateControlOf<LButton>},
     {L"Framework.OverlayButton", &CreateControlOf<LListBoxItem>},
     {L"Framework.ListBox", &CreateControlOf<LListBox>},
     {L"Framework.listboxNoScroll", &CreateControlOf<LListBox>},
