@@ -317,8 +317,7 @@ TEST_F(Lists, a_press_that_scrolls_its_item_moves_the_drag_the_pointer_and_the_h
     // A refused pointer move changes nothing else.
     application.refuse = true;
     const VX::Point first = RowCentre(*list, 0);
-    Press(first.x, first.y, 1, 2);
-    Release(first.x, first.y);
+    DoubleClick(first.x, first.y);
     EXPECT_TRUE(list->IsItemSelected(1));
     EXPECT_EQ(ear->Take(), "list:NID_SELECTION_CHANGE list:NID_ITEM_DOUBLE_CLICKED");
     Press(first.x, first.y, 4);

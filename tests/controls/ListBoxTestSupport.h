@@ -26,27 +26,45 @@ using namespace ViewsTest;
     " OffsetBottom=\"0\"/>" VX_ROW_TEXT(ink) "</Look>"
 #define VX_PART(name)                                                                                         \
     "<Part Name=\"" name "\" Width=\"4\" Height=\"4\" ResizeType=\"Stretch\" ColorizerName=\"" name "\"/>"
+// An 8 x 8 icon from the strip "icons.png" at x.
+#define VX_ICON(name, x)                                                                                             \
+    "<Part Name=\"" name "\" Width=\"8\" Height=\"8\" ResizeType=\"Stretch\" ImageFile=\"::icons.png\" ImageLocX=\"" x   \
+    "\" ImageLocY=\"0\"/>"
+#define VX_FILL_LOOK(name)                                                                                           \
+    "<Look Name=\"" name "\"><ClientPart Name=\"" name "\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetRight=\"0\""           \
+    " OffsetBottom=\"0\"/></Look>"
 #define VX_COLOR(name, color) "<Colorizer Name=\"" name "\" ColorType=\"SolidFill\" Color=\"" color "\"/>"
 #define VX_LOOK_AT(name, index) "<Look Name=\"" name "\" Index=\"" index "\"/>"
 #define VX_LIST_LOOKS                                                                                                \
     "<Colorizers>" VX_COLOR("Ink", "0xFF000000") VX_COLOR("Paper", "0xFFFFFFFF") VX_COLOR("RowFill", "0xFFFFFFFF")    \
     VX_COLOR("HoverFill", "0xFFC8DCF8") VX_COLOR("SelectFill", "0xFF2050B0") VX_COLOR("SelectHoverFill", "0xFF3868D0") \
     VX_COLOR("GreyFill", "0xFFD8D8D8") VX_COLOR("GreyInk", "0xFF909090") VX_COLOR("ListFill", "0xFFB0B0B0")          \
+    VX_COLOR("BoxOff", "0xFFF4F4F4") VX_COLOR("BoxOn", "0xFF183060")                                                 \
     "</Colorizers><Parts>" VX_PART("Ink") VX_PART("Paper") VX_PART("RowFill") VX_PART("HoverFill")                    \
     VX_PART("SelectFill") VX_PART("SelectHoverFill") VX_PART("GreyFill") VX_PART("GreyInk") VX_PART("ListFill")      \
+    VX_PART("BoxOff") VX_PART("BoxOn") VX_ICON("Icon0", "0") VX_ICON("Icon1", "8") VX_ICON("Icon2", "16")          \
     "</Parts><Looks>" VX_ROW_LOOK("Row", "RowFill", "Ink") VX_ROW_LOOK("RowHover", "HoverFill", "Ink")              \
     VX_ROW_LOOK("RowSelected", "SelectFill", "Paper") VX_ROW_LOOK("RowSelectedHover", "SelectHoverFill", "Paper")    \
     VX_ROW_LOOK("RowDisabled", "GreyFill", "GreyInk")                                                                \
     "<Look Name=\"List\"><ClientPart Name=\"ListFill\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetRight=\"0\""                \
     " OffsetBottom=\"0\"/></Look><Look Name=\"Back\"><ClientPart Name=\"Paper\" OffsetLeft=\"0\" OffsetTop=\"0\""          \
-    " OffsetRight=\"0\" OffsetBottom=\"0\"/></Look></Looks>"                                                                            \
+    " OffsetRight=\"0\" OffsetBottom=\"0\"/></Look>"                                                                \
+    VX_FILL_LOOK("BoxOff") VX_FILL_LOOK("BoxOn")                                                                      \
+    "<Look Name=\"IconStrip\"><NonClientPart Name=\"Icon0\" OffsetLeft=\"0\"/><NonClientPart Name=\"Icon1\""         \
+    " OffsetLeft=\"8\"/><NonClientPart Name=\"Icon2\" OffsetLeft=\"16\"/></Look></Looks>"                                                                            \
     "<LookLists><LookList Name=\"Rows\" NumLooks=\"14\">" VX_LOOK_AT("Row", "0") VX_LOOK_AT("RowHover", "1")          \
     VX_LOOK_AT("RowHover", "2") VX_LOOK_AT("Row", "3") VX_LOOK_AT("RowHover", "4") VX_LOOK_AT("RowHover", "5")        \
     VX_LOOK_AT("RowDisabled", "6") VX_LOOK_AT("RowSelected", "7") VX_LOOK_AT("RowSelectedHover", "8")                \
     VX_LOOK_AT("RowSelectedHover", "9") VX_LOOK_AT("RowSelected", "10") VX_LOOK_AT("RowSelectedHover", "11")         \
     VX_LOOK_AT("RowSelectedHover", "12") VX_LOOK_AT("RowDisabled", "13") "</LookList>"                               \
     "<LookList Name=\"List\" NumLooks=\"3\">" VX_LOOK_AT("List", "0") VX_LOOK_AT("List", "1") VX_LOOK_AT("List", "2")  \
-    "</LookList><LookList Name=\"Back\" NumLooks=\"1\">" VX_LOOK_AT("Back", "0") "</LookList></LookLists>"
+    "</LookList><LookList Name=\"Back\" NumLooks=\"1\">" VX_LOOK_AT("Back", "0") "</LookList>"            \
+    "<LookList Name=\"Box\" NumLooks=\"14\">" VX_LOOK_AT("BoxOff", "0") VX_LOOK_AT("BoxOff", "1")                     \
+    VX_LOOK_AT("BoxOff", "2") VX_LOOK_AT("BoxOff", "3") VX_LOOK_AT("BoxOff", "4") VX_LOOK_AT("BoxOff", "5")          \
+    VX_LOOK_AT("BoxOff", "6") VX_LOOK_AT("BoxOn", "7") VX_LOOK_AT("BoxOn", "8") VX_LOOK_AT("BoxOn", "9")             \
+    VX_LOOK_AT("BoxOn", "10") VX_LOOK_AT("BoxOn", "11") VX_LOOK_AT("BoxOn", "12") VX_LOOK_AT("BoxOn", "13")          \
+    "</LookList><LookList Name=\"Icons\" NumLooks=\"4\">" VX_LOOK_AT("List", "0") VX_LOOK_AT("List", "1")             \
+    VX_LOOK_AT("List", "2") VX_LOOK_AT("IconStrip", "3") "</LookList></LookLists>"
 
 // A vertical bar 16 wide at the right edge of its list.
 #define VX_LIST_BAR                                                                                                  \
@@ -60,16 +78,9 @@ using namespace ViewsTest;
     " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl>"
 
 // Records the pointer moves a control asks for; refuses them when told to.
-class PointerApplication : public VX::IRootWindowApplication
+class PointerApplication : public RootWindowTest::FakeApplication
 {
 public:
-    bool IsKeyDown(std::uint32_t) override { return false; }
-    std::int32_t GetMouseButtons() override { return 0; }
-    VX::Point GetCursorPos() override { return VX::Point(); }
-    std::uint32_t GetRootWindowCount() override { return 0; }
-    VX::RCPtr<VX::LRootWindow> GetRootWindowAt(std::uint32_t) override { return nullptr; }
-    VX::RCPtr<VX::LRootWindow> GetActiveRootWindow() override { return nullptr; }
-    std::int32_t GetCursor(const VX::String&) override { return 0; }
     VXRESULT SetCursorPos(std::int32_t x, std::int32_t y) override
     {
         moves.push_back(VX::Point(x, y));
@@ -83,27 +94,14 @@ public:
 class ListFixture : public ViewsFixture
 {
 protected:
-    void TearDown() override
+    void Press(std::int32_t x, std::int32_t y, std::int32_t button = 1) { pointer.Press(x, y, button); }
+    void Move(std::int32_t x, std::int32_t y) { pointer.Move(x, y); }
+    void Release(std::int32_t x, std::int32_t y, std::int32_t button = 1) { pointer.Release(x, y, button); }
+    void DoubleClick(std::int32_t x, std::int32_t y)
     {
-        ViewsFixture::TearDown();
-    }
-
-    void Press(std::int32_t x, std::int32_t y, std::int32_t button = 1, std::int32_t action = 0)
-    {
-        osWindow.pointer = VX::Point(x, y);
-        osWindow.buttons |= button;
-        window->HandleMouseButton(action, button, 0, VX::Point(x, y), 0);
-    }
-    void Move(std::int32_t x, std::int32_t y)
-    {
-        osWindow.pointer = VX::Point(x, y);
-        window->HandleMouseMove(VX::Point(x, y), 0, 0);
-    }
-    void Release(std::int32_t x, std::int32_t y, std::int32_t button = 1)
-    {
-        osWindow.buttons &= ~button;
-        osWindow.pointer = VX::Point(x, y);
-        window->HandleMouseButton(1, button, 0, VX::Point(x, y), 0);
+        osWindow.buttons |= 1;
+        window->HandleMouseButton(2, 1, 0, VX::Point(x, y), 0);
+        pointer.Release(x, y);
     }
     // The centre of the row that shows the item, in window coordinates.
     VX::Point RowCentre(VX::LListBox& list, std::uint32_t row) const

@@ -1,6 +1,7 @@
 #include "framework/controls/StandardControlClasses.h"
 
 #include "framework/controls/Button.h"
+#include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
@@ -31,6 +32,9 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.ListBox", &CreateControlOf<LListBox>},
     {L"Framework.listboxNoScroll", &CreateControlOf<LListBox>},
     {L"Framework.ListBoxItem", &CreateControlOf<LListBoxItem>},
+    {L"Framework.CheckedListBox", &CreateControlOf<LCheckedListBox>},
+    {L"Framework.CheckedListBoxItem", &CreateControlOf<LCheckedListBoxItem>},
+    {L"Framework.ListBoxWithIcons", &CreateControlOf<LCheckedListBox>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
