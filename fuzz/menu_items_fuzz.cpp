@@ -1,5 +1,5 @@
 // Menus come from string-table text: whatever the entries, reading them ends with a bounded tree
-// whose separators carry no caption.
+// whose separators carry no caption and whose items each link to the menu that holds them.
 
 #include "framework/controls/MenuDescriptor.h"
 
@@ -22,6 +22,8 @@ std::uint32_t Check(const VX::LMenuDescriptor& menu, int depth)
         const VX::RCPtr<VX::LMenuItemDescriptor> item = menu.GetItem(i);
         ++count;
         if (item->Separator && !item->Caption.IsEmpty())
+            std::abort();
+        if (item->GetParent().Get() != &menu)
             std::abort();
         count += Check(*item, depth + 1);
     }

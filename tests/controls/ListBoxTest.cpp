@@ -418,3 +418,71 @@ TEST_F(Lists, rows_choose_their_looks_from_selection_pointer_and_flags_and_repor
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Lists, a_scrolled_long_list_draws_only_the_rows_in_view)
+{
+    list->OnKeyDown(Key(0x20220000)); // Page Down
+    list->OnKeyDown(Key(0x20220000));
+    ASSERT_EQ(list->GetFirstVisible(), 20u);
+    services.renderer->ClearCalls();
+    VX::LRectRegion everything;
+    everything.AddRect(0, 0, 400, 300);
+    window->Paint(everything);
+    std::vector<std::string> drawn;
+    for (const VX::Testing::RecordedCall* call : services.renderer->GetCallsNamed("DrawText"))
+        if (const std::size_t at = call->arguments.find("Item "); at != std::string::npos)
+            drawn.push_back(call->arguments.substr(at, 7));
+    std::vector<std::string> expected;
+    for (int i = 20; i <= 30; ++i)
+        expected.push_back("Item " + std::to_string(i));
+    EXPECT_EQ(drawn, expected) << "ten full rows and the cut eleventh, nothing more";
+}
+
+} // namespace
+
+#include "../render/PixelCheckSupport.h"
+
+namespace
+{
+
+// Set VX_LIST_PNG to a path to keep the picture.
+TEST_F(Lists, cairo_draws_plain_selected_hovered_and_disabled_rows_in_their_own_looks)
+{
+    Fill(5);
+    list->SelectRange(1, -1, true);
+    const VX::Point hovered = RowCentre(*list, 3);
+    Move(hovered.x, hovered.y);
+
+    const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
+    RootWindowTest::FakeWindow cairoWindow;
+    cairoWindow.client = VX::Rect(0, 0, 140, 230);
+    const RCPtr<VX::LRootWindow> painter = VX::LRootWindow::Create(renderer, &cairoWindow);
+    window->SetRootControl(nullptr);
+    ASSERT_EQ(painter->SetRootControl(root), S_OK);
+    root->SetVisible(true); // the first window hid it when it let go
+    VX::ConstRCPtr<VX::LRenderContextInfo> context;
+    ASSERT_EQ(renderer->InitRenderContextInfo({0, 0, 140, 230}, nullptr, 1, context), S_OK);
+    VX::LRectRegion everything;
+    everything.AddRect(0, 0, 140, 230);
+    renderer->RenderStart(context);
+    painter->Paint(everything);
+    renderer->RenderFinish(context);
+    painter->SetRootControl(nullptr);
+    painter->ReleaseInternalReferences();
+
+    const auto rowY = [](int row) { return 20 + 20 * row; };
+    PixelCheck::Expect(PixelCheck::Drawn(context, "VX_LIST_PNG"), {
+        {100, rowY(0), 0xFFFFFFFFu, "a plain row"},
+        {100, rowY(1), 0xFF2050B0u, "the selected row"},
+        {100, rowY(2), 0xFFFFFFFFu, "another plain row"},
+        {100, rowY(3), 0xFFC8DCF8u, "the row under the pointer"},
+        {100, rowY(7), 0xFFD8D8D8u, "a row past the items, disabled"},
+        {118, rowY(3), 0xFFB0B0B0u, "the list beside the rows, where no bar is needed"},
+        {5, rowY(3), 0xFFFFFFFFu, "the window left of the list"},
+    });
+}
+
+} // namespace
