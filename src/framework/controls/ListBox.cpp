@@ -46,36 +46,13 @@ String TextOf(const ConstRCPtr<LRefCountedObject>& object)
     return object ? object->ToString() : String();
 }
 
-// The scroll bar's own key steps: a line, a page, or to either end.
-void StepBarByKey(const RCPtr<LControl>& control, std::uint32_t key)
+// The bar's own key handling takes the key as one its parent passes on.
+void HandKeyToBar(LControl& list, const RCPtr<LControl>& bar, const ConstRCPtr<LKeyParam>& key)
 {
-    auto* bar = dynamic_cast<IScrollBarControl*>(control.Get());
     if (!bar)
         return;
-    const double value = control->GetNormalizedValue();
-    switch (key)
-    {
-    case kKeyLeft:
-        control->SetNormalizedValue(value - bar->GetLineStep());
-        break;
-    case kKeyRight:
-        control->SetNormalizedValue(value + bar->GetLineStep());
-        break;
-    case kKeyPageUp:
-        control->SetNormalizedValue(value - bar->GetPageStep());
-        break;
-    case kKeyPageDown:
-        control->SetNormalizedValue(value + bar->GetPageStep());
-        break;
-    case kKeyHome:
-        control->SetNormalizedValue(0.0);
-        break;
-    case kKeyEnd:
-        control->SetNormalizedValue(1.0);
-        break;
-    default:
-        break;
-    }
+    const RCPtr<LSiblingKeyParam> sibling = LSiblingKeyParam::Create(key->Key, ConstRCPtr<LRefCountedObject>(&list));
+    bar->OnNotification(RCPtr<LNotificationDistributor>(&list), LNotification::Create(L"NID_SIBLING_KEY", sibling));
 }
 
 // "_wcsicmp" order: A-Z folded to a-z, then UTF-16 units.
@@ -1527,16 +1504,16 @@ std::int32_t LListBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     }
     case kKeyLeft:
     case kKeyRight:
-        StepBarByKey(mHorizontalBar, code);
+        HandKeyToBar(*this, mHorizontalBar, key);
         return 0;
     case kKeyPageUp:
     case kKeyPageDown:
-        StepBarByKey(mVerticalBar, code);
+        HandKeyToBar(*this, mVerticalBar, key);
         return 0;
     case kKeyHome:
     case kKeyEnd:
-        StepBarByKey(mHorizontalBar, code);
-        StepBarByKey(mVerticalBar, code);
+        HandKeyToBar(*this, mHorizontalBar, key);
+        HandKeyToBar(*this, mVerticalBar, key);
         return 0;
     case kKeyReturn:
         if (mCurrentIndex >= 0)
