@@ -107,6 +107,16 @@ TEST_F(Lists, items_load_from_numbered_entries_with_gaps_empty_and_bad_numbers_i
     EXPECT_NE(debug.find("ITEM.99999999999"), std::string::npos) << debug;
     EXPECT_EQ(gaps->LoadItemsFromStringTable(nullptr), E_INVALIDARG);
 
+    // Bulk changes settle the extent once, at their end.
+    ear->Listen(*list, L"NID_CLIENT_EXTENT_CHANGE");
+    ear->Take();
+    list->LoadItemsFromStringTable(gaps->GetStringTable().Get());
+    EXPECT_EQ(Texts(*list), "first,,,fourth");
+    EXPECT_EQ(ear->Take(), "list:NID_CLIENT_EXTENT_CHANGE");
+    EXPECT_EQ(list->SetItemCount(500), 500);
+    EXPECT_EQ(ear->Take(), "list:NID_CLIENT_EXTENT_CHANGE");
+    EXPECT_EQ(list->GetClientExtent().y, 500 * 20.0);
+
     // Ready-made rows are taken from "item1" on, each with its own text; "item0" is none of them.
     const RCPtr<LListBox> ready = Find<LListBox>("ready");
     ASSERT_TRUE(ready);

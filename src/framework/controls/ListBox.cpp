@@ -943,11 +943,15 @@ std::int32_t LListBox::SetItemCount(std::uint32_t count)
     mSuspended = wasSuspended;
     if (GetItemCount() > 0 && mFirstVisible >= GetItemCount())
         mFirstVisible = GetItemCount() - 1;
-    FillRows();
-    RefreshRowsFrom(mFirstVisible);
-    RecomputeWidestWidth();
-    UpdateExtent();
-    FitHeightToItems();
+    // Inside a larger bulk change its end does the rest once.
+    if (!mSuspended)
+    {
+        FillRows();
+        RefreshRowsFrom(mFirstVisible);
+        RecomputeWidestWidth();
+        UpdateExtent();
+        FitHeightToItems();
+    }
     if (deselected)
         NotifySelection();
     const std::uint32_t reached = GetItemCount();
@@ -1017,6 +1021,8 @@ VXRESULT LListBox::LoadItemsFromStringTable(const LStringTable* table)
     if (!table)
         return E_INVALIDARG;
     const RCPtr<LControl> self(this);
+    const bool wasSuspended = mSuspended;
+    mSuspended = true;
     RemoveAllItems();
     StringPairArray entries;
     table->GetEntriesWithPrefix(String(L"ITEM."), entries);
@@ -1035,14 +1041,13 @@ VXRESULT LListBox::LoadItemsFromStringTable(const LStringTable* table)
         taken.emplace_back(n, entry.second);
         highest = std::max(highest, n);
     }
-    const bool wasSuspended = mSuspended;
-    mSuspended = true;
     SetItemCount(static_cast<std::uint32_t>(highest + 1));
     for (std::uint32_t i = 0; i < GetItemCount(); ++i)
         GetItemRecord(i).Object = TextItem::Create(String());
     for (const auto& [n, text] : taken)
         GetItemRecord(static_cast<std::uint32_t>(n)).Object = TextItem::Create(text);
     mSuspended = wasSuspended;
+    FillRows();
     RefreshRowsFrom(mFirstVisible);
     RecomputeWidestWidth();
     UpdateExtent();
