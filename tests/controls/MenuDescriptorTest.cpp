@@ -6,6 +6,8 @@
 
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/skin/EventParams.h"
+#include "platform/DebugOutput.h"
+#include "platform/testing/CapturingDebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,29 @@ TEST(MenuDescriptors, the_shipped_file_menu_entries_give_the_file_menu_with_untr
     EXPECT_EQ(Utf8(send->HelpText), " Send this program to the controller.") << "the help keeps its leading space";
     EXPECT_TRUE(send->Enabled);
     EXPECT_FALSE(send->Checked);
+}
+
+TEST(MenuDescriptors, negative_huge_and_self_naming_entries_are_left_out_with_a_debug_line)
+{
+    const auto output = std::make_shared<VX::Platform::Testing::CapturingDebugOutput>();
+    VX::Platform::SetDebugOutput(output);
+    const RCPtr<LMenuDescriptor> menu = LMenuDescriptor::LoadItems(SortedPairs({
+        {"0.A.", "A"},
+        {"A.-1.NID_NEGATIVE", "negative"},
+        {"A.0.B.", "B"},
+        {"A.99999999999.NID_HUGE", "huge"},
+        {"B.0.A.", "back to A"},
+        {"B.1.NID_B", "b"},
+        {"B.2.B.", "B again"},
+    }));
+    VX::Platform::SetDebugOutput(nullptr);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Outline(*menu), "'A|'{'B|'{'b|'[NID_B]}}");
+    std::string debug;
+    for (const std::string& piece : output->DebuggerPieces())
+        debug += piece;
+    for (const char* expected : {"A.-1.NID_NEGATIVE", "A.99999999999.NID_HUGE", "\"A\" left out", "\"B\" left out"})
+        EXPECT_NE(debug.find(expected), std::string::npos) << expected << " in " << debug;
 }
 
 // Counts its own deletions; put on a descriptor as its tag, it tells when the descriptor went.

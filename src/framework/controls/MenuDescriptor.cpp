@@ -1,5 +1,8 @@
 #include "framework/controls/MenuDescriptor.h"
 
+#include "framework/core/DebugStream.h"
+#include "framework/core/StringConversion.h"
+
 #include <map>
 #include <set>
 #include <vector>
@@ -43,6 +46,7 @@ std::vector<String> SplitAtDots(const String& name)
 // Submenus are built once per item that opens them, so lists that open one another twice over
 // would grow as a power of their depth; no menu gets anywhere near this many items.
 constexpr std::uint32_t kItemBudget = 65536;
+constexpr std::int32_t kMaxIndex = 65535;
 
 void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const MenuLists& submenus,
                std::set<String, OrdinalLess>& open, std::uint32_t& budget)
@@ -51,7 +55,8 @@ void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const 
     {
         if (budget == 0)
             return;
-        --budget;
+        if (--budget == 0)
+            WriteDebugLine("Menu stops at 65536 items");
         const std::int32_t bar = entry.value.Find(L'|');
         const String caption = bar < 0 ? entry.value : entry.value.Left(bar);
         const String help = bar < 0 ? String() : entry.value.Mid(bar + 1);
@@ -63,9 +68,14 @@ void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const 
                 --keyLength;
             const String key = entry.text.Left(keyLength);
             const auto sub = submenus.find(key);
-            // A submenu that names itself, directly or further down, is built once.
-            if (sub == submenus.end() || open.contains(key))
+            if (sub == submenus.end())
                 continue;
+            // A submenu that names itself, directly or further down, is built once.
+            if (open.contains(key))
+            {
+                WriteDebugLine("Menu item \"" + ToUtf8(key) + "\" left out: the submenu opens itself");
+                continue;
+            }
             const RCPtr<LMenuItemDescriptor> item = LMenuItemDescriptor::Create(caption, String(), true, false, false);
             item->HelpText = help;
             menu.InsertItem(menu.GetItemCount(), item);
@@ -220,7 +230,12 @@ RCPtr<LMenuDescriptor> LMenuDescriptor::LoadItems(const StringPairArray& items)
         String text = textAt < parts.size() ? parts[textAt] : String();
         if (At(name, name.GetLength() - 1) == L'.')
             text += L'.';
-        if (index >= 0 && static_cast<std::size_t>(index) == list.size())
+        if (index < 0 || index > kMaxIndex)
+        {
+            WriteDebugLine("Menu entry \"" + ToUtf8(name) + "\" ignored: its index is outside 0 to 65535");
+            continue;
+        }
+        if (static_cast<std::size_t>(index) == list.size())
             list.push_back({text, items.GetAtConst(i).second});
     }
     const RCPtr<LMenuDescriptor> menu = Create();
