@@ -337,9 +337,10 @@ TEST_F(Lists, a_press_that_scrolls_its_item_moves_the_drag_the_pointer_and_the_h
 
 TEST_F(Lists, a_drop_down_list_selects_while_dragged_and_activates_once_on_release_without_selection_news)
 {
-    Fill(30);
     list->SetDropDownMode(true);
+    Fill(6);
     ASSERT_TRUE(list->GetRow(0)->IsDropDownRow());
+    EXPECT_EQ(list->GetSize().y, 6 * 20.0) << "a drop-down list is as tall as its items";
     const VX::Point first = RowCentre(*list, 0);
     const VX::Point fourth = RowCentre(*list, 3);
     Move(first.x, first.y);

@@ -780,38 +780,36 @@ void LListBox::UpdateExtent()
         }
     }
     SetClientExtent(extentX, GetContentHeight());
-    String sizeToContent;
-    if (mTemplate && mTemplate->GetCreateParams() &&
-        mTemplate->GetCreateParams()->GetString(String(L"SIZE_TO_CONTENT_WIDTH"), sizeToContent) &&
-        sizeToContent.Trim().ToLower() == L"true" && mLayout)
-    {
-        RectT<double> client;
-        LControl::GetClientRect(client);
-        const double nonClient = std::max(mSize.x - client.width, 0.0);
-        AxisPosition position;
-        AxisSize size;
-        mLayout->GetAxisLayout(0, position, size);
-        size.Kind = 2;
-        size.Relative = 0.0f;
-        size.Absolute = mWidestWidth + nonClient + (IsBarShown(true) ? mBarThickness.x : 0.0);
-        SetPositionSpec(0, position, size);
-    }
+    if (mSizeToContentWidth)
+        SetOwnSize(0, mWidestWidth + (IsBarShown(true) ? mBarThickness.x : 0.0));
+}
+
+void LListBox::SetOwnSize(std::int32_t axis, double content)
+{
+    if (!mLayout)
+        return;
+    RectT<double> client;
+    LControl::GetClientRect(client);
+    const double nonClient = std::max((axis == 0 ? mSize.x - client.width : mSize.y - client.height), 0.0);
+    AxisPosition position;
+    AxisSize size;
+    mLayout->GetAxisLayout(axis, position, size);
+    size.Kind = 2;
+    size.Relative = 0.0f;
+    size.Absolute = content + nonClient;
+    SetPositionSpec(axis, position, size);
 }
 
 void LListBox::FitHeightToItems()
 {
-    if (!mDropDownMode || mSuspended || !mLayout)
-        return;
-    RectT<double> client;
-    LControl::GetClientRect(client);
-    const double nonClient = std::max(mSize.y - client.height, 0.0);
-    AxisPosition position;
-    AxisSize size;
-    mLayout->GetAxisLayout(1, position, size);
-    size.Kind = 2;
-    size.Relative = 0.0f;
-    size.Absolute = static_cast<double>(mRowHeight) * std::max<std::uint32_t>(GetItemCount(), 1) + nonClient;
-    SetPositionSpec(1, position, size);
+    if (mDropDownMode && !mSuspended)
+        SetOwnSize(1, static_cast<double>(mRowHeight) * std::max<std::uint32_t>(GetItemCount(), 1));
+}
+
+void LListBox::SetSizeToContentWidth(bool sizeToContent)
+{
+    mSizeToContentWidth = sizeToContent;
+    UpdateExtent();
 }
 
 // ---- items

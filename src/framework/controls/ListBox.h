@@ -191,6 +191,8 @@ public:
     // ---- modes
     void SetDropDownMode(bool dropDown);
     bool IsDropDownMode() const { return mDropDownMode; }
+    // The list as wide as its widest item, with its frame and the vertical bar when shown.
+    void SetSizeToContentWidth(bool sizeToContent);
     const RCPtr<LControlDescriptor>& GetTemplate() const { return mTemplate; }
 
 protected:
@@ -202,6 +204,8 @@ protected:
     void RecomputeWidestWidth();
     // In drop-down mode the list is as tall as its items.
     void FitHeightToItems();
+    // The list's own size on the axis: the content and the frame around its client area.
+    void SetOwnSize(std::int32_t axis, double content);
     // The skin's minimum, maximum and absolute heights snapped to whole rows.
     void SnapHeightsToRows();
     void NotifySelection();
@@ -250,6 +254,7 @@ protected:
     bool mApplyingDescriptor = false;
     bool mRowHeightKnown = false;
     bool mSuspended = false;
+    bool mSizeToContentWidth = false;
     // Hidden items make every row position a count; without any it is a subtraction.
     std::uint32_t mHiddenCount = 0;
 };
