@@ -1,40 +1,21 @@
 // List items come from string-table text: whatever the "ITEM." entries say, a list ends up with
 // as many items as the highest number in 0..65535 asks for, each entry's text at its own number.
 
+#include "EntryLines.h"
+
 #include "framework/controls/ListBox.h"
 #include "framework/skin/StringTable.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <string>
 
-// One entry per line, "name\tvalue".
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
     const VX::RCPtr<VX::LStringTable> table(new VX::LStringTable());
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const std::size_t tab = line.find('\t');
-        VX::String name;
-        VX::String value;
-        const std::string namePart = line.substr(0, tab);
-        name.AssignFromNarrow(namePart.c_str(), static_cast<std::int32_t>(namePart.size()));
-        if (tab != std::string::npos)
-        {
-            const std::string valuePart = line.substr(tab + 1);
-            value.AssignFromNarrow(valuePart.c_str(), static_cast<std::int32_t>(valuePart.size()));
-        }
+    for (const auto& [name, value] : FuzzSupport::ReadEntryLines(data, size))
         if (!name.IsEmpty())
             table->SetString(name, value);
-    }
 
     const VX::RCPtr<VX::LListBox> list(new VX::LListBox(nullptr, VX::String(L"list")));
     if (list->LoadItemsFromStringTable(table.Get()) != S_OK)

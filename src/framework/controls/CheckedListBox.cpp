@@ -1,5 +1,7 @@
 #include "framework/controls/CheckedListBox.h"
 
+#include "framework/controls/detail/HandlerChain.h"
+
 #include "framework/controls/Button.h"
 #include "framework/render/Bitmap.h"
 #include "framework/render/Look.h"
@@ -84,15 +86,10 @@ VXRESULT LCheckedListBoxItem::ReleaseInternalReferences()
 }
 
 VXRESULT LCheckedListBoxItem::OnNotification(const RCPtr<LNotificationDistributor>& sender,
-                                             const RCPtr<LNotification>& notification)
+                                  const RCPtr<LNotification>& notification)
 {
-    if (mInitialized && mRowHandler && notification && mRowHandler->HasHandler(sender.Get(), notification->GetIdentifier()))
-    {
-        const RCPtr<LNotificationHandler<LCheckedListBoxItem>> handler = mRowHandler;
-        const VXRESULT result = handler->InvokeHandler(sender, notification);
-        if (result != 0)
-            return result;
-    }
+    if (const VXRESULT result = detail::OfferToTable(mInitialized, mRowHandler, sender, notification); result != 0)
+        return result;
     return LListBoxItem::OnNotification(sender, notification);
 }
 
@@ -354,16 +351,10 @@ VXRESULT LCheckedListBox::ReleaseInternalReferences()
 }
 
 VXRESULT LCheckedListBox::OnNotification(const RCPtr<LNotificationDistributor>& sender,
-                                         const RCPtr<LNotification>& notification)
+                                  const RCPtr<LNotification>& notification)
 {
-    if (mInitialized && mCheckedHandler && notification &&
-        mCheckedHandler->HasHandler(sender.Get(), notification->GetIdentifier()))
-    {
-        const RCPtr<LNotificationHandler<LCheckedListBox>> handler = mCheckedHandler;
-        const VXRESULT result = handler->InvokeHandler(sender, notification);
-        if (result != 0)
-            return result;
-    }
+    if (const VXRESULT result = detail::OfferToTable(mInitialized, mCheckedHandler, sender, notification); result != 0)
+        return result;
     return LListBox::OnNotification(sender, notification);
 }
 

@@ -1,5 +1,7 @@
 #include "framework/controls/ListBox.h"
 
+#include "framework/controls/detail/HandlerChain.h"
+
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/StandardControls.h"
 #include "framework/controlbase/WindowOSServices.h"
@@ -317,17 +319,8 @@ VXRESULT LListBox::ReleaseInternalReferences()
 VXRESULT LListBox::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                   const RCPtr<LNotification>& notification)
 {
-    if (mInitialized && mListHandler && notification)
-    {
-        const NotificationID identifier = notification->GetIdentifier();
-        if (mListHandler->HasHandler(sender.Get(), identifier))
-        {
-            const RCPtr<LNotificationHandler<LListBox>> handler = mListHandler;
-            const VXRESULT result = handler->InvokeHandler(sender, notification);
-            if (result != 0)
-                return result;
-        }
-    }
+    if (const VXRESULT result = detail::OfferToTable(mInitialized, mListHandler, sender, notification); result != 0)
+        return result;
     return LScrollView::OnNotification(sender, notification);
 }
 
