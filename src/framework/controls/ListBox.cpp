@@ -640,6 +640,8 @@ VXRESULT LListBox::SetItemHidden(std::uint32_t index, bool hidden)
     }
     RefreshRowsFrom(std::min(index, mFirstVisible));
     UpdateExtent();
+    // The offset counts the shown items above the view, which have just changed.
+    SetScrollOffset(PointT<double>(mScrollOffset.x, static_cast<double>(ShownBefore(mFirstVisible)) * mRowHeight));
     if (deselected)
         NotifySelection();
     return S_OK;
@@ -1301,8 +1303,8 @@ VXRESULT LListBox::EnsureItemVisible(std::uint32_t index)
     SetScrollOffset(PointT<double>(mScrollOffset.x,
                                    static_cast<double>(ShownBefore(static_cast<std::uint32_t>(newFirst))) * mRowHeight));
     mDropDownMode = dropDown;
-    // An offset that stayed (a list shorter than a page) still shows the item from the top.
-    if (static_cast<std::int32_t>(mFirstVisible) != newFirst && mScrollOffset.y == 0.0 && newFirst == NthShown(0))
+    // An offset that stayed where it was still has the rows show the new first item.
+    if (static_cast<std::int32_t>(mFirstVisible) != newFirst)
     {
         mFirstVisible = static_cast<std::uint32_t>(newFirst);
         RefreshRowsFrom(mFirstVisible);
