@@ -302,7 +302,7 @@ TEST_F(Lists, hidden_items_are_skipped_by_the_rows_and_by_clicks)
     EXPECT_EQ(list->GetFirstVisible(), 19u);
     EXPECT_EQ(list->GetScrollOffset().y, 17 * 20.0) << "the shown items above it";
     list->OnKeyDown(Key(0x20210000)); // Page Up
-    EXPECT_EQ(list->GetFirstVisible(), 9u) << "ten shown items up: 7 shown above it, 2 of those skipped";
+    EXPECT_EQ(list->GetFirstVisible(), 9u) << "ten shown items up: the seventh shown item is item 9";
 }
 
 TEST_F(Lists, a_press_that_scrolls_its_item_moves_the_drag_the_pointer_and_the_hover_to_the_items_new_row)

@@ -165,9 +165,6 @@ VXRESULT LCheckedListBox::AddRowControl()
         button->SetAutoValueSet(mAutoCheck);
     }
     SubscribeCheckBox(*checkBox);
-    // The row was bound before its box was wired.
-    std::int32_t bound = 0;
-    BindItemToRow(mFirstVisible + static_cast<std::uint32_t>(mRows.size() - 1), bound);
     return result;
 }
 

@@ -1363,6 +1363,9 @@ VXRESULT LListBox::OnRowMouseDown(const RCPtr<LNotificationDistributor>& sender,
         return 1;
     const RCPtr<LControl> self(this);
     const RCPtr<LListBoxItem> heldRow(row);
+    // A hand-over that no drag start followed is over with the next press.
+    for (const RCPtr<LListBoxItem>& each : mRows)
+        each->mPressMoved = false;
     const std::int32_t item = GetItemIndexOfRow(row);
     if (item < 0)
         return 1;
