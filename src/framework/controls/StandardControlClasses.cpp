@@ -2,8 +2,10 @@
 
 #include "framework/controls/Button.h"
 #include "framework/controls/CenteredSlider.h"
+#include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Knob.h"
+#include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
@@ -30,6 +32,13 @@ struct ClassEntry
 
 constexpr ClassEntry kClasses[] = {
     {L"Framework.Button", &CreateControlOf<LButton>},
+    {L"Framework.OverlayButton", &CreateControlOf<LListBoxItem>},
+    {L"Framework.ListBox", &CreateControlOf<LListBox>},
+    {L"Framework.listboxNoScroll", &CreateControlOf<LListBox>},
+    {L"Framework.ListBoxItem", &CreateControlOf<LListBoxItem>},
+    {L"Framework.CheckedListBox", &CreateControlOf<LCheckedListBox>},
+    {L"Framework.CheckedListBoxItem", &CreateControlOf<LCheckedListBoxItem>},
+    {L"Framework.ListBoxWithIcons", &CreateControlOf<LCheckedListBox>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
