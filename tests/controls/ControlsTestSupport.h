@@ -23,6 +23,7 @@ struct Fill
     std::uint32_t color = 0;
     std::uint32_t frame = 0; // 0: no frame
     std::uint32_t ink = 0;   // 0: no label
+    float align = 0.5f;      // the label's horizontal alignment
 };
 
 inline std::string Hex(std::uint32_t value)
@@ -44,7 +45,7 @@ public:
         {
             const std::string look = name + "." + std::to_string(i);
             m_looks += "<Look Name=\"" + look + "\">" + ClientFill(looks[i].color) + Frame(looks[i].frame) +
-                       Label(looks[i].ink) + "</Look>";
+                       Label(looks[i].ink, looks[i].align) + "</Look>";
             m_lists += "<Look Name=\"" + look + "\" Index=\"" + std::to_string(i) + "\"/>";
         }
         m_lists += "</LookList>";
@@ -94,12 +95,14 @@ private:
                "<NonClientPart Name=\"" + part + "\" OffsetRight=\"0\" OffsetTop=\"0\" OffsetBottom=\"0\" Width=\"1\"/>"
                "</NonClientParts>";
     }
-    std::string Label(std::uint32_t ink)
+    std::string Label(std::uint32_t ink, float align)
     {
         if (!ink)
             return "";
+        char alignment[16];
+        std::snprintf(alignment, sizeof alignment, "%g", static_cast<double>(align));
         return "<TextProperties TextLeftRel=\"0\" TextLeftAbs=\"3\" TextRightRel=\"1\" TextRightAbs=\"-3\""
-               " TextHAlign=\"0.5\" TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\""
+               " TextHAlign=\"" + std::string(alignment) + "\" TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\""
                " TextVAlign=\"0.5\" TextForegroundPart=\"" + Part(ink) + "\"/>";
     }
 

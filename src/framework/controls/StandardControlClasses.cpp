@@ -4,6 +4,7 @@
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/skin/ControlFactory.h"
 
@@ -29,6 +30,7 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+    {L"Framework.TextBox", &CreateControlOf<LTextBox>},
 };
 
 } // namespace
