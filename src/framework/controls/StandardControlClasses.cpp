@@ -2,6 +2,7 @@
 
 #include "framework/controls/Button.h"
 #include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/TextBox.h"
@@ -31,6 +32,7 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
     {L"Framework.TextBox", &CreateControlOf<LTextBox>},
+    {L"Framework.NumericUpDown", &CreateControlOf<LNumericUpDown>},
 };
 
 } // namespace
