@@ -382,4 +382,22 @@ TEST_F(TextBoxes, the_caret_is_one_line_of_the_font_height_moved_by_the_scroll_o
     EXPECT_TRUE(renderer->GetCallsNamed("DrawLine").empty());
 }
 
+TEST_F(TextBoxes, a_margin_the_renderer_adds_to_every_measured_line_counts_once_and_half_of_it_leads)
+{
+    // 6 pixels around every measured line, as a renderer that lays text out inside a margin gives.
+    services.renderer->SetTextWidth(
+        [](const VX::String& text) { return text.IsEmpty() ? 0.0f : 8.0f * static_cast<float>(text.GetLength()) + 6.0f; });
+    box->SetText(W("abcdef"));
+    for (int i = 0; i < 6; ++i)
+    {
+        const VX::RectT<double> cell = box->GetCharRect(i);
+        EXPECT_EQ(cell.x, 3 + 3 + 8 * i) << i;
+        EXPECT_EQ(cell.width, 7) << i;
+    }
+    EXPECT_EQ(box->GetRangeRect(1, 3).width, 23);
+    box->SetCaret(4);
+    EXPECT_EQ(box->GetCaretRect().x, 3 + 3 + 32 - 1);
+    EXPECT_EQ(box->CharIndexFromPoint(VX::PointT<double>(3 + 3 + 8 * 2 + 5, 10)), 3);
+}
+
 } // namespace

@@ -103,9 +103,19 @@ double LTextBox::MeasureWidth(const String& text) const
     return measured.width;
 }
 
+double LTextBox::MeasurePadding() const
+{
+    // A renderer may add a fixed margin to every measured line (the drawn glyphs start inside
+    // it); it must not count once per character.
+    const String one(L"0");
+    return std::max(2.0 * MeasureWidth(one) - MeasureWidth(String(L"00")), 0.0);
+}
+
 double LTextBox::TextWidth(std::int32_t count) const
 {
-    return count <= 0 ? 0.0 : MeasureWidth(mText.Left(count));
+    // The margin is taken as even on both sides of the line: half of it lies before the glyphs.
+    const double padding = MeasurePadding();
+    return padding / 2.0 + (count <= 0 ? 0.0 : std::max(MeasureWidth(mText.Left(count)) - padding, 0.0));
 }
 
 double LTextBox::FontHeight() const
@@ -153,8 +163,10 @@ RectT<double> LTextBox::GetCharRect(std::int32_t index) const
     RectT<float> cell;
     if (index < Length())
         AppServices::GetRenderer()->MeasureText(cell, mText.Mid(index, 1), TextFont());
-    return RectT<double>(area.x + line.x + TextWidth(index), area.y + line.y,
-                         Clamp(static_cast<double>(cell.width) - 1.0, kCoordinateClamp),
+    // The cell is the character's advance within the line, so that neighbouring cells meet.
+    const double left = TextWidth(index);
+    const double width = index < Length() ? TextWidth(index + 1) - left : 0.0;
+    return RectT<double>(area.x + line.x + left, area.y + line.y, Clamp(width - 1.0, kCoordinateClamp),
                          Clamp(cell.height, kCoordinateClamp));
 }
 

@@ -103,6 +103,7 @@ private:
     // Width of the first count units in look 0's font.
     double TextWidth(std::int32_t count) const;
     double MeasureWidth(const String& text) const;
+    double MeasurePadding() const;
     ConstRCPtr<LFont> TextFont() const;
     // The look at that index, null past the list.
     LLook* LookAt(std::int32_t index) const;
