@@ -1,10 +1,14 @@
 #include "framework/controls/StandardControlClasses.h"
 
 #include "framework/controls/Button.h"
+#include "framework/controls/CenteredSlider.h"
+#include "framework/controls/ComboSlider.h"
+#include "framework/controls/Knob.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/Slider.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/skin/ControlFactory.h"
@@ -31,8 +35,12 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+    {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
+    {L"Framework.Slider", &CreateControlOf<LSlider>},
+    {L"Framework.Knob", &CreateControlOf<LKnob>},
     {L"Framework.TextBox", &CreateControlOf<LTextBox>},
     {L"Framework.NumericUpDown", &CreateControlOf<LNumericUpDown>},
+    {L"Framework.CenteredSlider", &CreateControlOf<LCenteredSlider>},
 };
 
 } // namespace
