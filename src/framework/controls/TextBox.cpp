@@ -48,13 +48,16 @@ bool Fell(std::int32_t before, std::int32_t after, std::uint32_t bit)
     return (before & bit) && !(after & bit);
 }
 
-RCPtr<LClipboardText> ClipboardText()
+// The application clipboard's text; false when it holds none.
+bool ClipboardText(String& text)
 {
     const RCPtr<LClipboard> clipboard = LClipboard::GetApplicationClipboard();
-    if (!clipboard)
-        return nullptr;
-    const ConstRCPtr<LRefCountedObject> content = clipboard->GetContent();
-    return RCPtr<LClipboardText>(dynamic_cast<LClipboardText*>(const_cast<LRefCountedObject*>(content.Get())));
+    const ConstRCPtr<LRefCountedObject> content = clipboard ? clipboard->GetContent() : nullptr;
+    const auto* held = dynamic_cast<const LClipboardText*>(content.Get());
+    if (!held)
+        return false;
+    text = *held;
+    return true;
 }
 
 } // namespace
@@ -507,11 +510,11 @@ bool LTextBox::CanPerformEdit(std::int32_t operation)
 {
     if (operation == kEditDelete || operation == kEditCut || operation == kEditCopy)
         return HasSelection();
-    const RCPtr<LClipboardText> text = ClipboardText();
-    if (!text)
+    String text;
+    if (!ClipboardText(text))
         return false;
     return mMaxLength == 0 ||
-           mMaxLength >= static_cast<std::int64_t>(Length()) + text->GetLength() - mSelectionLength;
+           mMaxLength >= static_cast<std::int64_t>(Length()) + text.GetLength() - mSelectionLength;
 }
 
 VXRESULT LTextBox::PerformEdit(std::int32_t operation)
@@ -538,10 +541,9 @@ VXRESULT LTextBox::PerformEdit(std::int32_t operation)
         DeleteSelection();
         return S_OK;
     case kEditPaste: {
-        const RCPtr<LClipboardText> text = ClipboardText();
-        if (!text)
+        String pasted;
+        if (!ClipboardText(pasted))
             return E_FAIL;
-        const String pasted(*text);
         if (HasSelection())
             return ReplaceSelection(pasted);
         const std::int64_t total = static_cast<std::int64_t>(Length()) + pasted.GetLength();
@@ -797,7 +799,6 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         {
             mSelectionStart = 0;
             mSelectionLength = length;
-            mAnchor = 0;
             UpdateVisualState();
         }
         mAnchor = 0;
