@@ -536,6 +536,8 @@ VXRESULT LMidiRenderPort::SendLong(const std::int8_t* bytes, std::uint32_t count
     const Platform::MidiStatus status = m_output->SendLong(
         reinterpret_cast<const std::uint8_t*>(bytes), count, [this](Platform::MidiSendOutcome outcome) {
             m_delivered = outcome == Platform::MidiSendOutcome::Delivered;
+            if (m_delivered)
+                m_capturedAtDelivery = m_owner->GetCapturedCount();
             m_completion.Set();
         });
     if (status != Platform::MidiStatus::Ok)

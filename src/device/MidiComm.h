@@ -168,6 +168,9 @@ public:
     // See LMidiCommInterface::SendData.
     VXRESULT SendMessage(const std::int8_t* bytes, std::uint32_t count);
     VXRESULT ReleaseInternalReferences() override;
+    // The service's captured count when the device last took a long message: what was captured
+    // by then was on its way before the device had that message.
+    std::uint64_t GetCapturedAtDelivery() const { return m_capturedAtDelivery.load(); }
 
 private:
     friend class LMidiComm;
@@ -185,6 +188,7 @@ private:
     // Signalled while no long message is in the device's hands.
     Event m_completion{false};
     std::atomic<bool> m_delivered{false};
+    std::atomic<std::uint64_t> m_capturedAtDelivery{0};
     // One long message at a time, so a timed-out send cannot complete a later one.
     std::mutex m_sendMutex;
 };
