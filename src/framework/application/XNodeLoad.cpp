@@ -251,11 +251,16 @@ std::unique_ptr<XNode> XNode::LoadFromText(const char* text, std::size_t length,
     return root;
 }
 
-std::unique_ptr<XNode> XNode::LoadFile(const std::string& path)
+std::unique_ptr<XNode> XNode::LoadFile(const std::string& path, std::string* problem)
 {
+    const auto fail = [&](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return nullptr;
+    };
     const int file = Platform::OpenFile(path, {});
     if (file < 0)
-        return nullptr;
+        return fail(Platform::GetPathKind(path) == Platform::PathKind::Folder ? "a folder" : "cannot be opened");
     // Never more than the limit, even when the file grows while it is read.
     std::string text(MaxDocumentSize + 1, '\0');
     std::size_t done = 0;
@@ -272,12 +277,17 @@ std::unique_ptr<XNode> XNode::LoadFile(const std::string& path)
     text.resize(done);
     if (failed || text.empty() || text.size() > MaxDocumentSize)
     {
-        WriteDebugLine(path + (failed         ? ": cannot be read"
-                               : text.empty() ? ": is empty"
-                                              : ": larger than " + std::to_string(MaxDocumentSize) + " bytes"));
-        return nullptr;
+        const std::string why = failed         ? "cannot be read"
+                                : text.empty() ? "is empty"
+                                               : "larger than " + std::to_string(MaxDocumentSize) + " bytes";
+        WriteDebugLine(path + ": " + why);
+        return fail(why);
     }
-    return LoadFromText(text.data(), text.size(), path.c_str());
+    XNode error(nullptr, TypeString);
+    std::unique_ptr<XNode> root = LoadFromText(text.data(), text.size(), path.c_str(), &error);
+    if (!root)
+        return fail(error.GetStringValue());
+    return root;
 }
 
 } // namespace VX

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +183,29 @@ bool ReplaceFile(const std::string& path, const void* data, std::size_t size, st
         return false;
     }
     return true;
+}
+
+namespace
+{
+std::atomic<RenameCall> g_rename{&::rename};
+} // namespace
+
+RenameCall SetRenameCall(RenameCall call)
+{
+    return g_rename.exchange(call ? call : &::rename);
+}
+
+bool MoveAsideDamaged(const std::string& path, const std::string& reason)
+{
+    const std::string aside = path + ".damaged";
+    const bool moved = g_rename.load()(path.c_str(), aside.c_str()) == 0;
+    const std::string line =
+        moved ? path + " could not be read (" + reason + "); it was moved to " + aside + " and defaults are used\n"
+              : path + " could not be read (" + reason + ") nor moved to " + aside + " (" + std::strerror(errno) +
+                    "); it is left as it is and nothing is saved over it\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return moved;
 }
 
 namespace
