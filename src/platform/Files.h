@@ -69,6 +69,8 @@ bool ReplaceFile(const std::string& path, const void* data, std::size_t size, st
 // one) before anything is written in its place. One line on standard error names both paths
 // and the reason. False when it could not be moved: then nothing may be written over it.
 bool MoveAsideDamaged(const std::string& path, const std::string& reason);
+// Removes what an interrupted ReplaceFile of path left beside it (PATH.XXXXXX).
+void RemoveInterruptedReplaces(const std::string& path);
 // The rename MoveAsideDamaged makes; tests stage a refusal through it (root renames anyway).
 // Answers the call installed before; null restores ::rename.
 using RenameCall = int (*)(const char* from, const char* to);

@@ -309,6 +309,21 @@ TEST_F(IniFileManagerTest, a_document_that_cannot_be_moved_aside_is_never_writte
                            ".damaged (Permission denied); it is left as it is and nothing is saved over it\n");
 }
 
+TEST_F(IniFileManagerTest, what_an_interrupted_save_left_is_removed_when_the_document_is_opened)
+{
+    const std::string path = m_folder.WriteFile("UserSettings.ini", "<dict><key>A</key><integer>1</integer></dict>");
+    for (const char* name : {"UserSettings.ini.a1B2c3", "UserSettings.ini.XyZ9QQ", "UserSettings.ini.backup",
+                             "UserSettings.ini.202612", "UserSettings.ini.a1B2c", "UserSettings.ini.damaged",
+                             "Other.ini.a1B2c3"})
+        m_folder.WriteFile(name, "x");
+    ASSERT_TRUE(VX::Platform::MakeFolder(Path("UserSettings.ini.Q1w2E3")));
+    (void)Open(path);
+    // Only six mixed letters and digits are a temporary's name; a folder is never one.
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Other.ini.a1B2c3", "UserSettings.ini", "UserSettings.ini.202612",
+                                                       "UserSettings.ini.Q1w2E3", "UserSettings.ini.a1B2c",
+                                                       "UserSettings.ini.backup", "UserSettings.ini.damaged"}));
+}
+
 TEST_F(IniFileManagerTest, a_failed_save_keeps_the_change_for_the_next_save)
 {
     const std::string folder = Path("later");

@@ -218,4 +218,17 @@ TEST(FileRegistryStore, a_damaged_file_that_cannot_be_moved_aside_is_never_writt
     EXPECT_TRUE(store->WriteValue(RegistryRoot::CurrentUser, "A", "v", Text("x")).Ok());
 }
 
+TEST(FileRegistryStore, what_an_interrupted_save_left_is_removed_at_the_first_use)
+{
+    TempFolder folder;
+    ASSERT_TRUE(MakeFolder(folder.Path() + "/store"));
+    const std::string leftover = folder.WriteFile("store/current-user.vxreg.k3Jd9Q", "VXREG 1\n");
+    const std::string other = folder.WriteFile("store/current-user.vxreg.backup", "VXREG 1\n");
+    auto store = CreateFileRegistryStore(folder.Path() + "/store");
+    RegistryKeyContents contents;
+    (void)store->ReadKey(RegistryRoot::CurrentUser, "A", contents);
+    EXPECT_EQ(GetPathKind(leftover), PathKind::Missing);
+    EXPECT_EQ(GetPathKind(other), PathKind::File);
+}
+
 } // namespace

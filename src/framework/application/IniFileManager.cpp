@@ -213,6 +213,7 @@ VXRESULT CIniFileManagerProxy::Open(const String& path, const String& keyPrefix,
         if (c == '.')
             c = '_';
     file->keyPrefix += '.';
+    Platform::RemoveInterruptedReplaces(utf8Path);
     file->root = XNode::LoadFile(utf8Path, &file->damaged);
     if (file->root || Platform::GetPathKind(utf8Path) == Platform::PathKind::Missing)
         file->damaged.clear();

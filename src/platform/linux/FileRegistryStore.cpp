@@ -3,6 +3,7 @@
 #include "platform/detail/RegistryFile.h"
 
 #include <mutex>
+#include <utility>
 
 namespace VX::Platform
 {
@@ -59,6 +60,8 @@ private:
             return {RegistryStatus::Failed, "no such registry root"};
         const std::string path = m_folder + "/" + RootFileNames[static_cast<int>(root)];
         std::lock_guard guard(m_lock);
+        if (!std::exchange(m_swept[static_cast<int>(root)], true))
+            RemoveInterruptedReplaces(path);
         detail::RegistryTree tree;
         RegistryResult result = Load(path, tree);
         // A change starts on an empty tree once the unreadable file is out of the way.
@@ -133,6 +136,7 @@ private:
 
     std::string m_folder;
     std::mutex m_lock;
+    bool m_swept[RegistryRootCount] = {};
     bool m_kept[RegistryRootCount] = {}; // could not be moved aside: never written over
 };
 
