@@ -1,5 +1,6 @@
 #include "framework/application/XNode.h"
 #include "framework/core/DebugStream.h"
+#include "framework/core/StringConversion.h"
 #include "platform/Files.h"
 
 #include <expat.h>
@@ -217,6 +218,11 @@ std::unique_ptr<XNode> XNode::LoadFromText(const char* text, std::size_t length,
     if (!text || length > MaxDocumentSize)
     {
         fail(text ? "document larger than " + std::to_string(MaxDocumentSize) + " bytes" : "no text", 0);
+        return nullptr;
+    }
+    if (const std::int32_t line = FindUnpairedSurrogateLine(text, length))
+    {
+        fail("UTF-16 surrogate without its partner", static_cast<unsigned long>(line));
         return nullptr;
     }
 
