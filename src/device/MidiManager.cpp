@@ -219,10 +219,9 @@ bool LMidiManager::WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint6
         m_module.count != ProgramLayout::ParamCount)
         return false;
     const std::uint8_t number = bytes[detail::kProgramReplyNumberOffset];
-    // Captured before the device had the request: a copy of an earlier answer, or a late one.
-    const std::uint64_t requested =
-        std::max(m_read.capturedBeforeRequest, m_read.port ? m_read.port->GetCapturedAtDelivery() : 0);
-    if (m_replyState == ReplyState::Settling || serial <= requested)
+    // Come before the device had the request: a copy of an earlier answer, or a late one.
+    const bool requestTaken = m_read.port && m_read.port->GetDeliveryCount() != m_read.deliveriesBeforeRequest;
+    if (m_replyState == ReplyState::Settling || !requestTaken || serial <= m_read.port->GetCapturedAtDelivery())
     {
         (void)SettleOwedReplyLocked(number);
         DropReplyLocked(number, "it came before the request");
@@ -320,7 +319,7 @@ VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
             m_replyState = ReplyState::Settling;
             SettleLocked(lock);
         }
-        m_read.capturedBeforeRequest = m_comm->GetCapturedCount();
+        m_read.deliveriesBeforeRequest = m_output->GetDeliveryCount();
         m_read.owedAtRequest = !m_owed.empty();
         m_replyState = ReplyState::Waiting;
     }

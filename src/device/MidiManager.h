@@ -164,7 +164,7 @@ private:
     {
         std::uint8_t program = 0;
         RCPtr<LMidiRenderPort> port;
-        std::uint64_t capturedBeforeRequest = 0;
+        std::uint64_t deliveriesBeforeRequest = 0;
         bool owedAtRequest = false;
         bool droppedAfterRequest = false;
         // A reply that may have been this read's own answer was taken for an earlier one's.
