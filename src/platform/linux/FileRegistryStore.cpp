@@ -68,7 +68,10 @@ private:
         if (result.status == RegistryStatus::Damaged && writes && !m_kept[static_cast<int>(root)])
         {
             if (MoveAsideDamaged(path, result.error.substr(path.size() + 2)))
+            {
+                tree = detail::RegistryTree(); // nothing of what was read before the damage
                 result = {};
+            }
             else
                 m_kept[static_cast<int>(root)] = true;
         }
