@@ -2,11 +2,11 @@
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/testing/CapturingDebugOutput.h"
+#include "platform/testing/RenameRefusal.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -283,25 +283,21 @@ TEST_F(IniFileManagerTest, an_unreadable_document_is_kept_aside_and_named_before
     }
 }
 
-int RefuseRename(const char*, const char*)
-{
-    errno = EACCES;
-    return -1;
-}
-
 TEST_F(IniFileManagerTest, a_document_that_cannot_be_moved_aside_is_never_written_over)
 {
     const std::string broken = "<dict><key>1_0_0</key><dict><key>Current";
     const std::string path = m_folder.WriteFile("UserSettings.ini", broken);
     const IniFileHandle handle = Open(path);
     EXPECT_EQ(m_store->SetInt(handle, L"CurrentSkinIndex", 2), 0);
-    const auto previous = VX::Platform::SetRenameCall(&RefuseRename);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(m_store->Save(handle), Failed);
-    EXPECT_EQ(m_store->Save(handle), Failed);
-    EXPECT_EQ(m_store->CloseAll(), 0);
-    const std::string message = ::testing::internal::GetCapturedStderr();
-    VX::Platform::SetRenameCall(previous);
+    std::string message;
+    {
+        const VX::Platform::Testing::RenameRefusal refusal;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(m_store->Save(handle), Failed);
+        EXPECT_EQ(m_store->Save(handle), Failed);
+        EXPECT_EQ(m_store->CloseAll(), 0);
+        message = ::testing::internal::GetCapturedStderr();
+    }
 
     EXPECT_EQ(TempFolder::ReadFile(path), broken);
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"UserSettings.ini"}));

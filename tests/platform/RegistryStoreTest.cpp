@@ -1,12 +1,12 @@
 #include "platform/Files.h"
 #include "platform/RegistryStore.h"
 #include "platform/testing/MemoryRegistryStore.h"
+#include "platform/testing/RenameRefusal.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <unistd.h>
 
@@ -187,12 +187,6 @@ TEST(FileRegistryStore, reads_refuse_a_damaged_file_and_a_change_first_moves_it_
     }
 }
 
-int RefuseRename(const char*, const char*)
-{
-    errno = EACCES;
-    return -1;
-}
-
 TEST(FileRegistryStore, a_damaged_file_that_cannot_be_moved_aside_is_never_written_over)
 {
     TempFolder folder;
@@ -201,12 +195,14 @@ TEST(FileRegistryStore, a_damaged_file_that_cannot_be_moved_aside_is_never_writt
     const std::string path = folder.WriteFile("store/local-machine.vxreg", damaged);
     auto store = CreateFileRegistryStore(folder.Path() + "/store");
 
-    const RenameCall previous = SetRenameCall(&RefuseRename);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(store->WriteValue(RegistryRoot::LocalMachine, "A", "v", Text("x")).status, RegistryStatus::Damaged);
-    EXPECT_EQ(store->DeleteKey(RegistryRoot::LocalMachine, "A").status, RegistryStatus::Damaged);
-    const std::string message = testing::internal::GetCapturedStderr();
-    SetRenameCall(previous);
+    std::string message;
+    {
+        const Testing::RenameRefusal refusal;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store->WriteValue(RegistryRoot::LocalMachine, "A", "v", Text("x")).status, RegistryStatus::Damaged);
+        EXPECT_EQ(store->DeleteKey(RegistryRoot::LocalMachine, "A").status, RegistryStatus::Damaged);
+        message = testing::internal::GetCapturedStderr();
+    }
 
     EXPECT_EQ(TempFolder::ReadFile(path), damaged);
     EXPECT_EQ(message.find(path + " could not be read ("), 0u) << message;
