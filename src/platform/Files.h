@@ -76,6 +76,18 @@ void RemoveInterruptedReplaces(const std::string& path);
 using RenameCall = int (*)(const char* from, const char* to);
 RenameCall SetRenameCall(RenameCall call);
 
+// Test seam: every later ReplaceFile fails at this step as a full disk or a failing device
+// would, and takes the same way out as a real failure. None ends it.
+enum class ReplaceFileStep
+{
+    None,
+    Write,
+    Sync,
+    Close,
+    Rename,
+};
+void SetReplaceFileFailureForTesting(ReplaceFileStep step);
+
 // Base folders ---------------------------------------------------------------------------------
 
 // $XDG_CONFIG_HOME, else ~/.config (settings and the registry store).
