@@ -299,9 +299,10 @@ TEST_F(IniFileManagerTest, what_an_interrupted_save_left_is_removed_when_the_doc
     ASSERT_TRUE(VX::Platform::MakeFolder(Path("UserSettings.ini.Q1w2E3")));
     (void)Open(path);
     // Only six mixed letters and digits are a temporary's name; a folder is never one.
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"Other.ini.a1B2c3", "UserSettings.ini", "UserSettings.ini.202612",
-                                                       "UserSettings.ini.Q1w2E3", "UserSettings.ini.a1B2c",
-                                                       "UserSettings.ini.backup", "UserSettings.ini.damaged"}));
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"Other.ini.a1B2c3", "UserSettings.ini", "UserSettings.ini.202612",
+                                        "UserSettings.ini.Q1w2E3", "UserSettings.ini.a1B2c", "UserSettings.ini.backup",
+                                        "UserSettings.ini.damaged"}));
 }
 
 TEST_F(IniFileManagerTest, a_failed_save_keeps_the_change_for_the_next_save)
