@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -135,18 +136,33 @@ Window WaitForMainWindow(Display* display, XWindowAttributes& attributes)
     return 0;
 }
 
-TEST(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_sigterm)
+// The run's X server, held for the test, and the program's folders.
+class Program : public ::testing::Test
 {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName)
-        GTEST_SKIP() << "no X server";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        GTEST_SKIP() << "no X server";
-    VX::Platform::Testing::DisplayLock lock;
+protected:
+    void SetUp() override
+    {
+        const char* name = std::getenv("DISPLAY");
+        display = name && *name ? XOpenDisplay(nullptr) : nullptr;
+        if (!display)
+            GTEST_SKIP() << "no X server";
+        lock.emplace();
+        ::chmod(runtime.Path().c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    Display* display = nullptr;
+    std::optional<VX::Platform::Testing::DisplayLock> lock;
     VX::Platform::Testing::TempFolder config;
     VX::Platform::Testing::TempFolder runtime;
-    ::chmod(runtime.Path().c_str(), 0700);
+};
+
+TEST_F(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_sigterm)
+{
     const std::string firstOutput = config.Path() + "/first.log";
 
     const pid_t first = Start({}, config.Path(), runtime.Path(), firstOutput);
@@ -179,19 +195,11 @@ TEST(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_si
     const std::string registry = ReadFile(config.Path() + "/kestrel2-editor/registry/current-user.vxreg");
     EXPECT_NE(registry.find("Kestrel2ProgramEditorMainWindowClass"), std::string::npos) << registry;
     EXPECT_NE(registry.find("record \"WP\""), std::string::npos) << registry;
-    XCloseDisplay(display);
 }
 
 // A damaged settings file is kept aside before the program saves its settings at start-up.
-TEST(Program, keeps_a_damaged_settings_file_aside_and_says_where)
+TEST_F(Program, keeps_a_damaged_settings_file_aside_and_says_where)
 {
-    Display* display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
-    if (!display)
-        GTEST_SKIP() << "no X server";
-    VX::Platform::Testing::DisplayLock lock;
-    VX::Platform::Testing::TempFolder config;
-    VX::Platform::Testing::TempFolder runtime;
-    ::chmod(runtime.Path().c_str(), 0700);
     ASSERT_EQ(::mkdir((config.Path() + "/kestrel2-editor").c_str(), 0700), 0);
     const std::string damaged = "<dict><key>1_0_0</key><dict><key>CurrentSkinIndex</key><integer>1</int";
     const std::string path = config.WriteFile("kestrel2-editor/UserSettings.ini", damaged);
@@ -203,7 +211,6 @@ TEST(Program, keeps_a_damaged_settings_file_aside_and_says_where)
     EXPECT_NE(WaitForMainWindow(display, attributes), 0u) << ReadFile(output);
     ASSERT_EQ(::kill(program, SIGTERM), 0);
     EXPECT_EQ(WaitFor(program, std::chrono::seconds(15)), 0) << ReadFile(output);
-    XCloseDisplay(display);
 
     EXPECT_EQ(ReadFile(path + ".damaged"), damaged);
     EXPECT_NE(ReadFile(path).find("<key>CurrentSkinIndex</key>"), std::string::npos) << ReadFile(path);
