@@ -733,18 +733,25 @@ TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_v
 class FailingManager : public LMidiManager
 {
 public:
-    static RCPtr<FailingManager> New(bool failAdd, bool failRemove, std::function<void()> beforeRemove = {})
+    static RCPtr<FailingManager> New(bool failAdd, bool failRemove, std::function<void()> beforeRemove = {},
+                                     std::function<void()> beforeAdd = {})
     {
         RCPtr<FailingManager> manager(new FailingManager);
         manager->m_failAdd = failAdd;
         manager->m_failRemove = failRemove;
         manager->m_beforeRemove = std::move(beforeRemove);
+        manager->m_beforeAdd = std::move(beforeAdd);
         manager->Initialize();
         return manager;
     }
 
 protected:
-    VXRESULT AddReplyHandler() override { return m_failAdd ? E_OUTOFMEMORY : LMidiManager::AddReplyHandler(); }
+    VXRESULT AddReplyHandler() override
+    {
+        if (m_beforeAdd)
+            m_beforeAdd();
+        return m_failAdd ? E_OUTOFMEMORY : LMidiManager::AddReplyHandler();
+    }
     VXRESULT RemoveReplyHandler() override
     {
         if (m_beforeRemove)
@@ -757,6 +764,7 @@ private:
     bool m_failAdd = false;
     bool m_failRemove = false;
     std::function<void()> m_beforeRemove;
+    std::function<void()> m_beforeAdd;
 };
 
 TEST_F(MidiExchange, a_reply_that_reaches_the_handler_after_the_wait_ran_out_writes_nothing)
@@ -777,6 +785,30 @@ TEST_F(MidiExchange, a_reply_that_reaches_the_handler_after_the_wait_ran_out_wri
     EXPECT_EQ(late->GetPresetFromMidiDevice(0), -3);
     EXPECT_EQ(ModelBlock(*engine), before);
     latch->UnregisterAll();
+}
+
+// The second copy of an answer is held on its way until the next read has begun: it arrives
+// after that read started but before the device had its request.
+TEST_F(MidiExchange, a_copy_still_on_its_way_when_the_next_read_begins_is_not_its_answer)
+{
+    kestrel->SetProgram(1, Pattern(90));
+    int reads = 0;
+    TrafficLight nextRead;
+    const RCPtr<FailingManager> hooked = FailingManager::New(false, false, {}, [&] {
+        if (++reads == 2)
+            nextRead.Set();
+    });
+    ASSERT_TRUE(hooked->IsDeviceConnected());
+    kestrel->SetFault(Fault::DuplicateReply);
+    kestrel->SetBetweenCopies([&] { (void)nextRead.Wait(kBoundMs); });
+    EXPECT_EQ(hooked->GetPresetFromMidiDevice(1), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(90));
+    kestrel->SetProgram(1, Pattern(91));
+    EXPECT_EQ(hooked->GetPresetFromMidiDevice(1), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(91));
+    nextRead.Set();
+    ASSERT_TRUE(loopback->WaitIdle());
+    kestrel->SetBetweenCopies(nullptr);
 }
 
 TEST_F(MidiExchange, a_reply_handler_that_cannot_be_added_or_removed_throws_and_polling_resumes)
