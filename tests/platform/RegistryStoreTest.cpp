@@ -206,6 +206,7 @@ TEST(FileRegistryStore, a_damaged_file_that_cannot_be_moved_aside_is_never_writt
 
     EXPECT_EQ(TempFolder::ReadFile(path), damaged);
     EXPECT_EQ(message.find(path + " could not be read ("), 0u) << message;
+    EXPECT_NE(message.find("line 3"), std::string::npos) << message;
     EXPECT_NE(message.find(" nor moved to " + path + ".damaged (Permission denied); it is left as it is"),
               std::string::npos)
         << message;
