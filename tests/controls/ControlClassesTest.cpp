@@ -9,12 +9,14 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Knob.h"
+#include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
+#include "framework/controls/TreeView.h"
 #include "framework/core/StringConversion.h"
 
 #include <limits>
@@ -48,6 +50,9 @@ const NameCase kNames[] = {
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
     {"Framework.TextBox", typeid(VX::LTextBox)},
     {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
+    {"Framework.listbox2ColumnSortable", typeid(VX::LMultiColumnListBox)},
+    {"Framework.TreeView", typeid(VX::LTreeView)},
+    {"Framework.TreeViewItem", typeid(VX::LTreeViewItem)},
     // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
 };
 

@@ -7,12 +7,14 @@
 #include "framework/controls/Knob.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
+#include "framework/controls/TreeView.h"
 #include "framework/skin/ControlFactory.h"
 
 namespace VX
@@ -41,6 +43,7 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.CheckedListBox", &CreateControlOf<LCheckedListBox>},
     {L"Framework.CheckedListBoxItem", &CreateControlOf<LCheckedListBoxItem>},
     {L"Framework.ListBoxWithIcons", &CreateControlOf<LCheckedListBox>},
+    {L"Framework.listbox2ColumnSortable", &CreateControlOf<LMultiColumnListBox>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
@@ -49,6 +52,8 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.Knob", &CreateControlOf<LKnob>},
     {L"Framework.TextBox", &CreateControlOf<LTextBox>},
     {L"Framework.NumericUpDown", &CreateControlOf<LNumericUpDown>},
+    {L"Framework.TreeView", &CreateControlOf<LTreeView>},
+    {L"Framework.TreeViewItem", &CreateControlOf<LTreeViewItem>},
     {L"Framework.CenteredSlider", &CreateControlOf<LCenteredSlider>},
 };
 
