@@ -227,11 +227,21 @@ VXRESULT LMultiColumnListBox::OnColumnSelection(const RCPtr<LNotificationDistrib
             LListBox& column = *mColumns[e];
             if (e == static_cast<std::size_t>(source) || column.IsItemSelected(r) == selected)
                 continue;
-            Disabler quiet(*mHandler, ConstRCPtr<LNotificationDistributor>(&column), L"NID_SELECTION_CHANGE");
-            if (selected)
-                column.SelectRange(static_cast<std::int32_t>(r), -1, true);
-            else
-                column.SetItemValue(r, 0.0);
+            const auto follow = [&column, r, selected] {
+                if (selected)
+                    column.SelectRange(static_cast<std::int32_t>(r), -1, true);
+                else
+                    column.SetItemValue(r, 0.0);
+            };
+            const ConstRCPtr<LNotificationDistributor> other(&column);
+            // A column whose subscription is gone cannot answer back anyway.
+            if (!mHandler->HasHandler(other.Get(), L"NID_SELECTION_CHANGE"))
+            {
+                follow();
+                continue;
+            }
+            Disabler quiet(*mHandler, other, L"NID_SELECTION_CHANGE");
+            follow();
         }
     }
     Notify(L"NID_SELECTION_CHANGE");
