@@ -7,8 +7,11 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/ComboSlider.h"
+#include "framework/controls/Knob.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/Slider.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/core/StringConversion.h"
 
@@ -38,6 +41,10 @@ const NameCase kNames[] = {
     {"Framework.ToolTip", typeid(VX::LToolTip)},
     {"Framework.PopupMenu", typeid(VX::LPopupMenu)},
     {"Framework.CenteredSliderBounds", typeid(VX::LPanel)},
+    {"Framework.Slider", typeid(VX::LSlider)},
+    {"Framework.Knob", typeid(VX::LKnob)},
+    {"Framework.ComboSlider", typeid(VX::LComboSlider)},
+    // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
 };
 
 // Hands itself "NID_SIMULATE_CLICK" while it is being created, and notes what came of it.

@@ -1,11 +1,15 @@
 #include "framework/controls/StandardControlClasses.h"
 
 #include "framework/controls/Button.h"
+#include "framework/controls/CenteredSlider.h"
 #include "framework/controls/CheckedListBox.h"
+#include "framework/controls/ComboSlider.h"
+#include "framework/controls/Knob.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/Slider.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/skin/ControlFactory.h"
 
@@ -38,6 +42,10 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+    {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
+    {L"Framework.Slider", &CreateControlOf<LSlider>},
+    {L"Framework.Knob", &CreateControlOf<LKnob>},
+    {L"Framework.CenteredSlider", &CreateControlOf<LCenteredSlider>},
 };
 
 } // namespace
