@@ -11,9 +11,11 @@
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Knob.h"
 #include "framework/controls/ListBox.h"
+#include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/Slider.h"
+#include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/core/StringConversion.h"
 
@@ -53,6 +55,8 @@ const NameCase kNames[] = {
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
+    {"Framework.TextBox", typeid(VX::LTextBox)},
+    {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
     // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
 };
 

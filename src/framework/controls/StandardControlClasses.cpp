@@ -7,9 +7,11 @@
 #include "framework/controls/Knob.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/Slider.h"
+#include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/skin/ControlFactory.h"
 
@@ -45,6 +47,8 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
     {L"Framework.Slider", &CreateControlOf<LSlider>},
     {L"Framework.Knob", &CreateControlOf<LKnob>},
+    {L"Framework.TextBox", &CreateControlOf<LTextBox>},
+    {L"Framework.NumericUpDown", &CreateControlOf<LNumericUpDown>},
     {L"Framework.CenteredSlider", &CreateControlOf<LCenteredSlider>},
 };
 
