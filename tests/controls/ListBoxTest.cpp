@@ -500,3 +500,62 @@ TEST_F(Lists, cairo_draws_plain_selected_hovered_and_disabled_rows_in_their_own_
 }
 
 } // namespace
+
+namespace
+{
+
+#define VX_SIZED_LIST(skin, rowHeight, height)                                                                       \
+    "<Skin Name=\"" skin "\"><SubControl Class=\"Test.Control\" Name=\"root\" XSizeToControl=\"Active Window\""      \
+    " XSizeRel=\"1\" XSizeAbs=\"0\" YSizeToControl=\"Active Window\" YSizeRel=\"1\" YSizeAbs=\"0\">"                   \
+    "<Skin Name=\"root\" LookList=\"Back\"/><SubControl Class=\"Framework.ListBox\" Name=\"list\" XPositionAbs=\"10\""  \
+    " YPositionAbs=\"10\" XSizeAbs=\"116\" YSizeAbs=\"" height "\"><Skin Name=\"list\" LookList=\"List\"/>" VX_LIST_BAR \
+    "<SubControl Class=\"Framework.ListBoxItem\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""      \
+    " XSizeAbs=\"-16\" YSizeAbs=\"" rowHeight "\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl>"                 \
+    "</SubControl></SubControl></Skin>"
+
+const char* const TwoSkins = "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins>"
+    VX_SIZED_LIST("Small", "20", "200") VX_SIZED_LIST("Large", "30", "240") "</Skins></Application></R>";
+
+class ListSkins : public ListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        Load(TwoSkins, Strings());
+        Open("root");
+        list = Find<LListBox>("list");
+        ASSERT_TRUE(list);
+    }
+    void TearDown() override
+    {
+        list = nullptr;
+        ListFixture::TearDown();
+    }
+
+    RCPtr<LListBox> list;
+};
+
+TEST_F(ListSkins, a_skin_change_rebuilds_the_rows_from_the_new_template_and_keeps_the_items_and_the_selection)
+{
+    list->SelectRange(42, -1, true);
+    ASSERT_EQ(list->GetRowCount(), 10u);
+    m_factory->SetCurrentSkinIndex(1);
+    ASSERT_EQ(m_factory->ApplySkinDescriptor(root.Get()), S_OK);
+    root->UpdateLayout();
+
+    EXPECT_EQ(list->GetRowHeight(), 30);
+    EXPECT_EQ(list->GetItemCount(), 100u);
+    EXPECT_EQ(list->GetRowCount(), 8u) << "240 pixels of 30-pixel rows";
+    EXPECT_LE(list->GetChildren().GetCount(), 9u) << "the rows and the bar, no row of the old skin";
+    EXPECT_TRUE(list->IsItemSelected(42));
+    EXPECT_EQ(list->GetFirstVisible(), 33u) << "the view keeps its first item";
+    EXPECT_EQ(list->GetScrollOffset().y, 33 * 30.0);
+    EXPECT_EQ(RowTexts(*list).substr(0, 15), "Item 33,Item 34");
+    EXPECT_EQ(list->GetRow(0)->GetSize().y, 30.0);
+    list->SelectRange(43, -1, true);
+    EXPECT_EQ(list->GetFirstVisible(), 36u) << "the last full row of eight shows the new selection";
+    EXPECT_EQ(list->GetClientExtent().y, 100 * 30.0);
+}
+
+} // namespace
