@@ -66,19 +66,11 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
-        Load(Skin, Strings());
-        Open("root");
-        list = Find<LListBox>("list");
-        ASSERT_TRUE(list);
+        OpenList(Skin, Strings());
         ear->Listen(*list, L"NID_SELECTION_CHANGE");
         ear->Listen(*list, L"NID_ITEM_ACTIVATED");
         ear->Listen(*list, L"NID_ITEM_DOUBLE_CLICKED");
         ear->Listen(*list, L"NID_ITEM_RIGHT_CLICK");
-    }
-    void TearDown() override
-    {
-        list = nullptr;
-        ListFixture::TearDown();
     }
 
     // Replaces the items by count texts "t0", "t1", ...
@@ -89,8 +81,6 @@ protected:
             list->AddTextItem(i, W("t" + std::to_string(i)));
         ear->Take();
     }
-
-    RCPtr<LListBox> list;
 };
 
 TEST_F(Lists, items_load_from_numbered_entries_with_gaps_empty_and_bad_numbers_ignored_with_a_debug_line)
@@ -522,18 +512,8 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
-        Load(TwoSkins, Strings());
-        Open("root");
-        list = Find<LListBox>("list");
-        ASSERT_TRUE(list);
+        OpenList(TwoSkins, Strings());
     }
-    void TearDown() override
-    {
-        list = nullptr;
-        ListFixture::TearDown();
-    }
-
-    RCPtr<LListBox> list;
 };
 
 TEST_F(ListSkins, a_skin_change_rebuilds_the_rows_from_the_new_template_and_keeps_the_items_and_the_selection)
