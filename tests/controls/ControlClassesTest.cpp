@@ -7,8 +7,10 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Knob.h"
+#include "framework/controls/ListBox.h"
 #include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
@@ -37,6 +39,13 @@ struct NameCase
 
 const NameCase kNames[] = {
     {"Framework.Button", typeid(VX::LButton)},
+    {"Framework.OverlayButton", typeid(VX::LListBoxItem)},
+    {"Framework.ListBox", typeid(VX::LListBox)},
+    {"Framework.listboxNoScroll", typeid(VX::LListBox)},
+    {"Framework.ListBoxItem", typeid(VX::LListBoxItem)},
+    {"Framework.CheckedListBox", typeid(VX::LCheckedListBox)},
+    {"Framework.CheckedListBoxItem", typeid(VX::LCheckedListBoxItem)},
+    {"Framework.ListBoxWithIcons", typeid(VX::LCheckedListBox)},
     {"Framework.ScrollBar", typeid(VX::LScrollbar)},
     {"Framework.ScrollChannel", typeid(VX::LPanel)},
     {"Framework.ComboSlider.DropDownPanel", typeid(VX::LPanel)},
