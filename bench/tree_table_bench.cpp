@@ -3,6 +3,7 @@
 // records; and sorting a 10,000-row three-column table by its second column, against a stable
 // sort of the same records with the same comparison. The ratios are printed at the end.
 #include "BenchSkinFactory.h"
+#include "BenchWords.h"
 #include "Ratios.h"
 
 #include "framework/controlbase/LRootWindow.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 using VXBench::W;
+using VXBench::Word;
 
 namespace
 {
@@ -77,16 +79,6 @@ std::vector<std::int32_t> TreeParents()
     for (int i = kSubtree + 1; i < kItems; ++i)
         parents[static_cast<std::size_t>(i)] = (i - kSubtree) % 2 == 0 ? i - 1 : -1;
     return parents;
-}
-
-std::string Word(std::mt19937& random)
-{
-    static const char* const syllables[] = {"ka", "Ro", "mi", "_", "Te", "lu", "sa", "No", "pe", "Vi"};
-    std::string word;
-    const int length = 2 + static_cast<int>(random() % 4);
-    for (int i = 0; i < length; ++i)
-        word += syllables[random() % 10];
-    return word;
 }
 
 class Harness

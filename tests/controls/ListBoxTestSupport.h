@@ -118,6 +118,16 @@ protected:
         window->HandleMouseButton(2, 1, 0, VX::Point(x, y), 0);
         pointer.Release(x, y);
     }
+    // The pointer moved onto the control's centre, pressed and released there.
+    void ClickCentre(const VX::LControl& control)
+    {
+        const VX::RectT<double> r = control.GetRootRect();
+        const std::int32_t x = static_cast<std::int32_t>(r.x + r.width / 2);
+        const std::int32_t y = static_cast<std::int32_t>(r.y + r.height / 2);
+        Move(x, y);
+        Press(x, y);
+        Release(x, y);
+    }
     // The centre of the row that shows the item, in window coordinates.
     VX::Point RowCentre(VX::LListBox& list, std::uint32_t row) const
     {

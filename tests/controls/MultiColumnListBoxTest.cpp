@@ -100,13 +100,7 @@ protected:
     }
     void ClickHeader(std::uint32_t h)
     {
-        const VX::RCPtr<VX::LControl> header = table->FindChildControl(W("buttonColumnHeader" + std::to_string(h + 1)));
-        const VX::RectT<double> box = header->GetRootRect();
-        const std::int32_t x = static_cast<std::int32_t>(box.x + box.width / 2);
-        const std::int32_t y = static_cast<std::int32_t>(box.y + box.height / 2);
-        Move(x, y);
-        Press(x, y);
-        Release(x, y);
+        ClickCentre(*table->FindChildControl(W("buttonColumnHeader" + std::to_string(h + 1))));
     }
 
     RCPtr<LMultiColumnListBox> table;

@@ -95,15 +95,7 @@ protected:
                     << "item " << i << " lies outside its parent's run: " << Shape();
         }
     }
-    void ClickExpander(std::uint32_t row)
-    {
-        const VX::RectT<double> r = tree->GetRowControl(row)->GetCheckBox()->GetRootRect();
-        const std::int32_t x = static_cast<std::int32_t>(r.x + r.width / 2);
-        const std::int32_t y = static_cast<std::int32_t>(r.y + r.height / 2);
-        Move(x, y);
-        Press(x, y);
-        Release(x, y);
-    }
+    void ClickExpander(std::uint32_t row) { ClickCentre(*tree->GetRowControl(row)->GetCheckBox()); }
 
     RCPtr<LTreeView> tree;
 };
