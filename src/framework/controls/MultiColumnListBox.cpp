@@ -119,7 +119,7 @@ VXRESULT LMultiColumnListBox::OnInitialized()
         if (maximum.Absolute == 0.0 && !maximum.HasControl)
         {
             maximum.Relative = 0.0f;
-            SetSizeLimits(0, minimum, maximum);
+            column.SetSizeLimits(0, minimum, maximum);
         }
         layout->GetSizeLimits(1, minimum, maximum);
         const bool noMinimum = minimum.Absolute == 0.0 && !minimum.HasControl;
