@@ -1,8 +1,14 @@
 #include "framework/controls/StandardControlClasses.h"
 
+#include "framework/controls/Dropper.h"
+#include "framework/controls/LevelMeter.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
+#include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/Splitter.h"
+#include "framework/controls/StatusBar.h"
+#include "framework/controls/TabControl.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/skin/ControlFactory.h"
 
@@ -27,6 +33,14 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+    {L"Framework.TabControl", &CreateControlOf<LTabControl>},
+    {L"Framework.FileDropper", &CreateControlOf<LFileDropper>},
+    {L"Framework.StatusBar", &CreateControlOf<LStatusBar>},
+    {L"Framework.SplitterH", &CreateControlOf<LSplitterH>},
+    {L"Framework.SplitterV", &CreateControlOf<LSplitterV>},
+    {L"Framework.LevelMeter", &CreateControlOf<LLevelMeter>},
+    {L"Framework.ProgressBar", &CreateControlOf<LProgressBar>},
+    {L"Framework.Dropper", &CreateControlOf<LDropper>},
 };
 
 } // namespace
