@@ -47,11 +47,18 @@ inline std::string SkinDocument(const std::string& skins)
            "</Skins></Application></R>";
 }
 
-// Both application clocks read one millisecond counter.
+// Both application clocks read one millisecond counter. A test that draws sets the renderer
+// the looks are made for.
 class ClockServices : public ViewsTest::ViewServices
 {
 public:
     double GetSecondsSinceStart() override { return now / 1000.0; }
+    VX::ConstRCPtr<VX::LMeasurementRenderer> GetRenderer() override
+    {
+        return drawing ? drawing : ViewServices::GetRenderer();
+    }
+
+    VX::ConstRCPtr<VX::LMeasurementRenderer> drawing;
 };
 
 // The cursors the controls here ask for, as small numbers.
