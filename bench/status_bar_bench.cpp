@@ -41,8 +41,6 @@ std::vector<std::string> Texts()
 
 void BM_StatusBarPostAndIdlePass(benchmark::State& state)
 {
-    // As the running application has it.
-    VX::LNotification::SetPoolingEnabled(true);
     VXBench::SkinFactory factory("BENCH_STATUS_SKIN", kSkin);
     VX::RegisterStandardControls(factory.Get());
     VX::RegisterControlBaseClasses(factory.Get());
@@ -57,6 +55,8 @@ void BM_StatusBarPostAndIdlePass(benchmark::State& state)
     std::vector<VX::String> texts;
     for (const std::string& text : Texts())
         texts.push_back(W(text));
+    // As the running application has it.
+    VX::LNotification::SetPoolingEnabled(true);
     for (auto _ : state)
     {
         std::thread worker([&] {
