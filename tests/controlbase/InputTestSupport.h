@@ -322,23 +322,9 @@ protected:
         return control;
     }
 
-    void Press(std::int32_t x, std::int32_t y, std::int32_t button = 1)
-    {
-        fakeWindow.pointer = VX::Point(x, y);
-        fakeWindow.buttons |= button;
-        window->HandleMouseButton(0, button, 0, VX::Point(x, y), 0);
-    }
-    void Move(std::int32_t x, std::int32_t y)
-    {
-        fakeWindow.pointer = VX::Point(x, y);
-        window->HandleMouseMove(VX::Point(x, y), 0, 0);
-    }
-    void Release(std::int32_t x, std::int32_t y, std::int32_t button = 1)
-    {
-        fakeWindow.buttons &= ~button;
-        fakeWindow.pointer = VX::Point(x, y);
-        window->HandleMouseButton(1, button, 0, VX::Point(x, y), 0);
-    }
+    void Press(std::int32_t x, std::int32_t y, std::int32_t button = 1) { pointer.Press(x, y, button); }
+    void Move(std::int32_t x, std::int32_t y) { pointer.Move(x, y); }
+    void Release(std::int32_t x, std::int32_t y, std::int32_t button = 1) { pointer.Release(x, y, button); }
     void Advance(std::int32_t ms) { services.ms += ms; }
     void Idle() { window->ProcessQueues(true); }
     // Idle ticks every step milliseconds for the whole duration.
@@ -357,6 +343,7 @@ protected:
     CursorApplication application;
     RootWindowTest::FakeWindow fakeWindow;
     VX::RCPtr<VX::LRootWindow> window;
+    RootWindowTest::PointerDriver pointer{fakeWindow, window};
     VX::RCPtr<InputListener> listener = InputListener::Create();
     std::vector<VX::RCPtr<InputControl>> controls;
     VX::RCPtr<InputControl> root;

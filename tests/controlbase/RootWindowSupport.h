@@ -127,6 +127,32 @@ private:
     int invalidations = 0;
 };
 
+// Drives a root window's pointer as the window system would: the fake window's pointer and
+// buttons are set first, so that what the controls ask back matches the event.
+struct PointerDriver
+{
+    void Press(std::int32_t x, std::int32_t y, std::int32_t button = 1)
+    {
+        os.pointer = VX::Point(x, y);
+        os.buttons |= button;
+        window->HandleMouseButton(0, button, 0, VX::Point(x, y), 0);
+    }
+    void Move(std::int32_t x, std::int32_t y)
+    {
+        os.pointer = VX::Point(x, y);
+        window->HandleMouseMove(VX::Point(x, y), 0, 0);
+    }
+    void Release(std::int32_t x, std::int32_t y, std::int32_t button = 1)
+    {
+        os.buttons &= ~button;
+        os.pointer = VX::Point(x, y);
+        window->HandleMouseButton(1, button, 0, VX::Point(x, y), 0);
+    }
+
+    FakeWindow& os;
+    const VX::RCPtr<VX::LRootWindow>& window;
+};
+
 class FakeApplication : public VX::IRootWindowApplication
 {
 public:

@@ -26,11 +26,13 @@ namespace ViewsTest
 using ControlTest::Utf8;
 using ControlTest::W;
 
-// Time stands still until the test moves it; text is 8 pixels a character.
+// Time stands still until the test moves it, one millisecond counter for both clocks; text is 8
+// pixels a character.
 class ViewServices : public VX::LDefaultApplicationServices
 {
 public:
     std::int32_t GetTimeMs() override { return static_cast<std::int32_t>(now); }
+    double GetSecondsSinceStart() override { return now / 1000.0; }
     VX::ConstRCPtr<VX::LMeasurementRenderer> GetRenderer() override { return renderer; }
     void GetSystemFont(VX::String& face, float& size, std::int32_t& style) override
     {
@@ -134,6 +136,7 @@ protected:
     VX::AppServices::ScopedServices scope{services};
     RootWindowTest::FakeWindow osWindow;
     VX::RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(services.renderer, &osWindow);
+    RootWindowTest::PointerDriver pointer{osWindow, window};
     VX::RCPtr<ControlTest::RecordingControl> root;
     VX::RCPtr<Ear> ear = Ear::Create();
 };

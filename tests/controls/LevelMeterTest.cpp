@@ -227,12 +227,21 @@ TEST_F(LevelMeterTest, a_value_set_from_outside_keeps_the_clip_count_and_drops_t
 // The meter drawn by the "GDI+" renderer on Cairo through its root window.
 class LevelMeterPixels : public SkinnedFixture
 {
+protected:
+    // The looks are made for the renderer that draws them.
+    struct DrawingServices : ViewsTest::ViewServices
+    {
+        VX::ConstRCPtr<VX::LMeasurementRenderer> GetRenderer() override { return drawing; }
+        VX::ConstRCPtr<VX::LMeasurementRenderer> drawing;
+    };
+    DrawingServices drawingServices;
+    VX::AppServices::ScopedServices drawingScope{drawingServices};
 };
 
 TEST_F(LevelMeterPixels, a_drawn_meter_shows_its_lit_part_and_its_peak_marker)
 {
     const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
-    clock.drawing = renderer;
+    drawingServices.drawing = renderer;
     LoadWith(Skin, "<Root/>", "<Root/>");
     RootWindowTest::FakeWindow painted;
     painted.client = VX::Rect(0, 0, 220, 40);
@@ -270,7 +279,7 @@ TEST_F(LevelMeterPixels, a_drawn_meter_shows_its_lit_part_and_its_peak_marker)
     paintWindow->SetRootControl(nullptr);
     paintWindow->ReleaseInternalReferences();
     root = nullptr;
-    clock.drawing = nullptr;
+    drawingServices.drawing = nullptr;
 }
 
 } // namespace

@@ -65,12 +65,12 @@ protected:
     // The value at a moment of the application clock, seconds after the test's start.
     void At(double seconds, double value)
     {
-        clock.now = start + static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
+        services.now = start + static_cast<std::uint32_t>(std::lround(seconds * 1000.0));
         bar->SetNormalizedValue(value);
     }
 
     RCPtr<LProgressBar> bar;
-    std::uint32_t start = clock.now;
+    std::uint32_t start = services.now;
 };
 
 TEST_F(ProgressBarTest, the_overlay_and_the_percentage_follow_the_value_over_its_range_of_100)
@@ -174,7 +174,7 @@ TEST_F(ProgressBarTest, extreme_rates_give_whole_numbers_of_seconds)
     EXPECT_EQ(TimeText(), "596523 Hours 14 Minutes 7 Seconds Remaining") << "too slow to count: the largest time";
     bar->SetNormalizedValue(0.0);
     bar->SetEstimating(false);
-    start = clock.now;
+    start = services.now;
     bar->SetEstimating(true);
     At(0.001, 1.0);
     EXPECT_EQ(TimeText(), "0 Seconds Remaining") << "done in a millisecond";
@@ -185,7 +185,7 @@ TEST_F(ProgressBarTest, a_bar_without_its_parts_says_so_and_keeps_working)
     OpenWith(English);
     const RCPtr<LProgressBar> bare = Find<LProgressBar>("bare");
     bare->SetEstimating(true);
-    clock.now += 1000;
+    services.now += 1000;
     bare->SetNormalizedValue(0.5);
     bare->SetTimeRemaining(10);
     EXPECT_EQ(bare->GetNormalizedValue(), 0.5);

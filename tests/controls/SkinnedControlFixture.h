@@ -1,9 +1,9 @@
 #pragma once
 // Shared by the tests of the tab control, meters, splitters, status bar and droppers: controls
-// built by the factory from a small skin, in a window driven as the window system would drive
-// it, on application clocks that only the test moves, with the cursors known by name.
+// built by the factory from small skins (with the framework's string table where a test needs
+// it) in the controls' fixture, with the cursors known by name.
 
-#include "../controlbase/ViewsTestSupport.h"
+#include "ControlsTestSupport.h"
 
 #include "framework/controlbase/WindowOSServices.h"
 
@@ -47,20 +47,6 @@ inline std::string SkinDocument(const std::string& skins)
            "</Skins></Application></R>";
 }
 
-// Both application clocks read one millisecond counter. A test that draws sets the renderer
-// the looks are made for.
-class ClockServices : public ViewsTest::ViewServices
-{
-public:
-    double GetSecondsSinceStart() override { return now / 1000.0; }
-    VX::ConstRCPtr<VX::LMeasurementRenderer> GetRenderer() override
-    {
-        return drawing ? drawing : ViewServices::GetRenderer();
-    }
-
-    VX::ConstRCPtr<VX::LMeasurementRenderer> drawing;
-};
-
 // The cursors the controls here ask for, as small numbers.
 class CursorApplication : public RootWindowTest::FakeApplication
 {
@@ -84,12 +70,12 @@ public:
     }
 };
 
-class SkinnedFixture : public ViewsTest::ViewsFixture
+class SkinnedFixture : public ControlsTest::ControlsFixture
 {
 protected:
     void SetUp() override
     {
-        ViewsFixture::SetUp();
+        ControlsFixture::SetUp();
         window->HandleResize(VX::Point(400, 300));
     }
 
@@ -107,32 +93,12 @@ protected:
         m_factory->SetCurrentSkinIndex(0);
     }
 
-    void Press(std::int32_t x, std::int32_t y)
-    {
-        osWindow.pointer = VX::Point(x, y);
-        osWindow.buttons |= 1;
-        window->HandleMouseButton(0, 1, 0, VX::Point(x, y), 0);
-    }
-    void Move(std::int32_t x, std::int32_t y)
-    {
-        osWindow.pointer = VX::Point(x, y);
-        window->HandleMouseMove(VX::Point(x, y), 0, 0);
-    }
-    void Release(std::int32_t x, std::int32_t y)
-    {
-        osWindow.buttons &= ~1;
-        osWindow.pointer = VX::Point(x, y);
-        window->HandleMouseButton(1, 1, 0, VX::Point(x, y), 0);
-    }
     void Click(std::int32_t x, std::int32_t y)
     {
         Press(x, y);
         Release(x, y);
     }
-    void Advance(std::uint32_t ms) { clock.now += ms; }
 
-    ClockServices clock;
-    VX::AppServices::ScopedServices clockScope{clock};
     CursorApplication application;
     VX::RootWindowApplication::Scoped applicationScope{application};
     std::optional<VX::Platform::ResourceRegistration> m_framework;

@@ -191,10 +191,8 @@ VXRESULT LLevelMeter::ReleaseInternalReferences()
 VXRESULT LLevelMeter::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                      const RCPtr<LNotification>& notification)
 {
-    VXRESULT answer = S_OK;
-    if (detail::OfferToLevel(mMeterHandler, mInitialized, sender, notification, answer))
-        return answer;
-    return LControl::OnNotification(sender, notification);
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mMeterHandler, sender, notification);
+    return answer != 0 ? answer : LControl::OnNotification(sender, notification);
 }
 
 VXRESULT LLevelMeter::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,

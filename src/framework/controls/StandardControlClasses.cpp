@@ -1,5 +1,6 @@
 #include "framework/controls/StandardControlClasses.h"
 
+#include "framework/controls/Button.h"
 #include "framework/controls/Dropper.h"
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/MenuDescriptor.h"
@@ -30,6 +31,7 @@ struct ClassEntry
 };
 
 constexpr ClassEntry kClasses[] = {
+    {L"Framework.Button", &CreateControlOf<LButton>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},

@@ -92,10 +92,8 @@ VXRESULT LStatusBar::ReleaseInternalReferences()
 VXRESULT LStatusBar::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                     const RCPtr<LNotification>& notification)
 {
-    VXRESULT answer = S_OK;
-    if (detail::OfferToLevel(mStatusHandler, mInitialized, sender, notification, answer))
-        return answer;
-    return LControl::OnNotification(sender, notification);
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mStatusHandler, sender, notification);
+    return answer != 0 ? answer : LControl::OnNotification(sender, notification);
 }
 
 VXRESULT LStatusBar::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,

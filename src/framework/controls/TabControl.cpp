@@ -212,10 +212,8 @@ VXRESULT LTabControl::ReleaseInternalReferences()
 VXRESULT LTabControl::OnNotification(const RCPtr<LNotificationDistributor>& sender,
                                      const RCPtr<LNotification>& notification)
 {
-    VXRESULT answer = S_OK;
-    if (detail::OfferToLevel(mTabHandler, mInitialized, sender, notification, answer))
-        return answer;
-    return LPanel::OnNotification(sender, notification);
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mTabHandler, sender, notification);
+    return answer != 0 ? answer : LPanel::OnNotification(sender, notification);
 }
 
 VXRESULT LTabControl::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,

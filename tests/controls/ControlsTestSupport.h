@@ -1,0 +1,142 @@
+#pragma once
+// Shared by the standard-control tests and the gallery: skins whose looks are colour fills with
+// frames and labels, written from a few lines of C++, and a fixture on the control base's views
+// fixture whose one clock and pointer the test moves.
+
+#include "../controlbase/ViewsTestSupport.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ControlsTest
+{
+
+using ViewsTest::Utf8;
+using ViewsTest::W;
+
+// One look: a fill over the whole control (its client part), an optional one-pixel frame and an
+// optional label in ink, centred.
+struct Fill
+{
+    std::uint32_t color = 0;
+    std::uint32_t frame = 0; // 0: no frame
+    std::uint32_t ink = 0;   // 0: no label
+};
+
+inline std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+// Builds a skin document: look lists of fills, then the skin's controls as XML text.
+class SkinBuilder
+{
+public:
+    // Looks "name.0" .. in the order given.
+    SkinBuilder& LookList(const std::string& name, const std::vector<Fill>& looks)
+    {
+        m_lists += "<LookList Name=\"" + name + "\" NumLooks=\"" + std::to_string(looks.size()) + "\">";
+        for (std::size_t i = 0; i < looks.size(); ++i)
+        {
+            const std::string look = name + "." + std::to_string(i);
+            m_looks += "<Look Name=\"" + look + "\">" + ClientFill(looks[i].color) + Frame(looks[i].frame) +
+                       Label(looks[i].ink) + "</Look>";
+            m_lists += "<Look Name=\"" + look + "\" Index=\"" + std::to_string(i) + "\"/>";
+        }
+        m_lists += "</LookList>";
+        return *this;
+    }
+    // Controls of the (only) skin, appended.
+    SkinBuilder& Controls(const std::string& xml)
+    {
+        m_controls += xml;
+        return *this;
+    }
+    std::string Document() const
+    {
+        std::string colorizers;
+        std::string parts;
+        for (const auto& [color, name] : m_colors)
+        {
+            colorizers += "<Colorizer Name=\"C" + name + "\" ColorType=\"SolidFill\" Color=\"0x" + name + "\"/>";
+            parts += "<Part Name=\"P" + name + "\" Width=\"4\" Height=\"4\" ResizeType=\"Stretch\" ColorizerName=\"C" +
+                     name + "\"/>";
+        }
+        return "<R><Application Name=\"Product\"><Colorizers>" + colorizers + "</Colorizers><Parts>" + parts +
+               "</Parts><Looks>" + m_looks + "</Looks><LookLists>" + m_lists +
+               "</LookLists><Skins><Skin Name=\"Only\">" + m_controls + "</Skin></Skins></Application></R>";
+    }
+
+private:
+    std::string Part(std::uint32_t color)
+    {
+        m_colors[color] = Hex(color);
+        return "P" + Hex(color);
+    }
+    std::string ClientFill(std::uint32_t color)
+    {
+        return "<ClientPart Name=\"" + Part(color) + "\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetRight=\"0\""
+               " OffsetBottom=\"0\"/>";
+    }
+    std::string Frame(std::uint32_t color)
+    {
+        if (!color)
+            return "";
+        const std::string part = Part(color);
+        return "<NonClientParts>"
+               "<NonClientPart Name=\"" + part + "\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetRight=\"0\" Height=\"1\"/>"
+               "<NonClientPart Name=\"" + part + "\" OffsetLeft=\"0\" OffsetBottom=\"0\" OffsetRight=\"0\" Height=\"1\"/>"
+               "<NonClientPart Name=\"" + part + "\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetBottom=\"0\" Width=\"1\"/>"
+               "<NonClientPart Name=\"" + part + "\" OffsetRight=\"0\" OffsetTop=\"0\" OffsetBottom=\"0\" Width=\"1\"/>"
+               "</NonClientParts>";
+    }
+    std::string Label(std::uint32_t ink)
+    {
+        if (!ink)
+            return "";
+        return "<TextProperties TextLeftRel=\"0\" TextLeftAbs=\"3\" TextRightRel=\"1\" TextRightAbs=\"-3\""
+               " TextHAlign=\"0.5\" TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\""
+               " TextVAlign=\"0.5\" TextForegroundPart=\"" + Part(ink) + "\"/>";
+    }
+
+    std::map<std::uint32_t, std::string> m_colors;
+    std::string m_looks;
+    std::string m_lists;
+    std::string m_controls;
+};
+
+// Fourteen looks of a button, look i filled with base + i, so that a drawn colour names its look.
+inline std::vector<Fill> NumberedLooks(std::uint32_t base, int count = 14)
+{
+    std::vector<Fill> looks;
+    for (int i = 0; i < count; ++i)
+        looks.push_back({base + static_cast<std::uint32_t>(i)});
+    return looks;
+}
+
+// Views with the pointer and the one clock in the test's hands.
+class ControlsFixture : public ViewsTest::ViewsFixture
+{
+protected:
+    void Press(std::int32_t x, std::int32_t y) { pointer.Press(x, y); }
+    void Move(std::int32_t x, std::int32_t y) { pointer.Move(x, y); }
+    void Release(std::int32_t x, std::int32_t y) { pointer.Release(x, y); }
+    void Advance(std::uint32_t ms) { services.now += ms; }
+    // An idle pass every step milliseconds for the whole duration.
+    void RunIdle(std::uint32_t duration, std::uint32_t step)
+    {
+        for (std::uint32_t t = 0; t < duration; t += step)
+        {
+            Advance(step);
+            Idle();
+        }
+    }
+    // Milliseconds since the fixture's clock started at its first value.
+    std::uint32_t Elapsed(std::uint32_t since) const { return services.now - since; }
+};
+
+} // namespace ControlsTest
