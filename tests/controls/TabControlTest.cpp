@@ -4,6 +4,7 @@
 
 #include "SkinnedControlFixture.h"
 
+#include "framework/controls/Button.h"
 #include "framework/controls/TabControl.h"
 #include "framework/skin/EventParams.h"
 
@@ -17,7 +18,8 @@ using VX::RCPtr;
 
 #define VX_TAB_BUTTON(name, x)                                                                                       \
     "<SubControl Class=\"Test.Tab\" Name=\"" name "\" XPositionAbs=\"" x "\" XSizeAbs=\"50\" YSizeAbs=\"20\">"        \
-    "<Skin Name=\"b\" LookList=\"GreyLooks\"/></SubControl>"
+    "<Skin Name=\"b\" LookList=\"GreyLooks\"/><CreateParamList><CreateParam ID=\"AUTO_VALUE_SET\">True</CreateParam>" \
+    "<CreateParam ID=\"IS_RADIO\">True</CreateParam></CreateParamList></SubControl>"
 #define VX_PAGE(name, hidden)                                                                                        \
     "<SubControl Class=\"Framework.Panel\" Name=\"" name "\" XSizeAbs=\"300\" YSizeAbs=\"170\"" hidden ">"            \
     "<Skin Name=\"p\" LookList=\"DarkLooks\"/></SubControl>"
@@ -44,12 +46,12 @@ const std::string Skins = SkinDocument(
         VX_PAGE("page1", "") VX_PAGE("page2", "") VX_PAGE("page3", "") VX_PAGE("extra", " IsVisible=\"False\""))
     "</SubControl></Skin>");
 
-// A tab button that can take the name of another: the child list refuses a second child of one
-// name, so only a renamed control can make two buttons share it.
-class TabButton : public ControlTest::RecordingControl
+// A radio button that can take the name of another: the child list refuses a second child of
+// one name, so only a renamed control can make two buttons share it.
+class TabButton : public VX::LButton
 {
 public:
-    using RecordingControl::RecordingControl;
+    using LButton::LButton;
     void TakeNameBehindTheListsBack(const char* name) { mName = W(name); }
 };
 
@@ -203,6 +205,8 @@ TEST_F(TabControlTest, clicking_the_selected_tab_selects_it_again_and_focuses_it
     ClickTab("three");
     EXPECT_EQ(ear->Take(), "tabs:NID_TAB_BUTTON_CLICKED tabs:NID_TAB_BECOMING_UNSELECTED tabs:NID_TAB_SELECTED");
     EXPECT_EQ(Visible(), "0010");
+    EXPECT_TRUE(Find<VX::LButton>("tabs/buttonHolder/three")->IsChecked());
+    EXPECT_FALSE(Find<VX::LButton>("tabs/buttonHolder/one")->IsChecked());
     EXPECT_TRUE(Focused("page3"));
     EXPECT_FALSE(Focused("page1"));
 }
@@ -217,7 +221,7 @@ TEST_F(TabControlTest, a_redirected_click_turns_the_selected_tabs_button_on)
     ClickTab("three");
     EXPECT_EQ(Utf8(tabs->GetSelectedTabName()), "two");
     EXPECT_EQ(Find("tabs/buttonHolder/two")->GetNormalizedValue(), 1.0);
-    EXPECT_EQ(Find("tabs/buttonHolder/three")->GetNormalizedValue(), 0.0);
+    EXPECT_EQ(Find("tabs/buttonHolder/three")->GetNormalizedValue(), 0.0) << "its radio sibling went off";
     EXPECT_EQ(Visible(), "0100");
     EXPECT_TRUE(Focused("page2"));
 }
