@@ -65,6 +65,18 @@ std::string GetCanonicalPath(const std::string& path);
 // removed, and error (when given) says what failed.
 bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 
+// Test seam: every later ReplaceFile fails at this step as a full disk or a failing device
+// would, and takes the same way out as a real failure. None ends it.
+enum class ReplaceFileStep
+{
+    None,
+    Write,
+    Sync,
+    Close,
+    Rename,
+};
+void SetReplaceFileFailureForTesting(ReplaceFileStep step);
+
 // Base folders ---------------------------------------------------------------------------------
 
 // $XDG_CONFIG_HOME, else ~/.config (settings and the registry store).

@@ -62,25 +62,9 @@ protected:
 
     std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
 
-    std::string DebugText() const
-    {
-        std::string text;
-        for (const std::string& piece : m_output->DebuggerPieces())
-            text += piece;
-        return text;
-    }
+    std::string DebugText() const { return m_output->DebuggerText(); }
 
-    // The names in the folder, to see that no temporary file stays behind.
-    std::vector<std::string> FolderNames() const
-    {
-        std::vector<VX::Platform::FolderEntry> entries;
-        VX::Platform::ListFolder(m_folder.Path(), entries);
-        std::vector<std::string> names;
-        for (const auto& entry : entries)
-            names.push_back(entry.name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderNames() const { return m_folder.Names(); }
 
     std::shared_ptr<CapturingDebugOutput> m_output;
     TempFolder m_folder;

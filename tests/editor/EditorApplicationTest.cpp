@@ -3,6 +3,8 @@
 // settings written after start-up, the clock, the cursors and folders.
 #include "device/ApplicationEngine.h"
 #include "editor/Application.h"
+#include "editor/PresetManager.h"
+#include "framework/window/FileDialog.h"
 #include "framework/core/NotificationCenter.h"
 #include "platform/Midi.h"
 #include "platform/RegistryStore.h"
@@ -167,6 +169,28 @@ TEST_F(EditorApplication, starts_without_any_midi_device)
               }),
               0);
     EXPECT_LT(sent, 0);
+}
+
+TEST_F(EditorApplication, stores_the_folder_of_the_last_program_file_in_the_user_settings)
+{
+    VXRESULT stored = E_FAIL;
+    VX::String answered;
+    EXPECT_EQ(RunThen([&](VX::LApplication& application) {
+                  const auto dialog = VX::LFileDialog::Create(VX::String(L"/music/programs"));
+                  stored = VX::LPresetManager::Create()->StoreLastFolderPath(*dialog);
+                  (void)application.GetIniFileManager()->GetString(application.GetSettingsFile(1),
+                                                                   VX::String(L"PresetLastFolderPath"), VX::String(),
+                                                                   answered);
+              }),
+              0);
+    EXPECT_EQ(stored, S_OK);
+    EXPECT_STREQ(answered.ToNarrow().GetText(), "/music/programs");
+    const std::string settings = ReadFile(SettingsPath());
+    const std::size_t version = settings.find("<key>1_0_0</key>");
+    ASSERT_NE(version, std::string::npos) << settings;
+    EXPECT_NE(settings.find("<key>PresetLastFolderPath</key><string>/music/programs</string>", version),
+              std::string::npos)
+        << settings;
 }
 
 TEST(EditorApplicationParts, seconds_since_start_advance_in_33_ms_steps_and_across_the_clock_wrap)

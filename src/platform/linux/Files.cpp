@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,23 @@ bool Fail(std::string* error, const std::string& what, const std::string& path)
         *error = what + " " + path + ": " + std::strerror(errno);
     return false;
 }
+
+std::atomic<ReplaceFileStep> g_failingStep{ReplaceFileStep::None};
+
+// True when the step is to fail: errno then says why, as the system call would.
+bool Injected(ReplaceFileStep step)
+{
+    if (g_failingStep.load(std::memory_order_relaxed) != step)
+        return false;
+    errno = step == ReplaceFileStep::Write ? ENOSPC : EIO;
+    return true;
+}
 } // namespace
+
+void SetReplaceFileFailureForTesting(ReplaceFileStep step)
+{
+    g_failingStep = step;
+}
 
 bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error)
 {
@@ -161,9 +178,10 @@ bool ReplaceFile(const std::string& path, const void* data, std::size_t size, st
     struct stat old{};
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
 
-    bool ok = WriteFile(fd, data, size) == static_cast<std::int64_t>(size) && ::fsync(fd) == 0;
+    bool ok = !Injected(ReplaceFileStep::Write) && WriteFile(fd, data, size) == static_cast<std::int64_t>(size) &&
+              !Injected(ReplaceFileStep::Sync) && ::fsync(fd) == 0;
     int failure = errno;
-    if (::close(fd) != 0 && ok)
+    if ((::close(fd) != 0 || Injected(ReplaceFileStep::Close)) && ok)
     {
         ok = false;
         failure = errno;
@@ -175,7 +193,7 @@ bool ReplaceFile(const std::string& path, const void* data, std::size_t size, st
         ::unlink(temp.c_str());
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0)
+    if (Injected(ReplaceFileStep::Rename) || ::rename(temp.c_str(), path.c_str()) != 0)
     {
         Fail(error, "cannot replace", path);
         ::unlink(temp.c_str());

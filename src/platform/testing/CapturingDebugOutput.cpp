@@ -48,6 +48,15 @@ std::vector<std::string> CapturingDebugOutput::DebuggerPieces() const
     return m_debugger;
 }
 
+std::string CapturingDebugOutput::DebuggerText() const
+{
+    std::lock_guard guard(m_lock);
+    std::string text;
+    for (const std::string& piece : m_debugger)
+        text += piece;
+    return text;
+}
+
 std::vector<std::string> CapturingDebugOutput::ConsolePieces() const
 {
     std::lock_guard guard(m_lock);

@@ -30,6 +30,8 @@ public:
     void SetSocketsFail(bool fail);
 
     std::vector<std::string> DebuggerPieces() const;
+    // The pieces joined.
+    std::string DebuggerText() const;
     std::vector<std::string> ConsolePieces() const;
     std::vector<Datagram> Datagrams() const;
     int ConsoleAttachCount() const;

@@ -3,6 +3,7 @@
 // object goes. For tests.
 
 #include <string>
+#include <vector>
 
 namespace VX::Platform::Testing
 {
@@ -23,6 +24,8 @@ public:
     std::string WriteFile(const std::string& name, const std::string& contents) const;
     // The whole file, or empty when it cannot be read.
     static std::string ReadFile(const std::string& path);
+    // The names of the folder's entries, sorted (to see that nothing was left behind).
+    std::vector<std::string> Names() const;
 
 private:
     std::string m_path;
