@@ -373,11 +373,11 @@ TEST_F(ScrollBars, the_thumb_is_as_long_as_the_visible_share_and_stands_at_the_v
     EXPECT_EQ(thumb->GetPosition().y, 75.0) << "half of the 150 pixels of travel";
     bar->SetVisibleFraction(0.01);
     bar->UpdateThumbSize();
-    EXPECT_EQ(thumb->GetSize().y, 10.0) << "never shorter than 10";
-    EXPECT_EQ(thumb->GetPosition().y, 95.0);
+    EXPECT_EQ(thumb->GetSize().y, 16.0) << "never shorter than the thumb is thick";
+    EXPECT_EQ(thumb->GetPosition().y, 92.0);
 
     EXPECT_EQ(bar->SetNormalizedValue(1.5), 1.0) << "kept within 0..1";
-    EXPECT_EQ(thumb->GetPosition().y, 190.0);
+    EXPECT_EQ(thumb->GetPosition().y, 184.0);
     // A new range keeps the value where it is in range units: 40 of 0..100 is 0.8 of 0..50.
     bar->SetNormalizedValue(0.4);
     EXPECT_EQ(bar->SetValueRange(0.0, 50.0, 0), S_OK);

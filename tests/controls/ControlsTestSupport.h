@@ -23,6 +23,7 @@ struct Fill
     std::uint32_t color = 0;
     std::uint32_t frame = 0; // 0: no frame
     std::uint32_t ink = 0;   // 0: no label
+    float align = 0.5f;      // of the label across the control: 0 left, 0.5 centred
 };
 
 inline std::string Hex(std::uint32_t value)
@@ -44,7 +45,7 @@ public:
         {
             const std::string look = name + "." + std::to_string(i);
             m_looks += "<Look Name=\"" + look + "\">" + ClientFill(looks[i].color) + Frame(looks[i].frame) +
-                       Label(looks[i].ink) + "</Look>";
+                       Label(looks[i].ink, looks[i].align) + "</Look>";
             m_lists += "<Look Name=\"" + look + "\" Index=\"" + std::to_string(i) + "\"/>";
         }
         m_lists += "</LookList>";
@@ -94,12 +95,14 @@ private:
                "<NonClientPart Name=\"" + part + "\" OffsetRight=\"0\" OffsetTop=\"0\" OffsetBottom=\"0\" Width=\"1\"/>"
                "</NonClientParts>";
     }
-    std::string Label(std::uint32_t ink)
+    std::string Label(std::uint32_t ink, float align)
     {
         if (!ink)
             return "";
+        char alignText[16];
+        std::snprintf(alignText, sizeof alignText, "%g", align);
         return "<TextProperties TextLeftRel=\"0\" TextLeftAbs=\"3\" TextRightRel=\"1\" TextRightAbs=\"-3\""
-               " TextHAlign=\"0.5\" TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\""
+               " TextHAlign=\"" + std::string(alignText) + "\" TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\""
                " TextVAlign=\"0.5\" TextForegroundPart=\"" + Part(ink) + "\"/>";
     }
 
@@ -116,6 +119,32 @@ inline std::vector<Fill> NumberedLooks(std::uint32_t base, int count = 14)
     for (int i = 0; i < count; ++i)
         looks.push_back({base + static_cast<std::uint32_t>(i)});
     return looks;
+}
+
+// A scroll bar with all its parts, 16 pixels thick: "dec" at the start, "inc" at the end, the
+// channel between them and the thumb (10 long at first) inside it. place: the bar's own
+// placement attributes; looks: the look lists of the bar, the buttons and the channel (a control
+// without a look hides its children from the pointer).
+inline std::string ScrollBarXml(const std::string& name, bool vertical, const std::string& place,
+                                const std::string& barLooks = "Bar", const std::string& buttonLooks = "Button",
+                                const std::string& channelLooks = "Channel")
+{
+    const std::string along = vertical ? "Y" : "X";
+    const std::string across = vertical ? "X" : "Y";
+    const std::string fill = across + "SizeToControl=\"Parent\" " + across + "SizeRel=\"1\" " + across + "SizeAbs=\"0\"";
+    const std::string buttonSkin = "<Skin Name=\"b\" LookList=\"" + buttonLooks + "\"/>";
+    return "<SubControl Class=\"Framework.ScrollBar\" Name=\"" + name + "\" " + place + "><Skin Name=\"bar\" LookList=\"" +
+           barLooks + "\"/>"
+           "<SubControl Class=\"Framework.Button\" Name=\"dec\" " + fill + " " + along + "SizeAbs=\"16\">" +
+           buttonSkin + "</SubControl>"
+           "<SubControl Class=\"Framework.Button\" Name=\"inc\" " + fill + " " + along +
+           "PositionToControl=\"Parent\" " + along + "PositionRel=\"1\" " + along + "PlacementAnchor=\"1\" " +
+           along + "SizeAbs=\"16\">" + buttonSkin + "</SubControl>"
+           "<SubControl Class=\"Framework.ScrollChannel\" Name=\"channel\" " + fill + " " + along +
+           "PositionAbs=\"16\" " + along + "SizeToControl=\"Parent\" " + along + "SizeRel=\"1\" " + along +
+           "SizeAbs=\"-16\"><Skin Name=\"c\" LookList=\"" + channelLooks + "\"/>"
+           "<SubControl Class=\"Framework.Button\" Name=\"thumb\" " + fill + " " + along + "SizeAbs=\"10\">" +
+           buttonSkin + "</SubControl></SubControl></SubControl>";
 }
 
 // Views with the pointer and the one clock in the test's hands.

@@ -8,14 +8,38 @@
 #include "framework/controlbase/WindowOSServices.h"
 #include "framework/window/OSWindow.h"
 #include "platform/FileDrop.h"
+#include "platform/WindowSystem.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace OSWindowTest
 {
+
+// Runs the loop until done answers true, for at most three seconds. Idle passes go to idle
+// (the pass's count in its period; answers whether it wants another), when there is one.
+inline bool RunUntil(VX::Platform::WindowSystem& system, const std::function<bool()>& done,
+                     const std::function<bool(int)>& idle = nullptr)
+{
+    int ticks = 0;
+    const VX::Platform::TimerId timer = system.StartTimer(10, [&] {
+        if (done() || ++ticks > 300)
+            system.Quit(0);
+    });
+    system.SetIdleHandler([&](int count) {
+        const bool more = idle && idle(count);
+        if (done())
+            system.Quit(0);
+        return more;
+    });
+    system.Run();
+    system.StopTimer(timer);
+    system.SetIdleHandler(nullptr);
+    return done();
+}
 
 class FakeApplication : public VX::IRootWindowApplication, public VX::IOSWindowApplication
 {

@@ -45,24 +45,7 @@ bool HaveDisplay()
     return display && *display;
 }
 
-// Runs the loop until done answers true, for at most three seconds.
-bool RunUntil(Platform::WindowSystem& system, const std::function<bool()>& done)
-{
-    int ticks = 0;
-    const Platform::TimerId timer = system.StartTimer(10, [&] {
-        if (done() || ++ticks > 300)
-            system.Quit(0);
-    });
-    system.SetIdleHandler([&](int) {
-        if (done())
-            system.Quit(0);
-        return false;
-    });
-    system.Run();
-    system.StopTimer(timer);
-    system.SetIdleHandler(nullptr);
-    return done();
-}
+using OSWindowTest::RunUntil;
 
 class OSWindowX11 : public ::testing::Test
 {

@@ -101,6 +101,8 @@ VXRESULT LToolTip::Hide()
 
 void LToolTip::OnIdle()
 {
+    // Hide takes the tip out of its parent from inside the window's idle pass.
+    const RCPtr<LControl> self(this);
     const std::uint32_t now = Now();
     if (mState == Waiting && now - mStateTime > ShowDelayMs)
     {

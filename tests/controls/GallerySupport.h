@@ -1,0 +1,87 @@
+#pragma once
+// The gallery of the standard controls: one skin put together from a piece per control, each
+// piece a cell with a caption, its looks, its controls, their texts and what is done to them
+// once the window shows. A control joins the gallery with a file that registers its piece.
+
+#include "ControlsTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Gallery
+{
+
+class Session;
+
+struct Piece
+{
+    std::string name;    // the cell's control name and, in "Caption", its caption
+    std::string caption;
+    int order = 0;       // cells are laid out left to right in this order, wrapping at the gallery's width
+    int width = 0;       // the cell's content
+    int height = 0;
+    std::function<void(ControlsTest::SkinBuilder&)> looks;
+    // The piece's controls, placed inside its cell.
+    std::string controls;
+    // <StringTable> elements for its controls' texts and tips.
+    std::string strings;
+    // Top-level controls the piece's controls make from the skin ("toolTip").
+    std::string topLevel;
+    // Once the window is painted, every piece's drive runs, then the one hold (a piece that
+    // keeps the pointer pressed for the picture), then every finish (what needs the pointer
+    // where it rests).
+    std::function<void(Session&)> drive;
+    std::function<void(Session&)> hold;
+    std::function<void(Session&)> finish;
+};
+
+inline std::vector<Piece>& Pieces()
+{
+    static std::vector<Piece> pieces;
+    return pieces;
+}
+
+struct Registration
+{
+    explicit Registration(Piece piece) { Pieces().push_back(std::move(piece)); }
+};
+
+// What a piece's drive step may do.
+class Session
+{
+public:
+    virtual ~Session() = default;
+    // A control by its path below the gallery's root ("buttons/hover").
+    virtual VX::RCPtr<VX::LControl> Find(const std::string& path) = 0;
+    // The pointer by XTest, in the window's client coordinates.
+    virtual void MovePointer(int x, int y) = 0;
+    virtual void PressButton(bool down) = 0;
+    // Runs the window's loop until done answers true (three seconds at most).
+    virtual bool RunUntil(const std::function<bool()>& done) = 0;
+    // The application clock, which stands still otherwise.
+    virtual void AdvanceClock(std::uint32_t ms) = 0;
+    // The centre of a control in the window's client coordinates.
+    virtual VX::Point CentreOf(const std::string& path) = 0;
+};
+
+// A label of a piece: one line of text in its looks.
+inline std::string LabelXml(const std::string& name, int x, int y, int width, int height, const std::string& looks)
+{
+    return "<SubControl Class=\"Framework.Label\" Name=\"" + name + "\" XPositionAbs=\"" + std::to_string(x) +
+           "\" YPositionAbs=\"" + std::to_string(y) + "\" XSizeAbs=\"" + std::to_string(width) + "\" YSizeAbs=\"" +
+           std::to_string(height) + "\"><Skin Name=\"" + name + "\" LookList=\"" + looks + "\"/></SubControl>";
+}
+
+// The string table of one control, found by its parent's class and its own name: (entry, text)
+// pairs such as ("LABEL", "On").
+inline std::string Texts(const std::string& parentClass, const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string table = "<StringTable ID=\"" + parentClass + "|" + name + "\">";
+    for (const auto& [id, text] : entries)
+        table += "<String ID=\"" + id + "\"><Locale LCID=\"0x0409\">" + text + "</Locale></String>";
+    return table + "</StringTable>";
+}
+
+} // namespace Gallery
