@@ -7,8 +7,14 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/Dropper.h"
+#include "framework/controls/LevelMeter.h"
 #include "framework/controls/PopupMenu.h"
+#include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/Splitter.h"
+#include "framework/controls/StatusBar.h"
+#include "framework/controls/TabControl.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/core/StringConversion.h"
 
@@ -38,6 +44,14 @@ const NameCase kNames[] = {
     {"Framework.ToolTip", typeid(VX::LToolTip)},
     {"Framework.PopupMenu", typeid(VX::LPopupMenu)},
     {"Framework.CenteredSliderBounds", typeid(VX::LPanel)},
+    {"Framework.TabControl", typeid(VX::LTabControl)},
+    {"Framework.FileDropper", typeid(VX::LFileDropper)},
+    {"Framework.StatusBar", typeid(VX::LStatusBar)},
+    {"Framework.SplitterH", typeid(VX::LSplitterH)},
+    {"Framework.SplitterV", typeid(VX::LSplitterV)},
+    {"Framework.LevelMeter", typeid(VX::LLevelMeter)},
+    {"Framework.ProgressBar", typeid(VX::LProgressBar)},
+    {"Framework.Dropper", typeid(VX::LDropper)},
 };
 
 // Hands itself "NID_SIMULATE_CLICK" while it is being created, and notes what came of it.
