@@ -265,16 +265,15 @@ TEST_F(LevelMeterPixels, a_drawn_meter_shows_its_lit_part_and_its_peak_marker)
     renderer->RenderFinish(context);
 
     // The meter stands at (10, 10): lit to 60 (x 70), the marker at 149 (x 159-160).
-    constexpr std::uint32_t dark = 0xFF202020u, green = 0xFF00C000u, red = 0xFFE00000u, blue = 0xFF0000E0u;
     PixelCheck::Expect(PixelCheck::Drawn(context, "VX_LEVEL_METER_PNG"), {
-                                                                            {10, 15, green, "the lit part's start"},
-                                                                            {69, 29, green, "its last pixel"},
-                                                                            {70, 15, dark, "unlit past it"},
-                                                                            {158, 15, dark, "left of the marker"},
-                                                                            {159, 15, red, "the marker"},
-                                                                            {160, 29, red, "two pixels wide"},
-                                                                            {161, 15, dark, "right of it"},
-                                                                            {205, 15, blue, "the clip light"},
+                                                                            {10, 15, kGreen, "the lit part's start"},
+                                                                            {69, 29, kGreen, "its last pixel"},
+                                                                            {70, 15, kDark, "unlit past it"},
+                                                                            {158, 15, kDark, "left of the marker"},
+                                                                            {159, 15, kRed, "the marker"},
+                                                                            {160, 29, kRed, "two pixels wide"},
+                                                                            {161, 15, kDark, "right of it"},
+                                                                            {205, 15, kBlue, "the clip light"},
                                                                         });
     paintWindow->SetRootControl(nullptr);
     paintWindow->ReleaseInternalReferences();

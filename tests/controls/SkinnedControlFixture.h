@@ -15,36 +15,27 @@ namespace SkinnedTest
 using ControlTest::Utf8;
 using ControlTest::W;
 
-// Solid looks by colour for the test skins: "<Name>Looks" lists of one look, and "SplitLooks"
-// of seven (normal, hover, pressed, the same three focused, disabled).
-#define VX_SOLID(name, argb)                                                                                         \
-    "<Colorizer Name=\"" name "\" ColorType=\"SolidFill\" Color=\"" argb "\"/>"
-#define VX_FILL(name)                                                                                                \
-    "<Part Name=\"" name "Fill\" Width=\"1\" Height=\"1\" ResizeType=\"Stretch\" ColorizerName=\"" name "\"/>"
-#define VX_LOOK(name)                                                                                                \
-    "<Look Name=\"" name "\"><ClientPart Name=\"" name "Fill\" OffsetLeft=\"0\" OffsetTop=\"0\""                  \
-    " OffsetRight=\"0\" OffsetBottom=\"0\"/></Look>"
-#define VX_LIST(name) "<LookList Name=\"" name "Looks\" NumLooks=\"1\"><Look Name=\"" name "\" Index=\"0\"/></LookList>"
-#define VX_SKIN_LOOKS                                                                                                \
-    "<Colorizers>" VX_SOLID("Grey", "0xFF808080") VX_SOLID("Green", "0xFF00C000") VX_SOLID("Red", "0xFFE00000")      \
-    VX_SOLID("Blue", "0xFF0000E0") VX_SOLID("Dark", "0xFF202020") "</Colorizers>"                                     \
-    "<Parts>" VX_FILL("Grey") VX_FILL("Green") VX_FILL("Red") VX_FILL("Blue") VX_FILL("Dark") "</Parts>"           \
-    "<Looks>" VX_LOOK("Grey") VX_LOOK("Green") VX_LOOK("Red") VX_LOOK("Blue") VX_LOOK("Dark") "</Looks>"           \
-    "<LookLists>" VX_LIST("Grey") VX_LIST("Green") VX_LIST("Red") VX_LIST("Blue") VX_LIST("Dark")                   \
-    "<LookList Name=\"SplitLooks\" NumLooks=\"7\"><Look Name=\"Grey\" Index=\"0\"/><Look Name=\"Green\" Index=\"1\"/>" \
-    "<Look Name=\"Red\" Index=\"2\"/><Look Name=\"Grey\" Index=\"3\"/><Look Name=\"Green\" Index=\"4\"/>"          \
-    "<Look Name=\"Red\" Index=\"5\"/><Look Name=\"Dark\" Index=\"6\"/></LookList>"                                   \
-    "</LookLists>"
-
 // The look of a container, inside its SubControl: hit testing looks for children only inside a
 // drawn look.
 #define VX_BACK "<Skin Name=\"back\" LookList=\"DarkLooks\"/>"
 
-// A whole skin document around the given skins.
+constexpr std::uint32_t kGrey = 0xFF808080u, kGreen = 0xFF00C000u, kRed = 0xFFE00000u, kBlue = 0xFF0000E0u,
+                        kDark = 0xFF202020u;
+
+// A skin document of the given <Skin> elements with solid looks by colour: "<Name>Looks" lists
+// of one look, and "SplitLooks" of seven (normal, hover, pressed, the same three focused,
+// disabled).
 inline std::string SkinDocument(const std::string& skins)
 {
-    return std::string("<R><Application Name=\"Product\">") + VX_SKIN_LOOKS + "<Skins>" + skins +
-           "</Skins></Application></R>";
+    const ControlsTest::Fill grey{kGrey}, green{kGreen}, red{kRed}, blue{kBlue}, dark{kDark};
+    ControlsTest::SkinBuilder builder;
+    builder.LookList("GreyLooks", {grey})
+        .LookList("GreenLooks", {green})
+        .LookList("RedLooks", {red})
+        .LookList("BlueLooks", {blue})
+        .LookList("DarkLooks", {dark})
+        .LookList("SplitLooks", {grey, green, red, grey, green, red, dark});
+    return builder.Skins(skins).Document();
 }
 
 // The cursors the controls here ask for, as small numbers.
