@@ -38,28 +38,7 @@ inline std::string SkinDocument(const std::string& skins)
     return builder.Skins(skins).Document();
 }
 
-// The cursors the controls here ask for, as small numbers.
-class CursorApplication : public RootWindowTest::FakeApplication
-{
-public:
-    static constexpr std::int32_t Arrow = 1, DropMove = 2, NoDrop = 3, SizeNS = 21, SizeWE = 22;
-
-    std::int32_t GetCursor(const VX::String& name) override
-    {
-        const std::string text = Utf8(name);
-        if (text == "UI_CURSOR_ARROW")
-            return Arrow;
-        if (text == "UI_CURSOR_DROP_MOVE")
-            return DropMove;
-        if (text == "UI_CURSOR_NO_DROP")
-            return NoDrop;
-        if (text == "UI_CURSOR_SIZE_NS")
-            return SizeNS;
-        if (text == "UI_CURSOR_SIZE_WE")
-            return SizeWE;
-        return 0;
-    }
-};
+using RootWindowTest::CursorApplication;
 
 class SkinnedFixture : public ControlsTest::ControlsFixture
 {
