@@ -63,7 +63,7 @@ VXRESULT LLevelMeter::SetLevelsWithClip(double level, double peak, std::int32_t 
 
     const bool vertical = mVertical != 0;
     const std::int32_t axis = vertical ? 1 : 0;
-    // The stored value: a level outside 0..1, or NaN, is already mended there.
+    // As stored: the control base keeps it within 0..1, NaN as 0.
     const double stored = mNormalizedValue;
     if (const RCPtr<LControl> overlay = mActiveOverlay)
     {

@@ -7,6 +7,8 @@
 
 #include "framework/controlbase/LControl.h"
 
+#include <vector>
+
 namespace VX
 {
 
