@@ -33,39 +33,53 @@ function(vx_resource_type_and_name path type_var name_var)
   set(${name_var} "${name}" PARENT_SCOPE)
 endfunction()
 
-# vx_add_resource_library(<target> DIR <folder> FUNCTION <qualified function name>)
+# vx_add_resource_library(<target> DIR <folder> FUNCTION <qualified function name>
+#                         [GENERATED_DIR <folder> GENERATED <relative path>...])
 # The function, declared by the caller, answers std::span<const VX::Platform::ResourceEntry>.
+# Generated files are outputs of custom commands in the caller's folder; their paths under
+# GENERATED_DIR follow the same naming rules as the files of DIR, and the two sets share one
+# name space.
 function(vx_add_resource_library target)
-  cmake_parse_arguments(ARG "" "DIR;FUNCTION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;FUNCTION;GENERATED_DIR" "GENERATED" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${ARG_DIR} "${ARG_DIR}/*")
   list(SORT files)
+  set(inputs "")
+  foreach(path IN LISTS files)
+    get_filename_component(file ${path} NAME)
+    if(file MATCHES "^\\." OR file STREQUAL "README.md" OR file STREQUAL "CMakeLists.txt")
+      continue()
+    endif()
+    list(APPEND inputs "${ARG_DIR}|${path}")
+  endforeach()
+  foreach(path IN LISTS ARG_GENERATED)
+    list(APPEND inputs "${ARG_GENERATED_DIR}|${path}")
+  endforeach()
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
   set(sources "")
   set(declarations "")
   set(entries "")
   set(seen "")
   set(index 0)
-  foreach(path IN LISTS files)
-    get_filename_component(file ${path} NAME)
-    if(file MATCHES "^\\." OR file STREQUAL "README.md" OR file STREQUAL "CMakeLists.txt")
-      continue()
-    endif()
+  foreach(input IN LISTS inputs)
+    string(REPLACE "|" ";" input "${input}")
+    list(GET input 0 dir)
+    list(GET input 1 path)
     vx_resource_type_and_name(${path} type name)
     if(type STREQUAL "")
-      message(WARNING "${ARG_DIR}/${path} is not a resource (see resources/README.md); not embedded")
+      message(WARNING "${dir}/${path} is not a resource (see resources/README.md); not embedded")
       continue()
     endif()
     if("${type}:${name}" IN_LIST seen)
-      message(FATAL_ERROR "${ARG_DIR}/${path}: a second ${type} resource named ${name}")
+      message(FATAL_ERROR "${dir}/${path}: a second ${type} resource named ${name}")
     endif()
     list(APPEND seen "${type}:${name}")
     set(symbol ${target}_${index})
     math(EXPR index "${index} + 1")
     add_custom_command(
       OUTPUT ${out_dir}/${symbol}.cpp
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${ARG_DIR}/${path} -DOUTPUT=${out_dir}/${symbol}.cpp
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${dir}/${path} -DOUTPUT=${out_dir}/${symbol}.cpp
               -DSYMBOL=${symbol} -P ${VX_EMBED_RESOURCE_SCRIPT}
-      DEPENDS ${ARG_DIR}/${path} ${VX_EMBED_RESOURCE_SCRIPT}
+      DEPENDS ${dir}/${path} ${VX_EMBED_RESOURCE_SCRIPT}
       COMMENT "Embedding resource ${path}"
       VERBATIM)
     list(APPEND sources ${out_dir}/${symbol}.cpp)

@@ -7,11 +7,14 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/ComboSlider.h"
 #include "framework/controls/Dropper.h"
+#include "framework/controls/Knob.h"
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/Slider.h"
 #include "framework/controls/Splitter.h"
 #include "framework/controls/StatusBar.h"
 #include "framework/controls/TabControl.h"
@@ -44,6 +47,10 @@ const NameCase kNames[] = {
     {"Framework.ToolTip", typeid(VX::LToolTip)},
     {"Framework.PopupMenu", typeid(VX::LPopupMenu)},
     {"Framework.CenteredSliderBounds", typeid(VX::LPanel)},
+    {"Framework.Slider", typeid(VX::LSlider)},
+    {"Framework.Knob", typeid(VX::LKnob)},
+    {"Framework.ComboSlider", typeid(VX::LComboSlider)},
+    // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
     {"Framework.TabControl", typeid(VX::LTabControl)},
     {"Framework.FileDropper", typeid(VX::LFileDropper)},
     {"Framework.StatusBar", typeid(VX::LStatusBar)},

@@ -174,8 +174,6 @@ protected:
             Idle();
         }
     }
-    // Milliseconds since the fixture's clock started at its first value.
-    std::uint32_t Elapsed(std::uint32_t since) const { return services.now - since; }
 };
 
 } // namespace ControlsTest

@@ -122,7 +122,6 @@ void Drive(Gallery::Session& session)
             return session.Find(path)->IsHovered() && session.Find(path)->GetActiveLookIndex() % 7 == 1;
         })) << name;
     }
-
 }
 
 // Pressed by the pointer and held for the picture.

@@ -78,7 +78,7 @@ void Drive(Gallery::Session& session)
 const Gallery::Registration kLevelMeter{{
     .name = "meters",
     .caption = "Level meters",
-    .order = 31,
+    .order = 71,
     .width = 124,
     .height = 146,
     .looks =

@@ -40,7 +40,7 @@ void Drive(Gallery::Session& session)
 const Gallery::Registration kProgressBar{{
     .name = "progress",
     .caption = "Progress bar",
-    .order = 40,
+    .order = 72,
     .width = 272,
     .height = 40,
     .looks =

@@ -71,7 +71,7 @@ void Drive(Gallery::Session& session)
 const Gallery::Registration kSplitter{{
     .name = "split",
     .caption = "Split panes",
-    .order = 41,
+    .order = 73,
     .width = 152,
     .height = 96,
     .looks =

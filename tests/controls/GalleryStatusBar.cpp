@@ -30,17 +30,17 @@ void Drive(Gallery::Session& session)
 const Gallery::Registration kStatusBar{{
     .name = "status",
     .caption = "Status bar",
-    .order = 60,
-    .width = 436,
+    .order = 80,
+    .width = 736,
     .height = 22,
     .looks =
         [](ControlsTest::SkinBuilder& skin) {
             skin.LookList("GalleryStatus", {{0xFFE4E7EBu, 0xFFB9C1CBu}})
                 .LookList("GalleryStatusText", {{0xFFE4E7EBu, 0, 0xFF20242Au, 0.0f}});
         },
-    .controls = "<SubControl Class=\"Framework.StatusBar\" Name=\"bar\" XSizeAbs=\"436\" YSizeAbs=\"22\">"
+    .controls = "<SubControl Class=\"Framework.StatusBar\" Name=\"bar\" XSizeAbs=\"736\" YSizeAbs=\"22\">"
                 "<Skin Name=\"bar\" LookList=\"GalleryStatus\"/>" +
-                Gallery::LabelXml("label1", 1, 1, 434, 20, "GalleryStatusText") + "</SubControl>",
+                Gallery::LabelXml("label1", 1, 1, 734, 20, "GalleryStatusText") + "</SubControl>",
     .strings = Gallery::Texts("Framework.StatusBar", "label1", {{"LABEL", "Ready"}}),
     .drive = Drive,
 }};

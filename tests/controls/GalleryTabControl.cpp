@@ -93,7 +93,7 @@ void Drive(Gallery::Session& session)
 const Gallery::Registration kTabControl{{
     .name = "tabPiece",
     .caption = "Tab control",
-    .order = 30,
+    .order = 70,
     .width = 300,
     .height = 146,
     .looks =

@@ -1,12 +1,16 @@
 #include "framework/controls/StandardControlClasses.h"
 
 #include "framework/controls/Button.h"
+#include "framework/controls/CenteredSlider.h"
+#include "framework/controls/ComboSlider.h"
 #include "framework/controls/Dropper.h"
+#include "framework/controls/Knob.h"
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
+#include "framework/controls/Slider.h"
 #include "framework/controls/Splitter.h"
 #include "framework/controls/StatusBar.h"
 #include "framework/controls/TabControl.h"
@@ -35,6 +39,10 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+    {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
+    {L"Framework.Slider", &CreateControlOf<LSlider>},
+    {L"Framework.Knob", &CreateControlOf<LKnob>},
+    {L"Framework.CenteredSlider", &CreateControlOf<LCenteredSlider>},
     {L"Framework.TabControl", &CreateControlOf<LTabControl>},
     {L"Framework.FileDropper", &CreateControlOf<LFileDropper>},
     {L"Framework.StatusBar", &CreateControlOf<LStatusBar>},

@@ -1,6 +1,6 @@
 #pragma once
-// The standard controls' skin class names with their create functions, and the menu reader the
-// control base calls.
+// The standard controls by their skin class names ("Framework.PopupMenu", "Framework.Slider",
+// ...), and the menu reader the control base calls.
 
 #include "framework/core/Result.h"
 

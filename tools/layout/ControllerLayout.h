@@ -1,0 +1,133 @@
+#pragma once
+// Where everything sits on the controller, in "Skin1" pixels (96 dpi); "HighDPI" doubles every
+// length. The body picture and the skins both read these, so a setting always lands on the
+// place the picture prepared for it.
+
+namespace Layout
+{
+
+struct Rect
+{
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+
+    constexpr int Right() const { return x + w; }
+    constexpr int Bottom() const { return y + h; }
+    constexpr Rect Moved(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
+};
+
+// The main window: the menu bar over the controller's body.
+inline constexpr int kWindowWidth = 1280;
+inline constexpr int kWindowHeight = 550;
+inline constexpr int kMenuBarHeight = 24;
+inline constexpr int kBodyWidth = kWindowWidth;
+inline constexpr int kBodyHeight = kWindowHeight - kMenuBarHeight;
+
+// The hardware's outline inside the body picture.
+inline constexpr Rect kShell{6, 4, 1268, 516};
+inline constexpr int kShellRadius = 16;
+
+// The plates: recessed panels with a printed title.
+inline constexpr int kPlateTitleHeight = 20;
+inline constexpr Rect kLogoArea{26, 14, 330, 70};
+inline constexpr Rect kProgramBank{760, 12, 502, 78};
+inline constexpr Rect kKnobPlate{18, 98, 462, 362};
+inline constexpr Rect kPadPlate{492, 98, 770, 362};
+inline constexpr Rect kGlobalStrip{18, 468, 1244, 44};
+
+// The eight knobs and the eight pads: two rows of four, numbered left to right, top row first.
+inline constexpr int kCellTop = kKnobPlate.y + kPlateTitleHeight + 4;
+inline constexpr int kCellHeight = 166;
+inline constexpr int kKnobCellWidth = 113;
+inline constexpr int kPadCellWidth = 190;
+
+constexpr Rect KnobCell(int index)
+{
+    return {kKnobPlate.x + 6 + (index % 4) * kKnobCellWidth, kCellTop + (index / 4) * kCellHeight, kKnobCellWidth - 4,
+            kCellHeight - 4};
+}
+
+constexpr Rect PadCell(int index)
+{
+    return {kPadPlate.x + 6 + (index % 4) * kPadCellWidth, kCellTop + (index / 4) * kCellHeight, kPadCellWidth - 4,
+            kCellHeight - 4};
+}
+
+// Inside a cell: its printed name, the picture and the settings, relative to the cell.
+inline constexpr Rect kCellCaption{0, 0, 0, 16};
+inline constexpr int kRowHeight = 20;
+inline constexpr int kRowStep = 22;
+
+inline constexpr Rect kKnobImage{29, 18, 52, 52};
+inline constexpr Rect kKnobCC{4, 74, 101, kRowHeight};
+inline constexpr Rect kKnobMin = kKnobCC.Moved(0, kRowStep);
+inline constexpr Rect kKnobMax = kKnobMin.Moved(0, kRowStep);
+inline constexpr Rect kKnobChannel = kKnobMax.Moved(0, kRowStep);
+
+inline constexpr Rect kPadImage{6, 20, 76, 76};
+inline constexpr Rect kPadNote{90, 20, 92, kRowHeight};
+inline constexpr Rect kPadCC = kPadNote.Moved(0, kRowStep + 5);
+inline constexpr Rect kPadProgram = kPadCC.Moved(0, kRowStep + 5);
+inline constexpr Rect kPadChannel{6, 104, 176, kRowHeight};
+inline constexpr Rect kPadOnColor{6, 132, 86, 22};
+inline constexpr Rect kPadOffColor{96, 132, 86, 22};
+
+// The program bank: four slots, each a "GET" over a "SEND", and "SEND TO RAM" beside them.
+inline constexpr int kSlotLeft = 128;
+inline constexpr int kSlotStep = 68;
+constexpr Rect GetButton(int slot) { return {kSlotLeft + slot * kSlotStep, 26, 60, 22}; }
+constexpr Rect SendButton(int slot) { return {kSlotLeft + slot * kSlotStep, 50, 60, 22}; }
+inline constexpr Rect kSendToRam{kSlotLeft + 4 * kSlotStep + 8, 26, 86, 46};
+
+// The strip of shared settings: the pad bank's three and the global channel, each a label
+// printed by the control and its list.
+inline constexpr Rect kPressureType{112, 12, 250, kRowHeight};
+inline constexpr Rect kVelocityType{380, 12, 220, kRowHeight};
+inline constexpr Rect kLatchType{618, 12, 170, kRowHeight};
+inline constexpr int kGlobalDivider = 812;
+inline constexpr Rect kGlobalChannel{900, 12, 330, kRowHeight};
+
+// Sheets of small pictures, one cell per state, read by the skins as nine-slice frames whose
+// corners are kFrameCorner wide.
+inline constexpr int kFrameCell = 24;
+inline constexpr int kFrameCorner = 6;
+enum ButtonCell
+{
+    kButtonNormal,
+    kButtonHover,
+    kButtonPressed,
+    kButtonFocused,
+    kButtonDisabled,
+    kButtonCells
+};
+enum BoxCell
+{
+    kBoxNormal,
+    kBoxHover,
+    kBoxFocused,
+    kBoxDisabled,
+    kBoxCells
+};
+// Arrows: down, up, left, right; the second row disabled.
+inline constexpr int kArrowCell = 12;
+enum Arrow
+{
+    kArrowDown,
+    kArrowUp,
+    kArrowLeft,
+    kArrowRight
+};
+// Checks: a menu's tick, the same disabled, an empty check box, a ticked one.
+inline constexpr int kCheckCell = 16;
+enum CheckCell
+{
+    kCheckTick,
+    kCheckTickDisabled,
+    kCheckBoxOff,
+    kCheckBoxOn,
+    kCheckCells
+};
+
+} // namespace Layout
