@@ -11,6 +11,7 @@
 #include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
 #include "framework/controls/LevelMeter.h"
+#include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
@@ -18,6 +19,7 @@
 #include "framework/controls/Splitter.h"
 #include "framework/controls/StatusBar.h"
 #include "framework/controls/TabControl.h"
+#include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/core/StringConversion.h"
 
@@ -50,6 +52,8 @@ const NameCase kNames[] = {
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
+    {"Framework.TextBox", typeid(VX::LTextBox)},
+    {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
     // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
     {"Framework.TabControl", typeid(VX::LTabControl)},
     {"Framework.FileDropper", typeid(VX::LFileDropper)},
