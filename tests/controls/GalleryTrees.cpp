@@ -16,6 +16,7 @@ using ControlsTest::Fill;
 
 constexpr int kColumnWidth = 84;
 constexpr int kRows = 6;
+constexpr int kTreeWidth = 170;
 
 std::vector<Fill> RowLooks(int indent)
 {
@@ -55,24 +56,25 @@ std::string Header(int n)
            "</SubControl>";
 }
 
-std::string Controls()
+std::string TableXml()
 {
-    std::string table = "<SubControl Class=\"Framework.listbox2ColumnSortable\" Name=\"table\" XSizeAbs=\"" +
+    std::string table = "<SubControl Class=\"Framework.listbox2ColumnSortable\" Name=\"sorted\" XSizeAbs=\"" +
                         std::to_string(3 * kColumnWidth) + "\" YSizeAbs=\"" + std::to_string(20 + kRows * 20) +
-                        "\"><Skin Name=\"table\" LookList=\"GalleryTableField\"/>";
+                        "\"><Skin Name=\"sorted\" LookList=\"GalleryTableField\"/>";
     for (int n = 1; n <= 3; ++n)
         table += Header(n) + Column(n);
-    table += "</SubControl>";
-    const std::string tree =
-        "<SubControl Class=\"Framework.TreeView\" Name=\"tree\" XPositionAbs=\"" + std::to_string(3 * kColumnWidth + 12) +
-        "\" XSizeAbs=\"170\" YSizeAbs=\"" + std::to_string(20 + kRows * 20) + "\">"
-        "<Skin Name=\"tree\" LookList=\"GalleryTableField\"/>"
-        "<SubControl Class=\"Framework.TreeViewItem\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""
-        " XSizeAbs=\"0\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"GalleryTreeRow\"/>"
-        "<SubControl Class=\"Framework.Button\" Name=\"checkBox\" XPositionAbs=\"4\" XSizeAbs=\"14\""
-        " YPositionRel=\"0.5\" YPlacementAnchor=\"0.5\" YSizeAbs=\"10\"><Skin Name=\"box\""
-        " LookList=\"GalleryExpander\"/></SubControl></SubControl></SubControl>";
-    return table + tree;
+    return table + "</SubControl>";
+}
+
+std::string TreeXml()
+{
+    return "<SubControl Class=\"Framework.TreeView\" Name=\"branches\" XSizeAbs=\"" + std::to_string(kTreeWidth) +
+           "\" YSizeAbs=\"" + std::to_string(20 + kRows * 20) + "\"><Skin Name=\"branches\" LookList=\"GalleryTableField\"/>"
+           "<SubControl Class=\"Framework.TreeViewItem\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""
+           " XSizeAbs=\"0\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"GalleryTreeRow\"/>"
+           "<SubControl Class=\"Framework.Button\" Name=\"checkBox\" XPositionAbs=\"4\" XSizeAbs=\"14\""
+           " YPositionRel=\"0.5\" YPlacementAnchor=\"0.5\" YSizeAbs=\"10\"><Skin Name=\"box\""
+           " LookList=\"GalleryExpander\"/></SubControl></SubControl></SubControl>";
 }
 
 std::string Strings()
@@ -88,9 +90,9 @@ VX::RCPtr<C> As(Gallery::Session& session, const std::string& path)
     return VX::RCPtr<C>(dynamic_cast<C*>(session.Find(path).Get()));
 }
 
-void Drive(Gallery::Session& session)
+void DriveTable(Gallery::Session& session)
 {
-    const auto table = As<VX::LMultiColumnListBox>(session, "trees/table");
+    const auto table = As<VX::LMultiColumnListBox>(session, "table/sorted");
     ASSERT_TRUE(table);
     ASSERT_EQ(table->GetColumnCount(), 3u);
     const char* const rows[][3] = {{"Warm Pad", "C", "16"},   {"Kick Grid", "A", "8"}, {"Glass Keys", "b", "12"},
@@ -101,20 +103,23 @@ void Drive(Gallery::Session& session)
             VX::LListBox& column = *table->GetColumn(c);
             column.AddTextItem(column.GetItemCount(), ControlsTest::W(row[c]));
         }
-    const VX::Point header = session.CentreOf("trees/table/buttonColumnHeader2");
+    const VX::Point header = session.CentreOf("table/sorted/buttonColumnHeader2");
     session.MovePointer(header.x, header.y);
     session.PressButton(true);
     session.PressButton(false);
     EXPECT_TRUE(session.RunUntil([&] { return table->GetColumn(0)->GetItemText(0) == L"Kick Grid"; }));
     EXPECT_EQ(ControlsTest::Utf8(table->GetColumn(1)->GetItemText(5)), "D");
-    const VX::Point row = session.CentreOf("trees/table/listboxNoScroll1/ItemControl3");
+    const VX::Point row = session.CentreOf("table/sorted/listboxNoScroll1/ItemControl3");
     session.MovePointer(row.x, row.y);
     session.PressButton(true);
     session.PressButton(false);
     EXPECT_TRUE(session.RunUntil([&] { return table->GetColumn(2)->IsItemSelected(2); }));
     session.MovePointer(header.x, header.y - 40);
+}
 
-    const auto tree = As<VX::LTreeView>(session, "trees/tree");
+void DriveTree(Gallery::Session& session)
+{
+    const auto tree = As<VX::LTreeView>(session, "tree/branches");
     ASSERT_TRUE(tree);
     const std::pair<const char*, int> items[] = {{"Drums", -1}, {"Kits", 0},  {"808 Kit", 1}, {"Loops", 0},
                                                  {"Keys", -1},  {"Piano", 4}, {"Pads", -1},   {"Warm", 6}};
@@ -131,26 +136,38 @@ void Drive(Gallery::Session& session)
     EXPECT_TRUE(tree->IsItemHidden(5)) << "Keys stays collapsed";
 }
 
-const Gallery::Registration kTrees{{
-    .name = "trees",
-    .caption = "Table sorted by Bank, and tree",
-    .order = 31,
-    .width = 3 * kColumnWidth + 12 + 170,
+void Looks(ControlsTest::SkinBuilder& skin)
+{
+    const Fill header{0xFFE4E8ECu, 0xFFB4BCC6u, 0xFF20242Au, 0.0f, 6};
+    const Fill headerHover{0xFFD4DCE6u, 0xFFB4BCC6u, 0xFF20242Au, 0.0f, 6};
+    skin.LookList("GalleryTableField", {{0xFFFFFFFFu, 0xFF8A929Cu}})
+        .LookList("GalleryTableRow", RowLooks(6))
+        .LookList("GalleryTreeRow", RowLooks(24))
+        .LookList("GalleryExpander", ExpanderLooks())
+        .LookList("GalleryTableHeader", {header, headerHover, headerHover, header, header, header, header, header,
+                                         header, header, header, header, header, header});
+}
+
+const Gallery::Registration kTable{{
+    .name = "table",
+    .caption = "Table sorted by Bank",
+    .order = 96,
+    .width = 3 * kColumnWidth,
     .height = 20 + kRows * 20,
-    .looks =
-        [](ControlsTest::SkinBuilder& skin) {
-            const Fill header{0xFFE4E8ECu, 0xFFB4BCC6u, 0xFF20242Au, 0.0f, 6};
-            const Fill headerHover{0xFFD4DCE6u, 0xFFB4BCC6u, 0xFF20242Au, 0.0f, 6};
-            skin.LookList("GalleryTableField", {{0xFFFFFFFFu, 0xFF8A929Cu}})
-                .LookList("GalleryTableRow", RowLooks(6))
-                .LookList("GalleryTreeRow", RowLooks(24))
-                .LookList("GalleryExpander", ExpanderLooks())
-                .LookList("GalleryTableHeader", {header, headerHover, headerHover, header, header, header, header,
-                                                 header, header, header, header, header, header, header});
-        },
-    .controls = Controls(),
+    .looks = Looks,
+    .controls = TableXml(),
     .strings = Strings(),
-    .drive = Drive,
+    .drive = DriveTable,
+}};
+
+const Gallery::Registration kTree{{
+    .name = "tree",
+    .caption = "Tree",
+    .order = 97,
+    .width = kTreeWidth,
+    .height = 20 + kRows * 20,
+    .controls = TreeXml(),
+    .drive = DriveTree,
 }};
 
 } // namespace
