@@ -108,6 +108,7 @@ public:
     virtual VXRESULT RemoveItem(std::uint32_t index);
     // 1 when already empty.
     virtual VXRESULT RemoveAllItems();
+    // S_OK once sorted, else the failure (a list that keeps its own order refuses).
     virtual VXRESULT SortAllItems();
     // Measures the row height and text margin on the template control.
     virtual VXRESULT ComputeRowHeight(const RCPtr<LControl>& templateControl);
