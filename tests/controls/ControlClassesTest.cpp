@@ -7,6 +7,7 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Knob.h"
 #include "framework/controls/NumericUpDown.h"
@@ -46,6 +47,8 @@ const NameCase kNames[] = {
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
+    {"Framework.ComboBox", typeid(VX::LComboBox)},
+    {"Framework.ComboTextBox", typeid(VX::LComboBox)},
     {"Framework.TextBox", typeid(VX::LTextBox)},
     {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
     // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
