@@ -5,6 +5,7 @@
 #include "ListBoxTestSupport.h"
 
 #include "framework/controls/ComboBox.h"
+#include "framework/controls/TextBox.h"
 
 namespace
 {
@@ -25,7 +26,8 @@ std::string ItemTable(const char* name)
 }
 
 // A combo box 150 x 20 whose list hangs below it, 80 high unless the skin caps it.
-std::string Combo(const char* name, int x, int y, const std::string& params = "", const std::string& listExtra = "")
+std::string Combo(const char* name, int x, int y, const std::string& params = "", const std::string& listExtra = "",
+                  const std::string& children = "")
 {
     return std::string("<SubControl Class=\"Framework.ComboBox\" Name=\"") + name + "\" XPositionAbs=\"" +
            std::to_string(x) + "\" YPositionAbs=\"" + std::to_string(y) +
@@ -34,7 +36,7 @@ std::string Combo(const char* name, int x, int y, const std::string& params = ""
            "<SubControl Class=\"Framework.ListBox\" Name=\"listBox\" IsVisible=\"False\" ClipToParent=\"False\""
            " Z_Order=\"5\" XSizeToControl=\"Parent\" XSizeRel=\"1\" XSizeAbs=\"0\" YPositionToControl=\"Parent\""
            " YPositionRel=\"1\" YSizeAbs=\"80\"" + listExtra + "><Skin Name=\"l\" LookList=\"List\"/>"
-           VX_LIST_BAR VX_LIST_TEMPLATE("Framework.ListBoxItem") "</SubControl></SubControl>";
+           VX_LIST_BAR VX_LIST_TEMPLATE("Framework.ListBoxItem") "</SubControl>" + children + "</SubControl>";
 }
 
 std::string Initial(const char* value)
@@ -50,13 +52,16 @@ std::string ComboSkin()
            Combo("comboBox", 20, 20) + Combo("low", 20, 270) + Combo("capped", 200, 20, "", " YMaxSizeAbs=\"50\"") +
            Combo("minus", 200, 100, Initial("-1")) + Combo("seven", 200, 130, Initial("7")) +
            Combo("huge", 200, 160, Initial("70000")) + Combo("third", 200, 190, Initial("2")) +
+           Combo("editable", 20, 100, "", "",
+                 "<SubControl Class=\"Framework.TextBox\" Name=\"textBox\" XSizeAbs=\"130\" YSizeAbs=\"20\""
+                 " TabStop=\"1\"><Skin Name=\"t\" LookList=\"Box\"/></SubControl>") +
            "</SubControl></Skin></Skins></Application></R>";
 }
 
 std::string ComboStrings()
 {
     std::string tables;
-    for (const char* name : {"comboBox", "low", "capped", "minus", "seven", "huge", "third"})
+    for (const char* name : {"comboBox", "low", "capped", "minus", "seven", "huge", "third", "editable"})
         tables += ItemTable(name);
     return "<Root>" + tables + "</Root>";
 }
@@ -204,6 +209,26 @@ TEST_F(ComboBoxes, down_and_enter_open_the_list_and_escape_closes_it)
     EXPECT_EQ(combo->HandleHotKey(Key(0x20260000)), 1);
     EXPECT_EQ(Press(*combo, 0x00280000), 1) << "a release opens nothing";
     EXPECT_FALSE(combo->IsDropDownOpen());
+}
+
+TEST_F(ComboBoxes, a_validated_entry_of_its_text_box_selects_the_item_and_the_box_news_is_passed_on)
+{
+    const RCPtr<LComboBox> editable = Combo("editable");
+    const RCPtr<VX::LTextBox> box = Find<VX::LTextBox>("editable/textBox");
+    ASSERT_TRUE(box);
+    for (const wchar_t* name : {L"NID_SELECTION_CHANGE", L"NID_TEXTBOX_VALIDATING", L"NID_TEXTBOX_VALIDATED",
+                                L"NID_TEXTBOX_TEXT_CHANGE"})
+        ear->Listen(*editable, name);
+    editable->ShowDropDown(true);
+    box->SetFocus(true);
+    EXPECT_FALSE(editable->IsDropDownOpen()) << "the text box taking the focus closes the list";
+    box->SetText(W("global"));
+    ear->Take();
+    box->Validate();
+    EXPECT_EQ(editable->GetSelectedIndex(), 3);
+    EXPECT_EQ(Utf8(box->GetText()), "Global");
+    EXPECT_EQ(ear->Take(), "editable:NID_TEXTBOX_VALIDATING editable:NID_TEXTBOX_TEXT_CHANGE "
+                           "editable:NID_SELECTION_CHANGE editable:NID_TEXTBOX_VALIDATED");
 }
 
 TEST_F(ComboBoxes, a_press_dragged_from_the_box_into_the_list_selects_with_one_notification)
