@@ -299,30 +299,20 @@ VXRESULT LComboBox::Initialize()
     mListBox = RCPtr<LListBox>(dynamic_cast<LListBox*>(FindChildControl(String(L"listBox")).Get()));
     if (!mListBox)
         return E_FAIL;
-    const char* const method = "VX::LComboBox::Initialize";
     mComboHandler = RCPtr<LNotificationHandler<LComboBox>>(new LNotificationHandler<LComboBox>(*this));
-    ThrowIfFailed(mComboHandler->AddNotificationHandler(&LComboBox::OnListVisibility, 0, SenderOf(mListBox.Get()),
-                                                        L"NID_VISIBLITY_CONDITION_CHANGE"),
-                  method, "Controls\\ComboBox", 90);
-    ThrowIfFailed(mComboHandler->AddNotificationHandler(&LComboBox::OnItemActivated, 0, SenderOf(mListBox.Get()),
-                                                        L"NID_ITEM_ACTIVATED"),
-                  method, "Controls\\ComboBox", 91);
+    const auto subscribe = [this](auto member, LControl* sender, const wchar_t* name) {
+        ThrowIfFailed(mComboHandler->AddNotificationHandler(member, 0, SenderOf(sender), name),
+                      "VX::LComboBox::Initialize", "Controls\\ComboBox", __LINE__);
+    };
+    subscribe(&LComboBox::OnListVisibility, mListBox.Get(), L"NID_VISIBLITY_CONDITION_CHANGE");
+    subscribe(&LComboBox::OnItemActivated, mListBox.Get(), L"NID_ITEM_ACTIVATED");
     mTextBox = RCPtr<LTextBox>(dynamic_cast<LTextBox*>(FindChildControl(String(L"textBox")).Get()));
-    if (mTextBox)
+    if (LControl* box = mTextBox.Get())
     {
-        const ConstRCPtr<LNotificationDistributor> box = SenderOf(mTextBox.Get());
-        ThrowIfFailed(mComboHandler->AddNotificationHandler(&LComboBox::OnTextBoxForward, 0, box,
-                                                            L"NID_TEXTBOX_VALIDATING"),
-                      method, "Controls\\ComboBox", 95);
-        ThrowIfFailed(mComboHandler->AddNotificationHandler(&LComboBox::OnTextBoxForward, 0, box,
-                                                            L"NID_TEXTBOX_TEXT_CHANGE"),
-                      method, "Controls\\ComboBox", 96);
-        ThrowIfFailed(mComboHandler->AddNotificationHandler(&LComboBox::OnTextValidated, 0, box,
-                                                            L"NID_TEXTBOX_VALIDATED"),
-                      method, "Controls\\ComboBox", 97);
-        ThrowIfFailed(mComboHandler->AddNotificationHandler(&LComboBox::OnTextBoxFocus, 0, box,
-                                                            L"NID_HAS_FOCUS_CONDITION_CHANGE"),
-                      method, "Controls\\ComboBox", 98);
+        subscribe(&LComboBox::OnTextBoxForward, box, L"NID_TEXTBOX_VALIDATING");
+        subscribe(&LComboBox::OnTextBoxForward, box, L"NID_TEXTBOX_TEXT_CHANGE");
+        subscribe(&LComboBox::OnTextValidated, box, L"NID_TEXTBOX_VALIDATED");
+        subscribe(&LComboBox::OnTextBoxFocus, box, L"NID_HAS_FOCUS_CONDITION_CHANGE");
     }
     mListBox->SetDropDownMode(true);
     mListBox->SetVisible(false);
@@ -351,27 +341,21 @@ VXRESULT LComboBox::OnInitialized()
     const RCPtr<LLayoutDescriptor> layout = list->GetLayout();
     if (skin && layout)
     {
-        SizeLimit minimum;
-        SizeLimit maximum;
-        layout->GetSizeLimits(0, minimum, maximum);
-        if (skin->MinSize[0].Absolute == 0.0 || skin->MaxSize[0].Absolute == 0.0)
+        // A limit the skin leaves at 0 is given one: the box's width, one row's height.
+        const double lowest[2] = {std::trunc(mSize.x), static_cast<double>(list->GetRowHeight())};
+        for (std::int32_t axis = 0; axis < 2; ++axis)
         {
-            if (skin->MinSize[0].Absolute == 0.0)
+            if (skin->MinSize[axis].Absolute != 0.0 && skin->MaxSize[axis].Absolute != 0.0)
+                continue;
+            SizeLimit minimum;
+            SizeLimit maximum;
+            layout->GetSizeLimits(axis, minimum, maximum);
+            if (skin->MinSize[axis].Absolute == 0.0)
             {
                 minimum = SizeLimit();
-                minimum.Absolute = std::trunc(mSize.x);
+                minimum.Absolute = lowest[axis];
             }
-            list->SetSizeLimits(0, minimum, maximum);
-        }
-        layout->GetSizeLimits(1, minimum, maximum);
-        if (skin->MinSize[1].Absolute == 0.0 || skin->MaxSize[1].Absolute == 0.0)
-        {
-            if (skin->MinSize[1].Absolute == 0.0)
-            {
-                minimum = SizeLimit();
-                minimum.Absolute = list->GetRowHeight();
-            }
-            list->SetSizeLimits(1, minimum, maximum);
+            list->SetSizeLimits(axis, minimum, maximum);
         }
     }
     SelectLookForState();
