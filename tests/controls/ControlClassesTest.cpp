@@ -8,6 +8,7 @@
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
 #include "framework/controls/CheckedListBox.h"
+#include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
@@ -63,6 +64,8 @@ const NameCase kNames[] = {
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
+    {"Framework.ComboBox", typeid(VX::LComboBox)},
+    {"Framework.ComboTextBox", typeid(VX::LComboBox)},
     {"Framework.TextBox", typeid(VX::LTextBox)},
     {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
     {"Framework.listbox2ColumnSortable", typeid(VX::LMultiColumnListBox)},

@@ -3,6 +3,7 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/CenteredSlider.h"
 #include "framework/controls/CheckedListBox.h"
+#include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
 #include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
@@ -53,6 +54,8 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+    {L"Framework.ComboBox", &CreateControlOf<LComboBox>},
+    {L"Framework.ComboTextBox", &CreateControlOf<LComboBox>},
     {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
     {L"Framework.Slider", &CreateControlOf<LSlider>},
     {L"Framework.Knob", &CreateControlOf<LKnob>},
