@@ -7,6 +7,7 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/CheckedComboBox.h"
 #include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
@@ -66,6 +67,8 @@ const NameCase kNames[] = {
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
     {"Framework.ComboBox", typeid(VX::LComboBox)},
     {"Framework.ComboTextBox", typeid(VX::LComboBox)},
+    {"Framework.CheckedComboBox", typeid(VX::LCheckedComboBox)},
+    {"Framework.ComboBoxWithIcons", typeid(VX::LCheckedComboBox)},
     {"Framework.TextBox", typeid(VX::LTextBox)},
     {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
     {"Framework.listbox2ColumnSortable", typeid(VX::LMultiColumnListBox)},

@@ -2,6 +2,7 @@
 
 #include "framework/controls/Button.h"
 #include "framework/controls/CenteredSlider.h"
+#include "framework/controls/CheckedComboBox.h"
 #include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
@@ -56,6 +57,8 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
     {L"Framework.ComboBox", &CreateControlOf<LComboBox>},
     {L"Framework.ComboTextBox", &CreateControlOf<LComboBox>},
+    {L"Framework.CheckedComboBox", &CreateControlOf<LCheckedComboBox>},
+    {L"Framework.ComboBoxWithIcons", &CreateControlOf<LCheckedComboBox>},
     {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
     {L"Framework.Slider", &CreateControlOf<LSlider>},
     {L"Framework.Knob", &CreateControlOf<LKnob>},
