@@ -10,7 +10,6 @@
 #include "framework/render/Look.h"
 #include "framework/render/VisualPart.h"
 #include "platform/Resources.h"
-#include "platform/testing/PngEncoder.h"
 
 #include <optional>
 
@@ -54,16 +53,6 @@ std::string Skin()
            Combo("Framework.CheckedComboBox", "plain", 200, "Framework.ListBox", "List",
                  VX_LIST_TEMPLATE("Framework.ListBoxItem")) +
            "</SubControl></Skin></Skins></Application></R>";
-}
-
-// Three 8 x 8 icons side by side: red, green, blue.
-std::vector<std::uint8_t> IconStrip()
-{
-    std::vector<std::uint32_t> pixels(24 * 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 24; ++x)
-            pixels[static_cast<std::size_t>(y * 24 + x)] = x < 8 ? 0xFFE02020u : x < 16 ? 0xFF20A040u : 0xFF2040E0u;
-    return VX::Platform::Testing::EncodePng(24, 8, pixels);
 }
 
 class CheckedCombos : public ListFixture

@@ -7,6 +7,7 @@
 
 #include "framework/controlbase/WindowOSServices.h"
 #include "framework/controls/ListBox.h"
+#include "platform/testing/PngEncoder.h"
 
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ using namespace ViewsTest;
 #define VX_LIST_TEMPLATE(className)                                                                                  \
     "<SubControl Class=\"" className "\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""              \
     " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl>"
+
+// The picture behind "::icons.png": three 8 x 8 icons side by side, red, green, blue.
+inline std::vector<std::uint8_t> IconStrip()
+{
+    std::vector<std::uint32_t> pixels(24 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x)
+            pixels[static_cast<std::size_t>(y * 24 + x)] = x < 8 ? 0xFFE02020u : x < 16 ? 0xFF20A040u : 0xFF2040E0u;
+    return VX::Platform::Testing::EncodePng(24, 8, pixels);
+}
 
 // Records the pointer moves a control asks for; refuses them when told to.
 class PointerApplication : public RootWindowTest::FakeApplication
