@@ -303,6 +303,31 @@ void EditorWindow::ThenLast(std::function<void(LApplication&)> last)
     });
 }
 
+void EditorWindow::RunChainStep(std::size_t index)
+{
+    const RCPtr<LApplication> application = GetEditorApplication();
+    ASSERT_TRUE(application);
+    m_chain[index](*application);
+    if (index + 1 == m_chain.size())
+    {
+        if (m_chainExits)
+            Exit();
+        return;
+    }
+    AfterQueuedCommands(*application, [this, index] {
+        GetEditorApplication()->GetWindowSystem()->Post([] {});
+        m_display.Then();
+        m_display.Call([this, index] { RunChainStep(index + 1); });
+    });
+}
+
+int EditorWindow::RunChained(std::vector<std::function<void(LApplication&)>> steps, bool exitAfterLast)
+{
+    m_chain = std::move(steps);
+    m_chainExits = exitAfterLast;
+    return Run({[this](LApplication&) { RunChainStep(0); }}, false);
+}
+
 int EditorWindow::Run(std::vector<std::function<void(LApplication&)>> steps, bool exitAfterLast)
 {
     for (std::size_t i = 0; i < steps.size(); ++i)

@@ -69,6 +69,9 @@ protected:
     // Runs the editor; each step runs once the loop went idle after the one before, and the
     // program then ends through the exit request.
     int Run(std::vector<std::function<void(VX::LApplication&)>> steps, bool exitAfterLast = true);
+    // Runs the steps one after the other, each once what the step before queued has run and the
+    // loop was idle (nested loops of commands do not count); then ends the program unless told not.
+    int RunChained(std::vector<std::function<void(VX::LApplication&)>> steps, bool exitAfterLast = true);
     // Runs done once the commands queued on the main window before it have run, right there.
     void AfterQueuedCommands(VX::LApplication& application, std::function<void()> done);
     // Runs last once the loop is idle again, then ends the program.
@@ -97,6 +100,9 @@ protected:
     VX::FrameworkEntryOptions m_options;
     std::optional<VX::Platform::ResourceRegistration> m_skin;
     std::vector<VX::RCPtr<VX::LNotificationClient>> m_marks;
+    std::vector<std::function<void(VX::LApplication&)>> m_chain;
+    bool m_chainExits = true;
+    void RunChainStep(std::size_t index);
 };
 
 } // namespace EditorWindowTest
