@@ -258,6 +258,11 @@ TEST_F(EditorWindow, a_get_that_waits_keeps_painting_starts_nothing_else_and_sho
                        // the script from here on runs while the get below waits
                        m_display.Then();
                        m_display.Expose(window, {0, 0, 200, 100});
+                       for (int button : {0, 6})
+                       {
+                           m_display.Button(window, Platform::ButtonAction::Press, 1, ButtonCentre(button));
+                           m_display.Button(window, Platform::ButtonAction::Release, 1, ButtonCentre(button));
+                       }
                        m_display.Key(window, 'S', true, Platform::Modifier::Control);
                        m_display.Key(window, 'S', false, Platform::Modifier::Control);
                        m_display.Then();
@@ -285,7 +290,33 @@ TEST_F(EditorWindow, a_get_that_waits_keeps_painting_starts_nothing_else_and_sho
     EXPECT_GT(paintsDuringWait, paintsBefore) << "the exposed part was painted during the wait";
     EXPECT_EQ(BoxesText(), kGetOk) << "Ctrl+S during the wait opened no chooser";
     EXPECT_EQ(afterGet, Pattern(9));
-    EXPECT_EQ(m_kestrel->GetReceived().size(), 1u) << "the send button during the wait sent nothing";
+    EXPECT_EQ(m_kestrel->GetReceived().size(), 1u) << "the send buttons during the wait sent nothing";
+}
+
+} // namespace
+} // namespace EditorWindowTest
+
+namespace EditorWindowTest
+{
+namespace
+{
+
+TEST_F(EditorWindow, a_pointer_click_on_a_program_bank_button_sends_that_slot)
+{
+    m_display.AnswerMessageBoxes({1});
+    Block model{};
+    EXPECT_EQ(RunChained({[&](VX::LApplication& application) {
+                              SetModelBlock(Pattern(60));
+                              model = ModelBlock();
+                              const auto window = MainWindowId(application);
+                              m_display.Move(window, ButtonCentre(2));
+                              m_display.Button(window, VX::Platform::ButtonAction::Press, 1, ButtonCentre(2));
+                              m_display.Button(window, VX::Platform::ButtonAction::Release, 1, ButtonCentre(2));
+                          },
+                          [&](VX::LApplication&) {}}),
+              0);
+    EXPECT_EQ(m_kestrel->GetProgram(3), model);
+    EXPECT_EQ(BoxesText(), kSendOk);
 }
 
 } // namespace

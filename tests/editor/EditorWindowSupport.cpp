@@ -160,7 +160,7 @@ std::string SkinDocument()
         Box("PresetEditor.PadBank", "padBank1", 10, 70, 300, 20, pads) +
         Box("PresetEditor.KnobBank", "knobBank1", 10, 100, 300, 20, knobs) +
         Box("PresetEditor.NoteEditPanel", "entry", 10, 130, 60, 20);
-    const std::string main = Box("PresetEditor.MainControl", "mainControl", 40, 40, 420, 200,
+    const std::string main = Box("PresetEditor.MainControl", "mainControl", 0, 0, 420, 200,
                                  Box("PresetEditor.MainControl.DeviceView", "viewDevice", 0, 0, 420, 200, view));
     const std::string about = Box("PresetEditor.DialogAbout", "dialogAbout", 0, 0, 200, 100);
     return "<R><Application Name=\"PresetEditor\"><Colorizers>"
