@@ -154,60 +154,71 @@ String GetAppString(const String& id)
     return text;
 }
 
-std::int32_t GetProgramFromDevice(std::int32_t program)
+namespace
+{
+
+struct ExchangeTexts
+{
+    const wchar_t* okCaption;
+    const wchar_t* okText;
+    const wchar_t* failedCaption;
+    const wchar_t* firmwareText;
+    const wchar_t* connectionText;
+};
+
+// Runs the exchange and tells its outcome by the result's sign. An exception of the manager is
+// a failure of this command, never of the program.
+std::int32_t ExchangeWithBox(const std::function<std::int32_t(LApplication&)>& call, const ExchangeTexts& texts,
+                             const char* what)
 {
     std::int32_t result = -1;
-    if (const RCPtr<LApplication> application = GetEditorApplication())
-        if (const RCPtr<LMidiManager> manager = application->GetMidiManager())
+    if (const RCPtr<LApplication> application = GetEditorApplication(); application && application->GetMidiManager())
+    {
+        try
         {
-            try
-            {
-                result = RunProgramExchange(*application,
-                                            [&manager, program] { return manager->GetPresetFromMidiDevice(program); });
-            }
-            catch (const std::exception& error)
-            {
-                WriteDebugLine(std::string("program get failed: ") + error.what());
-                result = -1;
-            }
+            LApplication* running = application.Get();
+            result = RunProgramExchange(*application, [running, &call] { return call(*running); });
         }
+        catch (const std::exception& error)
+        {
+            WriteDebugLine(std::string("program ") + what + " failed: " + error.what());
+            result = -1;
+        }
+    }
     if (result >= 0)
-        ShowResultBox(L"LABEL_GET_PRESET_SUCEESS_MSGBOX_CAPTION", L"LABEL_GET_PRESET_SUCEESS_MSGBOX_TEXT");
-    else if (result == -2)
-        ShowResultBox(L"LABEL_GET_PRESET_FAILED_MSGBOX_CAPTION",
-                      L"LABEL_GET_PRESET_FAILED_FW_COMPATIBILITY_ERROR_MSGBOX_TEXT");
+        ShowResultBox(texts.okCaption, texts.okText);
     else
-        ShowResultBox(L"LABEL_GET_PRESET_FAILED_MSGBOX_CAPTION", L"LABEL_GET_PRESET_FAILED_MIDI_ERROR_MSGBOX_TEXT");
+        ShowResultBox(texts.failedCaption, result == -2 ? texts.firmwareText : texts.connectionText);
     return result;
+}
+
+} // namespace
+
+std::int32_t GetProgramFromDevice(std::int32_t program)
+{
+    static constexpr ExchangeTexts kTexts{
+        L"LABEL_GET_PRESET_SUCEESS_MSGBOX_CAPTION", L"LABEL_GET_PRESET_SUCEESS_MSGBOX_TEXT",
+        L"LABEL_GET_PRESET_FAILED_MSGBOX_CAPTION", L"LABEL_GET_PRESET_FAILED_FW_COMPATIBILITY_ERROR_MSGBOX_TEXT",
+        L"LABEL_GET_PRESET_FAILED_MIDI_ERROR_MSGBOX_TEXT"};
+    return ExchangeWithBox(
+        [program](LApplication& application) {
+            const RCPtr<LMidiManager> manager = application.GetMidiManager();
+            return manager ? manager->GetPresetFromMidiDevice(program) : -1;
+        },
+        kTexts, "get");
 }
 
 std::int32_t SendProgramToDevice(std::int32_t program)
 {
-    std::int32_t result = -1;
-    if (const RCPtr<LApplication> application = GetEditorApplication())
-        if (application->GetMidiManager())
-        {
-            try
-            {
-                LApplication* sender = application.Get();
-                result = RunProgramExchange(*application, [sender, program] {
-                    return static_cast<std::int32_t>(sender->SendPresetToDevice(program));
-                });
-            }
-            catch (const std::exception& error)
-            {
-                WriteDebugLine(std::string("program send failed: ") + error.what());
-                result = -1;
-            }
-        }
-    if (result >= 0)
-        ShowResultBox(L"LABEL_SEND_PRESET_SUCEESS_MSGBOX_CAPTION", L"LABEL_SEND_PRESET_SUCEESS_MSGBOX_TEXT");
-    else if (result == -2)
-        ShowResultBox(L"LABEL_SEND_PRESET_FAILED_MSGBOX_CAPTION",
-                      L"LABEL_SEND_PRESET_FAILED_FW_COMPATIBILITY_ERROR_MSGBOX_TEXT");
-    else
-        ShowResultBox(L"LABEL_SEND_PRESET_FAILED_MSGBOX_CAPTION", L"LABEL_SEND_PRESET_FAILED_MIDI_ERROR_MSGBOX_TEXT");
-    return result;
+    static constexpr ExchangeTexts kTexts{
+        L"LABEL_SEND_PRESET_SUCEESS_MSGBOX_CAPTION", L"LABEL_SEND_PRESET_SUCEESS_MSGBOX_TEXT",
+        L"LABEL_SEND_PRESET_FAILED_MSGBOX_CAPTION", L"LABEL_SEND_PRESET_FAILED_FW_COMPATIBILITY_ERROR_MSGBOX_TEXT",
+        L"LABEL_SEND_PRESET_FAILED_MIDI_ERROR_MSGBOX_TEXT"};
+    return ExchangeWithBox(
+        [program](LApplication& application) {
+            return static_cast<std::int32_t>(application.SendPresetToDevice(program));
+        },
+        kTexts, "send");
 }
 
 LDeviceView::LDeviceView(const ConstRCPtr<LControl>& parent, const String& name) : LScrollView(parent, name)
