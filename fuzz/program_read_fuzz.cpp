@@ -37,8 +37,9 @@ struct Wiring
         kestrel->Plug();
         engine->Initialize(0);
         SetApplicationEngine(engine);
-        // Most inputs are no reply at all: their reads end after this wait.
-        LMidiManager::SetTimings({500, 10});
+        // Most inputs are no reply at all: their reads end after this wait, and the next read
+        // waits for the input to settle.
+        LMidiManager::SetTimings({500, 10, 2});
         manager = LMidiManager::New();
         if (!manager->IsDeviceConnected())
             std::abort();

@@ -536,6 +536,11 @@ VXRESULT LMidiRenderPort::SendLong(const std::int8_t* bytes, std::uint32_t count
     const Platform::MidiStatus status = m_output->SendLong(
         reinterpret_cast<const std::uint8_t*>(bytes), count, [this](Platform::MidiSendOutcome outcome) {
             m_delivered = outcome == Platform::MidiSendOutcome::Delivered;
+            if (m_delivered)
+            {
+                m_capturedAtDelivery.store(m_owner->GetCapturedCount(), std::memory_order_relaxed);
+                m_deliveries.fetch_add(1, std::memory_order_release);
+            }
             m_completion.Set();
         });
     if (status != Platform::MidiStatus::Ok)

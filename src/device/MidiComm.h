@@ -168,6 +168,11 @@ public:
     // See LMidiCommInterface::SendData.
     VXRESULT SendMessage(const std::int8_t* bytes, std::uint32_t count);
     VXRESULT ReleaseInternalReferences() override;
+    // Long messages the device took. With the count read first, GetCapturedAtDelivery is the
+    // service's captured count when the device took the last of them: what was captured by
+    // then was on its way before the device had that message.
+    std::uint64_t GetDeliveryCount() const { return m_deliveries.load(std::memory_order_acquire); }
+    std::uint64_t GetCapturedAtDelivery() const { return m_capturedAtDelivery.load(std::memory_order_relaxed); }
 
 private:
     friend class LMidiComm;
@@ -185,6 +190,8 @@ private:
     // Signalled while no long message is in the device's hands.
     Event m_completion{false};
     std::atomic<bool> m_delivered{false};
+    std::atomic<std::uint64_t> m_capturedAtDelivery{0};
+    std::atomic<std::uint64_t> m_deliveries{0};
     // One long message at a time, so a timed-out send cannot complete a later one.
     std::mutex m_sendMutex;
 };

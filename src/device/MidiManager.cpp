@@ -3,10 +3,13 @@
 #include "device/ApplicationEngine.h"
 #include "device/ProgramLayout.h"
 #include "device/detail/ProgramSysEx.h"
+#include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/core/NotificationCenter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace VX
 {
@@ -15,6 +18,8 @@ namespace
 {
 std::atomic<std::uint32_t> g_pollIntervalMs{500};
 std::atomic<std::uint32_t> g_replyTimeoutMs{1000};
+std::atomic<std::uint32_t> g_settleMs{200};
+constexpr std::size_t kOwedMax = 8;
 
 constexpr std::uint8_t kSysExStart = 0xF0;
 constexpr std::uint8_t kSysExEnd = 0xF7;
@@ -52,11 +57,12 @@ void LMidiManager::SetTimings(const Timings& timings)
 {
     g_pollIntervalMs = timings.pollIntervalMs;
     g_replyTimeoutMs = timings.replyTimeoutMs;
+    g_settleMs = timings.settleMs;
 }
 
 LMidiManager::Timings LMidiManager::GetTimings()
 {
-    return Timings{g_pollIntervalMs.load(), g_replyTimeoutMs.load()};
+    return Timings{g_pollIntervalMs.load(), g_replyTimeoutMs.load(), g_settleMs.load()};
 }
 
 RCPtr<LMidiManager> LMidiManager::New()
@@ -209,14 +215,26 @@ bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t co
 
 bool LMidiManager::WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint64_t serial)
 {
-    if (m_replyState != ReplyState::Waiting || m_module.count != ProgramLayout::ParamCount)
+    if ((m_replyState != ReplyState::Waiting && m_replyState != ReplyState::Settling) ||
+        m_module.count != ProgramLayout::ParamCount)
         return false;
-    // Here before the request went out: a copy of an earlier answer, or one that came late.
-    if (serial <= m_read.capturedBeforeRequest)
-        return false;
-    if (m_read.matchProgram && bytes[detail::kProgramReplyNumberOffset] != m_read.program)
+    const std::uint8_t number = bytes[detail::kProgramReplyNumberOffset];
+    // Come before the device had the request: a copy of an earlier answer, or a late one.
+    const bool requestTaken = m_read.port && m_read.port->GetDeliveryCount() != m_read.deliveriesBeforeRequest;
+    if (m_replyState == ReplyState::Settling || !requestTaken || serial <= m_read.port->GetCapturedAtDelivery())
     {
-        m_read.droppedOtherProgram = true;
+        (void)SettleOwedReplyLocked(number);
+        DropReplyLocked(number, "it came before the request");
+        return false;
+    }
+    if (SettleOwedReplyLocked(number))
+    {
+        DropReplyLocked(number, "it may answer an earlier request that timed out");
+        return false;
+    }
+    if (m_checkProgram && m_deviceEchoes && number != m_read.program)
+    {
+        DropReplyLocked(number, "it answers another program since a time-out");
         return false;
     }
     const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
@@ -231,8 +249,56 @@ bool LMidiManager::WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint6
         record.descriptor.id = m_module.firstId + static_cast<std::int32_t>(i);
         (void)engine->SetParamValue(record, m_decoded.GetAtConst(i));
     }
+    if (!m_read.owedAtRequest && !m_read.droppedAfterRequest)
+    {
+        m_checkProgram = false;
+        m_deviceEchoes = number == m_read.program;
+    }
+    m_owed.clear(); // anything still owed would have come ahead of this answer
     m_replyState = ReplyState::Written;
     return true;
+}
+
+bool LMidiManager::SettleOwedReplyLocked(std::uint8_t number)
+{
+    if (m_owed.empty())
+        return false;
+    // Without the number to go by, the oldest debt is taken as paid.
+    auto paid = m_owed.begin();
+    if (m_deviceEchoes)
+    {
+        paid = std::find(m_owed.begin(), m_owed.end(), number);
+        if (paid == m_owed.end())
+            return false;
+    }
+    m_owed.erase(m_owed.begin(), paid + 1);
+    if (m_replyState == ReplyState::Waiting && (number == m_read.program || !m_deviceEchoes))
+        m_read.settledOwnNumber = true;
+    return true;
+}
+
+void LMidiManager::DropReplyLocked(std::uint8_t number, const char* why)
+{
+    if (m_replyState == ReplyState::Waiting)
+        m_read.droppedAfterRequest = true;
+    ++m_dropped;
+    m_replyDropped.notify_all();
+    WriteDebugLine("MIDI manager: a reply for program " + std::to_string(number) + " was not taken for program " +
+                   std::to_string(m_read.program) + ": " + why);
+}
+
+void LMidiManager::SettleLocked(std::unique_lock<std::mutex>& lock)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto bound = Clock::now() + std::chrono::milliseconds(g_replyTimeoutMs.load());
+    const auto quiet = std::chrono::milliseconds(g_settleMs.load());
+    for (;;)
+    {
+        const std::uint64_t seen = m_dropped;
+        const auto until = std::min(Clock::now() + quiet, bound);
+        if (!m_replyDropped.wait_until(lock, until, [&] { return m_dropped != seen; }) || Clock::now() >= bound)
+            return;
+    }
 }
 
 // ---- program exchange
@@ -243,32 +309,42 @@ VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
         return kNotConnected;
     PollPause pause(*this);
     RegisterReplyHandler("GetPresetFromMidiDevice", 462);
-    const bool matchProgram = m_matchNextProgram;
     {
-        std::lock_guard lock(m_replyLock);
-        m_replyState = ReplyState::Waiting;
-        m_read = PendingRead{static_cast<std::uint8_t>(program), m_comm->GetCapturedCount(), matchProgram, false};
+        std::unique_lock lock(m_replyLock);
+        m_read = PendingRead{static_cast<std::uint8_t>(program), m_output};
         m_replyWritten.Reset();
+        // A late answer may still be on its way: let it come and go before asking again.
+        if (!m_owed.empty())
+        {
+            m_replyState = ReplyState::Settling;
+            SettleLocked(lock);
+        }
+        m_read.deliveriesBeforeRequest = m_output->GetDeliveryCount();
+        m_read.owedAtRequest = !m_owed.empty();
+        m_replyState = ReplyState::Waiting;
     }
     const bool sent = SendSysEx(detail::BuildProgramRequest(static_cast<std::uint8_t>(program)), m_output.Get()) >= 0;
     // Only a written reply sets the event; the state below is what counts.
     if (sent)
         (void)m_replyWritten.Wait(g_replyTimeoutMs.load());
     VXRESULT outcome;
-    bool droppedOtherProgram;
     {
         std::lock_guard lock(m_replyLock);
         // A reply written even though the send reported failure is still a whole program.
         outcome = m_replyState == ReplyState::Written ? S_OK : (sent ? kNoReply : kNotConnected);
-        droppedOtherProgram = m_read.droppedOtherProgram;
+        // The device may still answer a request it was sent, unless a reply that could be
+        // that answer was already put down.
+        if (outcome != S_OK && !m_read.settledOwnNumber)
+        {
+            if (m_owed.size() == kOwedMax)
+                m_owed.erase(m_owed.begin());
+            m_owed.push_back(m_read.program);
+        }
+        if (outcome != S_OK)
+            m_checkProgram = true;
+        m_read.port = nullptr;
         m_replyState = ReplyState::Closed;
     }
-    // A device that does not echo the program number fails a matching read; the read after
-    // that one takes its answer unmatched again, so it costs one read at most.
-    if (outcome == S_OK)
-        m_matchNextProgram = false;
-    else if (outcome == kNoReply)
-        m_matchNextProgram = !(matchProgram && droppedOtherProgram);
     UnregisterReplyHandler("GetPresetFromMidiDevice", 501);
     return outcome;
 }

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace VX
 {
@@ -37,6 +38,9 @@ public:
     {
         std::uint32_t pollIntervalMs = 500;
         std::uint32_t replyTimeoutMs = 1000;
+        // After a time-out, how long the input must stay free of program replies before the
+        // next request goes out; the whole wait is bounded by the reply time-out.
+        std::uint32_t settleMs = 200;
     };
     static void SetTimings(const Timings& timings);
     static Timings GetTimings();
@@ -53,8 +57,9 @@ public:
     // E_NOTIMPL for an array value, E_FAIL for any other value that is not the layout's bytes.
     virtual VXRESULT SendPresetToDevice(std::int32_t program);
     // 0 with all values written; -1 not connected or not sent; -3 no reply in time, nothing
-    // written. Only a reply captured after the request went out is its answer; after a read that
-    // timed out, one that names another program number is not either (its late answer).
+    // written. Only a reply captured after the device took the request is its answer. After a
+    // read that timed out, a reply it cannot tell from that read's late answer is not taken
+    // either: it fails the read rather than report another request's program as this one's.
     // Throws the failed-result exception when the reply handler cannot be added or removed.
     virtual VXRESULT GetPresetFromMidiDevice(std::int32_t program);
 
@@ -119,6 +124,7 @@ private:
     enum class ReplyState
     {
         Closed,
+        Settling, // after a time-out, before the request: every reply is put down
         Waiting,
         Written
     };
@@ -134,6 +140,12 @@ private:
     bool WriteProgramReply(const std::uint8_t* bytes, std::uint32_t count, std::uint64_t serial);
     // Under the reply lock, with bytes known to be a program reply.
     bool WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint64_t serial);
+    // Under the reply lock: true when the reply is taken for the late answer to a timed-out
+    // request, which it then settles.
+    bool SettleOwedReplyLocked(std::uint8_t number);
+    void DropReplyLocked(std::uint8_t number, const char* why);
+    // Waits, under the reply lock, until no reply has come for the settle period.
+    void SettleLocked(std::unique_lock<std::mutex>& lock);
 
     // Guards the handler table: the delivery worker dispatches while the UI thread changes it.
     std::recursive_mutex m_handlerLock;
@@ -147,18 +159,24 @@ private:
     Event m_replyWritten{false};
     ReplyState m_replyState = ReplyState::Closed;
     ParamModule m_module; // under the reply lock
-    // The read under way, under the reply lock: a reply captured before its request went out
-    // is not its answer, nor, when the program is matched, one for another program.
+    // The read under way, under the reply lock.
     struct PendingRead
     {
         std::uint8_t program = 0;
-        std::uint64_t capturedBeforeRequest = 0;
-        bool matchProgram = false;
-        bool droppedOtherProgram = false;
+        RCPtr<LMidiRenderPort> port;
+        std::uint64_t deliveriesBeforeRequest = 0;
+        bool owedAtRequest = false;
+        bool droppedAfterRequest = false;
+        // A reply that may have been this read's own answer was taken for an earlier one's.
+        bool settledOwnNumber = false;
     } m_read;
-    // After a read that timed out its answer may still come: the next read matches the
-    // program number. UI thread only.
-    bool m_matchNextProgram = false;
+    // What a time-out leaves behind, under the reply lock. The device answers in order, so an
+    // answer still owed comes ahead of the answer to any later request.
+    std::vector<std::uint8_t> m_owed; // program numbers of timed-out requests, oldest first
+    bool m_checkProgram = false;      // from a time-out until a read succeeds cleanly
+    bool m_deviceEchoes = true;       // whether replies carry the requested number, seen on clean reads
+    std::uint64_t m_dropped = 0;
+    std::condition_variable m_replyDropped;
     Event m_parameterReply{false};
     Event m_inquiryReply{false};
 

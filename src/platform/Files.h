@@ -65,6 +65,17 @@ std::string GetCanonicalPath(const std::string& path);
 // removed, and error (when given) says what failed.
 bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 
+// A document that cannot be read is kept: moved aside as PATH.damaged (replacing an earlier
+// one) before anything is written in its place. One line on standard error names both paths
+// and the reason. False when it could not be moved: then nothing may be written over it.
+bool MoveAsideDamaged(const std::string& path, const std::string& reason);
+// Removes what an interrupted ReplaceFile of path left beside it (PATH.XXXXXX).
+void RemoveInterruptedReplaces(const std::string& path);
+// The rename MoveAsideDamaged makes; tests stage a refusal through it (root renames anyway).
+// Answers the call installed before; null restores ::rename.
+using RenameCall = int (*)(const char* from, const char* to);
+RenameCall SetRenameCall(RenameCall call);
+
 // Test seam: every later ReplaceFile fails at this step as a full disk or a failing device
 // would, and takes the same way out as a real failure. None ends it.
 enum class ReplaceFileStep

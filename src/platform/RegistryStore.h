@@ -54,7 +54,7 @@ enum class RegistryStatus
 {
     Ok,
     NotFound,
-    Damaged, // the stored form cannot be read; it is left as it is
+    Damaged, // the stored form cannot be read; a change first moves it aside as NAME.damaged
     Failed,  // refused (bad name, bad root) or could not be written
 };
 

@@ -6,7 +6,9 @@
 //
 // On the socket, each message is one frame: the identifier (32 bits, little-endian), the byte
 // count (32 bits, little-endian, at most kMaxCopyDataBytes), the bytes. The receiver answers a
-// frame it took with one byte and closes. Only processes of the same user are heard.
+// frame with one byte before it acts on it, and drops it when the answer cannot be given: the
+// sender shuts its reading side when it gives up, so a frame it reports as not taken is never
+// acted on. Only processes of the same user are heard.
 
 #include <cstdint>
 #include <functional>

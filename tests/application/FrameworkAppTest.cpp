@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,6 +276,22 @@ TEST_F(FrameworkApp, starts_in_order_runs_until_the_exit_request_and_leaves_sett
     const auto placement = VX::WindowPlacementRecord::Load("Kestrel2ProgramEditorMainWindowClass");
     ASSERT_TRUE(placement) << "the main window left its placement";
     EXPECT_EQ(placement->normal.width, 400);
+}
+
+// A request to end that comes while the program starts waits for the loop: it must not kill
+// the process before or while the settings are written. In a fresh process, where nothing has
+// caught the signal yet.
+TEST_F(FrameworkApp, a_termination_signal_during_start_up_ends_the_program_once_its_loop_runs)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    m_display.AllowRealWaits(5000);
+    EXPECT_EXIT(
+        {
+            CurrentHooks().afterStartup = [] { (void)::raise(SIGTERM); };
+            const int status = Run();
+            std::exit(status == 0 && ReadFile(SettingsPath()).find("CurrentSkinIndex") != std::string::npos ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FrameworkApp, a_stored_skin_index_past_the_skins_is_clamped_and_set_skin_refuses_indexes_outside)

@@ -2,6 +2,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/testing/CapturingDebugOutput.h"
+#include "platform/testing/RenameRefusal.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST_F(IniFileManagerTest, writes_only_changed_documents)
     EXPECT_EQ(TempFolder::ReadFile(stored).rfind(Frame, 0), 0u);
 }
 
-TEST_F(IniFileManagerTest, a_broken_file_opens_as_the_default_document_and_stays_until_a_save)
+TEST_F(IniFileManagerTest, a_broken_file_opens_as_the_default_document_and_is_moved_aside_at_the_first_save)
 {
     const std::string broken = "<dict><key>1_0_0</key><dict><key>CurrentSkinIndex</key><integer>3</integ";
     const std::string path = m_folder.WriteFile("UserSettings.ini", broken);
@@ -210,11 +211,12 @@ TEST_F(IniFileManagerTest, a_broken_file_opens_as_the_default_document_and_stays
     EXPECT_FALSE(m_store->KeyExists(handle, L""));
 
     EXPECT_EQ(m_store->Close(handle, true), 0);
-    EXPECT_EQ(TempFolder::ReadFile(path), broken);
+    EXPECT_EQ(TempFolder::ReadFile(path), broken) << "nothing changed, nothing written";
 
     const IniFileHandle again = Open(path, "Kestrel <II> & \"Co\"");
     EXPECT_EQ(m_store->SetInt(again, L"CurrentSkinIndex", 2), 0);
     EXPECT_EQ(m_store->Close(again, true), 0);
+    EXPECT_EQ(TempFolder::ReadFile(path + ".damaged"), broken);
     EXPECT_EQ(TempFolder::ReadFile(path),
               Frame + "<dict>\n"
                       "\t<key>Application</key><string>Kestrel &lt;II&gt; &amp; &quot;Co&quot;</string>\n"
@@ -223,6 +225,84 @@ TEST_F(IniFileManagerTest, a_broken_file_opens_as_the_default_document_and_stays
                       "\t</dict>\n"
                       "</dict>\n"
                       "</plist>\n");
+}
+
+TEST_F(IniFileManagerTest, an_unreadable_document_is_kept_aside_and_named_before_defaults_are_saved)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes; // empty: a folder in its place
+    } cases[] = {
+        {"cut short", "<dict><key>1_0_0</key><dict><key>CurrentSkinIndex</key><integer>3</int"},
+        {"garbage", std::string("\x00\xff\xfe\x01 not a document \x7f", 23)},
+        {"over the limit", "<dict>" + std::string(1u << 20, ' ') + "</dict>"},
+        {"a folder in its place", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path(std::string(c.what) + ".ini");
+        if (c.bytes.empty())
+        {
+            ASSERT_TRUE(VX::Platform::MakeFolder(path));
+            m_folder.WriteFile(std::string(c.what) + ".ini/inside", "kept");
+        }
+        else
+            m_folder.WriteFile(std::string(c.what) + ".ini", c.bytes);
+        const IniFileHandle handle = Open(path);
+        EXPECT_EQ(m_store->SetInt(handle, L"CurrentSkinIndex", 2), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(m_store->Save(handle), 0);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+
+        if (c.bytes.empty())
+            EXPECT_EQ(TempFolder::ReadFile(path + ".damaged/inside"), "kept");
+        else
+            EXPECT_EQ(TempFolder::ReadFile(path + ".damaged"), c.bytes);
+        EXPECT_NE(TempFolder::ReadFile(path).find("<integer>2</integer>"), std::string::npos);
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find(path + " could not be read"), std::string::npos) << message;
+        EXPECT_NE(message.find("moved to " + path + ".damaged"), std::string::npos) << message;
+    }
+}
+
+TEST_F(IniFileManagerTest, a_document_that_cannot_be_moved_aside_is_never_written_over)
+{
+    const std::string broken = "<dict><key>1_0_0</key><dict><key>Current";
+    const std::string path = m_folder.WriteFile("UserSettings.ini", broken);
+    const IniFileHandle handle = Open(path);
+    EXPECT_EQ(m_store->SetInt(handle, L"CurrentSkinIndex", 2), 0);
+    std::string message;
+    {
+        const VX::Platform::Testing::RenameRefusal refusal;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(m_store->Save(handle), Failed);
+        EXPECT_EQ(m_store->Save(handle), Failed);
+        EXPECT_EQ(m_store->CloseAll(), 0);
+        message = ::testing::internal::GetCapturedStderr();
+    }
+
+    EXPECT_EQ(TempFolder::ReadFile(path), broken);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"UserSettings.ini"}));
+    EXPECT_EQ(message, path + " could not be read (XML Load Error \"no element found\" line 1) nor moved to " + path +
+                           ".damaged (Permission denied); it is left as it is and nothing is saved over it\n");
+}
+
+TEST_F(IniFileManagerTest, what_an_interrupted_save_left_is_removed_when_the_document_is_opened)
+{
+    const std::string path = m_folder.WriteFile("UserSettings.ini", "<dict><key>A</key><integer>1</integer></dict>");
+    for (const char* name : {"UserSettings.ini.a1B2c3", "UserSettings.ini.XyZ9QQ", "UserSettings.ini.backup",
+                             "UserSettings.ini.202612", "UserSettings.ini.a1B2c", "UserSettings.ini.damaged",
+                             "Other.ini.a1B2c3"})
+        m_folder.WriteFile(name, "x");
+    ASSERT_TRUE(VX::Platform::MakeFolder(Path("UserSettings.ini.Q1w2E3")));
+    (void)Open(path);
+    // Only six mixed letters and digits are a temporary's name; a folder is never one.
+    EXPECT_EQ(FolderNames(),
+              (std::vector<std::string>{"Other.ini.a1B2c3", "UserSettings.ini", "UserSettings.ini.202612",
+                                        "UserSettings.ini.Q1w2E3", "UserSettings.ini.a1B2c", "UserSettings.ini.backup",
+                                        "UserSettings.ini.damaged"}));
 }
 
 TEST_F(IniFileManagerTest, a_failed_save_keeps_the_change_for_the_next_save)
@@ -240,13 +320,12 @@ TEST_F(IniFileManagerTest, a_failed_save_keeps_the_change_for_the_next_save)
     EXPECT_NE(TempFolder::ReadFile(path).find("<integer>4</integer>"), std::string::npos);
 
     // Close with saving reports the failure and closes all the same.
-    const std::string blocked = Path("blocked");
-    ASSERT_TRUE(VX::Platform::MakeFolder(blocked));
-    const IniFileHandle other = Open(blocked);
+    const std::string blocked = m_folder.WriteFile("blocked", "a file where a folder should be");
+    const IniFileHandle other = Open(blocked + "/UserSettings.ini");
     ASSERT_EQ(m_store->SetInt(other, L"x", 1), 0);
     EXPECT_EQ(m_store->Close(other, true), Failed);
     EXPECT_EQ(m_store->Save(other), NoDocument);
-    EXPECT_EQ(VX::Platform::GetPathKind(blocked), VX::Platform::PathKind::Folder);
+    EXPECT_EQ(TempFolder::ReadFile(blocked), "a file where a folder should be");
 }
 
 TEST_F(IniFileManagerTest, a_save_cut_off_at_any_point_leaves_the_old_file_whole)

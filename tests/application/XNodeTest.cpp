@@ -362,6 +362,9 @@ TEST(XNodeLoader, refuses_broken_or_hostile_text_with_a_debug_line)
         {deep, "test.plist:1: nesting deeper than 64 levels"},
         {laughs, "test.plist:1: entity declarations are not allowed"},
         {"<dict>" + std::string(XNode::MaxDocumentSize, ' ') + "</dict>", "test.plist:0: document larger than"},
+        // UTF-16LE "<dict>\n<key>" and a high surrogate before "A": the "A" would be lost.
+        {std::string("\xFF\xFE<\0d\0i\0c\0t\0>\0\n\0<\0k\0e\0y\0>\0\x3D\xD8" "A\0", 30),
+         "test.plist:2: UTF-16 surrogate without its partner"},
     };
     for (const Case& c : cases)
     {

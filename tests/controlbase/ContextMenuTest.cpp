@@ -521,6 +521,11 @@ TEST(MenuDescriptorText, items_are_taken_in_index_order_and_malformed_names_are_
          "O{In{I[NID_I]} Leaf[NID_O]}"},
         {"a submenu naming itself", {{"0.LOOP.", "L"}, {"LOOP.0.LOOP.", "Again"}, {"LOOP.1.NID_X", "X"}}, "L{X[NID_X]}"},
         {"leading digits", {{"00x.NID_A", "A"}, {"1.NID_B", "B"}}, "A[NID_A] B[NID_B]"},
+        {"negative submenu index", {{"0.SUB.", "S"}, {"SUB.-1.NID_X", "X"}, {"SUB.0.NID_Y", "Y"}}, "S{Y[NID_Y]}"},
+        {"index past 32 bits", {{"0.SUB.", "S"}, {"SUB.4294967296.NID_X", "X"}}, "S"},
+        {"two submenus naming each other",
+         {{"0.A.", "A"}, {"A.0.B.", "B"}, {"A.1.NID_A", "a"}, {"B.0.A.", "back"}, {"B.1.NID_B", "b"}},
+         "A{B{b[NID_B]} a[NID_A]}"},
     };
     for (const LoadCase& c : cases)
     {

@@ -258,6 +258,14 @@ TEST_F(ScrollViews, a_unit_mode_bar_counts_rows_and_a_unit_below_one_counts_pixe
     EXPECT_EQ(vBar->ValueFromPosition(1.0), 100.0) << "pixels: 200 - 100";
     vBar->SetNormalizedValue(0.25);
     EXPECT_EQ(view->GetScrollOffset().y, 25.0);
+
+    // 50 rows, 5 visible, scrolled to row 10 in code: a page back is row 5, though the bar's
+    // 200 / 900 less a page of 5 / 45 comes to 4.999... rows.
+    view->SetUnitMode(1, true, 20);
+    view->SetClientExtent(100, 1000);
+    view->SetScrollOffset(VX::PointT<double>(0, 200));
+    vBar->SetNormalizedValue(vBar->GetNormalizedValue() - vBar->GetPageStep());
+    EXPECT_EQ(view->GetScrollOffset().y, 100.0);
 }
 
 TEST_F(ScrollViews, an_automatic_extent_follows_the_children_that_are_not_docked)

@@ -24,6 +24,7 @@ struct Fill
     std::uint32_t frame = 0; // 0: no frame
     std::uint32_t ink = 0;   // 0: no label
     float align = 0.5f;      // of the label across the control: 0 left, 0.5 centred
+    int indent = 3;          // of the label's area from each side
 };
 
 inline std::string Hex(std::uint32_t value)
@@ -45,16 +46,32 @@ public:
         {
             const std::string look = name + "." + std::to_string(i);
             m_looks += "<Look Name=\"" + look + "\">" + ClientFill(looks[i].color) + Frame(looks[i].frame) +
-                       Label(looks[i].ink, looks[i].align) + "</Look>";
+                       Label(looks[i].ink, looks[i].align, looks[i].indent) + "</Look>";
             m_lists += "<Look Name=\"" + look + "\" Index=\"" + std::to_string(i) + "\"/>";
         }
         m_lists += "</LookList>";
+        return *this;
+    }
+    // Parts and looks written out, for what fills cannot say (images); their look lists follow
+    // with LookList or in lists.
+    SkinBuilder& Raw(const std::string& parts, const std::string& looks, const std::string& lists = "")
+    {
+        m_rawParts += parts;
+        m_looks += looks;
+        m_lists += lists;
         return *this;
     }
     // Controls of the (only) skin, appended.
     SkinBuilder& Controls(const std::string& xml)
     {
         m_controls += xml;
+        return *this;
+    }
+    // Whole <Skin> elements of their own, for tests that switch skins; without Controls() they
+    // are the only skins.
+    SkinBuilder& Skins(const std::string& xml)
+    {
+        m_skins += xml;
         return *this;
     }
     std::string Document() const
@@ -68,8 +85,10 @@ public:
                      name + "\"/>";
         }
         return "<R><Application Name=\"Product\"><Colorizers>" + colorizers + "</Colorizers><Parts>" + parts +
-               "</Parts><Looks>" + m_looks + "</Looks><LookLists>" + m_lists +
-               "</LookLists><Skins><Skin Name=\"Only\">" + m_controls + "</Skin></Skins></Application></R>";
+               m_rawParts + "</Parts><Looks>" + m_looks + "</Looks><LookLists>" + m_lists +
+               "</LookLists><Skins>" +
+               (m_controls.empty() && !m_skins.empty() ? "" : "<Skin Name=\"Only\">" + m_controls + "</Skin>") +
+               m_skins + "</Skins></Application></R>";
     }
 
 private:
@@ -95,21 +114,24 @@ private:
                "<NonClientPart Name=\"" + part + "\" OffsetRight=\"0\" OffsetTop=\"0\" OffsetBottom=\"0\" Width=\"1\"/>"
                "</NonClientParts>";
     }
-    std::string Label(std::uint32_t ink, float align)
+    std::string Label(std::uint32_t ink, float align, int indent)
     {
         if (!ink)
             return "";
         char alignText[16];
         std::snprintf(alignText, sizeof alignText, "%g", align);
-        return "<TextProperties TextLeftRel=\"0\" TextLeftAbs=\"3\" TextRightRel=\"1\" TextRightAbs=\"-3\""
+        const std::string in = std::to_string(indent);
+        return "<TextProperties TextLeftRel=\"0\" TextLeftAbs=\"" + in + "\" TextRightRel=\"1\" TextRightAbs=\"-" + in + "\""
                " TextHAlign=\"" + std::string(alignText) + "\" TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\""
                " TextVAlign=\"0.5\" TextForegroundPart=\"" + Part(ink) + "\"/>";
     }
 
     std::map<std::uint32_t, std::string> m_colors;
+    std::string m_rawParts;
     std::string m_looks;
     std::string m_lists;
     std::string m_controls;
+    std::string m_skins;
 };
 
 // Fourteen looks of a button, look i filled with base + i, so that a drawn colour names its look.

@@ -219,18 +219,23 @@ TEST(RegistryKeyFile, values_round_trip_through_the_store_file_and_a_damaged_fil
     lines.clear();
     const auto previous = VX::detail::SetDebugLineSink([](std::string_view line) { lines.emplace_back(line); });
     EXPECT_EQ(key->QueryValue(L"Name", read), E_FAIL);
-    Variant text;
-    text.SetString("lost");
-    EXPECT_EQ(key->SetValue(L"Name", text), E_FAIL);
     VX::detail::SetDebugLineSink(previous);
     EXPECT_EQ(Testing::TempFolder::ReadFile(path), damaged);
-    // Both refusals say which file is damaged and why.
-    ASSERT_EQ(lines.size(), 2u);
-    for (const std::string& line : lines)
-    {
-        EXPECT_NE(line.find(path), std::string::npos) << line;
-        EXPECT_NE(line.find("cut short"), std::string::npos) << line;
-    }
+    // The refusal says which file is damaged and why.
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("cut short"), std::string::npos) << lines[0];
+
+    // A change keeps the damaged file aside and starts a new one.
+    Variant text;
+    text.SetString("new");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(key->SetValue(L"Name", text), S_OK);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Testing::TempFolder::ReadFile(path + ".damaged"), damaged);
+    EXPECT_EQ(key->QueryValue(L"WP", read), E_FAIL) << "nothing of the damaged file is carried over";
+    ASSERT_EQ(key->QueryValue(L"Name", read), S_OK);
+    EXPECT_STREQ(read.GetString(), "new");
     SetRegistryStore(nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -119,34 +120,55 @@ std::string Title(Display* display, Window window)
     return title;
 }
 
-TEST(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_sigterm)
+// The class is set as the window is made, its title and size after: the window counts as up
+// once the program has shown it. 0 when it did not come up in time.
+Window WaitForMainWindow(Display* display, XWindowAttributes& attributes)
 {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName)
-        GTEST_SKIP() << "no X server";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        GTEST_SKIP() << "no X server";
-    VX::Platform::Testing::DisplayLock lock;
-    VX::Platform::Testing::TempFolder config;
-    VX::Platform::Testing::TempFolder runtime;
-    ::chmod(runtime.Path().c_str(), 0700);
-    const std::string firstOutput = config.Path() + "/first.log";
-
-    const pid_t first = Start({}, config.Path(), runtime.Path(), firstOutput);
-    ASSERT_GT(first, 0);
-    // The class is set as the window is made, its title and size after: the window counts as
-    // up once the program has shown it.
     Window window = 0;
-    XWindowAttributes attributes{};
     for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end;)
     {
         if (!window)
             window = FindByClass(display, DefaultRootWindow(display), "Kestrel2ProgramEditorMainWindowClass");
         if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
-            break;
+            return window;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return 0;
+}
+
+// The run's X server, held for the test, and the program's folders.
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* name = std::getenv("DISPLAY");
+        display = name && *name ? XOpenDisplay(nullptr) : nullptr;
+        if (!display)
+            GTEST_SKIP() << "no X server";
+        lock.emplace();
+        ::chmod(runtime.Path().c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    Display* display = nullptr;
+    std::optional<VX::Platform::Testing::DisplayLock> lock;
+    VX::Platform::Testing::TempFolder config;
+    VX::Platform::Testing::TempFolder runtime;
+};
+
+TEST_F(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_sigterm)
+{
+    const std::string firstOutput = config.Path() + "/first.log";
+
+    const pid_t first = Start({}, config.Path(), runtime.Path(), firstOutput);
+    ASSERT_GT(first, 0);
+    XWindowAttributes attributes{};
+    const Window window = WaitForMainWindow(display, attributes);
     ASSERT_NE(window, 0u) << ReadFile(firstOutput);
     ASSERT_EQ(attributes.map_state, IsViewable) << ReadFile(firstOutput);
     EXPECT_EQ(attributes.width, 1280);
@@ -173,7 +195,28 @@ TEST(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_si
     const std::string registry = ReadFile(config.Path() + "/kestrel2-editor/registry/current-user.vxreg");
     EXPECT_NE(registry.find("Kestrel2ProgramEditorMainWindowClass"), std::string::npos) << registry;
     EXPECT_NE(registry.find("record \"WP\""), std::string::npos) << registry;
-    XCloseDisplay(display);
+}
+
+// A damaged settings file is kept aside before the program saves its settings at start-up.
+TEST_F(Program, keeps_a_damaged_settings_file_aside_and_says_where)
+{
+    ASSERT_EQ(::mkdir((config.Path() + "/kestrel2-editor").c_str(), 0700), 0);
+    const std::string damaged = "<dict><key>1_0_0</key><dict><key>CurrentSkinIndex</key><integer>1</int";
+    const std::string path = config.WriteFile("kestrel2-editor/UserSettings.ini", damaged);
+    const std::string output = config.Path() + "/program.log";
+
+    const pid_t program = Start({}, config.Path(), runtime.Path(), output);
+    ASSERT_GT(program, 0);
+    XWindowAttributes attributes{};
+    EXPECT_NE(WaitForMainWindow(display, attributes), 0u) << ReadFile(output);
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(program, std::chrono::seconds(15)), 0) << ReadFile(output);
+
+    EXPECT_EQ(ReadFile(path + ".damaged"), damaged);
+    EXPECT_NE(ReadFile(path).find("<key>CurrentSkinIndex</key>"), std::string::npos) << ReadFile(path);
+    const std::string line = path + " could not be read (XML Load Error \"unclosed token\" line 1); it was moved to " +
+                             path + ".damaged and defaults are used\n";
+    EXPECT_NE(ReadFile(output).find(line), std::string::npos) << ReadFile(output);
 }
 
 } // namespace

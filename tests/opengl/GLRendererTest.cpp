@@ -1,8 +1,10 @@
 #include "GLTestSupport.h"
 
 #include "framework/render/Bitmap.h"
-#include "framework/skin/SkinDocuments.h"
+#include "framework/render/gdiplus/GDIRenderer.h"
 #include "framework/render/opengl/GLRenderer.h"
+#include "framework/skin/SkinDocuments.h"
+#include "platform/testing/RecordingWindowSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,84 @@ TEST_F(GLRendererTest, bitmaps_are_uploaded_once_and_tiles_are_cut_at_the_target
     EXPECT_THROW(renderer->DrawBitmap(ConstRCPtr<LBitmap>(), Rect(0, 0, 1, 1), ResizeType::Tile),
                  FailedResultException);
     EXPECT_THROW(renderer->DrawBitmap(bitmap, Rect(0, 0, 3, 3), static_cast<ResizeType>(7)), std::logic_error);
+}
+
+// Stretched bitmaps as skin parts use them: a one-colour picture, a part cut from the middle of
+// an atlas, and a two-pixel part whose neighbours are white. Each target is magnified many times.
+struct StretchScene
+{
+    static constexpr std::uint32_t kSolid = 0xFF2040E0;
+    ConstRCPtr<LBitmap> solid = LBitmap::CreateFilledBitmap({3, 3}, C(kSolid));
+    ConstRCPtr<LBitmap> atlas = LBitmap::CreateFilledBitmap({9, 3}, C(0xFFFF0000));
+    ConstRCPtr<LBitmap> strip = LBitmap::CreateFilledBitmap({4, 1}, C(0xFFFFFFFF));
+    ConstRCPtr<LBitmap> green, redBlue;
+    const Rect solidTarget{2, 2, 28, 20}, greenTarget{34, 2, 28, 20}, redBlueTarget{2, 26, 60, 20};
+
+    StretchScene()
+    {
+        for (int y = 0; y < 3; ++y)
+            for (int x = 3; x < 9; ++x)
+                atlas->GetImage()->SetPixel(x, y, x < 6 ? 0xFF00FF00 : 0xFF0000FF);
+        strip->GetImage()->SetPixel(1, 0, 0xFFFF0000);
+        strip->GetImage()->SetPixel(2, 0, 0xFF0000FF);
+        green = atlas->CreateSubBitmap(3, 0, 3, 3);
+        redBlue = strip->CreateSubBitmap(1, 0, 2, 1);
+    }
+    void Draw(const ConstRCPtr<LRenderer>& renderer) const
+    {
+        renderer->FillRect(Rect(0, 0, 64, 48), C(0xFF000000), false);
+        renderer->DrawBitmap(solid, solidTarget, ResizeType::Stretch);
+        renderer->DrawBitmap(green, greenTarget, ResizeType::Stretch);
+        renderer->DrawBitmap(redBlue, redBlueTarget, ResizeType::Stretch);
+    }
+    static bool Inside(const Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.Right() && y < r.Bottom(); }
+    static bool OnEdge(const Rect& r, int x, int y)
+    {
+        return Inside(r, x, y) && (x == r.x || y == r.y || x == r.Right() - 1 || y == r.Bottom() - 1);
+    }
+};
+
+TEST_F(GLRendererTest, stretched_bitmaps_keep_their_colours_to_the_edges_as_the_cairo_renderer_does)
+{
+    const StretchScene scene;
+    Frame([&] { scene.Draw(renderer); });
+
+    Platform::Testing::RecordingWindowSurface window(64, 48);
+    const ConstRCPtr<LRenderer> cairo = LGDIRenderer::CreateRenderer(Rect(), nullptr);
+    ConstRCPtr<LRenderContextInfo> cairoContext;
+    ASSERT_EQ(cairo->InitRenderContextInfo(Rect(0, 0, 64, 48), &window, 0, cairoContext), 0);
+    cairoContext->GetDirtyRegion().AddRect(0, 0, 64, 48);
+    cairo->RenderStart(cairoContext);
+    scene.Draw(cairo);
+    cairo->RenderFinish(cairoContext);
+    const auto& expected = window.GetPixels();
+
+    int solidDifferences = 0, greenDifferences = 0, edgeDifferences = 0, whiteBled = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const std::uint32_t drawn = Rgb(surface.GetPixel(x, y));
+            if (StretchScene::Inside(scene.solidTarget, x, y))
+                solidDifferences += drawn != Rgb(StretchScene::kSolid);
+            if (StretchScene::Inside(scene.greenTarget, x, y))
+                greenDifferences += drawn != 0x00FF00u;
+            if (StretchScene::Inside(scene.redBlueTarget, x, y))
+                whiteBled += (drawn & 0x00FF00u) != 0;
+            // Between its two columns the part is blended here and not there: only its outer
+            // columns are compared.
+            const bool outerColumn = StretchScene::Inside(scene.redBlueTarget, x, y) &&
+                                     (x == scene.redBlueTarget.x || x == scene.redBlueTarget.Right() - 1);
+            if (StretchScene::OnEdge(scene.solidTarget, x, y) || StretchScene::OnEdge(scene.greenTarget, x, y) ||
+                outerColumn)
+                edgeDifferences += drawn != Rgb(expected.GetPixel(x, y));
+        }
+    EXPECT_EQ(solidDifferences, 0) << "of 560; the corner is " << std::hex << surface.GetPixel(2, 2);
+    EXPECT_EQ(greenDifferences, 0) << "of 560: the red and blue neighbours stay out";
+    EXPECT_EQ(whiteBled, 0) << "of 1200: the white pixels beside the part stay out";
+    EXPECT_EQ(edgeDifferences, 0) << "edge pixels that differ from the Cairo picture";
+    EXPECT_EQ(Rgb(surface.GetPixel(2, 35)), 0xFF0000u);
+    EXPECT_EQ(Rgb(surface.GetPixel(61, 35)), 0x0000FFu);
+    EXPECT_EQ(Rgb(surface.GetPixel(1, 10)), 0u) << "nothing outside the target";
 }
 
 TEST_F(GLRendererTest, entries_not_used_between_two_purges_go_at_the_end_of_a_frame)

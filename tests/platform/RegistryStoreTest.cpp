@@ -1,11 +1,14 @@
 #include "platform/Files.h"
 #include "platform/RegistryStore.h"
 #include "platform/testing/MemoryRegistryStore.h"
+#include "platform/testing/RenameRefusal.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -135,23 +138,94 @@ TEST(FileRegistryStore, round_trips_every_byte_through_its_file)
     EXPECT_NE(text.find("key \"Key \\\"quoted\\\"\"\nrecord \"a \\\\ \\\"name\\\"\" 000102"), std::string::npos) << text;
 }
 
-TEST(FileRegistryStore, rejects_a_damaged_file_and_leaves_it_as_it_was)
+TEST(FileRegistryStore, reads_refuse_a_damaged_file_and_a_change_first_moves_it_aside)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes; // empty: a folder in its place
+    } cases[] = {
+        {"cut short", "VXREG 1\nkey \"A\"\nstring \"v\" \"unterminated\nend\n"},
+        {"garbage", std::string("\x00\xff garbage\x01", 12)},
+        {"over the limit", "VXREG 1\n" + std::string(16u << 20, '\0')}, // made sparse below
+        {"a folder in its place", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ASSERT_TRUE(MakeFolder(folder.Path() + "/store"));
+        const std::string path = folder.Path() + "/store/local-machine.vxreg";
+        if (c.bytes.empty())
+            ASSERT_TRUE(MakeFolder(path));
+        else if (c.bytes.size() > 1000)
+        {
+            folder.WriteFile("store/local-machine.vxreg", c.bytes.substr(0, 8));
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.bytes.size())), 0);
+        }
+        else
+            folder.WriteFile("store/local-machine.vxreg", c.bytes);
+        auto store = CreateFileRegistryStore(folder.Path() + "/store");
+
+        RegistryKeyContents contents;
+        const RegistryResult read = store->ReadKey(RegistryRoot::LocalMachine, "A", contents);
+        EXPECT_EQ(read.status, RegistryStatus::Damaged);
+        EXPECT_EQ(read.error.rfind(path + ": ", 0), 0u) << read.error;
+        EXPECT_EQ(GetPathKind(path + ".damaged"), PathKind::Missing) << "a read moves nothing";
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store->WriteValue(RegistryRoot::LocalMachine, "A", "v", Text("x")).Ok());
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message, path + " could not be read (" + read.error.substr(path.size() + 2) + "); it was moved to " +
+                               path + ".damaged and defaults are used\n");
+        if (c.bytes.empty())
+            EXPECT_EQ(GetPathKind(path + ".damaged"), PathKind::Folder);
+        else
+            EXPECT_EQ(TempFolder::ReadFile(path + ".damaged"), c.bytes);
+        ASSERT_TRUE(store->ReadKey(RegistryRoot::LocalMachine, "A", contents).Ok());
+        EXPECT_EQ(*contents.FindValue("v"), Text("x"));
+    }
+}
+
+TEST(FileRegistryStore, a_damaged_file_that_cannot_be_moved_aside_is_never_written_over)
 {
     TempFolder folder;
-    ASSERT_TRUE(VX::Platform::MakeFolder(folder.Path() + "/store"));
+    ASSERT_TRUE(MakeFolder(folder.Path() + "/store"));
     const std::string damaged = "VXREG 1\nkey \"A\"\nstring \"v\" \"unterminated\nend\n";
     const std::string path = folder.WriteFile("store/local-machine.vxreg", damaged);
     auto store = CreateFileRegistryStore(folder.Path() + "/store");
 
-    RegistryKeyContents contents;
-    const RegistryResult read = store->ReadKey(RegistryRoot::LocalMachine, "A", contents);
-    EXPECT_EQ(read.status, RegistryStatus::Damaged);
-    EXPECT_NE(read.error.find("line 3"), std::string::npos) << read.error;
-    EXPECT_EQ(store->WriteValue(RegistryRoot::LocalMachine, "A", "v", Text("x")).status, RegistryStatus::Damaged);
-    EXPECT_EQ(TempFolder::ReadFile(path), damaged);
+    std::string message;
+    {
+        const Testing::RenameRefusal refusal;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store->WriteValue(RegistryRoot::LocalMachine, "A", "v", Text("x")).status, RegistryStatus::Damaged);
+        EXPECT_EQ(store->DeleteKey(RegistryRoot::LocalMachine, "A").status, RegistryStatus::Damaged);
+        message = testing::internal::GetCapturedStderr();
+    }
 
+    EXPECT_EQ(TempFolder::ReadFile(path), damaged);
+    EXPECT_EQ(message.find(path + " could not be read ("), 0u) << message;
+    EXPECT_NE(message.find("line 3"), std::string::npos) << message;
+    EXPECT_NE(message.find(" nor moved to " + path + ".damaged (Permission denied); it is left as it is"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << "said once";
     // The other roots are not affected.
     EXPECT_TRUE(store->WriteValue(RegistryRoot::CurrentUser, "A", "v", Text("x")).Ok());
+}
+
+TEST(FileRegistryStore, what_an_interrupted_save_left_is_removed_at_the_first_use)
+{
+    TempFolder folder;
+    ASSERT_TRUE(MakeFolder(folder.Path() + "/store"));
+    const std::string leftover = folder.WriteFile("store/current-user.vxreg.k3Jd9Q", "VXREG 1\n");
+    const std::string other = folder.WriteFile("store/current-user.vxreg.backup", "VXREG 1\n");
+    auto store = CreateFileRegistryStore(folder.Path() + "/store");
+    RegistryKeyContents contents;
+    (void)store->ReadKey(RegistryRoot::CurrentUser, "A", contents);
+    EXPECT_EQ(GetPathKind(leftover), PathKind::Missing);
+    EXPECT_EQ(GetPathKind(other), PathKind::File);
 }
 
 } // namespace

@@ -329,6 +329,51 @@ TEST_F(SingleInstanceTest, AForwardAfterTheMainWindowWentIsNotTaken)
     EXPECT_TRUE(m_received.empty());
 }
 
+// The first instance is stopped while a later one forwards; the later one gives up and says
+// the line was not taken, so the first must not act on it once it runs again.
+TEST_F(SingleInstanceTest, AForwardTheSenderGaveUpOnIsDroppedWhenTheFirstRunsAgain)
+{
+    auto capture = std::make_shared<VX::Platform::Testing::CapturingDebugOutput>();
+    auto previous = GetDebugOutput();
+    SetDebugOutput(capture);
+    ASSERT_TRUE(Listen());
+    const int raisesBefore = m_display.FindWindow(m_main->GetId())->raises;
+    // The loop does not run until the sender is done: the first instance is as good as stopped.
+    const pid_t child = Spawn([&] {
+        auto second = SingleInstance::Acquire("EditorTestPrevent", m_folder.Path());
+        const ForwardResult result = second->Forward(MakeForwardedCommandLine("editor \"given up\""), 50);
+        return result == ForwardResult::Failed ? 0 : 1;
+    });
+    ASSERT_EQ(ExitCode(child), 0);
+
+    const auto dropped = [&] {
+        for (const std::string& piece : capture->DebuggerPieces())
+            if (piece == "SingleInstance: a frame whose sender had given up was dropped\n")
+                return true;
+        return false;
+    };
+    const TimerId check = m_system->StartTimer(5, [&] {
+        if (dropped())
+            m_system->Quit();
+    });
+    const TimerId bound = m_system->StartTimer(5000, [&] { m_system->Quit(); });
+    m_system->Run();
+    m_system->StopTimer(check);
+    m_system->StopTimer(bound);
+    SetDebugOutput(previous);
+
+    EXPECT_TRUE(dropped());
+    EXPECT_TRUE(m_received.empty());
+    EXPECT_EQ(m_display.FindWindow(m_main->GetId())->raises, raisesBefore) << "nor is the window brought up";
+
+    // The next forward is heard as usual.
+    const pid_t next = Spawn([&] { return SecondInstance({"editor", "next"}); });
+    m_system->Run();
+    EXPECT_EQ(ExitCode(next), 0);
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(ForwardedText(m_received[0].bytes), "editor next");
+}
+
 // With no descriptor free, the waiting connection keeps the socket readable; the listener must
 // not spin the loop over it, and takes the connection once a descriptor is free again.
 #if defined(__SANITIZE_ADDRESS__)

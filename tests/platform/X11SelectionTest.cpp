@@ -11,6 +11,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -291,6 +292,79 @@ TEST_F(X11SelectionTest, TheProgramPastesWhatAnotherClientOwnsAndHearsOfItsLoss)
         EXPECT_EQ(owner.Wait(), 0);
     }
     EXPECT_EQ(losses, 2);
+}
+
+// The server's time now, read from the change of a property of window.
+Time ServerTime(Display* display, ::Window window)
+{
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom property = XInternAtom(display, "VX_TEST_TIME", False);
+    XChangeProperty(display, window, property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+// The notice that the owner's client has gone stands in the program's queue while it takes the
+// clipboard: it arrives after the program owns it, speaking of the earlier owner, whose time may
+// even be the same millisecond as the program's. The program keeps the clipboard and xclip
+// pastes its text.
+TEST_F(X11SelectionTest, ANoticeOfAnEarlierOwnerGoingLeavesTheProgramOwningTheClipboard)
+{
+    if (!HaveXclip())
+        GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
+    Display* previous = OpenDisplay();
+    ASSERT_TRUE(previous);
+    int fixesEvent = 0, fixesError = 0;
+    ASSERT_TRUE(XFixesQueryExtension(previous, &fixesEvent, &fixesError));
+    const Atom clipboardAtom = XInternAtom(previous, "CLIPBOARD", False);
+    const ::Window previousWindow = XCreateSimpleWindow(previous, DefaultRootWindow(previous), 0, 0, 1, 1, 0, 0, 0);
+
+    const struct
+    {
+        const char* what;
+        bool notOlder;
+    } cases[] = {{"an earlier time", false}, {"a time no earlier than the taking", true}};
+    for (const auto& c : cases)
+    {
+        auto clipboard = CreateX11Clipboard(*m_system);
+        ASSERT_TRUE(clipboard);
+        int losses = 0;
+        clipboard->SetOwnershipLostHandler([&] { ++losses; });
+        const std::uint32_t beforePrevious = clipboard->GetSequenceNumber();
+        const Time previousTime = ServerTime(previous, previousWindow);
+        XSetSelectionOwner(previous, clipboardAtom, previousWindow, previousTime);
+        XSync(previous, False);
+        // Only the notice sent below may come late.
+        RunUntil([&] { return clipboard->GetSequenceNumber() != beforePrevious; });
+
+        ASSERT_TRUE(clipboard->SetText("copied as the owner went")) << c.what;
+        const ::Window ours = XGetSelectionOwner(previous, clipboardAtom);
+        ASSERT_NE(ours, previousWindow) << c.what;
+        const Time taken = ServerTime(previous, previousWindow);
+        // The program took the clipboard at its own time of the server, no later than taken.
+        const std::uint32_t before = clipboard->GetSequenceNumber();
+
+        XFixesSelectionNotifyEvent notice{};
+        notice.type = fixesEvent + XFixesSelectionNotify;
+        notice.display = previous;
+        notice.window = ours;
+        notice.subtype = XFixesSelectionClientCloseNotify;
+        notice.owner = None;
+        notice.selection = clipboardAtom;
+        notice.timestamp = taken;
+        notice.selection_timestamp = c.notOlder ? taken : previousTime;
+        ASSERT_NE(XSendEvent(previous, ours, False, NoEventMask, reinterpret_cast<XEvent*>(&notice)), 0);
+        XSync(previous, False);
+        RunUntil([&] { return clipboard->GetSequenceNumber() != before; });
+
+        EXPECT_EQ(losses, 0) << c.what;
+        EXPECT_EQ(clipboard->GetText(), "copied as the owner went") << c.what;
+        Child paste = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"});
+        EXPECT_EQ(RunUntilOutputEnds(paste), "copied as the owner went") << c.what;
+        EXPECT_EQ(paste.Wait(), 0) << c.what;
+    }
+    XCloseDisplay(previous);
 }
 
 TEST_F(X11SelectionTest, AnOwnerThatNeverAnswersGivesNothingAfterTheWait)

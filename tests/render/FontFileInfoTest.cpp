@@ -27,8 +27,35 @@ struct NameRecord
     std::uint16_t platform;
     std::uint16_t language;
     std::uint16_t nameId;
-    std::string text; // ASCII; platform 3 stores it as big-endian 16-bit units
+    std::string text; // UTF-8; platform 3 stores it as big-endian UTF-16
 };
+
+// Big-endian UTF-16 of well-formed UTF-8, with surrogate pairs beyond U+FFFF.
+std::string Utf16BigEndian(const std::string& utf8)
+{
+    std::string out;
+    auto unit = [&](std::uint32_t u) {
+        out += static_cast<char>(u >> 8);
+        out += static_cast<char>(u & 0xFF);
+    };
+    for (std::size_t i = 0; i < utf8.size();)
+    {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        std::uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += 1 + extra;
+        if (c > 0xFFFF)
+        {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            unit(c);
+    }
+    return out;
+}
 
 void Put16(std::string& out, std::size_t at, std::uint32_t v)
 {
@@ -50,12 +77,7 @@ std::string MakeFace(std::size_t base, const std::vector<NameRecord>& names)
     for (const NameRecord& n : names)
     {
         spans.emplace_back(strings.size(), 0);
-        for (char c : n.text)
-        {
-            if (n.platform == 3)
-                strings += '\0';
-            strings += c;
-        }
+        strings += n.platform == 3 ? Utf16BigEndian(n.text) : n.text;
         spans.back().second = strings.size() - spans.back().first;
     }
     const std::size_t nameAt = base + 12 + 2 * 16;
@@ -209,6 +231,21 @@ TEST_F(FontFileIndex, a_family_pending_from_one_face_never_pairs_with_the_next_f
     EXPECT_FALSE(Family(L"Orphan"));
     ASSERT_TRUE(Family(L"Real"));
     EXPECT_EQ(Family(L"Real")->GetFile(LFontFileInfo::BoldSlot), PathOf("pair.ttc"));
+}
+
+TEST_F(FontFileIndex, a_family_name_beyond_the_basic_plane_is_found_by_its_name)
+{
+    // U+1D11E (musical G clef) and U+1F3B9 (keyboard): one from each kind of record.
+    folder.WriteFile("clef.ttf", MakeFace(0, {{3, 0x0409, 1, "Clef \xF0\x9D\x84\x9E"}, {3, 0x0409, 2, "Bold"}}));
+    folder.WriteFile("keys.ttf", MakeFace(0, {{1, 0, 1, "Keys \xF0\x9F\x8E\xB9"}, {1, 0, 2, "Regular"}}));
+    ASSERT_EQ(LFontFileInfo::ScanFontFolder(), 0);
+
+    const wchar_t clef[] = {L'C', L'l', L'e', L'f', L' ', 0xD834, 0xDD1E, 0};
+    const wchar_t keys[] = {L'K', L'e', L'y', L's', L' ', 0xD83C, 0xDFB9, 0};
+    ASSERT_TRUE(Family(clef)) << "the pair read as one character of two units";
+    ASSERT_TRUE(Family(keys));
+    EXPECT_EQ(LFontFileInfo::GetFilePath(LFontFileInfo::GetFileID(Font(clef, LFont::Bold))), PathOf("clef.ttf"));
+    EXPECT_EQ(LFontFileInfo::GetFilePath(LFontFileInfo::GetFileID(Font(keys, 0))), PathOf("keys.ttf"));
 }
 
 TEST_F(FontFileIndex, styles_fall_back_in_order_and_fill_the_asked_slot)

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -115,6 +118,59 @@ TEST(RectRegion, subtracting_collects_the_overlaps_and_intersecting_keeps_them)
     EXPECT_TRUE(self.IsEmpty());
 }
 
+bool AnyEmpty(const LRectRegion& region)
+{
+    for (const VX::detail::RegionNode* n = region.GetHead(); n; n = n->next)
+        if (n->left >= n->right || n->top >= n->bottom)
+            return true;
+    return false;
+}
+
+TEST(RectRegion, every_cut_removes_and_collects_exactly_its_overlap)
+{
+    const Edges cuts[] = {
+        {2, 2, 2, 8},     // no width, inside
+        {2, 5, 8, 5},     // no height, inside
+        {-5, 5, 40, 5},   // a line across both rectangles
+        {8, 2, 3, 7},     // inverted across
+        {2, 7, 8, 3},     // inverted down
+        {30, 30, -30, -30}, // inverted, covering both when read the other way
+        {INT32_MAX, 0, INT32_MIN, 10},
+        {5, 5, 25, 7},    // ordinary cuts, for the same invariants
+        {-10, -10, 50, 50},
+        {0, 0, 1, 1},
+    };
+    for (const Edges& cut : cuts)
+    {
+        LRectRegion region = Build({{0, 0, 10, 10}, {20, 0, 30, 10}});
+        const auto before = Pixels(region);
+        std::set<std::pair<int, int>> inside;
+        for (int y = std::max(cut.top, -10); y < std::min(cut.bottom, 50); ++y)
+            for (int x = std::max(cut.left, -10); x < std::min(cut.right, 50); ++x)
+                inside.insert({x, y});
+        std::set<std::pair<int, int>> kept, taken;
+        for (const auto& p : before)
+            (inside.count(p) ? taken : kept).insert(p);
+
+        const bool overlapped = region.OverlapsAny(cut.left, cut.top, cut.right, cut.bottom);
+        LRectRegion collected;
+        region.SubtractRect(cut.left, cut.top, cut.right, cut.bottom, &collected);
+        const std::string what = "cut " + std::to_string(cut.left) + "," + std::to_string(cut.top) + "," +
+                                 std::to_string(cut.right) + "," + std::to_string(cut.bottom);
+        EXPECT_EQ(Pixels(region), kept) << what;
+        EXPECT_EQ(Pixels(collected), taken) << what;
+        EXPECT_FALSE(AnyEmpty(region)) << what;
+        EXPECT_FALSE(AnyEmpty(collected)) << what;
+        EXPECT_FALSE(AnyOverlap(region)) << what;
+        EXPECT_EQ(overlapped, !taken.empty()) << what;
+        if (taken.empty())
+        {
+            EXPECT_EQ(ListOf(region), (std::vector<std::vector<int>>{{20, 0, 30, 10}, {0, 0, 10, 10}})) << what;
+            EXPECT_TRUE(collected.IsEmpty()) << what;
+        }
+    }
+}
+
 TEST(RectRegion, appending_copies_in_reverse_without_cutting)
 {
     LRectRegion region = Build({{0, 0, 10, 10}});
@@ -144,8 +200,11 @@ TEST(RectRegion, bounds_count_rects_and_offsets)
 
     region.Offset(3, -2);
     EXPECT_EQ(ListOf(region), (std::vector<std::vector<int>>{{23, -7, 33, 3}, {3, -2, 13, 8}}));
-    region.Offset(INT32_MAX, 0); // saturates instead of wrapping
-    EXPECT_EQ(ListOf(region)[0][0], INT32_MAX);
+    region.Offset(INT32_MAX - 30, 0); // saturates instead of wrapping
+    EXPECT_EQ(ListOf(region),
+              (std::vector<std::vector<int>>{{INT32_MAX - 7, -7, INT32_MAX, 3}, {INT32_MAX - 27, -2, INT32_MAX - 17, 8}}));
+    region.Offset(10, 0); // the first is flattened against the end and goes
+    EXPECT_EQ(ListOf(region), (std::vector<std::vector<int>>{{INT32_MAX - 17, -2, INT32_MAX - 7, 8}}));
 }
 
 TEST(RectRegion, rounded_rectangles_and_rectangle_tests)

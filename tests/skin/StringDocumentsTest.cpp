@@ -110,6 +110,44 @@ TEST_F(StringDocuments, missing_documents_are_skipped)
     EXPECT_FALSE(documents->GetRootStringTable());
 }
 
+TEST_F(StringDocuments, a_document_that_is_there_but_cannot_be_read_fails_like_a_malformed_one)
+{
+    Platform::Testing::TempFolder folder;
+    const std::string document = StringDocument("T", {9});
+    VX::XMLParseLimits limits = documents->GetParseLimits();
+    limits.maxBytes = document.size() - 1;
+    const auto registration = Platform::RegisterResource(Platform::kDocumentResourceType, "BIG", document);
+    const std::string file = folder.WriteFile("big.xml", StringDocument("F", {9})); // as long
+    const struct
+    {
+        std::string application, framework, message;
+    } cases[] = {
+        {"::BIG", "::NO_SUCH", "String document ::BIG cannot be read: document larger than the limit\n"},
+        {"::NO_SUCH", file, "String document " + file + " cannot be read: file larger than the limit\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        auto output = std::make_shared<Platform::Testing::CapturingDebugOutput>();
+        Platform::SetDebugOutput(output);
+        auto loader = RCPtr<LSkinDocuments>::New(W("Product"));
+        loader->SetParseLimits(limits);
+        EXPECT_EQ(loader->LoadStringTables(W(c.application), W(c.framework), 0x0409), E_FAIL);
+        const auto pieces = output->DebuggerPieces();
+        Platform::SetDebugOutput(nullptr);
+        EXPECT_EQ(loader->GetLastParseError().line, 0);
+        EXPECT_NE(Utf8(loader->GetLastParseError().text).find("larger than the limit"), std::string::npos);
+        EXPECT_EQ(pieces, std::vector<std::string>{c.message});
+        EXPECT_EQ(loader->GetStringTableCount(), 0u);
+    }
+    // One byte fewer is read.
+    limits.maxBytes = document.size();
+    documents->SetParseLimits(limits);
+    EXPECT_EQ(documents->LoadStringTables(W("::BIG"), W(file), 0x0409), S_OK);
+    EXPECT_EQ(Text(documents->GetStringTableByKey(W("T")), "S"), "0x0009");
+    EXPECT_EQ(Text(documents->GetStringTableByKey(W("F")), "S"), "0x0009");
+}
+
 TEST_F(StringDocuments, language_passes_settle_per_document)
 {
     const struct

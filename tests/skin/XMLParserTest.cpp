@@ -84,6 +84,55 @@ TEST(XMLParser, failures_report_their_message_and_line)
     }
 }
 
+// A surrogate without its partner would be joined with the next character, which is then lost.
+TEST(XMLParser, refuses_utf16_with_an_unpaired_surrogate_naming_its_line)
+{
+    // Little-endian units, with a byte-order mark or without one.
+    const auto le = [](std::initializer_list<unsigned> units, bool mark = true) {
+        std::string bytes = mark ? "\xFF\xFE" : "";
+        for (unsigned unit : units)
+            bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        return bytes;
+    };
+    const auto be = [&](std::initializer_list<unsigned> units) {
+        std::string bytes = le(units);
+        for (std::size_t i = 0; i < bytes.size(); i += 2)
+            std::swap(bytes[i], bytes[i + 1]);
+        return bytes;
+    };
+    const unsigned r = '<', t = 'r', c = '>', e = '/', n = '\n', a = 'A';
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::int32_t line; // 0: accepted
+    } cases[] = {
+        {"high then a letter", le({r, t, c, 0xD83D, a, r, e, t, c}), 1},
+        {"low alone", le({r, t, c, n, n, 0xDE00, r, e, t, c}), 3},
+        {"high at the end", le({r, t, c, r, e, t, c, n, 0xD83D}), 2},
+        {"two highs", le({r, t, c, 0xD83D, 0xD83D, 0xDE00, r, e, t, c}), 1},
+        {"big-endian high then a letter", be({r, t, c, n, 0xD83D, a, r, e, t, c}), 2},
+        {"without a mark", le({r, t, c, 0xDE00, r, e, t, c}, false), 1},
+        {"a pair", le({r, t, c, 0xD83D, 0xDE00, r, e, t, c}), 0},
+        {"a big-endian pair", be({r, t, c, 0xD83D, 0xDE00, r, e, t, c}), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        VX::XMLParseError error;
+        EXPECT_EQ(Parse(c.bytes, recorder, error), c.line ? E_FAIL : S_OK) << Utf8(error.text);
+        if (c.line)
+        {
+            EXPECT_EQ(Utf8(error.text), "UTF-16 surrogate without its partner");
+            EXPECT_EQ(error.line, c.line);
+            EXPECT_TRUE(recorder.events.empty());
+        }
+        else
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{"<r>", "'\xF0\x9F\x98\x80'", "</r>"}));
+    }
+}
+
 TEST(XMLParser, refuses_empty_oversized_and_too_deep_documents)
 {
     Recorder recorder;

@@ -193,6 +193,7 @@ LFrameworkApp::LFrameworkApp(const RCPtr<LControlFactory>& factory, const RCPtr<
         return active ? LClipboard::EditTargetOf(active->GetFocusControl()) : RCPtr<IEditTarget>();
     });
     LGlobalHotKeyManager::SetApplicationManager(m_hotKeyManager);
+    LClipboard::SetApplicationClipboard(m_clipboard);
     // Renderer type 0 is there for a skin or caller that asks for it; its failures reach the
     // user as this application's boxes, in its framework texts.
     RegisterOpenGLRenderer();
@@ -214,6 +215,8 @@ LFrameworkApp::~LFrameworkApp()
         LGlobalHotKeyManager::SetApplicationManager(nullptr);
     if (m_clipboard)
         m_clipboard->SetEditTargetFinder(nullptr);
+    if (m_clipboard && LClipboard::GetApplicationClipboard().Get() == m_clipboard.Get())
+        LClipboard::SetApplicationClipboard(nullptr);
     LNotificationCenterManager::ReleaseInstance();
     LNotification::SetPoolingEnabled(false);
     if (g_application == this)
@@ -441,6 +444,8 @@ VXRESULT LFrameworkApp::Shutdown()
         LGlobalHotKeyManager::SetApplicationManager(nullptr);
     m_factory = nullptr;
     m_hotKeyManager = nullptr;
+    if (LClipboard::GetApplicationClipboard().Get() == m_clipboard.Get())
+        LClipboard::SetApplicationClipboard(nullptr);
     m_clipboard = nullptr;
     return S_OK;
 }

@@ -124,7 +124,7 @@ public:
     // The pointer's display count after the change: shown while it is 0 or more.
     virtual std::int32_t ShowCursor(bool show) = 0;
     // Screen coordinates; E_FAIL when the pointer could not be moved.
-    virtual VXRESULT SetCursorPos(std::int32_t x, std::int32_t y) = 0;
+    VXRESULT SetCursorPos(std::int32_t x, std::int32_t y) override = 0;
 
     // ---- skins
     std::int32_t GetCurrentSkinIndex();

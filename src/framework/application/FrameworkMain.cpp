@@ -172,6 +172,12 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
 
         // ---- instance
         ApplyDebugConsoleSwitch(UpperCased(joined));
+        // Before the first save: a request to end arriving now waits for the loop, instead of
+        // killing the process in the middle of writing the settings.
+        (void)system->CatchTerminationSignals([] {
+            if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultCenter())
+                (void)center->PostNew(L"NID_APP_EXIT_REQ");
+        });
 
         // ---- run
         if (options.systemClipboard && !Platform::GetClipboard())
@@ -217,11 +223,6 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
                 return false;
             return running->ProcessIdle(count == 0) && count < 2;
         });
-        (void)system->CatchTerminationSignals([] {
-            if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultCenter())
-                (void)center->PostNew(L"NID_APP_EXIT_REQ");
-        });
-
         main->Show(static_cast<std::int32_t>(Platform::ShowCommand::Show));
         (void)main->Update();
         splash.Close();

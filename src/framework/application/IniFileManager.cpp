@@ -2,6 +2,7 @@
 #include "framework/application/XNode.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
+#include "platform/Files.h"
 
 #include <cmath>
 #include <exception>
@@ -57,6 +58,9 @@ struct CIniFileManagerProxy::MemberData
         std::string keyPrefix; // "1_0_0."
         std::unique_ptr<XNode> root;
         bool changed = false;
+        // Why the file on disk could not be read; it is moved aside before the first write.
+        std::string damaged;
+        bool keepDamaged = false; // could not be moved aside: never written over
     };
 
     // In the order of opening.
@@ -132,6 +136,18 @@ struct CIniFileManagerProxy::MemberData
 
     static VXRESULT Write(IniFileInfo& file)
     {
+        if (file.keepDamaged)
+            return ResultFailed;
+        if (!file.damaged.empty())
+        {
+            if (Platform::GetPathKind(file.path) != Platform::PathKind::Missing &&
+                !Platform::MoveAsideDamaged(file.path, file.damaged))
+            {
+                file.keepDamaged = true;
+                return ResultFailed;
+            }
+            file.damaged.clear();
+        }
         try
         {
             return file.root->SaveFile(file.path, XNode::WriteFrame) == 0 ? 0 : ResultFailed;
@@ -197,7 +213,10 @@ VXRESULT CIniFileManagerProxy::Open(const String& path, const String& keyPrefix,
         if (c == '.')
             c = '_';
     file->keyPrefix += '.';
-    file->root = XNode::LoadFile(utf8Path);
+    Platform::RemoveInterruptedReplaces(utf8Path);
+    file->root = XNode::LoadFile(utf8Path, &file->damaged);
+    if (file->root || Platform::GetPathKind(utf8Path) == Platform::PathKind::Missing)
+        file->damaged.clear();
     if (!file->root)
     {
         // Built as a tree, so that any application name is stored as it is.

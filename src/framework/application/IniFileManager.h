@@ -29,7 +29,9 @@ public:
     // Newest first: each document is written when changed (failures ignored) and closed.
     virtual VXRESULT CloseAll() = 0;
     // The same path (byte for byte) gives the handle of the open document. A missing or broken
-    // file opens as a new document holding only "Application" = applicationName.
+    // file opens as a new document holding only "Application" = applicationName; a broken one
+    // is moved aside as PATH.damaged before the first write, and when that fails it is never
+    // written over. What an interrupted save left beside the file is removed.
     virtual VXRESULT Open(const String& path, const String& keyPrefix, const String& applicationName,
                           IniFileHandle& handle) = 0;
     virtual VXRESULT Save(IniFileHandle handle) = 0;

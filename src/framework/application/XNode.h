@@ -164,8 +164,9 @@ public:
     // reads up to the first zero byte.
     static std::unique_ptr<XNode> LoadFromText(const char* text, std::size_t length, const char* path,
                                                XNode* errorNode = nullptr);
-    // None for a missing, empty, oversized or unreadable file or a parse error.
-    static std::unique_ptr<XNode> LoadFile(const std::string& path);
+    // None for a missing, empty, oversized or unreadable file or a parse error; problem (when
+    // given) then says which.
+    static std::unique_ptr<XNode> LoadFile(const std::string& path, std::string* problem = nullptr);
 
 private:
     void FreeValue();

@@ -1,5 +1,6 @@
 #include "framework/application/XNode.h"
 #include "framework/core/DebugStream.h"
+#include "framework/core/StringConversion.h"
 #include "platform/Files.h"
 
 #include <expat.h>
@@ -219,6 +220,11 @@ std::unique_ptr<XNode> XNode::LoadFromText(const char* text, std::size_t length,
         fail(text ? "document larger than " + std::to_string(MaxDocumentSize) + " bytes" : "no text", 0);
         return nullptr;
     }
+    if (const std::int32_t line = FindUnpairedSurrogateLine(text, length))
+    {
+        fail("UTF-16 surrogate without its partner", static_cast<unsigned long>(line));
+        return nullptr;
+    }
 
     const XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser)
@@ -251,11 +257,16 @@ std::unique_ptr<XNode> XNode::LoadFromText(const char* text, std::size_t length,
     return root;
 }
 
-std::unique_ptr<XNode> XNode::LoadFile(const std::string& path)
+std::unique_ptr<XNode> XNode::LoadFile(const std::string& path, std::string* problem)
 {
+    const auto fail = [&](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return nullptr;
+    };
     const int file = Platform::OpenFile(path, {});
     if (file < 0)
-        return nullptr;
+        return fail(Platform::GetPathKind(path) == Platform::PathKind::Folder ? "a folder" : "cannot be opened");
     // Never more than the limit, even when the file grows while it is read.
     std::string text(MaxDocumentSize + 1, '\0');
     std::size_t done = 0;
@@ -272,12 +283,17 @@ std::unique_ptr<XNode> XNode::LoadFile(const std::string& path)
     text.resize(done);
     if (failed || text.empty() || text.size() > MaxDocumentSize)
     {
-        WriteDebugLine(path + (failed         ? ": cannot be read"
-                               : text.empty() ? ": is empty"
-                                              : ": larger than " + std::to_string(MaxDocumentSize) + " bytes"));
-        return nullptr;
+        const std::string why = failed         ? "cannot be read"
+                                : text.empty() ? "is empty"
+                                               : "larger than " + std::to_string(MaxDocumentSize) + " bytes";
+        WriteDebugLine(path + ": " + why);
+        return fail(why);
     }
-    return LoadFromText(text.data(), text.size(), path.c_str());
+    XNode error(nullptr, TypeString);
+    std::unique_ptr<XNode> root = LoadFromText(text.data(), text.size(), path.c_str(), &error);
+    if (!root)
+        return fail(error.GetStringValue());
+    return root;
 }
 
 } // namespace VX

@@ -293,10 +293,11 @@ VXRESULT LScrollView::OnBarValueChange(const RCPtr<LNotificationDistributor>& se
     const std::int32_t axis = control == mHorizontalBar.Get() ? 0 : control == mVerticalBar.Get() ? 1 : -1;
     if (axis < 0)
         return 1;
+    // A whole unit comes back from the bar's fraction a hair short of itself.
     const double value = control->ValueFromPosition(control->GetNormalizedValue());
     PointT<double> offset = mScrollOffset;
     (axis == 0 ? offset.x : offset.y) =
-        InUnitMode(axis) ? std::trunc(value) * mUnitSize[axis] : detail::RoundHalfAway(value);
+        InUnitMode(axis) ? detail::FloorWithTolerance(value) * mUnitSize[axis] : detail::RoundHalfAway(value);
     SetScrollOffset(offset);
     return 1;
 }

@@ -70,6 +70,8 @@ public:
     virtual std::int32_t GetMouseButtons() = 0;
     // In screen coordinates.
     virtual Point GetCursorPos() = 0;
+    // E_FAIL when the pointer cannot be moved; callers go on without it.
+    virtual VXRESULT SetCursorPos(std::int32_t, std::int32_t) { return E_FAIL; }
     // The application's root windows, the main window first.
     virtual std::uint32_t GetRootWindowCount() = 0;
     virtual RCPtr<LRootWindow> GetRootWindowAt(std::uint32_t index) = 0;

@@ -21,7 +21,22 @@ public:
 private:
     RCPtr<LControl> m_control;
 };
+RCPtr<LClipboard>& ApplicationClipboard()
+{
+    static RCPtr<LClipboard> clipboard;
+    return clipboard;
+}
 } // namespace
+
+RCPtr<LClipboard> LClipboard::GetApplicationClipboard()
+{
+    return ApplicationClipboard();
+}
+
+void LClipboard::SetApplicationClipboard(const RCPtr<LClipboard>& clipboard)
+{
+    ApplicationClipboard() = clipboard;
+}
 
 RCPtr<IEditTarget> LClipboard::EditTargetOf(const ConstRCPtr<LControl>& focus)
 {

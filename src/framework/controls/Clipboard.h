@@ -47,6 +47,10 @@ public:
     static RCPtr<LClipboard> Create(std::shared_ptr<Platform::IClipboard> system = nullptr);
     ~LClipboard() override;
 
+    // The application's clipboard, which edit controls read and write; null while there is none.
+    static RCPtr<LClipboard> GetApplicationClipboard();
+    static void SetApplicationClipboard(const RCPtr<LClipboard>& clipboard);
+
     // Registers for the four edit requests with the default centre. E_FAIL when a registration
     // fails, else 0.
     VXRESULT Initialize();

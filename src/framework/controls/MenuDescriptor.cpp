@@ -1,5 +1,8 @@
 #include "framework/controls/MenuDescriptor.h"
 
+#include "framework/core/DebugStream.h"
+#include "framework/core/StringConversion.h"
+
 #include <map>
 #include <set>
 #include <vector>
@@ -40,25 +43,10 @@ std::vector<String> SplitAtDots(const String& name)
     }
 }
 
-// Leading decimal digits, as the text's reader has always taken them; 0 without any.
-std::int64_t LeadingNumber(const String& text)
-{
-    std::int64_t value = 0;
-    for (std::uint32_t i = 0; i < text.GetLength(); ++i)
-    {
-        const wchar_t c = At(text, i);
-        if (c < L'0' || c > L'9')
-            break;
-        value = value * 10 + (c - L'0');
-        if (value > 0x7FFFFFFF)
-            return -1; // no list grows that long: the entry is dropped
-    }
-    return value;
-}
-
 // Submenus are built once per item that opens them, so lists that open one another twice over
 // would grow as a power of their depth; no menu gets anywhere near this many items.
 constexpr std::uint32_t kItemBudget = 65536;
+constexpr std::int32_t kMaxIndex = 65535;
 
 void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const MenuLists& submenus,
                std::set<String, OrdinalLess>& open, std::uint32_t& budget)
@@ -67,7 +55,8 @@ void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const 
     {
         if (budget == 0)
             return;
-        --budget;
+        if (--budget == 0)
+            WriteDebugLine("Menu stops at 65536 items");
         const std::int32_t bar = entry.value.Find(L'|');
         const String caption = bar < 0 ? entry.value : entry.value.Left(bar);
         const String help = bar < 0 ? String() : entry.value.Mid(bar + 1);
@@ -79,9 +68,14 @@ void BuildInto(LMenuDescriptor& menu, const std::vector<MenuEntry>& list, const 
                 --keyLength;
             const String key = entry.text.Left(keyLength);
             const auto sub = submenus.find(key);
-            // A submenu that names itself, directly or further down, is built once.
-            if (sub == submenus.end() || open.contains(key))
+            if (sub == submenus.end())
                 continue;
+            // A submenu that names itself, directly or further down, is built once.
+            if (open.contains(key))
+            {
+                WriteDebugLine("Menu item \"" + ToUtf8(key) + "\" left out: the submenu opens itself");
+                continue;
+            }
             const RCPtr<LMenuItemDescriptor> item = LMenuItemDescriptor::Create(caption, String(), true, false, false);
             item->HelpText = help;
             menu.InsertItem(menu.GetItemCount(), item);
@@ -125,7 +119,19 @@ VXRESULT LMenuDescriptor::InsertItem(std::uint32_t index, const RCPtr<LMenuItemD
     if (!item || index > mItems.GetCount())
         return E_INVALIDARG;
     mItems.Insert(index, item);
+    item->SetParent(this);
     return S_OK;
+}
+
+void LMenuDescriptor::SetParent(LMenuDescriptor* parent)
+{
+    if (parent == mParent.Get())
+        return;
+    if (mParent)
+        mParent->AdjustInternalCount(-1);
+    mParent = RCPtr<LMenuDescriptor>(parent);
+    if (parent)
+        parent->AdjustInternalCount(1);
 }
 
 VXRESULT LMenuDescriptor::InsertItem(std::uint32_t index, const String& caption, const String& command, bool enabled,
@@ -153,12 +159,23 @@ VXRESULT LMenuDescriptor::GetItemInfo(std::uint32_t index, MenuItemState& state)
 
 VXRESULT LMenuDescriptor::Clear()
 {
+    const RCPtr<LMenuDescriptor> self(this);
     while (mItems.GetCount() > 0)
     {
+        LMenuItemDescriptor& last = *mItems.GetAtConst(mItems.GetCount() - 1);
+        if (last.mParent.Get() == this)
+            last.SetParent(nullptr);
         RCPtr<LMenuItemDescriptor> item;
         mItems.RemoveLast(item);
     }
+    SetParent(nullptr);
     return S_OK;
+}
+
+VXRESULT LMenuDescriptor::ReleaseInternalReferences()
+{
+    Clear();
+    return LRefCountedObject::ReleaseInternalReferences();
 }
 
 void LMenuDescriptor::CopyItemsTo(LMenuDescriptor& target) const
@@ -208,12 +225,17 @@ RCPtr<LMenuDescriptor> LMenuDescriptor::LoadItems(const StringPairArray& items)
         const wchar_t first = At(parts[0], 0);
         const bool topLevel = first >= L'0' && first <= L'9';
         std::vector<MenuEntry>& list = topLevel ? top : submenus[parts[0]];
-        const std::int64_t index = LeadingNumber(topLevel ? parts[0] : parts[1]);
+        const std::int32_t index = (topLevel ? parts[0] : parts[1]).ToInt();
         const std::size_t textAt = topLevel ? 1 : 2;
         String text = textAt < parts.size() ? parts[textAt] : String();
         if (At(name, name.GetLength() - 1) == L'.')
             text += L'.';
-        if (index == static_cast<std::int64_t>(list.size()))
+        if (index < 0 || index > kMaxIndex)
+        {
+            WriteDebugLine("Menu entry \"" + ToUtf8(name) + "\" ignored: its index is outside 0 to 65535");
+            continue;
+        }
+        if (static_cast<std::size_t>(index) == list.size())
             list.push_back({text, items.GetAtConst(i).second});
     }
     const RCPtr<LMenuDescriptor> menu = Create();

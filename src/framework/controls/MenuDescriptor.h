@@ -35,11 +35,17 @@ public:
     VXRESULT InsertItem(std::uint32_t index, const String& caption, const String& command, bool enabled,
                         bool checked);
     VXRESULT InsertSeparator(std::uint32_t index);
+    // The descriptor whose item list holds this one; null for a root.
+    const RCPtr<LMenuDescriptor>& GetParent() const { return mParent; }
     // Starts from (false, false, ""); E_INVALIDARG past the end.
     VXRESULT GetItemInfo(std::uint32_t index, MenuItemState& state) const;
+    // Unlinks and drops the items, last to first, then the link to the parent.
     VXRESULT Clear();
-    // A deep copy that shares nothing with this one.
+    // A deep copy that shares nothing with this one; the copy is a root.
     RCPtr<LMenuDescriptor> Clone() const;
+
+    // A tree held only by its items' links to their parents is emptied here.
+    VXRESULT ReleaseInternalReferences() override;
 
     // ---- IMenuLevel
     std::uint32_t GetMenuItemCount() const override { return GetItemCount(); }
@@ -49,8 +55,12 @@ public:
 protected:
     LMenuDescriptor() = default;
     void CopyItemsTo(LMenuDescriptor& target) const;
+    // The link counts as an internal reference of the parent, so that a tree whose last outside
+    // reference goes is cleared through the root's ReleaseInternalReferences.
+    void SetParent(LMenuDescriptor* parent);
 
     RCPtrArray<LMenuItemDescriptor> mItems;
+    RCPtr<LMenuDescriptor> mParent;
 };
 
 class LMenuItemDescriptor : public LMenuDescriptor

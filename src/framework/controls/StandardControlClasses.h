@@ -1,6 +1,6 @@
 #pragma once
-// The standard controls the control base reaches by class name ("Framework.PopupMenu",
-// "Framework.ToolTip", "Framework.ScrollBar"), and the menu reader it calls.
+// The standard controls by their skin class names ("Framework.PopupMenu", "Framework.Slider",
+// ...), and the menu reader the control base calls.
 
 #include "framework/core/Result.h"
 

@@ -44,6 +44,33 @@ std::uint32_t UnitLength(const C* text)
 }
 } // namespace
 
+std::int32_t FindUnpairedSurrogateLine(const void* bytes, std::size_t length)
+{
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    if (!data || length < 2)
+        return 0;
+    bool bigEndian;
+    if ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == '<' && data[1] == 0))
+        bigEndian = false;
+    else if ((data[0] == 0xFE && data[1] == 0xFF) || (data[0] == 0 && data[1] == '<'))
+        bigEndian = true;
+    else
+        return 0;
+    std::int32_t line = 1;
+    bool highPending = false;
+    for (std::size_t at = 0; at + 1 < length; at += 2)
+    {
+        const unsigned unit = bigEndian ? (data[at] << 8 | data[at + 1]) : (data[at + 1] << 8 | data[at]);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (highPending != low)
+            return line;
+        highPending = high;
+        line += unit == 0x0A;
+    }
+    return highPending ? line : 0;
+}
+
 bool IsLegalUTF8(const unsigned char* bytes, std::int32_t length)
 {
     if (length < 1 || length > 4)

@@ -34,6 +34,10 @@ ConversionResult ConvertUTF16toUTF8(const wchar_t*& source, const wchar_t* sourc
                                     ConversionFlags flags);
 // One sequence of 1 to 4 bytes.
 bool IsLegalUTF8(const unsigned char* bytes, std::int32_t length);
+// For XML bytes in UTF-16 (a byte-order mark, or "<" as the first character), the line (from 1)
+// of the first surrogate without its partner; 0 when every one is paired or the bytes are not
+// UTF-16. Parsers would otherwise join a lone high surrogate with whatever follows.
+std::int32_t FindUnpairedSurrogateLine(const void* bytes, std::size_t length);
 
 // Fill a string's buffer from text of the other width; a negative length takes the text with
 // its terminator. E_FAIL when the conversion stopped early (what came before is kept).

@@ -49,9 +49,17 @@ bool InsideBlock(const PoolState& pool, const RegionNode* node)
     return at >= first && at < last;
 }
 
+bool IsEmptyRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    return left >= right || top >= bottom;
+}
+
+// An empty or inverted rectangle overlaps nothing: the edge tests alone would let it "overlap"
+// whatever straddles its edges.
 bool Overlaps(const RegionNode& q, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    return q.left < right && left < q.right && q.top < bottom && top < q.bottom;
+    return !IsEmptyRect(left, top, right, bottom) && q.left < right && left < q.right && q.top < bottom &&
+           top < q.bottom;
 }
 
 // The floor of a fraction-free sum, saturating.
@@ -194,7 +202,7 @@ void LRectRegion::PushHead(std::int32_t left, std::int32_t top, std::int32_t rig
 
 void LRectRegion::AddRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    if (left >= right || top >= bottom)
+    if (IsEmptyRect(left, top, right, bottom))
         return;
     SubtractRect(left, top, right, bottom, nullptr);
     PushHead(left, top, right, bottom);
@@ -212,6 +220,8 @@ void LRectRegion::AddRoundedRect(const RectT<double>& rect)
 void LRectRegion::SubtractRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                                LRectRegion* collect)
 {
+    if (IsEmptyRect(left, top, right, bottom))
+        return;
     RegionNode* prev = nullptr;
     RegionNode* q = m_head;
     while (q)
@@ -306,12 +316,23 @@ void LRectRegion::Offset(std::int32_t dx, std::int32_t dy)
 {
     if (dx == 0 && dy == 0)
         return;
-    for (RegionNode* n = m_head; n; n = n->next)
+    for (RegionNode** link = &m_head; *link;)
     {
+        RegionNode* n = *link;
         n->left = Add(n->left, dx);
         n->right = Add(n->right, dx);
         n->top = Add(n->top, dy);
         n->bottom = Add(n->bottom, dy);
+        // Saturation at the range's end can flatten a rectangle; it then covers nothing.
+        if (IsEmptyRect(n->left, n->top, n->right, n->bottom))
+        {
+            *link = n->next;
+            RegionNodePool::Free(n);
+        }
+        else
+        {
+            link = &n->next;
+        }
     }
 }
 

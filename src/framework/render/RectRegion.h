@@ -46,6 +46,8 @@ public:
     static bool IsInBlock(const detail::RegionNode* node);
 };
 
+// A region never holds an empty rectangle, and its rectangles never overlap unless
+// AppendRects put them there.
 class LRectRegion
 {
 public:
@@ -62,7 +64,8 @@ public:
     // Left and top are x + 0.5 and y + 0.5 cut toward zero; the size the same way.
     void AddRoundedRect(const RectT<double>& rect);
 
-    // Removes the rectangle's area; the removed pieces move to collect when it is given.
+    // Removes the rectangle's area; the removed pieces move to collect when it is given. An
+    // empty or inverted rectangle removes and collects nothing.
     void SubtractRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                       LRectRegion* collect = nullptr);
     // SubtractRect of every rectangle of other in its list order.
@@ -71,6 +74,7 @@ public:
     void IntersectRegion(const LRectRegion& other);
     // Copies other's rectangles to the head without cutting: the result may overlap.
     void AppendRects(const LRectRegion& other);
+    // Saturates; a rectangle flattened against the end of the range is dropped.
     void Offset(std::int32_t dx, std::int32_t dy);
     // Sorted by top, split into bands, touching rectangles of a band merged, and equal
     // rectangles of touching bands joined; the area is unchanged.
@@ -83,7 +87,7 @@ public:
     bool IsEmpty() const { return m_head == nullptr; }
     // In list order, as (x, y, width, height).
     void GetRects(Array<Rect>& out) const;
-    // Strict overlap with some rectangle of the region.
+    // Strict overlap with some rectangle of the region; never for an empty rectangle.
     bool OverlapsAny(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const;
     // Whether r moved by offset touches the region; the part at negative coordinates and past
     // the 32-bit range is cut off first.

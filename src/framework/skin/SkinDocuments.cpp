@@ -5,6 +5,7 @@
 #include "framework/core/File.h"
 #include "framework/skin/SkinValues.h"
 #include "framework/skin/UserLanguage.h"
+#include "platform/Files.h"
 #include "platform/Resources.h"
 
 #include <exception>
@@ -24,17 +25,22 @@ VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String
     m_data = nullptr;
     m_size = 0;
     m_file.clear();
+    m_absent = false;
     auto fail = [&](const String& why) {
         if (reason)
             *reason = why;
         return E_FAIL;
+    };
+    auto absent = [&](const String& why) {
+        m_absent = true;
+        return fail(why);
     };
     if (resourceNames && path.GetLength() >= 2 && path.GetText()[0] == L':' && path.GetText()[1] == L':')
     {
         const auto found =
             Platform::FindResource(Platform::kDocumentResourceType, ToUtf8(path.MidToEnd(2)));
         if (!found.found || found.size == 0)
-            return fail(L"no such document resource");
+            return absent(L"no such document resource");
         if (found.size > maxBytes)
             return fail(L"document larger than the limit");
         m_data = reinterpret_cast<const char*>(found.data);
@@ -45,10 +51,16 @@ VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String
     {
         File file(path, String(), File::ModeRead);
         if (!file.IsOpen())
+        {
+            if (Platform::GetPathKind(ToUtf8(path)) != Platform::PathKind::File)
+                return absent(L"no such file");
             return fail(L"cannot open the file");
+        }
         const std::int64_t length = file.GetLength();
-        if (length <= 0)
-            return fail(L"empty file");
+        if (length == 0)
+            return absent(L"empty file");
+        if (length < 0)
+            return fail(L"cannot read the file's length");
         if (static_cast<std::uint64_t>(length) > maxBytes)
             return fail(L"file larger than the limit");
         try
@@ -141,16 +153,31 @@ void LSkinDocuments::ReportParseFailure(const String& document)
                    " at line " + std::to_string(m_lastParseError.line));
 }
 
+VXRESULT LSkinDocuments::ReadStringDocument(const String& path, XMLDocumentBytes& document)
+{
+    String reason;
+    const VXRESULT read = document.Read(path, m_limits.maxBytes, &reason, !m_documentsAreFiles);
+    if (VX_SUCCEEDED(read))
+        return S_OK;
+    if (read != E_OUTOFMEMORY && document.IsAbsent())
+        return S_FALSE;
+    // Present but unreadable: as much a failure as a malformed one, not a missing one.
+    m_lastParseError.text = reason;
+    m_lastParseError.line = 0;
+    WriteDebugLine("String document " + ToUtf8(path) + " cannot be read: " + ToUtf8(reason));
+    return read == E_OUTOFMEMORY ? read : E_FAIL;
+}
+
 VXRESULT LSkinDocuments::LoadStringTables(const String& applicationDocument, const String& frameworkDocument,
                                           std::int32_t lcid)
 {
     std::int32_t settled = lcid;
     {
         XMLDocumentBytes document;
-        const VXRESULT read = document.Read(applicationDocument, m_limits.maxBytes, nullptr, !m_documentsAreFiles);
-        if (read == E_OUTOFMEMORY)
+        const VXRESULT read = ReadStringDocument(applicationDocument, document);
+        if (read < 0)
             return read;
-        if (VX_SUCCEEDED(read))
+        if (read == S_OK)
         {
             const std::int32_t passes[] = {lcid, PrimaryLanguageOf(lcid), LcidEnglish};
             for (std::size_t i = 0; i < 3; ++i)
@@ -172,11 +199,9 @@ VXRESULT LSkinDocuments::LoadStringTables(const String& applicationDocument, con
         }
     }
     XMLDocumentBytes document;
-    const VXRESULT read = document.Read(frameworkDocument, m_limits.maxBytes, nullptr, !m_documentsAreFiles);
-    if (read == E_OUTOFMEMORY)
-        return read;
-    if (VX_FAILED(read))
-        return S_OK;
+    const VXRESULT read = ReadStringDocument(frameworkDocument, document);
+    if (read != S_OK)
+        return read < 0 ? read : S_OK;
     for (std::int32_t language : {settled, LcidEnglish})
     {
         bool matched = false;

@@ -32,11 +32,15 @@ public:
     // E_FAIL when missing, empty, unreadable or over maxBytes (with why in *reason),
     // E_OUTOFMEMORY when the file's buffer cannot be allocated.
     VXRESULT Read(const String& path, std::size_t maxBytes, String* reason = nullptr, bool resourceNames = true);
+    // After a failed Read: there was no document (missing or empty), rather than one that could
+    // not be read.
+    bool IsAbsent() const { return m_absent; }
 
 private:
     const char* m_data = nullptr;
     std::size_t m_size = 0;
     std::vector<char> m_file;
+    bool m_absent = false;
 };
 
 // The state one parse needs between elements; meaningful only while a document loads.
@@ -76,8 +80,9 @@ public:
     // ---- loading
     // The application document in the user's language, else its primary language, else
     // English; then the framework document in the language the first one settled on, else
-    // English. A missing document is skipped (S_OK); a malformed one fails (E_FAIL) with a
-    // debug line giving the parser's message and line.
+    // English. A missing or empty document is skipped (S_OK); a malformed one fails (E_FAIL)
+    // with a debug line giving the parser's message and line, and so does one that is there but
+    // cannot be read (too large, unreadable), with the reason as the last parse error.
     VXRESULT LoadStringTables(const String& applicationDocument, const String& frameworkDocument, std::int32_t lcid);
     // The skin document: E_FAIL when it is missing, empty or malformed, or has a SubControl
     // without Class or Name. What was built before an error stays.
@@ -147,6 +152,9 @@ private:
     void StartSubControl(const XMLAttributes& attributes);
     void EndSubControl();
     void ReportParseFailure(const String& document);
+    // S_OK with the document read, S_FALSE when there is none; a failure, with the reason in the
+    // last parse error, when one is there but cannot be read.
+    VXRESULT ReadStringDocument(const String& path, XMLDocumentBytes& document);
 
     String m_applicationName;
     std::int32_t m_language = 0;

@@ -7,6 +7,7 @@
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/Result.h"
 #include "framework/core/String.h"
+#include "framework/render/TextLookup.h"
 
 #include <cstdint>
 #include <map>
@@ -23,14 +24,14 @@ struct OrdinalLess
 using StringMap = std::map<String, String, OrdinalLess>;
 using StringPairArray = Array<Pair<String, String>>;
 
-class LStringTable : public virtual LRefCountedObject
+class LStringTable : public ITextLookup
 {
 public:
     LStringTable() = default;
     explicit LStringTable(const StringMap& strings) : m_strings(strings) {}
 
     // Exact, case-sensitive lookup; out is left alone when the ID is absent.
-    bool GetString(const String& id, String& out) const;
+    bool GetString(const String& id, String& out) const override;
     // S_OK for a new ID, S_FALSE when an existing text was replaced, E_INVALIDARG for an empty ID.
     VXRESULT SetString(const String& id, const String& text);
 

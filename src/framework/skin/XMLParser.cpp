@@ -1,5 +1,7 @@
 #include "framework/skin/XMLParser.h"
 
+#include "framework/core/StringConversion.h"
+
 #include <expat.h>
 
 #include <cstring>
@@ -164,6 +166,12 @@ VXRESULT ParseXMLDocument(const void* bytes, std::size_t length, IXMLElementHand
     {
         error.text = String::Format(L"document of %I64u bytes is larger than the limit of %I64u",
                                     static_cast<std::uint64_t>(length), static_cast<std::uint64_t>(limits.maxBytes));
+        return E_FAIL;
+    }
+    if (const std::int32_t line = FindUnpairedSurrogateLine(bytes, length))
+    {
+        error.text = L"UTF-16 surrogate without its partner";
+        error.line = line;
         return E_FAIL;
     }
     ExpatSession session(handler, limits);

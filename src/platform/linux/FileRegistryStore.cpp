@@ -3,6 +3,7 @@
 #include "platform/detail/RegistryFile.h"
 
 #include <mutex>
+#include <utility>
 
 namespace VX::Platform
 {
@@ -59,8 +60,21 @@ private:
             return {RegistryStatus::Failed, "no such registry root"};
         const std::string path = m_folder + "/" + RootFileNames[static_cast<int>(root)];
         std::lock_guard guard(m_lock);
+        if (!std::exchange(m_swept[static_cast<int>(root)], true))
+            RemoveInterruptedReplaces(path);
         detail::RegistryTree tree;
         RegistryResult result = Load(path, tree);
+        // A change starts on an empty tree once the unreadable file is out of the way.
+        if (result.status == RegistryStatus::Damaged && writes && !m_kept[static_cast<int>(root)])
+        {
+            if (MoveAsideDamaged(path, result.error.substr(path.size() + 2)))
+            {
+                tree = detail::RegistryTree(); // nothing of what was read before the damage
+                result = {};
+            }
+            else
+                m_kept[static_cast<int>(root)] = true;
+        }
         if (!result.Ok())
             return result;
         result = operation(tree);
@@ -75,7 +89,8 @@ private:
             return {};
         const int fd = OpenFile(path, {});
         if (fd < 0)
-            return {RegistryStatus::Failed, "cannot open " + path};
+            return {RegistryStatus::Damaged,
+                    path + (GetPathKind(path) == PathKind::Folder ? ": a folder" : ": cannot be opened")};
         std::string text;
         const std::int64_t size = GetFileSize(fd);
         bool ok = size >= 0;
@@ -92,7 +107,7 @@ private:
         }
         CloseFile(fd);
         if (!ok)
-            return {RegistryStatus::Failed, "cannot read " + path};
+            return {RegistryStatus::Damaged, path + ": cannot be read"};
         std::string error;
         if (static_cast<std::uint64_t>(size) > detail::MaxRegistryFileSize)
             error = "larger than " + std::to_string(detail::MaxRegistryFileSize) + " bytes";
@@ -124,6 +139,8 @@ private:
 
     std::string m_folder;
     std::mutex m_lock;
+    bool m_swept[RegistryRootCount] = {};
+    bool m_kept[RegistryRootCount] = {}; // could not be moved aside: never written over
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,61 @@ bool ReplaceFile(const std::string& path, const void* data, std::size_t size, st
         return false;
     }
     return true;
+}
+
+namespace
+{
+std::atomic<RenameCall> g_rename{&::rename};
+
+// The name mkostemp gives a ReplaceFile of base: base, ".", six of [A-Za-z0-9]. Six of one
+// kind ("backup", "202612") may be the user's own copy and are left alone; about one
+// temporary in a hundred looks like that and stays.
+bool IsReplaceTemporary(const std::string& name, const std::string& base)
+{
+    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+        return false;
+    bool lower = false, upper = false, digit = false;
+    for (std::size_t i = base.size() + 1; i < name.size(); ++i)
+    {
+        const auto c = static_cast<unsigned char>(name[i]);
+        lower |= std::islower(c) != 0;
+        upper |= std::isupper(c) != 0;
+        digit |= std::isdigit(c) != 0;
+        if (!std::isalnum(c))
+            return false;
+    }
+    return lower + upper + digit >= 2;
+}
+} // namespace
+
+RenameCall SetRenameCall(RenameCall call)
+{
+    return g_rename.exchange(call ? call : &::rename);
+}
+
+bool MoveAsideDamaged(const std::string& path, const std::string& reason)
+{
+    const std::string aside = path + ".damaged";
+    const bool moved = g_rename.load()(path.c_str(), aside.c_str()) == 0;
+    const std::string line =
+        moved ? path + " could not be read (" + reason + "); it was moved to " + aside + " and defaults are used\n"
+              : path + " could not be read (" + reason + ") nor moved to " + aside + " (" + std::strerror(errno) +
+                    "); it is left as it is and nothing is saved over it\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return moved;
+}
+
+void RemoveInterruptedReplaces(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::vector<FolderEntry> entries;
+    (void)ListFolder(folder, entries);
+    for (const FolderEntry& entry : entries)
+        if (!entry.isFolder && IsReplaceTemporary(entry.name, base))
+            (void)RemoveFile(folder + "/" + entry.name);
 }
 
 namespace

@@ -195,8 +195,15 @@ struct SingleInstance::Listener
             return;
         }
         const CopyData data = it->decoder.GetData();
+        // Answered before anything is done: a sender that gave up has shut its reading side or
+        // gone, the answer fails, and the line it was told was not taken is dropped.
         const char taken = 1;
-        (void)send(connection, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (send(connection, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1)
+        {
+            Log("a frame whose sender had given up was dropped");
+            Drop(connection);
+            return;
+        }
         Drop(connection);
         // The handler may stop the listening; nothing of this object is used after it.
         BringUp(*main);
@@ -349,11 +356,14 @@ ForwardResult SingleInstance::Forward(const CopyData& data, int timeoutMs)
         const int polled = poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
         if (polled < 0 && errno == EINTR)
             continue;
-        char taken = 0;
-        if (polled > 0 && recv(fd, &taken, 1, MSG_DONTWAIT) == 1 && taken == 1)
-            result = ForwardResult::Delivered;
         break;
     }
+    // Giving up is final: with reading shut, the listener's answer fails and it drops the frame.
+    // An answer that came before is still read, so the two sides always agree.
+    (void)shutdown(fd, SHUT_RD);
+    char taken = 0;
+    if (sent == frame->size() && recv(fd, &taken, 1, MSG_DONTWAIT) == 1 && taken == 1)
+        result = ForwardResult::Delivered;
     close(fd);
     return result;
 }

@@ -246,7 +246,11 @@ private:
             if (notify.owner == m_window && notify.selection_timestamp == m_ownTime)
                 return;
             ++m_sequence;
-            if (m_owned && notify.owner != m_window)
+            // A notice can wait in the queue while the program takes the clipboard: an earlier
+            // owner's change, older than the program's own taking, ends nothing of it. Times
+            // are in milliseconds, so an equal one may still be older: the server settles it.
+            if (m_owned && notify.owner != m_window && notify.selection_timestamp >= m_ownTime &&
+                XGetSelectionOwner(m_display, m_clipboard) != m_window)
                 Lose();
         }
     }

@@ -944,8 +944,9 @@ void X11Backend::ReadModifierKeys()
 
 void X11Backend::ReadKeymap(const char keys[32])
 {
+    // No key has a code below 8, and a KeymapNotify leaves the first byte unset.
     for (int code = 0; code < 256; ++code)
-        m_down[static_cast<std::size_t>(code)] = (keys[code / 8] >> (code % 8)) & 1;
+        m_down[static_cast<std::size_t>(code)] = code >= 8 && ((keys[code / 8] >> (code % 8)) & 1);
 }
 
 std::uint32_t X11Backend::CurrentModifiers() const

@@ -149,6 +149,12 @@ void SimulatedKestrel::SetRequestObserver(std::function<void(std::uint8_t progra
     m_requestObserver = std::move(observer);
 }
 
+void SimulatedKestrel::SetBetweenCopies(std::function<void()> work)
+{
+    std::lock_guard lock(m_mutex);
+    m_betweenCopies = std::move(work);
+}
+
 SimulatedKestrel::Program SimulatedKestrel::GetProgram(int number) const
 {
     std::lock_guard lock(m_mutex);
@@ -197,6 +203,7 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
     std::vector<MidiBytes> replies;
     std::size_t chunk = kMidiSysExChunkMax;
     bool vanish = false;
+    std::function<void()> between;
     MidiLoopback::DeviceId input;
     {
         std::lock_guard lock(m_mutex);
@@ -220,6 +227,7 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
             case Fault::DuplicateReply:
                 replies.push_back(BuildReply(message[7]));
                 replies.push_back(replies.back());
+                between = m_betweenCopies;
                 break;
             case Fault::SplitReply: chunk = m_splitSize; [[fallthrough]];
             default: replies.push_back(BuildReply(message[7])); break;
@@ -238,8 +246,12 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
             if (const auto self = weak.lock())
                 self->Unplug();
         });
-    for (MidiBytes& reply : replies)
-        loopback->InjectSysEx(input, std::move(reply), chunk);
+    for (std::size_t i = 0; i < replies.size(); ++i)
+    {
+        if (i == 1 && between)
+            loopback->Post(between);
+        loopback->InjectSysEx(input, std::move(replies[i]), chunk);
+    }
 }
 
 } // namespace VX::Platform::Testing

@@ -60,6 +60,9 @@ public:
     void SetReplyBytes(MidiBytes reply);
     // Called on the loopback's thread with each program request's number before it is answered.
     void SetRequestObserver(std::function<void(std::uint8_t program)> observer);
+    // Runs on the loopback's thread between the two copies of a DuplicateReply answer, so a test
+    // can hold the second copy back.
+    void SetBetweenCopies(std::function<void()> work);
 
     Program GetProgram(int number) const;
     void SetProgram(int number, const Program& block);
@@ -83,6 +86,7 @@ private:
     std::optional<MidiBytes> m_lateReply;
     MidiBytes m_replyBytes;
     std::function<void(std::uint8_t)> m_requestObserver;
+    std::function<void()> m_betweenCopies;
     MidiLoopback::DeviceId m_input = 0;  // towards the program
     MidiLoopback::DeviceId m_output = 0; // from the program
 };

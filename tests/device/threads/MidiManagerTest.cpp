@@ -2,6 +2,8 @@
 #include "device/MidiManager.h"
 #include "device/ProgramLayout.h"
 #include "framework/core/NotificationCenter.h"
+#include "platform/DebugOutput.h"
+#include "platform/testing/CapturingDebugOutput.h"
 #include "platform/testing/SimulatedKestrel.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +156,8 @@ protected:
 
     // For the cases that wait for a reply that never comes. Sends keep their long bound: on a
     // loaded machine a short one fails sends that are merely slow.
-    static void ShortWaits() { LMidiManager::SetTimings({5, 40}); }
+    static void ShortWaits() { LMidiManager::SetTimings({5, 40, 10}); }
+    static void LongWaits() { LMidiManager::SetTimings({5, kBoundMs, 10}); }
     // For the cases that wait for a send the device never takes.
     static void ShortSends() { LMidiCommInterface::SetSendTimeout(40); }
     static RCPtr<LNotificationCenter> Centre() { return LNotificationCenterManager::GetDefaultCenter(); }
@@ -301,12 +304,88 @@ TEST_F(MidiExchange, the_answer_to_a_read_that_timed_out_is_not_taken_by_the_nex
     EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
     EXPECT_EQ(ModelBlock(*engine), Pattern(30));
     kestrel->SetFault(Fault::None);
-    LMidiManager::SetTimings({5, kBoundMs});
+    LongWaits();
     for (std::uint8_t program = 2; program <= 3; ++program)
     {
         SCOPED_TRACE(program);
         EXPECT_EQ(manager->GetPresetFromMidiDevice(program), 0);
         EXPECT_EQ(ModelBlock(*engine), Pattern(static_cast<std::uint8_t>(30 + program)));
+    }
+}
+
+// Each case runs many times with a fresh manager: the threads interleave differently each time,
+// and a read that succeeds must hold its own request's program every time.
+constexpr int kRounds = 20;
+
+TEST_F(MidiExchange, after_two_late_reads_the_next_read_does_not_take_the_second_ones_answer)
+{
+    auto output = std::make_shared<Platform::Testing::CapturingDebugOutput>();
+    Platform::SetDebugOutput(output);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        for (std::uint8_t program = 1; program <= 3; ++program)
+            kestrel->SetProgram(program, Pattern(static_cast<std::uint8_t>(60 + program)));
+        manager = nullptr;
+        Connect();
+        SetModelBlock(*engine, Pattern(60));
+        kestrel->SetFault(Fault::LateReply);
+        ShortWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(2), -3);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(60));
+        kestrel->SetFault(Fault::None);
+        LongWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(3), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(63));
+        ASSERT_TRUE(loopback->WaitIdle());
+    }
+    const auto pieces = output->DebuggerPieces();
+    Platform::SetDebugOutput(nullptr);
+    EXPECT_NE(std::find(pieces.begin(), pieces.end(),
+                        "MIDI manager: a reply for program 2 was not taken for program 3: it may answer an earlier "
+                        "request that timed out\n"),
+              pieces.end());
+}
+
+TEST_F(MidiExchange, a_late_answer_from_before_a_send_is_not_taken_for_the_same_slot_after_it)
+{
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        kestrel->SetProgram(1, Pattern(70));
+        manager = nullptr;
+        Connect();
+        kestrel->SetFault(Fault::LateReply);
+        ShortWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
+        kestrel->SetFault(Fault::None);
+        SetModelBlock(*engine, Pattern(71));
+        EXPECT_EQ(manager->SendPresetToDevice(1), 173);
+        SetModelBlock(*engine, Pattern(72));
+        LongWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(71)) << "the content sent, not the late answer from before";
+        ASSERT_TRUE(loopback->WaitIdle());
+    }
+}
+
+TEST_F(MidiExchange, the_second_copy_of_an_answer_is_not_taken_after_the_slot_changed)
+{
+    for (int round = 0; round < 2 * kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        kestrel->SetFault(Fault::None);
+        kestrel->SetProgram(1, Pattern(80));
+        manager = nullptr;
+        Connect();
+        kestrel->SetFault(Fault::DuplicateReply);
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(80));
+        kestrel->SetProgram(1, Pattern(81));
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(81));
+        ASSERT_TRUE(loopback->WaitIdle());
     }
 }
 
@@ -356,7 +435,7 @@ TEST_F(MidiExchange, the_program_number_a_device_answers_with_is_relied_on_only_
     kestrel->SetReplyBytes(reply);
     Connect();
     const auto read = [&](std::uint32_t waitMs) {
-        LMidiManager::SetTimings({5, waitMs});
+        LMidiManager::SetTimings({5, waitMs, 10});
         return manager->GetPresetFromMidiDevice(2);
     };
     SetModelBlock(*engine, Pattern(50));
@@ -636,7 +715,7 @@ TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_v
     {
         SCOPED_TRACE(waitMs);
         SetModelBlock(*slow, Pattern(12));
-        LMidiManager::SetTimings({5, waitMs});
+        LMidiManager::SetTimings({5, waitMs, 10});
         slow->hold = std::chrono::milliseconds(waitMs + 40);
         slow->started = false;
         slow->armed = true;
@@ -654,18 +733,25 @@ TEST_F(MidiExchange, a_read_whose_writing_outlasts_the_wait_still_writes_every_v
 class FailingManager : public LMidiManager
 {
 public:
-    static RCPtr<FailingManager> New(bool failAdd, bool failRemove, std::function<void()> beforeRemove = {})
+    static RCPtr<FailingManager> New(bool failAdd, bool failRemove, std::function<void()> beforeRemove = {},
+                                     std::function<void()> beforeAdd = {})
     {
         RCPtr<FailingManager> manager(new FailingManager);
         manager->m_failAdd = failAdd;
         manager->m_failRemove = failRemove;
         manager->m_beforeRemove = std::move(beforeRemove);
+        manager->m_beforeAdd = std::move(beforeAdd);
         manager->Initialize();
         return manager;
     }
 
 protected:
-    VXRESULT AddReplyHandler() override { return m_failAdd ? E_OUTOFMEMORY : LMidiManager::AddReplyHandler(); }
+    VXRESULT AddReplyHandler() override
+    {
+        if (m_beforeAdd)
+            m_beforeAdd();
+        return m_failAdd ? E_OUTOFMEMORY : LMidiManager::AddReplyHandler();
+    }
     VXRESULT RemoveReplyHandler() override
     {
         if (m_beforeRemove)
@@ -678,6 +764,7 @@ private:
     bool m_failAdd = false;
     bool m_failRemove = false;
     std::function<void()> m_beforeRemove;
+    std::function<void()> m_beforeAdd;
 };
 
 TEST_F(MidiExchange, a_reply_that_reaches_the_handler_after_the_wait_ran_out_writes_nothing)
@@ -698,6 +785,30 @@ TEST_F(MidiExchange, a_reply_that_reaches_the_handler_after_the_wait_ran_out_wri
     EXPECT_EQ(late->GetPresetFromMidiDevice(0), -3);
     EXPECT_EQ(ModelBlock(*engine), before);
     latch->UnregisterAll();
+}
+
+// The second copy of an answer is held on its way until the next read has begun: it arrives
+// after that read started but before the device had its request.
+TEST_F(MidiExchange, a_copy_still_on_its_way_when_the_next_read_begins_is_not_its_answer)
+{
+    kestrel->SetProgram(1, Pattern(90));
+    int reads = 0;
+    TrafficLight nextRead;
+    const RCPtr<FailingManager> hooked = FailingManager::New(false, false, {}, [&] {
+        if (++reads == 2)
+            nextRead.Set();
+    });
+    ASSERT_TRUE(hooked->IsDeviceConnected());
+    kestrel->SetFault(Fault::DuplicateReply);
+    kestrel->SetBetweenCopies([&] { (void)nextRead.Wait(kBoundMs); });
+    EXPECT_EQ(hooked->GetPresetFromMidiDevice(1), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(90));
+    kestrel->SetProgram(1, Pattern(91));
+    EXPECT_EQ(hooked->GetPresetFromMidiDevice(1), 0);
+    EXPECT_EQ(ModelBlock(*engine), Pattern(91));
+    nextRead.Set();
+    ASSERT_TRUE(loopback->WaitIdle());
+    kestrel->SetBetweenCopies(nullptr);
 }
 
 TEST_F(MidiExchange, a_reply_handler_that_cannot_be_added_or_removed_throws_and_polling_resumes)

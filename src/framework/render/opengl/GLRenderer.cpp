@@ -4,8 +4,6 @@
 #include "framework/core/Exception.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/freetype/FreetypeFontRenderer.h"
-#include "framework/skin/SkinDocuments.h"
-#include "framework/skin/UserLanguage.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowSurface.h"
 
@@ -24,10 +22,10 @@ namespace
 constexpr const char* kSource = "Renderer/OpenGL/GLRenderer";
 constexpr std::int32_t kPurgeIntervalMs = 300000;
 
-ConstRCPtr<LStringTable>& ErrorStrings()
+ConstRCPtr<ITextLookup>& ErrorStrings()
 {
-    static auto* table = new ConstRCPtr<LStringTable>;
-    return *table;
+    static auto* texts = new ConstRCPtr<ITextLookup>;
+    return *texts;
 }
 
 LGLRenderer::ErrorBoxHandler& BoxHandler()
@@ -38,20 +36,9 @@ LGLRenderer::ErrorBoxHandler& BoxHandler()
 
 String ErrorText(const wchar_t* id)
 {
-    ConstRCPtr<LStringTable>& table = ErrorStrings();
-    if (!table)
-    {
-        // The compiled-in framework table in the user's language.
-        RCPtr<LSkinDocuments> documents(new LSkinDocuments(String(L"Kestrel II")));
-        documents->LoadStringTables(String(LSkinDocuments::ResourceBase) + String(LSkinDocuments::ApplicationStringsResource),
-                                    String(LSkinDocuments::ResourceBase) + String(LSkinDocuments::FrameworkStringsResource),
-                                    GetUserLcid());
-        table = documents->GetFrameworkStringTable();
-        if (!table)
-            table = ConstRCPtr<LStringTable>(new LStringTable);
-    }
     String text(id);
-    table->GetString(String(id), text);
+    if (const ConstRCPtr<ITextLookup>& texts = ErrorStrings())
+        texts->GetString(String(id), text);
     return text;
 }
 
@@ -124,9 +111,9 @@ void LGLRenderContextInfo::Present(Platform::IGLContext& context) const
 
 // Construction ---------------------------------------------------------------------------------
 
-void LGLRenderer::SetErrorStrings(const ConstRCPtr<LStringTable>& table)
+void LGLRenderer::SetErrorStrings(const ConstRCPtr<ITextLookup>& texts)
 {
-    ErrorStrings() = table;
+    ErrorStrings() = texts;
 }
 
 void LGLRenderer::SetErrorBoxHandler(ErrorBoxHandler handler)

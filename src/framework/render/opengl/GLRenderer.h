@@ -7,10 +7,10 @@
 
 #include "framework/containers/PurgableObjectCache.h"
 #include "framework/render/Renderer.h"
+#include "framework/render/TextLookup.h"
 #include "framework/render/opengl/GLApi.h"
 #include "framework/render/opengl/GLGlyphRenderer.h"
 #include "framework/render/opengl/GLTexture.h"
-#include "framework/skin/StringTable.h"
 #include "platform/GLContext.h"
 
 #include <cstdint>
@@ -46,9 +46,9 @@ public:
     LGLRenderer(const ConstRCPtr<LFontRenderer>& fontRenderer, WindowHandle window);
     ~LGLRenderer() override;
 
-    // The texts of the error boxes: the framework string table (null loads the compiled-in one
-    // on first need). The handler shows the boxes (null writes them to the debug output).
-    static void SetErrorStrings(const ConstRCPtr<LStringTable>& table);
+    // The texts of the error boxes, from the framework string table (without one, each ID
+    // stands for its text). The handler shows the boxes (null writes them to the debug output).
+    static void SetErrorStrings(const ConstRCPtr<ITextLookup>& texts);
     static void SetErrorBoxHandler(ErrorBoxHandler handler);
 
     VXRESULT GetFontMetrics(const ConstRCPtr<LFont>& font, std::int32_t& height, std::int32_t& ascent,

@@ -210,8 +210,9 @@ VXRESULT LGLTexture::Upload(LGLImage& image, GLint internalFormat, std::int32_t 
                        nearest ? (mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST)
                                : (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
     gl.glTexParameteri(m_target, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
-    gl.glTexParameteri(m_target, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP);
-    gl.glTexParameteri(m_target, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP);
+    // GL_CLAMP would blend the border colour into the outermost texels under linear filtering.
+    gl.glTexParameteri(m_target, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(m_target, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 
     // Smaller until the GL can hold it.
     std::int32_t reduction = 1;
@@ -267,23 +268,71 @@ float LGLTexture::V(float y) const
                                                     : 0.0f;
 }
 
+namespace
+{
+
+// A stretch of source [s0, s1] over destination [d0, d1] along one axis.
+struct Span
+{
+    float d0, d1, s0, s1;
+};
+
+// Where the stretch magnifies, linear filtering of the outermost half texel would reach past
+// the source rectangle into its neighbours in the atlas (or the texture's unused border).
+// Those strips take the edge texel's centre instead, as if the rectangle's edges were
+// repeated outward; the middle keeps the same mapping. Answers the number of spans.
+int ClampedSpans(float s0, float s1, float d0, float d1, float halfTexel, Span (&out)[3])
+{
+    const float source = s1 - s0, destination = d1 - d0;
+    if (!(source > 0) || !(destination > source))
+    {
+        out[0] = {d0, d1, s0, s1};
+        return 1;
+    }
+    if (source <= 2 * halfTexel)
+    {
+        const float centre = (s0 + s1) / 2;
+        out[0] = {d0, d1, centre, centre};
+        return 1;
+    }
+    const float strip = halfTexel * destination / source;
+    out[0] = {d0, d0 + strip, s0 + halfTexel, s0 + halfTexel};
+    out[1] = {d0 + strip, d1 - strip, s0 + halfTexel, s1 - halfTexel};
+    out[2] = {d1 - strip, d1, s1 - halfTexel, s1 - halfTexel};
+    return 3;
+}
+
+} // namespace
+
 void LGLTexture::Draw(const RectT<float>& s, const RectT<float>& d)
 {
     auto& gl = GL();
     if (m_name == kNoName || !gl.IsLoaded())
         return;
-    // Edges: x = left, y = top, width = right, height = bottom.
+    // Edges: x = left, y = top, width = right, height = bottom. Half a texel of what was
+    // uploaded, in image pixels (more than half a pixel where the image was reduced to fit).
+    const float halfX = m_uploadedWidth > 0 ? 0.5f * m_imageWidth / m_uploadedWidth : 0.5f;
+    const float halfY = m_uploadedHeight > 0 ? 0.5f * m_imageHeight / m_uploadedHeight : 0.5f;
+    Span columns[3], rows[3];
+    const int columnCount = ClampedSpans(s.x, s.width, d.x, d.width, halfX, columns);
+    const int rowCount = ClampedSpans(s.y, s.height, d.y, d.height, halfY, rows);
     gl.glEnable(m_target);
     gl.glBindTexture(m_target, m_name);
     gl.glBegin(GL_QUADS);
-    gl.glTexCoord2f(U(s.x), V(s.y));
-    gl.glVertex2f(d.x, d.y);
-    gl.glTexCoord2f(U(s.x), V(s.height));
-    gl.glVertex2f(d.x, d.height);
-    gl.glTexCoord2f(U(s.width), V(s.height));
-    gl.glVertex2f(d.width, d.height);
-    gl.glTexCoord2f(U(s.width), V(s.y));
-    gl.glVertex2f(d.width, d.y);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < columnCount; ++c)
+        {
+            const Span& x = columns[c];
+            const Span& y = rows[r];
+            gl.glTexCoord2f(U(x.s0), V(y.s0));
+            gl.glVertex2f(x.d0, y.d0);
+            gl.glTexCoord2f(U(x.s0), V(y.s1));
+            gl.glVertex2f(x.d0, y.d1);
+            gl.glTexCoord2f(U(x.s1), V(y.s1));
+            gl.glVertex2f(x.d1, y.d1);
+            gl.glTexCoord2f(U(x.s1), V(y.s0));
+            gl.glVertex2f(x.d1, y.d0);
+        }
     gl.glEnd();
     gl.glDisable(m_target);
 }

@@ -64,7 +64,8 @@ public:
     VXRESULT SetBitmap(const ConstRCPtr<LBitmap>& bitmap);
     VXRESULT Upload(LGLImage& image, GLint internalFormat, std::int32_t flags, float scale);
     // Draws the source rectangle of the image (left, top, right, bottom in image pixels) into
-    // the destination rectangle.
+    // the destination rectangle. A magnified source never samples outside its rectangle: its
+    // edge pixels reach to the destination's edges.
     void Draw(const RectT<float>& sourceEdges, const RectT<float>& destinationEdges);
     // Frees the GL texture.
     void Destroy();

@@ -1,0 +1,222 @@
+// The list box on 10,000 items against the same on 100 (a step must not cost more as the list
+// grows) and against copying the ten visible texts out of a std::vector<std::u16string>: End
+// after Home, one Page Down of a walk through the whole list, one step of a thumb drag from top
+// to bottom. And filling a list from 10,000 string-table entries and sorting it, against a
+// stable sort of the same texts with the same comparison. The ratios are printed at the end.
+#include "BenchSkinFactory.h"
+#include "Ratios.h"
+
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/controls/ListBox.h"
+#include "framework/controls/StandardControlClasses.h"
+#include "framework/render/Renderer.h"
+#include "framework/skin/StringTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+using VXBench::W;
+
+namespace
+{
+
+constexpr std::uint32_t kKeyHome = 0x20240000;
+constexpr std::uint32_t kKeyEnd = 0x20230000;
+constexpr std::uint32_t kKeyPageDown = 0x20220000;
+constexpr int kVisibleRows = 10;
+// Two rows or more a step on the short list too, so that every step re-binds the rows.
+constexpr int kDragSteps = 45;
+
+// A list of ten 20-pixel rows with a vertical bar.
+const char* const Skin =
+    "<R><Application Name='Product'>"
+    "<Colorizers><Colorizer Name='C' ColorType='SolidFill' Color='0xFFF0F0F0'/></Colorizers>"
+    "<Parts><Part Name='P' Width='4' Height='4' ResizeType='Stretch' ColorizerName='C'/></Parts>"
+    "<Looks><Look Name='L'><ClientPart Name='P' OffsetLeft='0' OffsetTop='0' OffsetRight='0' OffsetBottom='0'/>"
+    "<TextProperties TextLeftRel='0' TextLeftAbs='2' TextRightRel='1' TextRightAbs='0' TextHAlign='0' TextTopRel='0'"
+    " TextTopAbs='0' TextBottomRel='1' TextBottomAbs='0' TextVAlign='1' TextForegroundPart='P'/></Look></Looks>"
+    "<LookLists><LookList Name='LL' NumLooks='1'><Look Name='L' Index='0'/></LookList></LookLists>"
+    "<Skins><Skin Name='S'><SubControl Class='Bench.Control' Name='root' XSizeAbs='400' YSizeAbs='300'>"
+    "<SubControl Class='Framework.ListBox' Name='list' XSizeAbs='136' YSizeAbs='200'>"
+    "<SubControl Class='Framework.ScrollBar' Name='vBar' XIsDocked='True' YIsDocked='True'"
+    " XPositionToControl='Parent' XPositionRel='1' XPlacementAnchor='1' XSizeAbs='16' YPositionToControl='Parent'"
+    " YSizeToControl='Parent' YSizeRel='1' YSizeAbs='0'/>"
+    "<SubControl Class='Framework.ListBoxItem' Name='templateItem' XSizeToControl='Client' XSizeRel='1'"
+    " XSizeAbs='-16' YSizeAbs='20'><Skin Name='s' LookList='LL'/></SubControl>"
+    "</SubControl></SubControl></Skin></Skins></Application></R>";
+
+std::string Word(std::mt19937& random)
+{
+    static const char* const syllables[] = {"ka", "Ro", "mi", "_", "Te", "lu", "sa", "No", "pe", "Vi"};
+    std::string word;
+    const int length = 2 + static_cast<int>(random() % 4);
+    for (int i = 0; i < length; ++i)
+        word += syllables[random() % 10];
+    return word;
+}
+
+// "ITEM.n" entries with words, the same every run; numbers of one width, so that rows of the
+// long list show no longer texts than those of the short one.
+VX::RCPtr<VX::LStringTable> ItemTable(int count)
+{
+    std::mt19937 random(7);
+    const VX::RCPtr<VX::LStringTable> table(new VX::LStringTable());
+    for (int i = 0; i < count; ++i)
+    {
+        char number[16];
+        std::snprintf(number, sizeof number, " %05d", i);
+        table->SetString(W("ITEM." + std::to_string(i)), W(Word(random) + number));
+    }
+    return table;
+}
+
+std::vector<std::u16string> PlainTexts(const VX::LStringTable& table, int count)
+{
+    std::vector<std::u16string> texts(static_cast<std::size_t>(count));
+    for (const auto& [name, value] : table.GetStrings())
+        texts[static_cast<std::size_t>(name.Mid(5).ToInt())] =
+            std::u16string(reinterpret_cast<const char16_t*>(value.GetText()), value.GetLength());
+    return texts;
+}
+
+// A list in a window without an operating-system side, filled with count items.
+class ListHarness
+{
+public:
+    explicit ListHarness(int count)
+    {
+        VX::RegisterStandardControls(m_factory.Get());
+        m_root = m_factory.Get().CreateControl<VX::LControl>(W("root"), m_window.Get());
+        m_window->SetRootControl(m_root);
+        m_root->UpdateLayout();
+        list = VX::RCPtr<VX::LListBox>(dynamic_cast<VX::LListBox*>(m_root->FindChildControl(W("list")).Get()));
+        const VX::RCPtr<VX::LStringTable> table = ItemTable(count);
+        list->LoadItemsFromStringTable(table.Get());
+    }
+    ~ListHarness()
+    {
+        list = nullptr;
+        m_window->SetRootControl(nullptr);
+        m_window->ReleaseInternalReferences();
+    }
+    ListHarness(const ListHarness&) = delete;
+    ListHarness& operator=(const ListHarness&) = delete;
+
+    void Key(std::uint32_t code)
+    {
+        VX::KeyCode key;
+        key.Code = code;
+        list->OnKeyDown(VX::LKeyParam::Create(key, 1));
+    }
+
+    VX::RCPtr<VX::LListBox> list;
+
+private:
+    VXBench::SkinFactory m_factory{"BENCH_LIST_SKIN", Skin};
+    VX::RCPtr<VX::LRootWindow> m_window =
+        VX::LRootWindow::Create(VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr), nullptr);
+    VX::RCPtr<VX::LControl> m_root;
+};
+
+void ListEnd(benchmark::State& state)
+{
+    ListHarness harness(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        harness.Key(kKeyHome);
+        harness.Key(kKeyEnd);
+    }
+    benchmark::DoNotOptimize(harness.list->GetFirstVisible());
+}
+
+void ListPageDown(benchmark::State& state)
+{
+    ListHarness harness(static_cast<int>(state.range(0)));
+    const std::uint32_t lastPage = harness.list->GetItemCount() - kVisibleRows;
+    for (auto _ : state)
+        harness.Key(harness.list->GetFirstVisible() >= lastPage ? kKeyHome : kKeyPageDown);
+    benchmark::DoNotOptimize(harness.list->GetFirstVisible());
+}
+
+void ListThumbDrag(benchmark::State& state)
+{
+    ListHarness harness(static_cast<int>(state.range(0)));
+    const VX::RCPtr<VX::LControl> bar = harness.list->GetBar(true);
+    int step = 0;
+    for (auto _ : state)
+    {
+        bar->SetNormalizedValue(static_cast<double>(step) / kDragSteps);
+        step = step == kDragSteps ? 0 : step + 1;
+    }
+    benchmark::DoNotOptimize(harness.list->GetFirstVisible());
+}
+
+// What a step has to show at least: the texts of ten rows copied out.
+void CopyVisible(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<std::u16string> texts = PlainTexts(*ItemTable(count), count);
+    std::array<std::u16string, kVisibleRows> rows;
+    std::size_t first = 0;
+    for (auto _ : state)
+    {
+        first = first + kVisibleRows + kVisibleRows > texts.size() ? 0 : first + kVisibleRows;
+        std::copy_n(texts.begin() + static_cast<std::ptrdiff_t>(first), kVisibleRows, rows.begin());
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void LoadAndSort(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ListHarness harness(0);
+    const VX::RCPtr<VX::LStringTable> table = ItemTable(count);
+    for (auto _ : state)
+    {
+        harness.list->LoadItemsFromStringTable(table.Get());
+        harness.list->SortAllItems();
+    }
+    benchmark::DoNotOptimize(harness.list->GetItemCount());
+}
+
+// The same texts taken from the table and sorted stably with the list's comparison.
+void StableSortTexts(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const VX::RCPtr<VX::LStringTable> table = ItemTable(count);
+    for (auto _ : state)
+    {
+        std::vector<VX::String> texts(static_cast<std::size_t>(count));
+        for (const auto& [name, value] : table->GetStrings())
+            texts[static_cast<std::size_t>(name.Mid(5).ToInt())] = value;
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const VX::String& a, const VX::String& b) { return a.CompareNoCase(b.GetText()) < 0; });
+        benchmark::DoNotOptimize(texts.data());
+    }
+}
+
+BENCHMARK(ListEnd)->Arg(100)->Arg(10000);
+BENCHMARK(ListPageDown)->Arg(100)->Arg(10000);
+BENCHMARK(ListThumbDrag)->Arg(100)->Arg(10000);
+BENCHMARK(CopyVisible)->Arg(10000);
+BENCHMARK(LoadAndSort)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StableSortTexts)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+VX_BENCHMARK_MAIN_WITH_RATIOS({"End, 10000 items / 100 items", "ListEnd/10000", "ListEnd/100"},
+                              {"End, 10000 items / copying 10 texts", "ListEnd/10000", "CopyVisible/10000"},
+                              {"Page Down, 10000 items / 100 items", "ListPageDown/10000", "ListPageDown/100"},
+                              {"Page Down, 10000 items / copying 10 texts", "ListPageDown/10000",
+                               "CopyVisible/10000"},
+                              {"thumb drag step, 10000 items / 100 items", "ListThumbDrag/10000", "ListThumbDrag/100"},
+                              {"thumb drag step, 10000 / copying 10 texts", "ListThumbDrag/10000",
+                               "CopyVisible/10000"},
+                              {"load 10000 entries and sort / stable_sort", "LoadAndSort/10000",
+                               "StableSortTexts/10000"})

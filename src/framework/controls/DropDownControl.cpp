@@ -1,0 +1,246 @@
+#include "framework/controls/DropDownControl.h"
+
+#include "framework/controlbase/LScrollView.h"
+#include "framework/controls/detail/HandlerChain.h"
+
+#include <algorithm>
+#include <string>
+
+namespace VX
+{
+
+// ---- LDropDownControl
+
+LDropDownControl::LDropDownControl(const ConstRCPtr<LControl>& parent, const String& name) : LControl(parent, name)
+{
+}
+
+LDropDownControl::~LDropDownControl() = default;
+
+VXRESULT LDropDownControl::SetFocus(bool forward)
+{
+    const RCPtr<LControl> self(this);
+    const VXRESULT result = LControl::SetFocus(forward);
+    if (IsDropDownOpen())
+    {
+        ShowDropDown(false);
+        mClosedByFocus = true;
+    }
+    else
+    {
+        mClosedByFocus = false;
+    }
+    return result;
+}
+
+void LDropDownControl::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
+{
+    const std::uint32_t oldWord = static_cast<std::uint32_t>(conditions->OldConditions);
+    const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
+    if (!(newWord & ConditionLeftPressed) || (oldWord & ConditionLeftPressed))
+        return;
+    if (mPressConsumed)
+    {
+        mPressConsumed = false;
+        return;
+    }
+    const RCPtr<LControl> self(this);
+    ShowDropDown(true);
+}
+
+VXRESULT LDropDownControl::Initialize()
+{
+    const VXRESULT result = LControl::Initialize();
+    mDropDownHandler =
+        RCPtr<LNotificationHandler<LDropDownControl>>(new LNotificationHandler<LDropDownControl>(*this));
+    mDropDownHandler->AddNotificationHandler(&LDropDownControl::OnMouseDown, 0,
+                                             ConstRCPtr<LNotificationDistributor>(this), L"NID_MOUSE_DOWN");
+    return result;
+}
+
+bool LDropDownControl::HandleFocusLost()
+{
+    const RCPtr<LControl> self(this);
+    ShowDropDown(false);
+    return LControl::HandleFocusLost();
+}
+
+VXRESULT LDropDownControl::ReleaseInternalReferences()
+{
+    mDropDownHandler = nullptr;
+    return LControl::ReleaseInternalReferences();
+}
+
+VXRESULT LDropDownControl::OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                                          const RCPtr<LNotification>& notification)
+{
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mDropDownHandler, sender, notification);
+    return answer != 0 ? answer : LControl::OnNotification(sender, notification);
+}
+
+VXRESULT LDropDownControl::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,
+                                                  NotificationID identifier)
+{
+    if (mDropDownHandler)
+        mDropDownHandler->OnRegistrationReleased(sender.Get(), identifier);
+    return LControl::OnRegistrationReleased(sender, identifier);
+}
+
+VXRESULT LDropDownControl::OnMouseDown(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&)
+{
+    if (mClosedByFocus)
+        mPressConsumed = true;
+    return S_OK;
+}
+
+String LDropDownControl::FormatValueText(double value, std::int32_t decimals)
+{
+    const std::wstring format = L"%0." + std::to_wstring(std::clamp(decimals, 0, 15)) + L"f";
+    return String::Format(format.c_str(), value);
+}
+
+bool LDropDownControl::IsDropDownShown(const LControl* dropDown)
+{
+    return dropDown && dropDown->GetLayout() && dropDown->GetLayout()->IsVisible && dropDown->GetSize().x > 0.0 &&
+           dropDown->GetSize().y > 0.0;
+}
+
+void LDropDownControl::SelectDropDownLook()
+{
+    std::int32_t look = 6;
+    if (IsEnabled(true))
+    {
+        const bool hover = mHover || mHighlight;
+        if (IsDropDownOpen())
+            look = hover ? 5 : 4;
+        else
+            look = (mHasFocus || mContainsFocus ? 1 : 0) + (hover ? 2 : 0);
+    }
+    SelectLook(look, 1);
+}
+
+void LDropDownControl::KeepInsideRoot(LControl& dropDown)
+{
+    const RCPtr<LControl> held(&dropDown);
+    const RCPtr<LControl> root = GetRootControl();
+    const RCPtr<LLayoutDescriptor>& layout = dropDown.GetLayout();
+    const LControlDescriptor* descriptor = dropDown.GetDescriptor().Get();
+    if (!root || !layout || !descriptor || !descriptor->GetLayout())
+        return;
+    const double skinOffset = descriptor->GetLayout()->Position[0].Absolute;
+    PointT<double> at(skinOffset, 0.0);
+    root->ConvertPointFrom(*this, at);
+    double offset = skinOffset;
+    const double rootWidth = root->GetSize().x;
+    const double width = dropDown.GetSize().x;
+    if (at.x + width > rootWidth)
+    {
+        at.x = std::max(rootWidth - width, 0.0);
+        ConvertPointFrom(*root, at);
+        offset = at.x;
+    }
+    AxisPosition position;
+    AxisSize size;
+    layout->GetAxisLayout(0, position, size);
+    if (position.Absolute == offset)
+        return;
+    position.Absolute = offset;
+    dropDown.SetPositionSpec(0, position, size);
+}
+
+// ---- LComboView
+
+LComboView::LComboView(const ConstRCPtr<LControl>& parent, const String& name) : LDropDownControl(parent, name)
+{
+}
+
+LComboView::~LComboView() = default;
+
+bool LComboView::IsDropDownOpen()
+{
+    return IsDropDownShown(mView.Get());
+}
+
+VXRESULT LComboView::ShowDropDown(bool show)
+{
+    if (!mView)
+        return E_FAIL;
+    const RCPtr<LControl> self(this);
+    const RCPtr<LScrollView> view = mView;
+    if (!show)
+    {
+        view->SetVisible(false);
+        return S_OK;
+    }
+    Notify(L"NID_DROPDOWN_OPENING");
+    KeepInsideRoot(*view);
+    view->SetVisible(true);
+    view->SetFocus(true);
+    return S_OK;
+}
+
+double LComboView::SetNormalizedValue(double position)
+{
+    const RCPtr<LControl> self(this);
+    if (const RCPtr<LScrollView> view = mView)
+        view->SetNormalizedValue(position);
+    return LControl::SetNormalizedValue(position);
+}
+
+void LComboView::OnValueChanged()
+{
+    if (const RCPtr<LScrollView> view = mView)
+        view->SetNormalizedValue(mNormalizedValue);
+    SetText(FormatValueText(ValueFromPosition(mNormalizedValue), mDecimals));
+}
+
+void LComboView::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
+{
+    const RCPtr<LControl> self(this);
+    LDropDownControl::OnConditionsChanged(conditions);
+    SelectDropDownLook();
+}
+
+VXRESULT LComboView::Initialize()
+{
+    if (VX_FAILED(LDropDownControl::Initialize()))
+        return E_FAIL;
+    mView = RCPtr<LScrollView>(dynamic_cast<LScrollView*>(FindChildControl(String(L"view")).Get()));
+    if (!mView)
+        return S_OK;
+    mView->SetVisible(false);
+    mComboHandler = RCPtr<LNotificationHandler<LComboView>>(new LNotificationHandler<LComboView>(*this));
+    mComboHandler->AddNotificationHandler(&LComboView::OnViewValueChange, 0, mView, L"NID_VALUE_CHANGE");
+    return S_OK;
+}
+
+VXRESULT LComboView::ReleaseInternalReferences()
+{
+    mComboHandler = nullptr;
+    mView = nullptr;
+    return LDropDownControl::ReleaseInternalReferences();
+}
+
+VXRESULT LComboView::OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                                    const RCPtr<LNotification>& notification)
+{
+    const VXRESULT answer = detail::OfferToTable(mInitialized, mComboHandler, sender, notification);
+    return answer != 0 ? answer : LDropDownControl::OnNotification(sender, notification);
+}
+
+VXRESULT LComboView::OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender,
+                                            NotificationID identifier)
+{
+    if (mComboHandler)
+        mComboHandler->OnRegistrationReleased(sender.Get(), identifier);
+    return LDropDownControl::OnRegistrationReleased(sender, identifier);
+}
+
+VXRESULT LComboView::OnViewValueChange(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&)
+{
+    if (const RCPtr<LScrollView> view = mView)
+        SetNormalizedValue(view->GetNormalizedValue());
+    return 1;
+}
+
+} // namespace VX
