@@ -213,7 +213,7 @@ std::vector<ExchangeCase> ExchangeCases()
                        {"absent", Fault::None, true, false, false},
                        {"silent", Fault::NoReply, false, false, true},
                        {"short_reply", Fault::ShortReply, false, false, true},
-                       {"send_never_completes", Fault::NeverComplete, false, true, false},
+                       {"send_never_completes", Fault::NeverComplete, false, false, false},
                        {"vanishing", Fault::Vanish, false, false, true}};
     std::vector<ExchangeCase> cases;
     for (const auto& k : controllers)
