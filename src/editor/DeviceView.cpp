@@ -16,6 +16,7 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 

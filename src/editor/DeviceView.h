@@ -9,7 +9,7 @@
 #include "framework/core/NotificationHandler.h"
 
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 namespace VX
 {
