@@ -1,6 +1,8 @@
 #include "editor/Application.h"
 
 #include "device/ApplicationEngine.h"
+#include "editor/DeviceView.h"
+#include "editor/MainControl.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
@@ -20,9 +22,9 @@ namespace
 constexpr ControlCreateFunction kPlaceholder = ControlClassTable::Placeholder;
 
 LFrameworkApp::ControlClass g_editorClasses[] = {
-    {L"PresetEditor.MainControl", kPlaceholder},
+    {L"PresetEditor.MainControl", &CreateControlOf<LMainControl>},
     {L"PresetEditor.DialogAbout", kPlaceholder},
-    {L"PresetEditor.MainControl.DeviceView", kPlaceholder},
+    {L"PresetEditor.MainControl.DeviceView", &CreateControlOf<LDeviceView>},
     {L"PresetEditor.MidiNoteSelector", kPlaceholder},
     {L"PresetEditor.MainControl.DeviceView.ControllerBody", kPlaceholder},
     {L"PresetEditor.ProgramBankPanel", kPlaceholder},
