@@ -97,6 +97,8 @@ VXRESULT LColorPaletteView::Initialize()
 
     SetValueRange(0.0, HighestColor, 0);
     SetWrapTab(true);
+    // An empty box would refuse to give up the focus until six digits were typed.
+    OnValueChanged();
     return S_OK;
 }
 

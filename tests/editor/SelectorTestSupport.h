@@ -54,7 +54,7 @@ inline std::string NoteSelectorXml(const char* name, int x, int y)
                        Element("Framework.Label", "octaveNameLabel", 108, 0, 32, 20, "Name"));
 }
 
-// 16 buttons four to a row, 24 pixels with 4 between, then the text box under them.
+// The drop-down shows outside the selector. 16 buttons four to a row, 24 pixels with 4 between, then the text box under them.
 inline std::string PaletteXml()
 {
     const std::string radio = Param("IS_RADIO", "true") + Param("AUTO_VALUE_SET", "true");
@@ -70,7 +70,8 @@ inline std::string PaletteXml()
                    Params(Param("NOT_FOCUSABLE", "false")) +
                        Element("Framework.Label", "shortcutsLabel", 8, 4, 108, 20, "Caption") + buttons +
                        Element("Framework.Label", "colorLabel", 8, 144, 108, 20, "Caption") +
-                       Element("Framework.TextBox", "colorTextBox", 8, 168, 72, 20, "Text", "", "TabStop=\"17\""));
+                       Element("Framework.TextBox", "colorTextBox", 8, 168, 72, 20, "Text", "", "TabStop=\"17\""),
+                   "ClipToParent=\"false\"");
 }
 
 inline std::string SelectorSkin(const std::string& extra = "")
