@@ -23,9 +23,21 @@ namespace SelectorTest
 using namespace ControlsTest;
 using VX::RCPtr;
 
+// Every length of the skin is multiplied by this, for the pictures at high density.
+inline int& SkinScale()
+{
+    static int scale = 1;
+    return scale;
+}
+
 inline std::string Element(const char* cls, const char* name, int x, int y, int w, int h, const char* looks,
                            const std::string& inner = "", const char* extra = "")
 {
+    const int k = SkinScale();
+    x *= k;
+    y *= k;
+    w *= k;
+    h *= k;
     return std::string("<SubControl Class=\"") + cls + "\" Name=\"" + name + "\" XPositionAbs=\"" + std::to_string(x) +
            "\" YPositionAbs=\"" + std::to_string(y) + "\" XSizeAbs=\"" + std::to_string(w) + "\" YSizeAbs=\"" +
            std::to_string(h) + "\" " + extra + "><Skin Name=\"s\" LookList=\"" + looks + "\"/>" + inner +
@@ -47,7 +59,7 @@ inline std::string NoteSelectorXml(const char* name, int x, int y)
 {
     const std::string upDown =
         Element("Framework.NumericUpDown", "numericUpDown", 0, 0, 140, 20, "Back",
-                TextBoxElement("textBox", 0, 0, 48) + Element("Framework.Button", "buttonUp", 48, 0, 16, 10, "Step") +
+                Element("Framework.TextBox", "textBox", 0, 0, 48, 20, "Text", "", "TabStop=\"1\"") + Element("Framework.Button", "buttonUp", 48, 0, 16, 10, "Step") +
                     Element("Framework.Button", "buttonDown", 48, 10, 16, 10, "Step"));
     return Element("PresetEditor.MidiNoteSelector", name, x, y, 140, 20, "Back",
                    upDown + Element("Framework.Label", "noteNameLabel", 76, 0, 32, 20, "Name") +
@@ -86,8 +98,12 @@ inline std::string SelectorSkin(const std::string& extra = "")
         .LookList("Swatch", {{0xFF808080}});
     const std::string combo = Element("PresetEditor.ColorSelectorComboView", "colors", 200, 10, 40, 20, "Combo",
                                       Params(Param("NOT_FOCUSABLE", "false")) + PaletteXml());
-    return TextBoxSkin(builder, NoteSelectorXml("note", 10, 80) + combo +
-                                    Element("PresetEditor.DynamicColorLabel", "swatch", 250, 10, 30, 20, "Swatch") + extra);
+    return builder.LookList("Text", TextBoxLooks())
+        .LookList("Back", {{0xFFFFFFFF}})
+        .Controls(Element("Test.Control", "root", 0, 0, 400, 300, "Back",
+                          NoteSelectorXml("note", 10, 80) + combo +
+                              Element("PresetEditor.DynamicColorLabel", "swatch", 250, 10, 30, 20, "Swatch") + extra))
+        .Document();
 }
 
 inline std::string NameTable(const char* id, const std::vector<const char*>& names)
