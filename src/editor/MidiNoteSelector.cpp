@@ -58,11 +58,11 @@ VXRESULT LMidiNoteSelector::Initialize()
         box->SetMaxLength(kNoteDigits);
     SetValueRange(0.0, kHighestNote, 0);
     UpdateNoteLabels();
-    ThrowIfFailed(mHandler->AddNotificationHandler(
-                      &LMidiNoteSelector::OnNoteValueChange, 0,
-                      ConstRCPtr<LNotificationDistributor>(static_cast<LNotificationDistributor*>(mUpDown.Get())),
-                      L"NID_VALUE_CHANGE"),
-                  "LMidiNoteSelector::Initialize", SourcePath(__FILE__), __LINE__);
+    VX_THROW_IF_FAILED(mHandler->AddNotificationHandler(
+                           &LMidiNoteSelector::OnNoteValueChange, 0,
+                           ConstRCPtr<LNotificationDistributor>(static_cast<LNotificationDistributor*>(mUpDown.Get())),
+                           L"NID_VALUE_CHANGE"),
+                       "LMidiNoteSelector::Initialize");
     return S_OK;
 }
 
