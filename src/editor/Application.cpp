@@ -3,6 +3,7 @@
 #include "device/ApplicationEngine.h"
 #include "editor/DeviceView.h"
 #include "editor/MainControl.h"
+#include "editor/SelectorClasses.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
@@ -156,6 +157,7 @@ VXRESULT LApplication::RunApplicationStartup()
     if (hotKeys < 0)
         return hotKeys;
 
+    (void)RegisterSelectorControlClasses();
     for (const ControlClass& entry : g_editorTable.Get())
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 
