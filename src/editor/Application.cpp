@@ -1,6 +1,9 @@
 #include "editor/Application.h"
 
 #include "device/ApplicationEngine.h"
+#include "editor/DeviceView.h"
+#include "editor/MainControl.h"
+#include "editor/SelectorClasses.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
@@ -20,9 +23,9 @@ namespace
 constexpr ControlCreateFunction kPlaceholder = ControlClassTable::Placeholder;
 
 LFrameworkApp::ControlClass g_editorClasses[] = {
-    {L"PresetEditor.MainControl", kPlaceholder},
+    {L"PresetEditor.MainControl", &CreateControlOf<LMainControl>},
     {L"PresetEditor.DialogAbout", kPlaceholder},
-    {L"PresetEditor.MainControl.DeviceView", kPlaceholder},
+    {L"PresetEditor.MainControl.DeviceView", &CreateControlOf<LDeviceView>},
     {L"PresetEditor.MidiNoteSelector", kPlaceholder},
     {L"PresetEditor.MainControl.DeviceView.ControllerBody", kPlaceholder},
     {L"PresetEditor.ProgramBankPanel", kPlaceholder},
@@ -154,6 +157,7 @@ VXRESULT LApplication::RunApplicationStartup()
     if (hotKeys < 0)
         return hotKeys;
 
+    (void)RegisterSelectorControlClasses();
     for (const ControlClass& entry : g_editorTable.Get())
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 
