@@ -1,7 +1,6 @@
 #include "framework/controls/TreeView.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace VX
 {
