@@ -7,6 +7,7 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/CheckedComboBox.h"
 #include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
@@ -14,6 +15,7 @@
 #include "framework/controls/Knob.h"
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/ListBox.h"
+#include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
@@ -24,6 +26,7 @@
 #include "framework/controls/TabControl.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
+#include "framework/controls/TreeView.h"
 #include "framework/core/StringConversion.h"
 
 #include <limits>
@@ -64,8 +67,13 @@ const NameCase kNames[] = {
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
     {"Framework.ComboBox", typeid(VX::LComboBox)},
     {"Framework.ComboTextBox", typeid(VX::LComboBox)},
+    {"Framework.CheckedComboBox", typeid(VX::LCheckedComboBox)},
+    {"Framework.ComboBoxWithIcons", typeid(VX::LCheckedComboBox)},
     {"Framework.TextBox", typeid(VX::LTextBox)},
     {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
+    {"Framework.listbox2ColumnSortable", typeid(VX::LMultiColumnListBox)},
+    {"Framework.TreeView", typeid(VX::LTreeView)},
+    {"Framework.TreeViewItem", typeid(VX::LTreeViewItem)},
     // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
     {"Framework.TabControl", typeid(VX::LTabControl)},
     {"Framework.FileDropper", typeid(VX::LFileDropper)},
