@@ -8,7 +8,9 @@
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
 #include "framework/controls/ComboSlider.h"
+#include "framework/controls/ComboMenu.h"
 #include "framework/controls/Knob.h"
+#include "framework/controls/MainMenu.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
@@ -42,6 +44,9 @@ const NameCase kNames[] = {
     {"Framework.Panel", typeid(VX::LPanel)},
     {"Framework.ToolTip", typeid(VX::LToolTip)},
     {"Framework.PopupMenu", typeid(VX::LPopupMenu)},
+    {"Framework.MenuItem", typeid(VX::LMenuListBoxItem)},
+    {"Framework.ComboMenu", typeid(VX::LComboMenu)},
+    {"Framework.MainMenu", typeid(VX::LMainMenu)},
     {"Framework.CenteredSliderBounds", typeid(VX::LPanel)},
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},

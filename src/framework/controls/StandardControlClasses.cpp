@@ -8,6 +8,8 @@
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/NumericUpDown.h"
+#include "framework/controls/ComboMenu.h"
+#include "framework/controls/MainMenu.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/Slider.h"
@@ -42,6 +44,9 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.CheckedListBoxItem", &CreateControlOf<LCheckedListBoxItem>},
     {L"Framework.ListBoxWithIcons", &CreateControlOf<LCheckedListBox>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
+    {L"Framework.MenuItem", &CreateControlOf<LMenuListBoxItem>},
+    {L"Framework.ComboMenu", &CreateControlOf<LComboMenu>},
+    {L"Framework.MainMenu", &CreateControlOf<LMainMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
     {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
