@@ -316,9 +316,9 @@ void LMainMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditio
     if ((conditions->NewConditions & ConditionContainsFocus) && !(conditions->OldConditions & ConditionContainsFocus))
         if (const RCPtr<LRootWindow> window = GetRootWindowRef())
         {
-            // The window may already name the new focus inside the bar; then the last one counts.
+            // The old holder may have let go already; then the window names it as the last one.
             RCPtr<LControl> previous = window->GetFocusControl();
-            if (IsInside(previous.Get(), this))
+            if (!previous || IsInside(previous.Get(), this))
                 previous = window->GetLastFocusControl();
             if (!IsInside(previous.Get(), this))
                 mPreviousFocus = previous;

@@ -473,6 +473,7 @@ VXRESULT LPopupMenu::OpenSubmenu(std::int32_t index)
     submenu->SetVisible(true);
     // Keys go to the submenu while it is open.
     mKeepOpen = true;
+    submenu->mKeepOpen = true;
     submenu->SetFocus(true);
     mKeepOpen = false;
     return S_OK;
