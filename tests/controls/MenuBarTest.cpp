@@ -4,6 +4,7 @@
 // removing themselves, and label numbers that cannot be used.
 
 #include "ListBoxTestSupport.h"
+#include "ShippedMenuTable.h"
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controls/ComboMenu.h"
@@ -49,33 +50,19 @@ const char* const Skin = "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Ski
     "  YSizeAbs=\"20\"/>"
     "</SubControl>" VX_MENU_POPUP("contextMenu", "0") "</Skin></Skins></Application></R>";
 
-#define VX_STRING(id, text) "<String ID=\"" id "\"><Locale LCID=\"0x0409\">" text "</Locale></String>"
+std::string StringTable(const std::string& id, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string xml = "<StringTable ID=\"" + id + "\">";
+    for (const auto& [name, text] : entries)
+        xml += "<String ID=\"" + name + "\"><Locale LCID=\"0x0409\">" + text + "</Locale></String>";
+    return xml + "</StringTable>";
+}
 
-// The program's own menu table.
-const char* const Strings = "<Root><StringTable ID=\"Test.Control|mainMenu\">"
-    VX_STRING("MENU_LABEL.00", "File") VX_STRING("MENU_LABEL.01", "Help")
-    VX_STRING("CONTEXT_MENU0.00.MENU_FILE_SEND_PRESET_TO_DEVICE.", "Send Program | Send this program to the controller.")
-    VX_STRING("CONTEXT_MENU0.01.MENU_FILE_GET_PRESET_TO_DEVICE.", "Get Program | Get Program from the controller")
-    VX_STRING("CONTEXT_MENU0.02.-", "-")
-    VX_STRING("CONTEXT_MENU0.03.NID_MENU_FILE_LOAD_PRESET_FROM_FILE", "Open Program | Open Program from disk.")
-    VX_STRING("CONTEXT_MENU0.04.NID_MENU_FILE_SAVE_PRESET_TO_FILE", "Save Program | Save Program to disk")
-    VX_STRING("CONTEXT_MENU0.05.-", "-")
-    VX_STRING("CONTEXT_MENU0.06.NID_MENU_FILE_EXIT_REQ", "Exit|Exit Kestrel II Program Editor")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.0.NID_MENU_FILE_SEND_PRESET0_TO_DEVICE", "Ram")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.1.NID_MENU_FILE_SEND_PRESET1_TO_DEVICE", "Program 1")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.2.NID_MENU_FILE_SEND_PRESET2_TO_DEVICE", "Program 2")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.3.NID_MENU_FILE_SEND_PRESET3_TO_DEVICE", "Program 3")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.4.NID_MENU_FILE_SEND_PRESET4_TO_DEVICE", "Program 4")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.0.NID_MENU_FILE_GET_PRESET1_TO_DEVICE", "Program 1")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.1.NID_MENU_FILE_GET_PRESET2_TO_DEVICE", "Program 2")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.2.NID_MENU_FILE_GET_PRESET3_TO_DEVICE", "Program 3")
-    VX_STRING("CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.3.NID_MENU_FILE_GET_PRESET4_TO_DEVICE", "Program 4")
-    VX_STRING("CONTEXT_MENU1.00.NID_MENU_HELP_OPEN_USERGUIDE_REQ", "Open User Guide | Open User Guide")
-    VX_STRING("CONTEXT_MENU1.01.NID_MENU_HELP_ABOUT_REQ", "About Kestrel II Program Editor | About Kestrel II Program Editor")
-    "</StringTable><StringTable ID=\"Test.Control|oddBar\">"
-    VX_STRING("MENU_LABEL.-1", "Negative") VX_STRING("MENU_LABEL.99999", "Huge") VX_STRING("MENU_LABEL.0", "Only")
-    VX_STRING("CONTEXT_MENU0.00.NID_ONLY", "One item")
-    "</StringTable></Root>";
+// The program's own table, and a bar whose labels are numbered out of range but one.
+const std::string Strings = "<Root>" + StringTable("Test.Control|mainMenu", ControlsTest::ShippedMenuTable()) +
+    StringTable("Test.Control|oddBar", {{"MENU_LABEL.-1", "Negative"}, {"MENU_LABEL.99999", "Huge"},
+                                        {"MENU_LABEL.0", "Only"}, {"CONTEXT_MENU0.00.NID_ONLY", "One item"}}) +
+    "</Root>";
 
 // Captions of a menu level as stored, "-" for a separator, "[sub]" after an item with a submenu.
 std::string Captions(const VX::LMenuDescriptor& menu)
