@@ -368,3 +368,27 @@ TEST_F(MenuBar, a_context_menu_removes_itself_from_its_handlers_and_submenus_sta
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MenuBar, a_new_skin_makes_the_entries_again_with_their_menus_and_labels)
+{
+    const VX::RCPtr<VX::LControlDescriptor> skin = bar->GetDescriptor();
+    ASSERT_TRUE(skin);
+    ASSERT_EQ(bar->ApplyDescriptor(skin), S_OK);
+    ASSERT_EQ(bar->GetMenuCount(), 2);
+    const RCPtr<LComboMenu> first = bar->GetMenu(0);
+    const RCPtr<LComboMenu> second = bar->GetMenu(1);
+    EXPECT_NE(first.Get(), file.Get()) << "made again";
+    EXPECT_EQ(Utf8(first->GetText()), "File");
+    EXPECT_EQ(Utf8(second->GetName()), "Help");
+    EXPECT_FALSE(Find("mainMenu/templateMenu"));
+    root->UpdateLayout();
+    EXPECT_EQ(second->GetRootRect().x, first->GetRootRect().x + first->GetSize().x);
+    ASSERT_TRUE(first->GetPopupMenu() && first->GetPopupMenu()->GetMenuDescriptor());
+    EXPECT_EQ(Captions(*first->GetPopupMenu()->GetMenuDescriptor()),
+              "Send Program [sub],Get Program [sub],-,Open Program ,Save Program ,-,Exit");
+}
+
+} // namespace

@@ -274,9 +274,16 @@ VXRESULT LMainMenu::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descri
     }
     mEntryTemplate = nullptr;
     const VXRESULT result = LControl::ApplyDescriptor(descriptor);
-    // The new skin's entries: the template leaves again, its own entries are taken as at start.
+    // The base keeps only the children the new skin names; the template is read from it.
     mFixedEntries = 0;
     mTemplateDeclared = false;
+    const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
+    for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
+        if (subControls.GetAtConst(i) && subControls.GetAtConst(i)->GetName() == kTemplateName)
+        {
+            mEntryTemplate = subControls.GetAtConst(i);
+            mTemplateDeclared = true;
+        }
     for (std::uint32_t i = mChildren.GetCount(); i-- > 0;)
     {
         const RCPtr<LControl> child = mChildren.GetAtConst(i);
