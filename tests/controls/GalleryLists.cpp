@@ -61,6 +61,21 @@ std::vector<Fill> BoxLooks()
     return {off, off, off, off, off, off, off, on, on, on, on, on, on, on};
 }
 
+// The field inside a frame, so that the rows, placed in the client area, leave the frame showing.
+// Its parts are the fill look "GalleryListField"'s.
+std::string FramedField()
+{
+    const std::string fill = "P" + ControlsTest::Hex(0xFFF7F8FAu);
+    const std::string frame = "P" + ControlsTest::Hex(0xFF8A929Cu);
+    return "<ClientPart Name=\"" + fill + "\" OffsetLeft=\"1\" OffsetTop=\"1\" OffsetRight=\"-1\" OffsetBottom=\"-1\"/>"
+           "<NonClientParts>"
+           "<NonClientPart Name=\"" + frame + "\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetRight=\"0\" Height=\"1\"/>"
+           "<NonClientPart Name=\"" + frame + "\" OffsetLeft=\"0\" OffsetBottom=\"0\" OffsetRight=\"0\" Height=\"1\"/>"
+           "<NonClientPart Name=\"" + frame + "\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetBottom=\"0\" Width=\"1\"/>"
+           "<NonClientPart Name=\"" + frame + "\" OffsetRight=\"0\" OffsetTop=\"0\" OffsetBottom=\"0\" Width=\"1\"/>"
+           "</NonClientParts>";
+}
+
 std::string Bar()
 {
     return ControlsTest::ScrollBarXml("vBar", true,
@@ -72,9 +87,10 @@ std::string Bar()
 
 std::string Controls()
 {
-    const std::string rows = std::to_string(8 * kRowHeight);
+    // Eight rows inside a one-pixel frame.
+    const std::string rows = std::to_string(8 * kRowHeight + 2);
     return "<SubControl Class=\"Framework.ListBox\" Name=\"programList\" XSizeAbs=\"186\" YSizeAbs=\"" + rows + "\">"
-           "<Skin Name=\"programList\" LookList=\"GalleryListField\"/>" + Bar() +
+           "<Skin Name=\"programList\" LookList=\"GalleryListFramed\"/>" + Bar() +
            "<SubControl Class=\"Framework.ListBoxItem\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""
            " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"GalleryListRow\"/></SubControl>"
            "</SubControl>"
@@ -131,7 +147,7 @@ const Gallery::Registration kLists{{
     .caption = "List, and list with icons",
     .order = 30,
     .width = 384,
-    .height = 8 * kRowHeight,
+    .height = 8 * kRowHeight + 2,
     .looks =
         [](ControlsTest::SkinBuilder& skin) {
             const Fill step{0xFFE4E8ECu, 0xFFB4BCC6u, 0xFF4A525Cu};
@@ -150,10 +166,13 @@ const Gallery::Registration kLists{{
                      " ImageFile=\"::gallery_list_icons.png\" ImageLocX=\"24\" ImageLocY=\"0\"/>",
                      "<Look Name=\"GalleryIconStrip\"><NonClientPart Name=\"GalleryIcon0\" OffsetLeft=\"0\"/>"
                      "<NonClientPart Name=\"GalleryIcon1\" OffsetLeft=\"12\"/>"
-                     "<NonClientPart Name=\"GalleryIcon2\" OffsetLeft=\"24\"/></Look>",
-                     "<LookList Name=\"GalleryListIcons\" NumLooks=\"4\"><Look Name=\"GalleryListField.0\" Index=\"0\"/>"
-                     "<Look Name=\"GalleryListField.0\" Index=\"1\"/><Look Name=\"GalleryListField.0\" Index=\"2\"/>"
-                     "<Look Name=\"GalleryIconStrip\" Index=\"3\"/></LookList>");
+                     "<NonClientPart Name=\"GalleryIcon2\" OffsetLeft=\"24\"/></Look>"
+                     "<Look Name=\"GalleryListFrame\">" + FramedField() + "</Look>",
+                     "<LookList Name=\"GalleryListFramed\" NumLooks=\"1\"><Look Name=\"GalleryListFrame\" Index=\"0\"/>"
+                     "</LookList><LookList Name=\"GalleryListIcons\" NumLooks=\"4\">"
+                     "<Look Name=\"GalleryListFrame\" Index=\"0\"/><Look Name=\"GalleryListFrame\" Index=\"1\"/>"
+                     "<Look Name=\"GalleryListFrame\" Index=\"2\"/><Look Name=\"GalleryIconStrip\" Index=\"3\"/>"
+                     "</LookList>");
         },
     .controls = Controls(),
     .strings = Strings(),

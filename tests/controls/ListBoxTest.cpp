@@ -66,19 +66,11 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
-        Load(Skin, Strings());
-        Open("root");
-        list = Find<LListBox>("list");
-        ASSERT_TRUE(list);
+        OpenList(Skin, Strings());
         ear->Listen(*list, L"NID_SELECTION_CHANGE");
         ear->Listen(*list, L"NID_ITEM_ACTIVATED");
         ear->Listen(*list, L"NID_ITEM_DOUBLE_CLICKED");
         ear->Listen(*list, L"NID_ITEM_RIGHT_CLICK");
-    }
-    void TearDown() override
-    {
-        list = nullptr;
-        ListFixture::TearDown();
     }
 
     // Replaces the items by count texts "t0", "t1", ...
@@ -89,8 +81,6 @@ protected:
             list->AddTextItem(i, W("t" + std::to_string(i)));
         ear->Take();
     }
-
-    RCPtr<LListBox> list;
 };
 
 TEST_F(Lists, items_load_from_numbered_entries_with_gaps_empty_and_bad_numbers_ignored_with_a_debug_line)
@@ -497,6 +487,55 @@ TEST_F(Lists, cairo_draws_plain_selected_hovered_and_disabled_rows_in_their_own_
         {118, rowY(3), 0xFFB0B0B0u, "the list beside the rows, where no bar is needed"},
         {5, rowY(3), 0xFFFFFFFFu, "the window left of the list"},
     });
+}
+
+} // namespace
+
+namespace
+{
+
+#define VX_SIZED_LIST(skin, rowHeight, height)                                                                       \
+    "<Skin Name=\"" skin "\"><SubControl Class=\"Test.Control\" Name=\"root\" XSizeToControl=\"Active Window\""      \
+    " XSizeRel=\"1\" XSizeAbs=\"0\" YSizeToControl=\"Active Window\" YSizeRel=\"1\" YSizeAbs=\"0\">"                   \
+    "<Skin Name=\"root\" LookList=\"Back\"/><SubControl Class=\"Framework.ListBox\" Name=\"list\" XPositionAbs=\"10\""  \
+    " YPositionAbs=\"10\" XSizeAbs=\"116\" YSizeAbs=\"" height "\"><Skin Name=\"list\" LookList=\"List\"/>" VX_LIST_BAR \
+    "<SubControl Class=\"Framework.ListBoxItem\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""      \
+    " XSizeAbs=\"-16\" YSizeAbs=\"" rowHeight "\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl>"                 \
+    "</SubControl></SubControl></Skin>"
+
+const char* const TwoSkins = "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins>"
+    VX_SIZED_LIST("Small", "20", "200") VX_SIZED_LIST("Large", "30", "240") "</Skins></Application></R>";
+
+class ListSkins : public ListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        OpenList(TwoSkins, Strings());
+    }
+};
+
+TEST_F(ListSkins, a_skin_change_rebuilds_the_rows_from_the_new_template_and_keeps_the_items_and_the_selection)
+{
+    list->SelectRange(42, -1, true);
+    ASSERT_EQ(list->GetRowCount(), 10u);
+    m_factory->SetCurrentSkinIndex(1);
+    ASSERT_EQ(m_factory->ApplySkinDescriptor(root.Get()), S_OK);
+    root->UpdateLayout();
+
+    EXPECT_EQ(list->GetRowHeight(), 30);
+    EXPECT_EQ(list->GetItemCount(), 100u);
+    EXPECT_EQ(list->GetRowCount(), 8u) << "240 pixels of 30-pixel rows";
+    EXPECT_LE(list->GetChildren().GetCount(), 9u) << "the rows and the bar, no row of the old skin";
+    EXPECT_TRUE(list->IsItemSelected(42));
+    EXPECT_EQ(list->GetFirstVisible(), 33u) << "the view keeps its first item";
+    EXPECT_EQ(list->GetScrollOffset().y, 33 * 30.0);
+    EXPECT_EQ(RowTexts(*list).substr(0, 15), "Item 33,Item 34");
+    EXPECT_EQ(list->GetRow(0)->GetSize().y, 30.0);
+    list->SelectRange(43, -1, true);
+    EXPECT_EQ(list->GetFirstVisible(), 36u) << "the last full row of eight shows the new selection";
+    EXPECT_EQ(list->GetClientExtent().y, 100 * 30.0);
 }
 
 } // namespace

@@ -94,6 +94,21 @@ public:
 class ListFixture : public ViewsFixture
 {
 protected:
+    void TearDown() override
+    {
+        list = nullptr;
+        ViewsFixture::TearDown();
+    }
+
+    // The skin's "root" in the window, and its "list".
+    void OpenList(const std::string& skin, const std::string& strings)
+    {
+        Load(skin, strings);
+        Open("root");
+        list = Find<VX::LListBox>("list");
+        ASSERT_TRUE(list);
+    }
+
     void Press(std::int32_t x, std::int32_t y, std::int32_t button = 1) { pointer.Press(x, y, button); }
     void Move(std::int32_t x, std::int32_t y) { pointer.Move(x, y); }
     void Release(std::int32_t x, std::int32_t y, std::int32_t button = 1) { pointer.Release(x, y, button); }
@@ -136,6 +151,7 @@ protected:
 
     PointerApplication application;
     VX::RootWindowApplication::Scoped installed{application};
+    VX::RCPtr<VX::LListBox> list;
 };
 
 } // namespace ListTest

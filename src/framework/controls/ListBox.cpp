@@ -240,6 +240,7 @@ VXRESULT LListBox::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     if (!mInitialized)
         return LScrollView::ApplyDescriptor(descriptor);
     const RCPtr<LControl> self(this);
+    const std::uint32_t first = mFirstVisible;
     mTemplate = nullptr;
     mApplyingDescriptor = true;
     const VXRESULT result = LScrollView::ApplyDescriptor(descriptor);
@@ -252,10 +253,13 @@ VXRESULT LListBox::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
             if (subControls.GetAtConst(i) && subControls.GetAtConst(i)->GetName() == L"templateItem")
                 TakeTemplate(subControls.GetAtConst(i));
     }
-    FillRows();
-    RefreshRowsFrom(mFirstVisible);
     RecomputeWidestWidth();
     UpdateExtent();
+    // The view stays at its first item; the offset that shows it follows the new row height.
+    mFirstVisible = std::min(first, GetItemCount() > 0 ? GetItemCount() - 1 : 0u);
+    SetScrollOffset(PointT<double>(mScrollOffset.x, static_cast<double>(ShownBefore(mFirstVisible)) * mRowHeight));
+    FillRows();
+    RefreshRowsFrom(mFirstVisible);
     return result;
 }
 
