@@ -10,16 +10,12 @@
 #include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
-<<<<<<< HEAD
 #include "framework/controls/ComboMenu.h"
-#include "framework/controls/Knob.h"
-#include "framework/controls/MainMenu.h"
-=======
 #include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/ListBox.h"
->>>>>>> main
+#include "framework/controls/MainMenu.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
