@@ -62,7 +62,7 @@ std::string Controls()
            " XSizeAbs=\"0\" YSizeAbs=\"24\"><Skin Name=\"bar\" LookList=\"GalleryMenuBar\"/>"
            "<SubControl Class=\"Framework.ComboMenu\" Name=\"templateMenu\" XSizeAbs=\"52\" YSizeAbs=\"24\">"
            "<Skin Name=\"entry\" LookList=\"GalleryMenuEntry\"/>" + PopupXml("popupMenu", 24) +
-           "</SubControl></SubControl>" + Gallery::LabelXml("target", 300, 40, 120, 24, "GalleryMenuTarget");
+           "</SubControl></SubControl>" + Gallery::LabelXml("target", 300, 30, 120, 24, "GalleryMenuTarget");
 }
 
 std::string Strings()
@@ -112,7 +112,7 @@ const Gallery::Registration kMenus{{
     .caption = "Menus",
     .order = 900,
     .width = 436,
-    .height = 230,
+    .height = 160,
     .looks = Looks,
     .controls = Controls(),
     .strings = Strings(),
