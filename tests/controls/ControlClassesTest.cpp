@@ -11,10 +11,12 @@
 #include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
+#include "framework/controls/ComboMenu.h"
 #include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/ListBox.h"
+#include "framework/controls/MainMenu.h"
 #include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
@@ -61,6 +63,9 @@ const NameCase kNames[] = {
     {"Framework.Panel", typeid(VX::LPanel)},
     {"Framework.ToolTip", typeid(VX::LToolTip)},
     {"Framework.PopupMenu", typeid(VX::LPopupMenu)},
+    {"Framework.MenuItem", typeid(VX::LMenuListBoxItem)},
+    {"Framework.ComboMenu", typeid(VX::LComboMenu)},
+    {"Framework.MainMenu", typeid(VX::LMainMenu)},
     {"Framework.CenteredSliderBounds", typeid(VX::LPanel)},
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},

@@ -816,7 +816,7 @@ void LListBox::SetOwnSize(std::int32_t axis, double content)
 void LListBox::FitHeightToItems()
 {
     if (mDropDownMode && !mSuspended)
-        SetOwnSize(1, static_cast<double>(mRowHeight) * std::max<std::uint32_t>(GetItemCount(), 1));
+        SetOwnSize(1, std::max(GetContentHeight(), mRowHeight));
 }
 
 void LListBox::SetSizeToContentWidth(bool sizeToContent)
@@ -1491,7 +1491,8 @@ void LListBox::ActivateItem(std::uint32_t index)
     if (index >= GetItemCount() || !IsItemSelectable(index))
         return;
     const RCPtr<LControl> self(this);
-    ActivateCurrentItem();
+    if (!ActivateCurrentItem())
+        return;
     if (mDropDownMode)
         SetVisible(false);
     if (mParent)

@@ -114,8 +114,9 @@ public:
     virtual VXRESULT ComputeRowHeight(const RCPtr<LControl>& templateControl);
     // Runs before "NID_SELECTION_CHANGE" is sent.
     virtual void OnSelectionNotify() {}
-    // Runs when an item is activated, before the list hides itself and tells its listeners.
-    virtual void ActivateCurrentItem() {}
+    // Runs when an item is activated, before the list hides itself and tells its listeners;
+    // false ends the activation there.
+    virtual bool ActivateCurrentItem() { return true; }
     // -1 when the row shows no item.
     virtual std::int32_t GetItemIndexOfRow(const LControl* row) const;
     // 1 when unchanged; E_INVALIDARG past the end.

@@ -13,6 +13,8 @@
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
+#include "framework/controls/ComboMenu.h"
+#include "framework/controls/MainMenu.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
@@ -53,6 +55,9 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.ListBoxWithIcons", &CreateControlOf<LCheckedListBox>},
     {L"Framework.listbox2ColumnSortable", &CreateControlOf<LMultiColumnListBox>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
+    {L"Framework.MenuItem", &CreateControlOf<LMenuListBoxItem>},
+    {L"Framework.ComboMenu", &CreateControlOf<LComboMenu>},
+    {L"Framework.MainMenu", &CreateControlOf<LMainMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
     {L"Framework.ComboBox", &CreateControlOf<LComboBox>},
