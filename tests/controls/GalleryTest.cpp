@@ -26,7 +26,7 @@ namespace
 
 using namespace VX;
 
-constexpr int kWidth = 1000;
+constexpr int kWidth = 1220;
 constexpr int kMargin = 12;
 constexpr int kCaption = 20;
 constexpr std::uint32_t kBack = 0xFFF3F4F6u;
@@ -211,7 +211,7 @@ TEST_F(GalleryWindow, every_control_in_its_states_driven_by_the_pointer_and_save
     Platform::WindowOptions options;
     options.title = "Standard controls";
     options.className = "VXFrameworkWindow";
-    options.rect = {60, 60, kWidth, height};
+    options.rect = {20, 20, kWidth, height};
     window = OSWindow::Create(*system, options);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->CreateRenderer(RendererTypeGdiPlus), S_OK);

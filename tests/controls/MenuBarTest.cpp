@@ -312,7 +312,10 @@ TEST_F(MenuBar, an_updater_that_renames_an_item_gives_the_new_caption_and_width_
 {
     auto source = RCPtr<StateSource>(new StateSource(root, W("source")));
     source->renamed = W("NID_MENU_FILE_EXIT_REQ");
-    bar->SetMenuItemUpdater(source->GetMenuItemUpdater());
+    // As the owner of the bar sees it.
+    auto* asBar = dynamic_cast<VX::IMenuBarControl*>(bar.Get());
+    ASSERT_NE(asBar, nullptr);
+    asBar->SetMenuItemUpdater(source->GetMenuItemUpdater());
     const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
     const double before = popup->GetSize().x;
     Click(Centre(*file));

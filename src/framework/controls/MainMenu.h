@@ -7,13 +7,14 @@
 // the focus before. UI thread only.
 
 #include "framework/controlbase/LControl.h"
+#include "framework/controlbase/StandardControls.h"
 
 namespace VX
 {
 
 class LComboMenu;
 
-class LMainMenu : public LControl
+class LMainMenu : public LControl, public IMenuBarControl
 {
 public:
     // Largest label number a string table may name.
@@ -24,6 +25,11 @@ public:
 
     // The control that answers every pop-up's item-state questions; true when it was that one.
     bool SetMenuItemUpdater(const ConstRCPtr<LMenuItemUpdater>& updater);
+    // How the control that owns the bar hands it its updater.
+    void SetMenuItemUpdater(const RCPtr<LMenuItemUpdater>& updater) override
+    {
+        SetMenuItemUpdater(ConstRCPtr<LMenuItemUpdater>(updater));
+    }
     std::int32_t GetMenuCount() const;
     // Null past the end.
     RCPtr<LComboMenu> GetMenu(std::int32_t position) const;
