@@ -1,6 +1,7 @@
 #include "editor/Application.h"
 
 #include "device/ApplicationEngine.h"
+#include "editor/ParameterPanel.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
@@ -154,6 +155,7 @@ VXRESULT LApplication::RunApplicationStartup()
     if (hotKeys < 0)
         return hotKeys;
 
+    (void)RegisterParameterPanelClasses();
     for (const ControlClass& entry : g_editorTable.Get())
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 
