@@ -1,7 +1,7 @@
 #include "editor/Application.h"
 
 #include "device/ApplicationEngine.h"
-#include "editor/ParameterPanel.h"
+#include "editor/PadPanels.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
@@ -156,6 +156,7 @@ VXRESULT LApplication::RunApplicationStartup()
         return hotKeys;
 
     (void)RegisterParameterPanelClasses();
+    (void)RegisterPadPanelClasses();
     for (const ControlClass& entry : g_editorTable.Get())
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 

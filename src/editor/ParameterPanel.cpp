@@ -56,6 +56,13 @@ LVariantBufferSetterParameterPanel::LVariantBufferSetterParameterPanel(const Con
 
 LVariantBufferSetterParameterPanel::~LVariantBufferSetterParameterPanel() = default;
 
+RCPtr<LVariantBufferSetterParameterPanel> LVariantBufferSetterParameterPanel::FindIn(const LControl& parent,
+                                                                                    const wchar_t* name)
+{
+    return RCPtr<LVariantBufferSetterParameterPanel>(
+        dynamic_cast<LVariantBufferSetterParameterPanel*>(parent.FindChildControl(String(name)).Get()));
+}
+
 const ParamDescriptor& LVariantBufferSetterParameterPanel::SetParameter(const ParamDescriptor& parameter)
 {
     mParameter = parameter;

@@ -31,6 +31,9 @@ public:
     virtual std::array<std::int8_t, 2>& SplitToSevenBitPair(std::array<std::int8_t, 2>& out, std::int16_t value);
     virtual std::int16_t JoinSevenBitPair(std::int8_t msb, std::int8_t lsb);
 
+    // The direct child of that name when it is an edit panel; empty otherwise.
+    static RCPtr<LVariantBufferSetterParameterPanel> FindIn(const LControl& parent, const wchar_t* name);
+
     const ParamDescriptor& GetParameter() const { return mParameter; }
     double GetValueOffset() const { return mValueOffset; }
     bool GetTwoByteMode() const { return mTwoByteMode; }

@@ -3,90 +3,21 @@
 // handed down with their length check and their echo, the two-byte path, and whole values typed
 // into every narrowed range stored as typed.
 
-#include "../controls/TextBoxTestSupport.h"
+#include "PanelTestSupport.h"
 
-#include "device/RootModule.h"
-#include "editor/Application.h"
-#include "editor/ParameterPanel.h"
-#include "framework/controls/NumericUpDown.h"
-#include "framework/skin/EventParams.h"
 #include "framework/skin/KeyCode.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace
 {
 
-using namespace ControlsTest;
+using namespace PanelTest;
 using VX::LNumericUpDown;
 using VX::LTextBox;
 using VX::LVariantBufferSetterParameterPanel;
 using VX::RCPtr;
-
-std::string Hex(const VX::Variant& value)
-{
-    std::uint32_t size = 0;
-    const std::uint8_t* bytes = value.GetData(size);
-    std::string text;
-    char pair[4];
-    for (std::uint32_t i = 0; i < size; ++i)
-    {
-        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-        text += (text.empty() ? "" : " ") + std::string(pair);
-    }
-    return text;
-}
-
-VX::Variant Bytes(std::initializer_list<std::uint8_t> bytes)
-{
-    VX::Variant value;
-    value.SetBytes(bytes.begin(), static_cast<std::uint32_t>(bytes.size()));
-    return value;
-}
-
-// The root of the tree as the editor's main control is: every value handed to it is written down
-// as "id:bytes".
-class RecordingRoot : public VX::LPanel, public IRootModule
-{
-public:
-    RecordingRoot(const VX::ConstRCPtr<VX::LControl>& parent, const VX::String& name) : LPanel(parent, name) {}
-
-    VXRESULT ChangeParamValue(const VX::ParamValue& record, const VX::Variant& value, std::int32_t flags) override
-    {
-        writes += (writes.empty() ? "" : ", ") + std::to_string(record.descriptor.id) + ":" + Hex(value);
-        if (flags != 0 || !record.descriptor.qualifier.IsEmpty())
-            writes += "(unexpected)";
-        return S_OK;
-    }
-    VXRESULT SetModuleParamValue(const VX::ParamValue&, const VX::Variant&) override { return E_NOTIMPL; }
-    VXRESULT GetModuleParamValue(const VX::ParamValue&, VX::Variant&) override { return E_NOTIMPL; }
-    VX::ConstRCPtr<IDevice> GetDeviceConst() const override { return {}; }
-
-    std::string Take()
-    {
-        std::string text;
-        text.swap(writes);
-        return text;
-    }
-
-    std::string writes;
-};
-
-std::string Element(const char* cls, const char* name, int x, int y, int w, int h, const std::string& inner = "")
-{
-    return std::string("<SubControl Class=\"") + cls + "\" Name=\"" + name + "\" XPositionAbs=\"" + std::to_string(x) +
-           "\" YPositionAbs=\"" + std::to_string(y) + "\" XSizeAbs=\"" + std::to_string(w) + "\" YSizeAbs=\"" +
-           std::to_string(h) + "\"><Skin Name=\"s\" LookList=\"Back\"/>" + inner + "</SubControl>";
-}
-
-std::string UpDownPanel(const char* cls, const char* name, int y)
-{
-    const std::string upDown = Element("Framework.NumericUpDown", "parameterControl", 40, 0, 80, 20,
-                                       TextBoxElement("textBox", 0, 0, 60) +
-                                           Element("Framework.Button", "buttonUp", 60, 0, 20, 10) +
-                                           Element("Framework.Button", "buttonDown", 60, 10, 20, 10));
-    return Element(cls, name, 10, y, 200, 20, Element("Framework.Label", "label", 0, 0, 40, 20) + upDown);
-}
 
 // "main" (the recording root) holds a CC panel, a program panel elsewhere in its tree, and a
 // panel without an editing child; "lone" is a CC panel whose root is a plain panel.
@@ -105,25 +36,13 @@ std::string PanelSkin()
         .Document();
 }
 
-class ParameterPanels : public TextBoxFixture
+class ParameterPanels : public PanelTest::PanelFixture
 {
 protected:
     void SetUp() override
     {
-        TextBoxFixture::SetUp();
-        ASSERT_TRUE(VX::RegisterParameterPanelClasses());
-        std::size_t count = 0;
-        const VX::LFrameworkApp::ControlClass* classes = VX::LApplication::GetEditorControlClasses(count);
-        for (std::size_t i = 0; i < count; ++i)
-            m_factory->RegisterControlCreateFunction(VX::String(classes[i].name), classes[i].create);
-        m_factory->RegisterControlCreateFunction(L"Test.RecordingRoot", &VX::CreateControlOf<RecordingRoot>);
-        Load(PanelSkin());
-        VX::RCPtr<VX::LControl> top;
-        m_factory->CreateTopLevelControl(W("main"), top);
-        main = RCPtr<RecordingRoot>(dynamic_cast<RecordingRoot*>(top.Get()));
-        ASSERT_TRUE(main);
-        window->SetRootControl(top);
-        top->UpdateLayout();
+        PanelFixture::SetUp();
+        Open(PanelSkin(), "main");
         cc = Panel("cc");
         ASSERT_TRUE(cc);
         upDown = UpDown(*cc);
@@ -133,28 +52,15 @@ protected:
     }
     void TearDown() override
     {
-        main = nullptr;
         cc = nullptr;
         upDown = nullptr;
         box = nullptr;
-        TextBoxFixture::TearDown();
+        PanelFixture::TearDown();
     }
 
-    // "a/b" below the root.
     RCPtr<LVariantBufferSetterParameterPanel> Panel(const std::string& path) const
     {
-        RCPtr<VX::LControl> control = main;
-        for (std::size_t start = 0; control && start <= path.size();)
-        {
-            const std::size_t end = std::min(path.find('/', start), path.size());
-            control = control->FindChildControl(W(path.substr(start, end - start)));
-            start = end + 1;
-        }
-        return RCPtr<LVariantBufferSetterParameterPanel>(dynamic_cast<LVariantBufferSetterParameterPanel*>(control.Get()));
-    }
-    static RCPtr<LNumericUpDown> UpDown(const VX::LControl& panel)
-    {
-        return RCPtr<LNumericUpDown>(dynamic_cast<LNumericUpDown*>(panel.FindChildControl(W("parameterControl")).Get()));
+        return At<LVariantBufferSetterParameterPanel>(path);
     }
     void Enter(const char* text)
     {
@@ -170,7 +76,6 @@ protected:
         RunIdle(200, 50);
     }
 
-    RCPtr<RecordingRoot> main;
     RCPtr<LVariantBufferSetterParameterPanel> cc;
     RCPtr<LNumericUpDown> upDown;
     RCPtr<LTextBox> box;
