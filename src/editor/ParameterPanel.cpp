@@ -131,27 +131,29 @@ VXRESULT LVariantBufferSetterParameterPanel::OnParameterControlValueChange(const
         std::array<std::int8_t, 2> pair{};
         SplitToSevenBitPair(pair, static_cast<std::int16_t>(static_cast<std::uint16_t>(WholeValueOf(*control))));
         const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(pair[0]), static_cast<std::uint8_t>(pair[1])};
-        SendValue(bytes, 2);
+        SendToRootModule(*this, mParameter, bytes, 2);
     }
     else
     {
         // Rounded, not truncated: a narrowed range gives 14.999999999999998 back for a typed 15.
         const double value = control->ValueFromPosition(control->GetNormalizedValue());
         const auto byte = static_cast<std::uint8_t>(RoundToInt(mValueOffset + value));
-        SendValue(&byte, 1);
+        SendToRootModule(*this, mParameter, &byte, 1);
     }
     return 1;
 }
 
-void LVariantBufferSetterParameterPanel::SendValue(const std::uint8_t* bytes, std::uint32_t length)
+void SendToRootModule(const LControl& sender, const ParamDescriptor& parameter, const std::uint8_t* bytes,
+                      std::uint32_t length)
 {
-    auto* root = dynamic_cast<IRootModule*>(GetRootControl().Get());
+    const RCPtr<LControl> top = sender.GetRootControl();
+    auto* root = dynamic_cast<IRootModule*>(top.Get());
     if (!root)
         return;
     Variant value;
     value.SetBytes(bytes, length);
     ParamValue record;
-    record.descriptor = mParameter;
+    record.descriptor = parameter;
     (void)root->ChangeParamValue(record, value, 0);
 }
 

@@ -49,15 +49,17 @@ public:
 protected:
     VXRESULT OnParameterControlValueChange(const RCPtr<LNotificationDistributor>& sender,
                                            const RCPtr<LNotification>& notification);
-    // Hands the bytes to the root control when it is the tree's root module; elsewhere an edit
-    // has nowhere to go.
-    void SendValue(const std::uint8_t* bytes, std::uint32_t length);
 
     RCPtr<LNotificationHandler<LVariantBufferSetterParameterPanel>> mParameterHandler;
     double mValueOffset = 0.0;
     ParamDescriptor mParameter;
     bool mTwoByteMode = false;
 };
+
+// Hands an edit's bytes to the root of the sender's tree when that is the root module (the main
+// control); an edit panel placed elsewhere has nowhere to send it.
+void SendToRootModule(const LControl& sender, const ParamDescriptor& parameter, const std::uint8_t* bytes,
+                      std::uint32_t length);
 
 // Puts the edit panel's create function under its 21 class names in the editor's class table;
 // false when the table lacks one of them.
