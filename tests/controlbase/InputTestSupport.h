@@ -42,22 +42,7 @@ public:
     std::int32_t ms = 50000;
 };
 
-// Cursors by name as small numbers; every other application question answered plainly.
-class CursorApplication : public RootWindowTest::FakeApplication
-{
-public:
-    std::int32_t GetCursor(const VX::String& name) override
-    {
-        const std::string text = Utf8(name);
-        if (text == "UI_CURSOR_ARROW")
-            return 1;
-        if (text == "UI_CURSOR_DROP_MOVE")
-            return 2;
-        if (text == "UI_CURSOR_NO_DROP")
-            return 3;
-        return 9;
-    }
-};
+using RootWindowTest::CursorApplication;
 
 inline const char* CursorName(std::int32_t cursor)
 {

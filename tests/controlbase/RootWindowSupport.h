@@ -180,6 +180,29 @@ public:
     VX::RCPtr<VX::LRootWindow> activeWindow;
 };
 
+// Cursors by name as small numbers; every other application question answered plainly.
+class CursorApplication : public FakeApplication
+{
+public:
+    static constexpr std::int32_t Arrow = 1, DropMove = 2, NoDrop = 3, SizeNS = 21, SizeWE = 22, Other = 9;
+
+    std::int32_t GetCursor(const VX::String& name) override
+    {
+        const std::string text = Utf8(name);
+        if (text == "UI_CURSOR_ARROW")
+            return Arrow;
+        if (text == "UI_CURSOR_DROP_MOVE")
+            return DropMove;
+        if (text == "UI_CURSOR_NO_DROP")
+            return NoDrop;
+        if (text == "UI_CURSOR_SIZE_NS")
+            return SizeNS;
+        if (text == "UI_CURSOR_SIZE_WE")
+            return SizeWE;
+        return Other;
+    }
+};
+
 // What every probe did, "event name (details)", in order.
 inline std::vector<std::string>& Events()
 {

@@ -8,13 +8,20 @@
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
 #include "framework/controls/CheckedListBox.h"
+#include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
+#include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
+#include "framework/controls/LevelMeter.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
+#include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/Slider.h"
+#include "framework/controls/Splitter.h"
+#include "framework/controls/StatusBar.h"
+#include "framework/controls/TabControl.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/core/StringConversion.h"
@@ -55,9 +62,19 @@ const NameCase kNames[] = {
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
+    {"Framework.ComboBox", typeid(VX::LComboBox)},
+    {"Framework.ComboTextBox", typeid(VX::LComboBox)},
     {"Framework.TextBox", typeid(VX::LTextBox)},
     {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
     // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
+    {"Framework.TabControl", typeid(VX::LTabControl)},
+    {"Framework.FileDropper", typeid(VX::LFileDropper)},
+    {"Framework.StatusBar", typeid(VX::LStatusBar)},
+    {"Framework.SplitterH", typeid(VX::LSplitterH)},
+    {"Framework.SplitterV", typeid(VX::LSplitterV)},
+    {"Framework.LevelMeter", typeid(VX::LLevelMeter)},
+    {"Framework.ProgressBar", typeid(VX::LProgressBar)},
+    {"Framework.Dropper", typeid(VX::LDropper)},
 };
 
 // Hands itself "NID_SIMULATE_CLICK" while it is being created, and notes what came of it.

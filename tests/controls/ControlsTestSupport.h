@@ -67,6 +67,13 @@ public:
         m_controls += xml;
         return *this;
     }
+    // Whole <Skin> elements of their own, for tests that switch skins; without Controls() they
+    // are the only skins.
+    SkinBuilder& Skins(const std::string& xml)
+    {
+        m_skins += xml;
+        return *this;
+    }
     std::string Document() const
     {
         std::string colorizers;
@@ -79,7 +86,9 @@ public:
         }
         return "<R><Application Name=\"Product\"><Colorizers>" + colorizers + "</Colorizers><Parts>" + parts +
                m_rawParts + "</Parts><Looks>" + m_looks + "</Looks><LookLists>" + m_lists +
-               "</LookLists><Skins><Skin Name=\"Only\">" + m_controls + "</Skin></Skins></Application></R>";
+               "</LookLists><Skins>" +
+               (m_controls.empty() && !m_skins.empty() ? "" : "<Skin Name=\"Only\">" + m_controls + "</Skin>") +
+               m_skins + "</Skins></Application></R>";
     }
 
 private:
@@ -122,6 +131,7 @@ private:
     std::string m_looks;
     std::string m_lists;
     std::string m_controls;
+    std::string m_skins;
 };
 
 // Fourteen looks of a button, look i filled with base + i, so that a drawn colour names its look.

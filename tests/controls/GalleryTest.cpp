@@ -25,7 +25,7 @@ namespace
 
 using namespace VX;
 
-constexpr int kWidth = 460;
+constexpr int kWidth = 1000;
 constexpr int kMargin = 12;
 constexpr int kCaption = 20;
 constexpr std::uint32_t kBack = 0xFFF3F4F6u;

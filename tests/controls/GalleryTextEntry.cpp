@@ -1,8 +1,12 @@
-// The text entry of the gallery: a focused text box with a selection and its caret, an empty box
-// showing its placeholder, a disabled box, and a numeric up-down.
+// The text entry of the gallery: a text box, an empty box showing its placeholder, a disabled box,
+// a numeric up-down, and a combo box open on the channel list with its bar. The open list holds
+// the window's one focus, so the text box shows neither caret nor selection here (the text box's
+// pixel test draws those).
 
 #include "GallerySupport.h"
 
+#include "framework/controls/ComboBox.h"
+#include "framework/controls/ListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/TextBox.h"
 
@@ -32,6 +36,45 @@ std::vector<Fill> TextLooks()
             selection, selection, normal, normal};
 }
 
+// The combo box: closed (plain, focused, hover, both), open (plain, hover), disabled.
+std::vector<Fill> ComboLooks()
+{
+    const Fill closed{kField, kFrame, kInk, 0.0f};
+    const Fill hover{kField, 0xFF5A8FD0u, kInk, 0.0f};
+    const Fill open{0xFFE8F0FBu, kFocus, kInk, 0.0f};
+    return {closed, hover, hover, hover, open, open, {0xFFEDEEF0u, 0xFFCCCCCCu, 0xFF9AA0A8u, 0.0f}};
+}
+
+// Rows: plain, hover; selected from 7 on; disabled at 6 and 13.
+std::vector<Fill> RowLooks()
+{
+    const Fill plain{kField, 0, kInk, 0.0f};
+    const Fill hover{0xFFDCE8F8u, 0, kInk, 0.0f};
+    const Fill selected{kFocus, 0, 0xFFFFFFFFu, 0.0f};
+    const Fill disabled{kField, 0, 0xFF9AA0A8u, 0.0f};
+    return {plain,    hover,    hover,    plain,    hover,    hover,    disabled,
+            selected, selected, selected, selected, selected, selected, disabled};
+}
+
+std::string ComboXml()
+{
+    const std::string docked = "XIsDocked=\"True\" YIsDocked=\"True\" ";
+    return "<SubControl Class=\"Framework.ComboBox\" Name=\"channel\" XPositionAbs=\"210\" YPositionAbs=\"0\""
+           " XSizeAbs=\"200\" YSizeAbs=\"24\" TabStop=\"1\"><Skin Name=\"channel\" LookList=\"GalleryComboBox\"/>"
+           "<CreateParamList><CreateParam ID=\"INITIAL_SELECTED_INDEX\">9</CreateParam></CreateParamList>"
+           "<SubControl Class=\"Framework.ListBox\" Name=\"listBox\" IsVisible=\"False\" ClipToParent=\"False\""
+           " Z_Order=\"5\" XSizeToControl=\"Parent\" XSizeRel=\"1\" XSizeAbs=\"0\" YPositionToControl=\"Parent\""
+           " YPositionRel=\"1\" YSizeAbs=\"80\" YMaxSizeAbs=\"60\"><Skin Name=\"l\" LookList=\"GalleryCell\"/>" +
+           ControlsTest::ScrollBarXml("vBar", true,
+                                      docked + "XPositionToControl=\"Parent\" XPositionRel=\"1\" XPlacementAnchor=\"1\""
+                                               " XSizeAbs=\"16\" YPositionToControl=\"Parent\" YSizeToControl=\"Parent\""
+                                               " YSizeRel=\"1\" YSizeAbs=\"0\"",
+                                      "GalleryBar", "GalleryThumb", "GalleryChannel") +
+           "<SubControl Class=\"Framework.ListBoxItem\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""
+           " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"GalleryComboRow\"/></SubControl>"
+           "</SubControl></SubControl>";
+}
+
 std::string Box(const std::string& name, int x, int y, int width)
 {
     return "<SubControl Class=\"Framework.TextBox\" Name=\"" + name + "\" XPositionAbs=\"" + std::to_string(x) +
@@ -48,17 +91,30 @@ std::string StepButton(const std::string& name, int y)
 
 std::string Controls()
 {
-    return Box("edit", 0, 0, 200) + Box("empty", 210, 0, 200) + Box("disabled", 0, 34, 200) +
-           "<SubControl Class=\"Framework.NumericUpDown\" Name=\"number\" XPositionAbs=\"210\" YPositionAbs=\"34\""
+    return Box("edit", 0, 0, 200) + Box("disabled", 0, 34, 200) + Box("empty", 0, 68, 110) +
+           "<SubControl Class=\"Framework.NumericUpDown\" Name=\"number\" XPositionAbs=\"118\" YPositionAbs=\"68\""
            " XSizeAbs=\"82\" YSizeAbs=\"24\"><Skin Name=\"number\" LookList=\"GalleryCell\"/>" +
-           Box("textBox", 0, 0, 60) + StepButton("buttonUp", 0) + StepButton("buttonDown", 12) + "</SubControl>";
+           Box("textBox", 0, 0, 60) + StepButton("buttonUp", 0) + StepButton("buttonDown", 12) + "</SubControl>" +
+           ComboXml();
+}
+
+std::string ChannelItems()
+{
+    std::vector<std::pair<std::string, std::string>> items;
+    for (int i = 0; i < 17; ++i)
+    {
+        char id[16];
+        std::snprintf(id, sizeof id, "ITEM.%02d", i);
+        items.emplace_back(id, i < 16 ? "Channel " + std::to_string(i + 1) : std::string("Global"));
+    }
+    return Gallery::Texts("Framework.Panel", "channel", items);
 }
 
 std::string Strings()
 {
     return Gallery::Texts("Framework.Panel", "empty", {{"LABEL", "Program name"}}) +
            Gallery::Texts("Framework.NumericUpDown", "buttonUp", {{"LABEL", "+"}}) +
-           Gallery::Texts("Framework.NumericUpDown", "buttonDown", {{"LABEL", "-"}});
+           Gallery::Texts("Framework.NumericUpDown", "buttonDown", {{"LABEL", "-"}}) + ChannelItems();
 }
 
 void Drive(Gallery::Session& session)
@@ -72,20 +128,22 @@ void Drive(Gallery::Session& session)
     EXPECT_EQ(ControlsTest::Utf8(number->GetTextBox()->GetText()), "64");
 }
 
-// The window has one focus: the edit box takes it last, for its caret, after the tip's wait,
-// which would have blinked the caret off.
+// Last, after the tip's wait: the open list takes the focus.
 void Finish(Gallery::Session& session)
 {
     const VX::RCPtr<VX::LTextBox> edit(dynamic_cast<VX::LTextBox*>(session.Find("text/edit").Get()));
     ASSERT_TRUE(edit);
     edit->SetText(VX::String(L"Kestrel II pad 7"));
-    edit->SetFocus(true);
-    edit->SetCaret(14);
-    edit->SetSelection(11, 13);
-    EXPECT_TRUE(edit->HasFocus());
-    EXPECT_EQ(edit->GetActiveLookIndex(), VX::LTextBox::LookFocused);
     const VX::RCPtr<VX::LTextBox> empty(dynamic_cast<VX::LTextBox*>(session.Find("text/empty").Get()));
     EXPECT_EQ(empty->GetActiveLookIndex(), VX::LTextBox::LookPlaceholderShown);
+
+    const VX::RCPtr<VX::LComboBox> channel(dynamic_cast<VX::LComboBox*>(session.Find("text/channel").Get()));
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(ControlsTest::Utf8(channel->GetText()), "Channel 10");
+    ASSERT_EQ(channel->ShowDropDown(true), S_OK);
+    EXPECT_TRUE(channel->IsDropDownOpen());
+    EXPECT_TRUE(channel->GetListBox()->IsBarShown(true)) << "17 channels in 3 rows";
+    EXPECT_TRUE(channel->GetListBox()->IsItemSelected(9));
 }
 
 const Gallery::Registration kTextEntry{{
@@ -93,8 +151,11 @@ const Gallery::Registration kTextEntry{{
     .caption = "Text entry",
     .order = 95,
     .width = 420,
-    .height = 60,
-    .looks = [](ControlsTest::SkinBuilder& skin) { skin.LookList("GalleryText", TextLooks()); },
+    .height = 92,
+    .looks =
+        [](ControlsTest::SkinBuilder& skin) {
+            skin.LookList("GalleryText", TextLooks()).LookList("GalleryComboBox", ComboLooks()).LookList("GalleryComboRow", RowLooks());
+        },
     .controls = Controls(),
     .strings = Strings(),
     .drive = Drive,

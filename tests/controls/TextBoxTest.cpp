@@ -4,6 +4,7 @@
 #include "TextBoxTestSupport.h"
 
 #include "framework/controlbase/StandardControls.h"
+#include "framework/controls/MenuDescriptor.h"
 #include "framework/core/NotificationCenter.h"
 #include "framework/render/RectRegion.h"
 #include "framework/skin/HotKeys.h"
@@ -289,6 +290,29 @@ TEST_F(TextBoxes, the_edit_commands_are_enabled_as_the_focused_box_can_perform_t
     EXPECT_TRUE(enabled(L"NID_EDIT_PASTE_REQ"));
     VX::MenuItemState state;
     EXPECT_EQ(box->QueryCommandState(nullptr, 0, W("NID_OTHER"), &state), 1);
+}
+
+class TextBoxMenus : public TextBoxFixture
+{
+};
+
+TEST_F(TextBoxMenus, a_box_in_a_window_offers_cut_copy_paste_and_delete_from_the_framework_texts)
+{
+    std::string strings = "<Root><StringTable ID=\"Framework\">";
+    for (const char* word : {"CUT", "COPY", "PASTE", "DELETE"})
+        strings += std::string("<String ID=\"EDIT_") + word + "\"><Locale LCID=\"0x0409\">" + word +
+                   "!</Locale></String>";
+    Load(TextBoxSkin(), strings + "</StringTable></Root>");
+    Open("root");
+    const RCPtr<LTextBox> box = Find<LTextBox>("box");
+    ASSERT_TRUE(box);
+    const auto* menu = dynamic_cast<VX::LMenuDescriptor*>(box->GetContextMenu());
+    ASSERT_NE(menu, nullptr);
+    std::string items;
+    for (std::uint32_t i = 0; i < menu->GetItemCount(); ++i)
+        items += Utf8(menu->GetItem(i)->Caption) + "=" + Utf8(menu->GetItem(i)->Command) + " ";
+    EXPECT_EQ(items, "CUT!=NID_EDIT_CUT_REQ COPY!=NID_EDIT_COPY_REQ PASTE!=NID_EDIT_PASTE_REQ "
+                     "DELETE!=NID_EDIT_DELETE_REQ ");
 }
 
 TEST_F(TextBoxes, the_caret_blinks_on_the_clock_and_a_move_restarts_its_phase)

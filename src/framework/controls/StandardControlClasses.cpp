@@ -3,14 +3,21 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/CenteredSlider.h"
 #include "framework/controls/CheckedListBox.h"
+#include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
+#include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
+#include "framework/controls/LevelMeter.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
+#include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
 #include "framework/controls/Slider.h"
+#include "framework/controls/Splitter.h"
+#include "framework/controls/StatusBar.h"
+#include "framework/controls/TabControl.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
 #include "framework/skin/ControlFactory.h"
@@ -44,12 +51,22 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
+    {L"Framework.ComboBox", &CreateControlOf<LComboBox>},
+    {L"Framework.ComboTextBox", &CreateControlOf<LComboBox>},
     {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
     {L"Framework.Slider", &CreateControlOf<LSlider>},
     {L"Framework.Knob", &CreateControlOf<LKnob>},
     {L"Framework.TextBox", &CreateControlOf<LTextBox>},
     {L"Framework.NumericUpDown", &CreateControlOf<LNumericUpDown>},
     {L"Framework.CenteredSlider", &CreateControlOf<LCenteredSlider>},
+    {L"Framework.TabControl", &CreateControlOf<LTabControl>},
+    {L"Framework.FileDropper", &CreateControlOf<LFileDropper>},
+    {L"Framework.StatusBar", &CreateControlOf<LStatusBar>},
+    {L"Framework.SplitterH", &CreateControlOf<LSplitterH>},
+    {L"Framework.SplitterV", &CreateControlOf<LSplitterV>},
+    {L"Framework.LevelMeter", &CreateControlOf<LLevelMeter>},
+    {L"Framework.ProgressBar", &CreateControlOf<LProgressBar>},
+    {L"Framework.Dropper", &CreateControlOf<LDropper>},
 };
 
 } // namespace

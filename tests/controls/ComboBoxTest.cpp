@@ -1,0 +1,251 @@
+// Combo boxes: selection and its notification, the text kept without a selection, the initial
+// index from the skin, where the list opens and how tall, the item preselected by text, the keys,
+// and a press dragged from the box into its list.
+
+#include "ListBoxTestSupport.h"
+
+#include "framework/controls/ComboBox.h"
+#include "framework/controls/TextBox.h"
+
+namespace
+{
+
+using namespace ListTest;
+using VX::LComboBox;
+using VX::LListBox;
+using VX::RCPtr;
+
+std::string ItemTable(const char* name)
+{
+    const char* const items[] = {"Channel 1", "Channel 2", "Channel 3", "Global", "Channel 2"};
+    std::string table = std::string("<StringTable ID=\"Test.Control|") + name + "\">";
+    for (int i = 0; i < 5; ++i)
+        table += "<String ID=\"ITEM.0" + std::to_string(i) + "\"><Locale LCID=\"0x0409\">" + items[i] +
+                 "</Locale></String>";
+    return table + "</StringTable>";
+}
+
+// A combo box 150 x 20 whose list hangs below it, 80 high unless the skin caps it.
+std::string Combo(const char* name, int x, int y, const std::string& params = "", const std::string& listExtra = "",
+                  const std::string& children = "")
+{
+    return std::string("<SubControl Class=\"Framework.ComboBox\" Name=\"") + name + "\" XPositionAbs=\"" +
+           std::to_string(x) + "\" YPositionAbs=\"" + std::to_string(y) +
+           "\" XSizeAbs=\"150\" YSizeAbs=\"20\" TabStop=\"1\"><Skin Name=\"c\" LookList=\"Box\"/>"
+           "<CreateParamList>" + params + "</CreateParamList>"
+           "<SubControl Class=\"Framework.ListBox\" Name=\"listBox\" IsVisible=\"False\" ClipToParent=\"False\""
+           " Z_Order=\"5\" XSizeToControl=\"Parent\" XSizeRel=\"1\" XSizeAbs=\"0\" YPositionToControl=\"Parent\""
+           " YPositionRel=\"1\" YSizeAbs=\"80\"" + listExtra + "><Skin Name=\"l\" LookList=\"List\"/>"
+           VX_LIST_BAR VX_LIST_TEMPLATE("Framework.ListBoxItem") "</SubControl>" + children + "</SubControl>";
+}
+
+std::string Initial(const char* value)
+{
+    return std::string("<CreateParam ID=\"INITIAL_SELECTED_INDEX\">") + value + "</CreateParam>";
+}
+
+std::string ComboSkin()
+{
+    return "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins><Skin Name=\"Only\">"
+           "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
+           "<Skin Name=\"root\" LookList=\"Back\"/>" +
+           Combo("comboBox", 20, 20) + Combo("low", 20, 270) + Combo("capped", 200, 20, "", " YMaxSizeAbs=\"50\"") +
+           Combo("minus", 200, 100, Initial("-1")) + Combo("seven", 200, 130, Initial("7")) +
+           Combo("huge", 200, 160, Initial("70000")) + Combo("third", 200, 190, Initial("2")) +
+           Combo("editable", 20, 100, "", "",
+                 "<SubControl Class=\"Framework.TextBox\" Name=\"textBox\" XSizeAbs=\"130\" YSizeAbs=\"20\""
+                 " TabStop=\"1\"><Skin Name=\"t\" LookList=\"Box\"/></SubControl>") +
+           "</SubControl></Skin></Skins></Application></R>";
+}
+
+std::string ComboStrings()
+{
+    std::string tables;
+    for (const char* name : {"comboBox", "low", "capped", "minus", "seven", "huge", "third", "editable"})
+        tables += ItemTable(name);
+    return "<Root>" + tables + "</Root>";
+}
+
+class ComboBoxes : public ListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        Load(ComboSkin(), ComboStrings());
+        Open("root");
+        combo = Combo("comboBox");
+        ASSERT_TRUE(combo);
+        ASSERT_TRUE(combo->GetListBox());
+        ear->Listen(*combo, L"NID_SELECTION_CHANGE");
+    }
+    void TearDown() override
+    {
+        combo = nullptr;
+        ListFixture::TearDown();
+    }
+
+    RCPtr<LComboBox> Combo(const char* name) { return Find<LComboBox>(name); }
+    static std::int32_t Press(LComboBox& box, std::uint32_t word) { return box.OnKeyDown(Key(word)); }
+
+    RCPtr<LComboBox> combo;
+};
+
+TEST_F(ComboBoxes, selection_notifies_only_on_a_change_and_no_selection_keeps_the_text)
+{
+    EXPECT_EQ(combo->GetSelectedIndex(), 0) << "item 0 without an initial index";
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 1");
+    EXPECT_EQ(combo->SetSelectedIndex(2), 2);
+    EXPECT_EQ(combo->SetSelectedIndex(2), 2);
+    EXPECT_EQ(ear->Take(), "comboBox:NID_SELECTION_CHANGE");
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 3");
+
+    EXPECT_EQ(combo->SetSelectedIndex(-1), -1);
+    EXPECT_EQ(combo->SetSelectedIndex(9), -1);
+    EXPECT_EQ(ear->Take(), "");
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 3");
+    EXPECT_EQ(combo->GetListBox()->GetSelectedCount(), 0);
+
+    EXPECT_EQ(combo->SetText(W("channel 2")), S_OK);
+    EXPECT_EQ(combo->GetSelectedIndex(), 4) << "the last item of that text, ignoring case";
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 2");
+    EXPECT_EQ(combo->SetText(W("Channel 2")), 1);
+    EXPECT_EQ(ear->Take(), "comboBox:NID_SELECTION_CHANGE");
+    EXPECT_EQ(combo->SetText(W("Omni")), S_OK);
+    EXPECT_EQ(combo->GetSelectedIndex(), -1);
+    EXPECT_EQ(Utf8(combo->GetText()), "Omni");
+
+    // Cutting the list under the selected item drops the selection, silently, and keeps the text.
+    combo->SetSelectedIndex(3);
+    ear->Take();
+    EXPECT_GE(combo->SetItemCount(3), 0);
+    EXPECT_EQ(combo->GetSelectedIndex(), -1);
+    EXPECT_EQ(Utf8(combo->GetText()), "Global");
+    EXPECT_EQ(ear->Take(), "");
+}
+
+TEST_F(ComboBoxes, an_initial_index_that_names_no_item_leaves_nothing_selected)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t index;
+        const char* text;
+        bool debugLine;
+    };
+    const Case cases[] = {
+        {"third", 2, "Channel 3", false},
+        {"minus", -1, "", true},
+        {"seven", -1, "", false},
+        {"huge", -1, "", true},
+    };
+    const std::string debug = DebugText();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const RCPtr<LComboBox> box = Combo(c.name);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->GetSelectedIndex(), c.index);
+        EXPECT_EQ(Utf8(box->GetText()), c.text);
+        EXPECT_EQ(debug.find(std::string("Combo box \"") + c.name + "\"") != std::string::npos, c.debugLine) << debug;
+    }
+}
+
+TEST_F(ComboBoxes, the_list_opens_on_the_side_with_room_in_whole_rows)
+{
+    struct Case
+    {
+        const char* name;
+        double top;
+        double height;
+    };
+    const Case cases[] = {
+        {"comboBox", 40, 100}, // below: 255 free, the five rows fit
+        {"low", 170, 100},     // 5 free below, 265 above
+        {"capped", 40, 40},    // the skin's 50 at most, as two whole rows
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const RCPtr<LComboBox> box = Combo(c.name);
+        ASSERT_EQ(box->ShowDropDown(true), S_OK);
+        ASSERT_TRUE(box->IsDropDownOpen());
+        const VX::RectT<double> list = box->GetListBox()->GetRootRect();
+        EXPECT_EQ(list.y, c.top);
+        EXPECT_EQ(list.height, c.height);
+        EXPECT_EQ(box->GetActiveLookIndex(), 4);
+        box->ShowDropDown(false);
+        EXPECT_FALSE(box->IsDropDownOpen());
+    }
+}
+
+TEST_F(ComboBoxes, opening_preselects_the_lowest_item_of_the_exact_text_else_the_first)
+{
+    const RCPtr<LListBox> list = combo->GetListBox();
+    combo->SetText(W("Channel 2"));
+    ASSERT_EQ(combo->GetSelectedIndex(), 4);
+    combo->ShowDropDown(true);
+    EXPECT_TRUE(list->IsItemSelected(1));
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    combo->ShowDropDown(false);
+    combo->SetText(W("Omni"));
+    combo->ShowDropDown(true);
+    EXPECT_TRUE(list->IsItemSelected(0)) << "no item has that text";
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+}
+
+TEST_F(ComboBoxes, down_and_enter_open_the_list_and_escape_closes_it)
+{
+    EXPECT_EQ(Press(*combo, 0x20280000), 0);
+    EXPECT_TRUE(combo->IsDropDownOpen());
+    EXPECT_EQ(Press(*combo, 0x20280000), 1) << "Down with the list open is the list's";
+    EXPECT_EQ(Press(*combo, 0x201B0000), 0);
+    EXPECT_FALSE(combo->IsDropDownOpen());
+    EXPECT_EQ(Press(*combo, 0x201B0000), 1);
+    EXPECT_EQ(Press(*combo, 0x200D0000), 0);
+    EXPECT_TRUE(combo->IsDropDownOpen());
+    EXPECT_EQ(combo->HandleHotKey(Key(0x201B0000)), 0);
+    EXPECT_FALSE(combo->IsDropDownOpen());
+    EXPECT_EQ(combo->HandleHotKey(Key(0x20260000)), 1);
+    EXPECT_EQ(Press(*combo, 0x00280000), 1) << "a release opens nothing";
+    EXPECT_FALSE(combo->IsDropDownOpen());
+}
+
+TEST_F(ComboBoxes, a_validated_entry_of_its_text_box_selects_the_item_and_the_box_news_is_passed_on)
+{
+    const RCPtr<LComboBox> editable = Combo("editable");
+    const RCPtr<VX::LTextBox> box = Find<VX::LTextBox>("editable/textBox");
+    ASSERT_TRUE(box);
+    for (const wchar_t* name : {L"NID_SELECTION_CHANGE", L"NID_TEXTBOX_VALIDATING", L"NID_TEXTBOX_VALIDATED",
+                                L"NID_TEXTBOX_TEXT_CHANGE"})
+        ear->Listen(*editable, name);
+    editable->ShowDropDown(true);
+    box->SetFocus(true);
+    EXPECT_FALSE(editable->IsDropDownOpen()) << "the text box taking the focus closes the list";
+    box->SetText(W("global"));
+    ear->Take();
+    box->Validate();
+    EXPECT_EQ(editable->GetSelectedIndex(), 3);
+    EXPECT_EQ(Utf8(box->GetText()), "Global");
+    EXPECT_EQ(ear->Take(), "editable:NID_TEXTBOX_VALIDATING editable:NID_TEXTBOX_TEXT_CHANGE "
+                           "editable:NID_SELECTION_CHANGE editable:NID_TEXTBOX_VALIDATED");
+}
+
+TEST_F(ComboBoxes, a_press_dragged_from_the_box_into_the_list_selects_with_one_notification)
+{
+    Move(60, 30);
+    ListFixture::Press(60, 30);
+    ASSERT_TRUE(combo->IsDropDownOpen());
+    const RCPtr<LListBox> list = combo->GetListBox();
+    EXPECT_EQ(window->GetCaptureControl().Get(), list.Get()) << "the press went on in the list";
+    const VX::Point third = RowCentre(*list, 2);
+    Move(third.x, third.y - 4);
+    Move(third.x, third.y);
+    Release(third.x, third.y);
+    EXPECT_FALSE(combo->IsDropDownOpen());
+    EXPECT_EQ(combo->GetSelectedIndex(), 2);
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 3");
+    EXPECT_EQ(ear->Take(), "comboBox:NID_SELECTION_CHANGE");
+}
+
+} // namespace
