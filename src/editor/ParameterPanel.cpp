@@ -3,6 +3,7 @@
 #include "device/RootModule.h"
 #include "editor/Application.h"
 #include "editor/WholeValue.h"
+#include "framework/controls/ComboBox.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
@@ -45,6 +46,17 @@ constexpr const wchar_t* kPanelClasses[] = {
     L"PresetEditor.PadVelocityTypeEditPanel",
     L"PresetEditor.NoteEditPanel",
 };
+
+RCPtr<LComboBox> FindComboBox(const LControl& panel)
+{
+    return RCPtr<LComboBox>(dynamic_cast<LComboBox*>(panel.FindChildControl(String(L"comboBox")).Get()));
+}
+
+// The offset as a list index moves by: truncated, low 8 bits.
+std::int32_t WholeOffset(double offset)
+{
+    return static_cast<std::int8_t>(static_cast<std::int32_t>(offset));
+}
 
 } // namespace
 
@@ -91,6 +103,12 @@ VXRESULT LVariantBufferSetterParameterPanel::Initialize()
         new (std::nothrow) LNotificationHandler<LVariantBufferSetterParameterPanel>(*this));
     if (!mParameterHandler)
         return E_FAIL;
+    if (const RCPtr<LComboBox> combo = FindComboBox(*this))
+        ThrowIfFailed(mParameterHandler->AddNotificationHandler(
+                          &LVariantBufferSetterParameterPanel::OnComboBoxSelectionChange, 0,
+                          ConstRCPtr<LNotificationDistributor>(static_cast<LNotificationDistributor*>(combo.Get())),
+                          L"NID_SELECTION_CHANGE"),
+                      kInitialize, kThrowSource, 37);
     if (const RCPtr<LControl>& control = FindChildControl(String(L"parameterControl")))
     {
         ThrowIfFailed(mParameterHandler->AddNotificationHandler(
@@ -117,6 +135,9 @@ VXRESULT LVariantBufferSetterParameterPanel::SetControlValue(const Variant& valu
                                       : static_cast<std::int8_t>(bytes[0]) - mValueOffset;
     if (const RCPtr<LControl> control = FindChildControl(String(L"parameterControl")))
         control->SetNormalizedValue(control->PositionFromValue(shown));
+    if (const RCPtr<LComboBox> combo = FindComboBox(*this))
+        combo->SetSelectedIndex(mTwoByteMode ? static_cast<std::int32_t>(shown)
+                                             : static_cast<std::int8_t>(bytes[0]) - WholeOffset(mValueOffset));
     return S_OK;
 }
 
@@ -140,6 +161,18 @@ VXRESULT LVariantBufferSetterParameterPanel::OnParameterControlValueChange(const
         const auto byte = static_cast<std::uint8_t>(RoundToInt(mValueOffset + value));
         SendToRootModule(*this, mParameter, &byte, 1);
     }
+    return 1;
+}
+
+VXRESULT LVariantBufferSetterParameterPanel::OnComboBoxSelectionChange(const RCPtr<LNotificationDistributor>&,
+                                                                       const RCPtr<LNotification>&)
+{
+    const RCPtr<LComboBox> combo = FindComboBox(*this);
+    // No selection is no value: a byte made of -1 would not be a 7-bit one.
+    if (!combo || combo->GetSelectedIndex() < 0)
+        return 1;
+    const auto byte = static_cast<std::uint8_t>(combo->GetSelectedIndex() + WholeOffset(mValueOffset));
+    SendToRootModule(*this, mParameter, &byte, 1);
     return 1;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // VX::LVariantBufferSetterParameterPanel: edits one program parameter through its child
-// "parameterControl" (a numeric up-down or the note selector) or "comboBox", turning the child's
-// value into the parameter's 7-bit bytes and back. Its owner binds it with SetParameter; edits go
+// "parameterControl" (a numeric up-down or the note selector) or "comboBox" (item index = stored
+// value), turning the child's value into the parameter's 7-bit bytes and back. Its owner binds it with SetParameter; edits go
 // to the root control as the tree's root module. One create function serves the editor's 21 edit
 // panel class names. UI thread only.
 
@@ -49,6 +49,8 @@ public:
 protected:
     VXRESULT OnParameterControlValueChange(const RCPtr<LNotificationDistributor>& sender,
                                            const RCPtr<LNotification>& notification);
+    VXRESULT OnComboBoxSelectionChange(const RCPtr<LNotificationDistributor>& sender,
+                                       const RCPtr<LNotification>& notification);
 
     RCPtr<LNotificationHandler<LVariantBufferSetterParameterPanel>> mParameterHandler;
     double mValueOffset = 0.0;

@@ -107,9 +107,9 @@ protected:
     }
 
     // The skin's top control, a recording root, in the window and laid out.
-    void Open(const std::string& skin, const char* top)
+    void Open(const std::string& skin, const char* top, const std::string& strings = "<Root/>")
     {
-        Load(skin);
+        Load(skin, strings);
         RCPtr<VX::LControl> control;
         m_factory->CreateTopLevelControl(W(top), control);
         main = RCPtr<RecordingRoot>(dynamic_cast<RecordingRoot*>(control.Get()));

@@ -1,9 +1,12 @@
 // The parameter edit panel on a numeric up-down under a recording root module: the child's range
 // and entry limit, the bytes each edit through the real up-down sends (exactly once), values
 // handed down with their length check and their echo, the two-byte path, and whole values typed
-// into every narrowed range stored as typed.
+// into every narrowed range stored as typed; the same on a combo box, whose item index is the value.
 
 #include "PanelTestSupport.h"
+
+#include "../controls/ListBoxTestSupport.h"
+#include "framework/controls/ComboBox.h"
 
 #include "framework/skin/KeyCode.h"
 
@@ -207,6 +210,114 @@ TEST_F(ParameterPanels, every_whole_value_typed_into_a_narrowed_range_is_stored_
             ASSERT_EQ(main->Take(), expected) << "range 0 ... " << m;
         }
     }
+}
+
+// "main" holds a MIDI channel panel and a pressure panel, each on a combo box of its table's items.
+std::string ComboPanelSkin()
+{
+    const auto panel = [](const char* cls, const char* name, int y) {
+        return std::string("<SubControl Class=\"") + cls + "\" Name=\"" + name + "\" XPositionAbs=\"10\" YPositionAbs=\"" +
+               std::to_string(y) + "\" XSizeAbs=\"200\" YSizeAbs=\"20\"><Skin Name=\"p\" LookList=\"Back\"/>"
+               "<SubControl Class=\"Framework.ComboBox\" Name=\"comboBox\" XSizeAbs=\"150\" YSizeAbs=\"20\" TabStop=\"1\">"
+               "<Skin Name=\"c\" LookList=\"Box\"/><SubControl Class=\"Framework.ListBox\" Name=\"listBox\""
+               " IsVisible=\"False\" ClipToParent=\"False\" Z_Order=\"5\" XSizeToControl=\"Parent\" XSizeRel=\"1\""
+               " XSizeAbs=\"0\" YPositionToControl=\"Parent\" YPositionRel=\"1\" YSizeAbs=\"80\">"
+               "<Skin Name=\"l\" LookList=\"List\"/>" VX_LIST_BAR VX_LIST_TEMPLATE("Framework.ListBoxItem")
+               "</SubControl></SubControl></SubControl>";
+    };
+    return "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins><Skin Name=\"Only\">"
+           "<SubControl Class=\"Test.RecordingRoot\" Name=\"main\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
+           "<Skin Name=\"root\" LookList=\"Back\"/>" +
+           panel("PresetEditor.MidiChannelEditPanel", "midiChannel", 10) +
+           panel("PresetEditor.PadPressureTypeEditPanel", "pressureType", 200) + "</SubControl></Skin></Skins></Application></R>";
+}
+
+std::string ItemTable(const char* owner, const std::vector<std::string>& items)
+{
+    std::string table = std::string("<StringTable ID=\"") + owner + "|comboBox\">";
+    char key[16];
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        std::snprintf(key, sizeof key, "ITEM.%02zu", i);
+        table += std::string("<String ID=\"") + key + "\"><Locale LCID=\"0x0409\">" + items[i] + "</Locale></String>";
+    }
+    return table + "</StringTable>";
+}
+
+std::string ComboPanelStrings()
+{
+    std::vector<std::string> channels;
+    for (int i = 1; i <= 16; ++i)
+        channels.push_back("Channel " + std::to_string(i));
+    channels.push_back("Global");
+    return "<Root>" + ItemTable("PresetEditor.MidiChannelEditPanel", channels) +
+           ItemTable("PresetEditor.PadPressureTypeEditPanel", {"Off", "Channel", "Polyphonic"}) + "</Root>";
+}
+
+class ComboPanels : public PanelTest::PanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        Open(ComboPanelSkin(), "main", ComboPanelStrings());
+        channel = At<LVariantBufferSetterParameterPanel>("midiChannel");
+        ASSERT_TRUE(channel);
+        combo = At<VX::LComboBox>("midiChannel/comboBox");
+        ASSERT_TRUE(combo);
+        channel->SetParameter(VX::ParamDescriptor(7));
+    }
+    void TearDown() override
+    {
+        channel = nullptr;
+        combo = nullptr;
+        PanelFixture::TearDown();
+    }
+
+    RCPtr<LVariantBufferSetterParameterPanel> channel;
+    RCPtr<VX::LComboBox> combo;
+};
+
+TEST_F(ComboPanels, a_chosen_item_is_stored_as_its_index_once)
+{
+    const struct
+    {
+        std::int32_t index;
+        const char* written;
+    } cases[] = {{16, "7:10"}, {16, ""}, {0, "7:00"}, {15, "7:0F"}};
+    for (const auto& c : cases)
+    {
+        combo->SetSelectedIndex(c.index);
+        EXPECT_EQ(main->Take(), c.written) << c.index;
+    }
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 16");
+}
+
+TEST_F(ComboPanels, a_value_handed_down_selects_its_item_and_no_item_sends_nothing)
+{
+    EXPECT_EQ(channel->SetControlValue(Bytes({0x0F})), S_OK);
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 16");
+    EXPECT_EQ(main->Take(), "7:0F") << "the echo, which the main control drops";
+    EXPECT_EQ(channel->SetControlValue(Bytes({0x10})), S_OK);
+    EXPECT_EQ(Utf8(combo->GetText()), "Global");
+    main->Take();
+
+    EXPECT_EQ(channel->SetControlValue(Bytes({0x01, 0x02})), E_FAIL);
+    EXPECT_EQ(combo->GetSelectedIndex(), 16);
+
+    const RCPtr<LVariantBufferSetterParameterPanel> pressure = At<LVariantBufferSetterParameterPanel>("pressureType");
+    pressure->SetParameter(VX::ParamDescriptor(1));
+    EXPECT_EQ(pressure->SetControlValue(Bytes({0x02})), S_OK);
+    EXPECT_EQ(Utf8(At<VX::LControl>("pressureType/comboBox")->GetText()), "Polyphonic");
+    EXPECT_EQ(pressure->SetControlValue(Bytes({0x05})), S_OK) << "a value no item names";
+    EXPECT_EQ(At<VX::LComboBox>("pressureType/comboBox")->GetSelectedIndex(), -1);
+    EXPECT_EQ(main->Take(), "1:02");
+
+    // In two-byte mode the joined value is the index, and a choice still stores one byte.
+    channel->SetTwoByteMode(true);
+    EXPECT_EQ(channel->SetControlValue(Bytes({0x00, 0x03})), S_OK);
+    EXPECT_EQ(Utf8(combo->GetText()), "Channel 4");
+    EXPECT_EQ(main->Take(), "7:03");
 }
 
 } // namespace
