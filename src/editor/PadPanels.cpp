@@ -3,7 +3,6 @@
 #include "editor/Application.h"
 #include "framework/controls/TextBox.h"
 
-
 namespace VX
 {
 
