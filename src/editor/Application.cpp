@@ -1,7 +1,10 @@
 #include "editor/Application.h"
 
 #include "device/ApplicationEngine.h"
+#include "editor/DeviceView.h"
+#include "editor/MainControl.h"
 #include "editor/PadPanels.h"
+#include "editor/SelectorClasses.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
@@ -21,9 +24,9 @@ namespace
 constexpr ControlCreateFunction kPlaceholder = ControlClassTable::Placeholder;
 
 LFrameworkApp::ControlClass g_editorClasses[] = {
-    {L"PresetEditor.MainControl", kPlaceholder},
+    {L"PresetEditor.MainControl", &CreateControlOf<LMainControl>},
     {L"PresetEditor.DialogAbout", kPlaceholder},
-    {L"PresetEditor.MainControl.DeviceView", kPlaceholder},
+    {L"PresetEditor.MainControl.DeviceView", &CreateControlOf<LDeviceView>},
     {L"PresetEditor.MidiNoteSelector", kPlaceholder},
     {L"PresetEditor.MainControl.DeviceView.ControllerBody", kPlaceholder},
     {L"PresetEditor.ProgramBankPanel", kPlaceholder},
@@ -73,6 +76,14 @@ const LFrameworkApp::ControlClass* LApplication::GetEditorControlClasses(std::si
 bool LApplication::SetEditorControlClass(const wchar_t* name, ControlCreateFunction create)
 {
     return g_editorTable.Set(name, create);
+}
+
+bool LApplication::SetDefaultEditorControlClass(const wchar_t* name, ControlCreateFunction create)
+{
+    for (const ControlClass& entry : g_editorTable.Get())
+        if (String(entry.name).Equals(name))
+            return entry.create != kPlaceholder || g_editorTable.Set(name, create);
+    return false;
 }
 
 Version::Values LApplication::GetVersionValues()
@@ -155,6 +166,7 @@ VXRESULT LApplication::RunApplicationStartup()
     if (hotKeys < 0)
         return hotKeys;
 
+    (void)RegisterSelectorControlClasses();
     (void)RegisterParameterPanelClasses();
     (void)RegisterPadPanelClasses();
     for (const ControlClass& entry : g_editorTable.Get())

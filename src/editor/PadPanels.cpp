@@ -137,8 +137,8 @@ ConstRCPtr<IHardwarePad> LPadsPanel::GetPadConst(std::int32_t index) const
 
 bool RegisterPadPanelClasses()
 {
-    bool all = LApplication::SetEditorControlClass(L"PresetEditor.Pad", &CreateControlOf<LPadPanel>);
-    all &= LApplication::SetEditorControlClass(L"PresetEditor.PadBank", &CreateControlOf<LPadsPanel>);
+    bool all = LApplication::SetDefaultEditorControlClass(L"PresetEditor.Pad", &CreateControlOf<LPadPanel>);
+    all &= LApplication::SetDefaultEditorControlClass(L"PresetEditor.PadBank", &CreateControlOf<LPadsPanel>);
     return all;
 }
 

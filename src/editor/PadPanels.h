@@ -52,7 +52,8 @@ public:
     ConstRCPtr<IHardwarePad> GetPadConst(std::int32_t index) const override;
 };
 
-// Puts the pad bank and the pad into the editor's class table; false when it lacks a name.
+// Puts the pad bank and the pad into the editor's class table where no other create function is
+// in place; false when the table lacks a name.
 bool RegisterPadPanelClasses();
 
 } // namespace VX

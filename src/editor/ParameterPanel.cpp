@@ -215,7 +215,7 @@ bool RegisterParameterPanelClasses()
 {
     bool all = true;
     for (const wchar_t* name : kPanelClasses)
-        all &= LApplication::SetEditorControlClass(name, &CreateControlOf<LVariantBufferSetterParameterPanel>);
+        all &= LApplication::SetDefaultEditorControlClass(name, &CreateControlOf<LVariantBufferSetterParameterPanel>);
     return all;
 }
 

@@ -63,8 +63,8 @@ protected:
 void SendToRootModule(const LControl& sender, const ParamDescriptor& parameter, const std::uint8_t* bytes,
                       std::uint32_t length);
 
-// Puts the edit panel's create function under its 21 class names in the editor's class table;
-// false when the table lacks one of them.
+// Puts the edit panel's create function under its 21 class names in the editor's class table where
+// no other is in place; false when the table lacks one of them.
 bool RegisterParameterPanelClasses();
 
 } // namespace VX

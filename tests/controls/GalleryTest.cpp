@@ -6,6 +6,7 @@
 #include "GallerySupport.h"
 
 #include "../window/OSWindowSupport.h"
+#include "../window/X11PixelsSupport.h"
 
 #include "framework/controlbase/ControlBaseClasses.h"
 #include "framework/controls/StandardControlClasses.h"
@@ -161,17 +162,7 @@ protected:
     {
         system->GetPointerPosition();
         const auto xid = static_cast<::Window>(window->GetPlatformWindow()->GetNativeHandle());
-        std::vector<std::uint32_t> pixels;
-        XImage* image = XGetImage(injector, xid, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        if (!image)
-            return pixels;
-        pixels.resize(std::size_t(width) * std::size_t(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                    0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
-        XDestroyImage(image);
-        return pixels;
+        return OSWindowTest::ReadX11Pixels(injector, xid, left, top, width, height);
     }
 
     Display* injector = nullptr;

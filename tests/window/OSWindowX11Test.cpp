@@ -4,6 +4,7 @@
 // Skipped when no server can be reached. VX_SCREENSHOT_DIR names a folder for a picture of the
 // painted window.
 #include "OSWindowSupport.h"
+#include "X11PixelsSupport.h"
 
 #include "../controlbase/ControlTreeSupport.h"
 
@@ -75,17 +76,7 @@ protected:
     {
         system->GetPointerPosition(); // a round trip: what was presented is on the server
         const auto xid = static_cast<::Window>(window.GetPlatformWindow()->GetNativeHandle());
-        std::vector<std::uint32_t> pixels;
-        XImage* image = XGetImage(reader, xid, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        if (!image)
-            return pixels;
-        pixels.resize(std::size_t(width) * std::size_t(height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                    0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
-        XDestroyImage(image);
-        return pixels;
+        return OSWindowTest::ReadX11Pixels(reader, xid, 0, 0, width, height);
     }
     std::uint32_t PixelAt(OSWindow& window, int x, int y)
     {

@@ -8,6 +8,7 @@
 #include "framework/core/RefCountedObject.h"
 #include "framework/core/Result.h"
 #include "framework/core/String.h"
+#include "framework/skin/EventParams.h"
 #include "framework/skin/StringTable.h"
 
 #include <cstdint>
@@ -37,6 +38,17 @@ public:
 
 protected:
     ~IMenuLevel() = default;
+};
+
+// A menu bar as the control that owns it sees it: it asks that control, through the updater,
+// for the state of its items (QueryCommandState) before it shows them.
+class IMenuBarControl
+{
+public:
+    virtual void SetMenuItemUpdater(const RCPtr<LMenuItemUpdater>& updater) = 0;
+
+protected:
+    ~IMenuBarControl() = default;
 };
 
 // The pop-up menu made from the skin's "contextMenu".

@@ -1,0 +1,205 @@
+// The colour selector and its palette: each button's colour picked by a click and shown as six
+// digits, the start-up state, typed and pasted entries, a colour set from outside, Tab kept
+// inside the open palette, and a palette whose skin lacks a button.
+
+#include "SelectorTestSupport.h"
+
+#include "framework/core/Exception.h"
+
+namespace
+{
+
+using namespace SelectorTest;
+using VX::LButton;
+using VX::LColorPaletteView;
+using VX::LColorSelectorComboView;
+using VX::LTextBox;
+
+class ColorSelectors : public SelectorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SelectorFixture::SetUp();
+        LoadSkin();
+        selector = Find<LColorSelectorComboView>("colors");
+        palette = Find<LColorPaletteView>("colors/view");
+        box = Find<LTextBox>("colors/view/colorTextBox");
+        ASSERT_TRUE(selector && palette && box);
+        ASSERT_EQ(selector->GetDropDownViewRef().Get(), palette.Get());
+    }
+    void TearDown() override
+    {
+        selector = nullptr;
+        palette = nullptr;
+        box = nullptr;
+        SelectorFixture::TearDown();
+    }
+
+    void Open()
+    {
+        Click(*selector);
+        ASSERT_TRUE(selector->IsDropDownOpen());
+    }
+    double Colour() const { return selector->ValueFromPosition(selector->GetNormalizedValue()); }
+    RCPtr<LButton> Button(int number) const { return Find<LButton>("colors/view/color" + std::to_string(number)); }
+    // Text as pasted (the filter does not see it), then Enter.
+    void EnterText(const char* text)
+    {
+        box->SetFocus(true);
+        box->SetText(W(text));
+        Enter();
+    }
+    std::string Focus() const { return Utf8(window->GetFocusControl()->GetName()); }
+
+    RCPtr<LColorSelectorComboView> selector;
+    RCPtr<LColorPaletteView> palette;
+    RCPtr<LTextBox> box;
+};
+
+TEST_F(ColorSelectors, start_with_the_first_button_on_and_no_colour_picked)
+{
+    EXPECT_EQ(Button(1)->GetNormalizedValue(), 1.0);
+    for (int i = 2; i <= 16; ++i)
+        EXPECT_EQ(Button(i)->GetNormalizedValue(), 0.0) << i;
+    EXPECT_EQ(Colour(), 0.0);
+    EXPECT_EQ(Utf8(box->GetText()), "000000") << "the value it holds, so the box can give up the focus";
+    EXPECT_EQ(selector->ValueFromPosition(1.0), 16777215.0);
+    EXPECT_EQ(palette->ValueFromPosition(1.0), 16777215.0);
+
+    // The button that is on picks nothing, so black needs another colour first.
+    Open();
+    Watch(*selector);
+    Click(*Button(1));
+    EXPECT_EQ(Said(), "");
+    // Leaving the box with what it shows picks nothing either.
+    box->SetFocus(true);
+    Button(2)->SetFocus(true);
+    EXPECT_TRUE(Button(2)->HasFocus());
+    EXPECT_EQ(Said(), "");
+}
+
+TEST_F(ColorSelectors, a_click_on_each_button_picks_its_colour_and_shows_six_digits)
+{
+    const struct
+    {
+        int button;
+        std::uint32_t rgb;
+        const char* digits;
+    } cases[] = {
+        {2, 0xFF0000, "FF0000"},  {3, 0xFFA500, "FFA500"},  {4, 0xFFBE00, "FFBE00"},  {5, 0xFFFF00, "FFFF00"},
+        {6, 0x008000, "008000"},  {7, 0x0B64B4, "0B64B4"},  {8, 0x00FFFF, "00FFFF"},  {9, 0xADD8E6, "ADD8E6"},
+        {10, 0x0000FF, "0000FF"}, {11, 0x800080, "800080"}, {12, 0xFFC0CB, "FFC0CB"}, {13, 0xFF69B4, "FF69B4"},
+        {14, 0xC5B4E3, "C5B4E3"}, {15, 0x90EE90, "90EE90"}, {16, 0x808080, "808080"}, {1, 0x000000, "000000"},
+    };
+    Open();
+    Watch(*selector);
+    for (const auto& c : cases)
+    {
+        Click(*Button(c.button));
+        EXPECT_EQ(Colour(), c.rgb) << c.button;
+        EXPECT_EQ(palette->ValueFromPosition(palette->GetNormalizedValue()), c.rgb) << c.button;
+        EXPECT_EQ(Utf8(box->GetText()), c.digits) << c.button;
+        EXPECT_EQ(Said(), "VALUE " + std::to_string(c.rgb)) << c.button << ": once";
+        EXPECT_EQ(Utf8(selector->GetText()), "") << "the selector shows no number";
+    }
+}
+
+TEST_F(ColorSelectors, an_entry_of_six_hexadecimal_digits_sets_the_colour_and_any_other_is_refused)
+{
+    Open();
+    Watch(*selector);
+    box->SetFocus(true);
+    TypeKeys("1");
+    EXPECT_EQ(Utf8(box->GetText()), "000000") << "a full box takes no seventh digit";
+    box->SetText(VX::String());
+    TypeKeys("00ff00");
+    EXPECT_EQ(Utf8(box->GetText()), "0000") << "lower case is not typed";
+    box->SetText(VX::String());
+    TypeKeys("00FF00");
+    Enter();
+    EXPECT_EQ(Colour(), 0x00FF00);
+    EXPECT_EQ(Said(), "VALUE 65280");
+
+    const struct
+    {
+        const char* pasted;
+        bool taken;
+        double colour;
+        const char* shown;
+    } cases[] = {
+        {"12345", false, 0x00FF00, "12345"},    // too short: refused, the box keeps it
+        {"1234567", false, 0x00FF00, "1234567"}, // pasted past the length
+        {"GG0000", false, 0x00FF00, "GG0000"},   // not hexadecimal
+        {"12 456", false, 0x00FF00, "12 456"},
+        {"abcdef", true, 0xABCDEF, "ABCDEF"},    // lower case pasted is a colour
+        {"000080", true, 0x000080, "000080"},
+    };
+    for (const auto& c : cases)
+    {
+        EnterText(c.pasted);
+        EXPECT_EQ(Colour(), c.colour) << c.pasted;
+        EXPECT_EQ(Utf8(box->GetText()), c.shown) << c.pasted;
+        EXPECT_EQ(Said(), c.taken ? "VALUE " + std::to_string(static_cast<std::uint32_t>(c.colour)) : "") << c.pasted;
+        if (!c.taken)
+        {
+            EXPECT_TRUE(box->HasFocus()) << c.pasted << ": the refused entry keeps the focus";
+            EXPECT_FALSE(box->CanLoseFocus()) << c.pasted;
+        }
+    }
+}
+
+TEST_F(ColorSelectors, a_colour_set_from_outside_shows_as_six_upper_case_digits)
+{
+    for (const std::uint32_t rgb : {0x000080u, 0xABCDEFu, 0x0u, 0xFFFFFFu})
+    {
+        selector->SetNormalizedValue(selector->PositionFromValue(rgb));
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%06X", rgb);
+        EXPECT_EQ(Utf8(box->GetText()), digits);
+        EXPECT_EQ(Utf8(selector->GetText()), "");
+    }
+    EXPECT_EQ(Button(1)->GetNormalizedValue(), 1.0) << "the buttons do not follow";
+}
+
+TEST_F(ColorSelectors, tab_and_shift_tab_stay_inside_the_open_palette)
+{
+    Open();
+    Button(16)->SetFocus(true);
+    Key(0x09);
+    EXPECT_EQ(Focus(), "colorTextBox");
+    Key(0x09);
+    EXPECT_EQ(Focus(), "color1") << "round to the first button";
+    Key(0x09, VX::KeyCode::ModShift);
+    EXPECT_EQ(Focus(), "colorTextBox");
+    Key(0x09, VX::KeyCode::ModShift);
+    EXPECT_EQ(Focus(), "color16");
+    EXPECT_TRUE(selector->IsDropDownOpen());
+}
+
+class BrokenPalettes : public SelectorFixture
+{
+};
+
+TEST_F(BrokenPalettes, a_palette_without_a_button_is_refused_with_its_line)
+{
+    std::string skin = SelectorSkin();
+    const std::size_t at = skin.find("Name=\"color5\"");
+    ASSERT_NE(at, std::string::npos);
+    skin.replace(at, 13, "Name=\"colorX\"");
+    Load(skin, SelectorStrings());
+    try
+    {
+        Create("root");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("VXRESULT = 80070057 : LColorPaletteView::Initialize : "
+                                                 "UI\\ColorPaletteView : Line 107"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+} // namespace
