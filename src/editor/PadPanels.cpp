@@ -1,6 +1,7 @@
 #include "editor/PadPanels.h"
 
 #include "editor/Application.h"
+#include "editor/ColorControls.h"
 #include "framework/controls/TextBox.h"
 
 namespace VX
@@ -13,9 +14,11 @@ constexpr double kHighestNote = 127.0;
 // "127" is the longest entry the range admits.
 constexpr std::int32_t kNoteDigits = 3;
 
-// The panels a pad shows its block in, by offset from its first identifier; the colours (4, 5)
-// come with the colour panel.
+// The edit panels a pad shows its block in, by offset from its first identifier; the colours (4, 5)
+// have panels of their own.
 constexpr const wchar_t* kPadPanelNames[] = {L"note", L"cc", L"program", L"midiChannel"};
+constexpr std::int32_t kOffColorOffset = 4;
+constexpr std::int32_t kOnColorOffset = 5;
 constexpr const wchar_t* kBankPanelNames[] = {L"pressureType", L"velocityType", L"latchType"};
 
 template <std::size_t N>
@@ -63,16 +66,52 @@ RCPtr<LVariantBufferSetterParameterPanel> LPadPanel::GetMidiChannelPanel() const
     return LVariantBufferSetterParameterPanel::FindIn(*this, L"midiChannel");
 }
 
+RCPtr<LPadColorVariantBufferSetterParameterPanel> LPadPanel::GetOffColorPanel() const
+{
+    return RCPtr<LPadColorVariantBufferSetterParameterPanel>(
+        dynamic_cast<LPadColorVariantBufferSetterParameterPanel*>(FindChildControl(String(L"offColor")).Get()));
+}
+
+RCPtr<LPadColorVariantBufferSetterParameterPanel> LPadPanel::GetOnColorPanel() const
+{
+    return RCPtr<LPadColorVariantBufferSetterParameterPanel>(
+        dynamic_cast<LPadColorVariantBufferSetterParameterPanel*>(FindChildControl(String(L"onColor")).Get()));
+}
+
 void LPadPanel::SetFirstParamID(LParameterizedModule* parent, std::int32_t firstId, std::int32_t index)
 {
     IHardwarePad::SetFirstParamID(parent, firstId, index);
     BindPanels(*this, kPadPanelNames, firstId);
+    if (const RCPtr<LPadColorVariantBufferSetterParameterPanel> off = GetOffColorPanel())
+    {
+        off->SetParameter(ParamDescriptor(firstId + kOffColorOffset));
+        if (const RCPtr<LControl>& label = off->FindChildControl(String(L"label")))
+            label->SetText(String(L"OFF"));
+    }
+    if (const RCPtr<LPadColorVariantBufferSetterParameterPanel> on = GetOnColorPanel())
+        on->SetParameter(ParamDescriptor(firstId + kOnColorOffset));
 }
 
 VXRESULT LPadPanel::SetParamValueLocal(const ParamValue& record, const Variant& value, bool)
 {
     const RCPtr<LControl> self(this);
-    ShowInPanel(*this, kPadPanelNames, OffsetOf(record.descriptor.id), value);
+    const std::uint32_t offset = OffsetOf(record.descriptor.id);
+    if (offset == static_cast<std::uint32_t>(kOffColorOffset))
+    {
+        // A value that is no colour leaves the pad picture as it was, as it leaves the swatch.
+        if (LPadColorVariantBufferSetterParameterPanel::IsColorValue(value))
+            if (auto* picture = dynamic_cast<LDynamicColorLabel*>(FindChildControl(String(L"padColor")).Get()))
+                picture->SetColor(LPadColorVariantBufferSetterParameterPanel::ColorFromSevenBitTriplet(value));
+        if (const RCPtr<LPadColorVariantBufferSetterParameterPanel> off = GetOffColorPanel())
+            (void)off->SetControlValue(value);
+    }
+    else if (offset == static_cast<std::uint32_t>(kOnColorOffset))
+    {
+        if (const RCPtr<LPadColorVariantBufferSetterParameterPanel> on = GetOnColorPanel())
+            (void)on->SetControlValue(value);
+    }
+    else
+        ShowInPanel(*this, kPadPanelNames, offset, value);
     return 0;
 }
 
@@ -139,6 +178,8 @@ bool RegisterPadPanelClasses()
 {
     bool all = LApplication::SetDefaultEditorControlClass(L"PresetEditor.Pad", &CreateControlOf<LPadPanel>);
     all &= LApplication::SetDefaultEditorControlClass(L"PresetEditor.PadBank", &CreateControlOf<LPadsPanel>);
+    all &= LApplication::SetDefaultEditorControlClass(L"PresetEditor.ColorEditPanel",
+                                                      &CreateControlOf<LPadColorVariantBufferSetterParameterPanel>);
     return all;
 }
 

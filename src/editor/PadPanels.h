@@ -6,6 +6,7 @@
 // has a notification handler. UI thread only.
 
 #include "device/ParameterizedModule.h"
+#include "editor/ColorEditPanel.h"
 #include "editor/ParameterPanel.h"
 #include "framework/controlbase/LPanel.h"
 
@@ -24,10 +25,13 @@ public:
     virtual RCPtr<LVariantBufferSetterParameterPanel> GetProgramPanel() const;
     virtual RCPtr<LVariantBufferSetterParameterPanel> GetNotePanel() const;
     virtual RCPtr<LVariantBufferSetterParameterPanel> GetMidiChannelPanel() const;
+    virtual RCPtr<LPadColorVariantBufferSetterParameterPanel> GetOffColorPanel() const;
+    virtual RCPtr<LPadColorVariantBufferSetterParameterPanel> GetOnColorPanel() const;
 
     // ---- IHardwarePad
     void SetFirstParamID(LParameterizedModule* parent, std::int32_t firstId, std::int32_t index) override;
-    // Always 0; identifiers outside the pad's block are ignored.
+    // Always 0; identifiers outside the pad's block are ignored. The off colour recolours the
+    // pad picture too, but only when it is a colour at all.
     VXRESULT SetParamValueLocal(const ParamValue& record, const Variant& value, bool local) override;
 
     // ---- LControl
@@ -52,7 +56,7 @@ public:
     ConstRCPtr<IHardwarePad> GetPadConst(std::int32_t index) const override;
 };
 
-// Puts the pad bank and the pad into the editor's class table where no other create function is
+// Puts the pad bank, the pad and the colour panel into the editor's class table where no other create function is
 // in place; false when the table lacks a name.
 bool RegisterPadPanelClasses();
 

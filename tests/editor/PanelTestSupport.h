@@ -8,6 +8,7 @@
 #include "device/RootModule.h"
 #include "editor/Application.h"
 #include "editor/PadPanels.h"
+#include "editor/SelectorClasses.h"
 #include "editor/ParameterPanel.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/skin/EventParams.h"
@@ -94,6 +95,7 @@ protected:
         TextBoxFixture::SetUp();
         ASSERT_TRUE(VX::RegisterParameterPanelClasses());
         ASSERT_TRUE(VX::RegisterPadPanelClasses());
+        ASSERT_TRUE(VX::RegisterSelectorControlClasses());
         std::size_t count = 0;
         const VX::LFrameworkApp::ControlClass* classes = VX::LApplication::GetEditorControlClasses(count);
         for (std::size_t i = 0; i < count; ++i)
