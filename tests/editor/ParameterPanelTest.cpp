@@ -4,6 +4,7 @@
 // into every narrowed range stored as typed; the same on a combo box, whose item index is the value.
 
 #include "PanelTestSupport.h"
+#include "SelectorTestSupport.h"
 
 #include "../controls/ListBoxTestSupport.h"
 #include "framework/controls/ComboBox.h"
@@ -232,26 +233,18 @@ std::string ComboPanelSkin()
            panel("PresetEditor.PadPressureTypeEditPanel", "pressureType", 200) + "</SubControl></Skin></Skins></Application></R>";
 }
 
-std::string ItemTable(const char* owner, const std::vector<std::string>& items)
-{
-    std::string table = std::string("<StringTable ID=\"") + owner + "|comboBox\">";
-    char key[16];
-    for (std::size_t i = 0; i < items.size(); ++i)
-    {
-        std::snprintf(key, sizeof key, "ITEM.%02zu", i);
-        table += std::string("<String ID=\"") + key + "\"><Locale LCID=\"0x0409\">" + items[i] + "</Locale></String>";
-    }
-    return table + "</StringTable>";
-}
-
 std::string ComboPanelStrings()
 {
     std::vector<std::string> channels;
     for (int i = 1; i <= 16; ++i)
         channels.push_back("Channel " + std::to_string(i));
     channels.push_back("Global");
-    return "<Root>" + ItemTable("PresetEditor.MidiChannelEditPanel", channels) +
-           ItemTable("PresetEditor.PadPressureTypeEditPanel", {"Off", "Channel", "Polyphonic"}) + "</Root>";
+    std::vector<const char*> items;
+    for (const std::string& channel : channels)
+        items.push_back(channel.c_str());
+    return "<Root>" + SelectorTest::NameTable("PresetEditor.MidiChannelEditPanel|comboBox", items) +
+           SelectorTest::NameTable("PresetEditor.PadPressureTypeEditPanel|comboBox", {"Off", "Channel", "Polyphonic"}) +
+           "</Root>";
 }
 
 class ComboPanels : public PanelTest::PanelFixture
