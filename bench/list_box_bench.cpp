@@ -4,6 +4,7 @@
 // to bottom. And filling a list from 10,000 string-table entries and sorting it, against a
 // stable sort of the same texts with the same comparison. The ratios are printed at the end.
 #include "BenchSkinFactory.h"
+#include "BenchWords.h"
 #include "Ratios.h"
 
 #include "framework/controlbase/LRootWindow.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using VXBench::W;
+using VXBench::Word;
 
 namespace
 {
@@ -50,16 +52,6 @@ const char* const Skin =
     "<SubControl Class='Framework.ListBoxItem' Name='templateItem' XSizeToControl='Client' XSizeRel='1'"
     " XSizeAbs='-16' YSizeAbs='20'><Skin Name='s' LookList='LL'/></SubControl>"
     "</SubControl></SubControl></Skin></Skins></Application></R>";
-
-std::string Word(std::mt19937& random)
-{
-    static const char* const syllables[] = {"ka", "Ro", "mi", "_", "Te", "lu", "sa", "No", "pe", "Vi"};
-    std::string word;
-    const int length = 2 + static_cast<int>(random() % 4);
-    for (int i = 0; i < length; ++i)
-        word += syllables[random() % 10];
-    return word;
-}
 
 // "ITEM.n" entries with words, the same every run; numbers of one width, so that rows of the
 // long list show no longer texts than those of the short one.

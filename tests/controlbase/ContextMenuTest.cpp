@@ -243,7 +243,8 @@ TEST_F(Menus, a_context_menu_opens_at_the_pointer_inside_the_window_and_shows_ag
     EXPECT_TRUE(first->IsEffectivelyVisible(true));
     const VX::RectT<double> placed = first->GetRootRect();
     EXPECT_EQ(placed.x, 320.0) << "moved left to end at the window's edge";
-    EXPECT_EQ(placed.y, 240.0) << "moved up";
+    EXPECT_EQ(placed.y, 300.0 - first->GetSize().y) << "moved up to end at the bottom";
+    EXPECT_LT(placed.y, 290.0);
     EXPECT_EQ(window->GetFocusControl().Get(), first.Get());
     ASSERT_TRUE(first->GetMenuDescriptor());
     EXPECT_NE(first->GetMenuDescriptor().Get(), menu.Get()) << "the pop-up shows its own copy";

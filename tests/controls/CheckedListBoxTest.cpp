@@ -10,7 +10,6 @@
 #include "framework/render/Look.h"
 #include "framework/render/VisualPart.h"
 #include "platform/Resources.h"
-#include "platform/testing/PngEncoder.h"
 
 #include <optional>
 
@@ -47,16 +46,6 @@ const char* const Strings = "<Root><StringTable ID=\"Test.Control|icons\">"
     "<String ID=\"ITEM.3\"><Locale LCID=\"0x0409\">three</Locale></String>"
     "<String ID=\"ITEM.4\"><Locale LCID=\"0x0409\">four</Locale></String>"
     "</StringTable></Root>";
-
-// Three 8 x 8 icons side by side: red, green, blue.
-std::vector<std::uint8_t> IconStrip()
-{
-    std::vector<std::uint32_t> pixels(24 * 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 24; ++x)
-            pixels[static_cast<std::size_t>(y * 24 + x)] = x < 8 ? 0xFFE02020u : x < 16 ? 0xFF20A040u : 0xFF2040E0u;
-    return VX::Platform::Testing::EncodePng(24, 8, pixels);
-}
 
 class CheckedLists : public ListFixture
 {

@@ -7,13 +7,17 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/CheckedComboBox.h"
 #include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
+#include "framework/controls/ComboMenu.h"
 #include "framework/controls/Dropper.h"
 #include "framework/controls/Knob.h"
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/ListBox.h"
+#include "framework/controls/MainMenu.h"
+#include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
@@ -24,6 +28,7 @@
 #include "framework/controls/TabControl.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
+#include "framework/controls/TreeView.h"
 #include "framework/core/StringConversion.h"
 
 #include <limits>
@@ -58,14 +63,22 @@ const NameCase kNames[] = {
     {"Framework.Panel", typeid(VX::LPanel)},
     {"Framework.ToolTip", typeid(VX::LToolTip)},
     {"Framework.PopupMenu", typeid(VX::LPopupMenu)},
+    {"Framework.MenuItem", typeid(VX::LMenuListBoxItem)},
+    {"Framework.ComboMenu", typeid(VX::LComboMenu)},
+    {"Framework.MainMenu", typeid(VX::LMainMenu)},
     {"Framework.CenteredSliderBounds", typeid(VX::LPanel)},
     {"Framework.Slider", typeid(VX::LSlider)},
     {"Framework.Knob", typeid(VX::LKnob)},
     {"Framework.ComboSlider", typeid(VX::LComboSlider)},
     {"Framework.ComboBox", typeid(VX::LComboBox)},
     {"Framework.ComboTextBox", typeid(VX::LComboBox)},
+    {"Framework.CheckedComboBox", typeid(VX::LCheckedComboBox)},
+    {"Framework.ComboBoxWithIcons", typeid(VX::LCheckedComboBox)},
     {"Framework.TextBox", typeid(VX::LTextBox)},
     {"Framework.NumericUpDown", typeid(VX::LNumericUpDown)},
+    {"Framework.listbox2ColumnSortable", typeid(VX::LMultiColumnListBox)},
+    {"Framework.TreeView", typeid(VX::LTreeView)},
+    {"Framework.TreeViewItem", typeid(VX::LTreeViewItem)},
     // "Framework.CenteredSlider" cannot be made bare: without a thumb its creation fails (its own test).
     {"Framework.TabControl", typeid(VX::LTabControl)},
     {"Framework.FileDropper", typeid(VX::LFileDropper)},

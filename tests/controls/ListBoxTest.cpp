@@ -357,7 +357,7 @@ TEST_F(Lists, sorting_ignores_case_puts_underscores_first_and_keeps_the_selected
         list->AddTextItem(i, W(texts[i]));
     list->SelectRange(4, -1, true); // Gamma
     ear->Take();
-    EXPECT_TRUE(list->SortAllItems());
+    EXPECT_EQ(list->SortAllItems(), S_OK);
     EXPECT_EQ(Texts(*list), "_under,Alpha,alpha,beta,BETA,Gamma") << "equal texts keep their order";
     EXPECT_EQ(list->GetCurrentIndex(), 5);
     EXPECT_EQ(list->GetAnchorIndex(), 5);

@@ -7,6 +7,7 @@
 
 #include "framework/controlbase/WindowOSServices.h"
 #include "framework/controls/ListBox.h"
+#include "platform/testing/PngEncoder.h"
 
 #include <string>
 #include <vector>
@@ -77,6 +78,16 @@ using namespace ViewsTest;
     "<SubControl Class=\"" className "\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""              \
     " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl>"
 
+// The picture behind "::icons.png": three 8 x 8 icons side by side, red, green, blue.
+inline std::vector<std::uint8_t> IconStrip()
+{
+    std::vector<std::uint32_t> pixels(24 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x)
+            pixels[static_cast<std::size_t>(y * 24 + x)] = x < 8 ? 0xFFE02020u : x < 16 ? 0xFF20A040u : 0xFF2040E0u;
+    return VX::Platform::Testing::EncodePng(24, 8, pixels);
+}
+
 // Records the pointer moves a control asks for; refuses them when told to.
 class PointerApplication : public RootWindowTest::FakeApplication
 {
@@ -117,6 +128,16 @@ protected:
         osWindow.buttons |= 1;
         window->HandleMouseButton(2, 1, 0, VX::Point(x, y), 0);
         pointer.Release(x, y);
+    }
+    // The pointer moved onto the control's centre, pressed and released there.
+    void ClickCentre(const VX::LControl& control)
+    {
+        const VX::RectT<double> r = control.GetRootRect();
+        const std::int32_t x = static_cast<std::int32_t>(r.x + r.width / 2);
+        const std::int32_t y = static_cast<std::int32_t>(r.y + r.height / 2);
+        Move(x, y);
+        Press(x, y);
+        Release(x, y);
     }
     // The centre of the row that shows the item, in window coordinates.
     VX::Point RowCentre(VX::LListBox& list, std::uint32_t row) const

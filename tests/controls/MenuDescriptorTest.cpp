@@ -3,6 +3,7 @@
 // they hold), and a control's item-state updater.
 
 #include "../controlbase/ControlTestSupport.h"
+#include "ShippedMenuTable.h"
 
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/skin/EventParams.h"
@@ -59,27 +60,10 @@ VX::StringPairArray SortedPairs(std::vector<std::pair<std::string, std::string>>
 TEST(MenuDescriptors, the_shipped_file_menu_entries_give_the_file_menu_with_untrimmed_captions_and_help)
 {
     const std::string prefix = "CONTEXT_MENU0.";
-    const std::vector<std::pair<std::string, std::string>> shipped = {
-        {"CONTEXT_MENU0.00.MENU_FILE_SEND_PRESET_TO_DEVICE.", "Send Program | Send this program to the controller."},
-        {"CONTEXT_MENU0.01.MENU_FILE_GET_PRESET_TO_DEVICE.", "Get Program | Get Program from the controller"},
-        {"CONTEXT_MENU0.02.-", "-"},
-        {"CONTEXT_MENU0.03.NID_MENU_FILE_LOAD_PRESET_FROM_FILE", "Open Program | Open Program from disk."},
-        {"CONTEXT_MENU0.04.NID_MENU_FILE_SAVE_PRESET_TO_FILE", "Save Program | Save Program to disk"},
-        {"CONTEXT_MENU0.05.-", "-"},
-        {"CONTEXT_MENU0.06.NID_MENU_FILE_EXIT_REQ", "Exit|Exit Kestrel II Program Editor"},
-        {"CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.0.NID_MENU_FILE_SEND_PRESET0_TO_DEVICE", "Ram"},
-        {"CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.1.NID_MENU_FILE_SEND_PRESET1_TO_DEVICE", "Program 1"},
-        {"CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.2.NID_MENU_FILE_SEND_PRESET2_TO_DEVICE", "Program 2"},
-        {"CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.3.NID_MENU_FILE_SEND_PRESET3_TO_DEVICE", "Program 3"},
-        {"CONTEXT_MENU0.MENU_FILE_SEND_PRESET_TO_DEVICE.4.NID_MENU_FILE_SEND_PRESET4_TO_DEVICE", "Program 4"},
-        {"CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.0.NID_MENU_FILE_GET_PRESET1_TO_DEVICE", "Program 1"},
-        {"CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.1.NID_MENU_FILE_GET_PRESET2_TO_DEVICE", "Program 2"},
-        {"CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.2.NID_MENU_FILE_GET_PRESET3_TO_DEVICE", "Program 3"},
-        {"CONTEXT_MENU0.MENU_FILE_GET_PRESET_TO_DEVICE.3.NID_MENU_FILE_GET_PRESET4_TO_DEVICE", "Program 4"},
-    };
     std::vector<std::pair<std::string, std::string>> entries;
-    for (const auto& [name, value] : shipped)
-        entries.emplace_back(name.substr(prefix.size()), value);
+    for (const auto& [name, value] : ControlsTest::ShippedMenuTable())
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            entries.emplace_back(name.substr(prefix.size()), value);
 
     const RCPtr<LMenuDescriptor> menu = LMenuDescriptor::LoadItems(SortedPairs(entries));
     ASSERT_TRUE(menu);

@@ -166,8 +166,8 @@ public:
     virtual bool CanExit() { return true; }
 
     // ---- status text (no status bar in this program: E_FAIL)
-    VXRESULT SetStatusText(const String& text, bool immediate);
-    VXRESULT RefreshStatusText(bool immediate);
+    VXRESULT SetStatusText(const String& text, bool immediate) override;
+    VXRESULT RefreshStatusText(bool immediate) override;
 
     // ---- members
     const RCPtr<LControlFactory>& GetControlFactory() const { return m_factory; }

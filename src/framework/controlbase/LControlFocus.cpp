@@ -155,7 +155,8 @@ VXRESULT LControl::ActivateOnMouseDown(const ConstRCPtr<LControl>&)
 {
     const RCPtr<LControl> self(this);
     bool defers = mNotFocusable;
-    for (const LControl* c = mParent.Get(); c && !defers; c = c->mParent.Get())
+    // A boundary takes the focus whatever its ancestors say, as NoAncestorRefusesFocus has it.
+    for (const LControl* c = mActivationBoundary ? nullptr : mParent.Get(); c && !defers; c = c->mParent.Get())
     {
         if (c->mNotFocusable)
             defers = true;

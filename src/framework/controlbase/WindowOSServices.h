@@ -72,6 +72,10 @@ public:
     virtual Point GetCursorPos() = 0;
     // E_FAIL when the pointer cannot be moved; callers go on without it.
     virtual VXRESULT SetCursorPos(std::int32_t, std::int32_t) { return E_FAIL; }
+    // A help text for the status bar; E_FAIL while the application has none.
+    virtual VXRESULT SetStatusText(const String&, bool /*immediate*/) { return E_FAIL; }
+    // The status bar's own text again; E_FAIL while there is none.
+    virtual VXRESULT RefreshStatusText(bool /*immediate*/) { return E_FAIL; }
     // The application's root windows, the main window first.
     virtual std::uint32_t GetRootWindowCount() = 0;
     virtual RCPtr<LRootWindow> GetRootWindowAt(std::uint32_t index) = 0;

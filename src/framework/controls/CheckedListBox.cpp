@@ -218,6 +218,7 @@ VXRESULT LCheckedListBox::HandleCheckBox(const RCPtr<LNotificationDistributor>& 
     if (countChange && record.Checked != checked)
         mCheckedCount += checked ? 1 : -1;
     record.Checked = checked;
+    OnItemCheckChanged(static_cast<std::uint32_t>(index));
     SelectRange(index, -1, true);
     Notify(name, payload);
     return 1;

@@ -104,7 +104,10 @@ protected:
                                    const RCPtr<LNotification>& notification);
     VXRESULT OnCheckBoxClick(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
     // Both check-box notifications: the item of the box's row, its flag, the selection, the news.
-    VXRESULT HandleCheckBox(const RCPtr<LNotificationDistributor>& sender, bool countChange, const wchar_t* name);
+    virtual VXRESULT HandleCheckBox(const RCPtr<LNotificationDistributor>& sender, bool countChange,
+                                    const wchar_t* name);
+    // An item's flag has just followed its check box, before the selection and the news.
+    virtual void OnItemCheckChanged(std::uint32_t) {}
     // The list's subscription on one check box follows the auto-check flag.
     void SubscribeCheckBox(LControl& checkBox);
     // Sets the box's value without the list hearing of it.

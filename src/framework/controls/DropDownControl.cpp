@@ -105,7 +105,7 @@ bool LDropDownControl::IsDropDownShown(const LControl* dropDown)
            dropDown->GetSize().y > 0.0;
 }
 
-void LDropDownControl::SelectDropDownLook()
+std::int32_t LDropDownControl::GetDropDownLookIndex()
 {
     std::int32_t look = 6;
     if (IsEnabled(true))
@@ -116,7 +116,12 @@ void LDropDownControl::SelectDropDownLook()
         else
             look = (mHasFocus || mContainsFocus ? 1 : 0) + (hover ? 2 : 0);
     }
-    SelectLook(look, 1);
+    return look;
+}
+
+void LDropDownControl::SelectDropDownLook()
+{
+    SelectLook(GetDropDownLookIndex(), 1);
 }
 
 void LDropDownControl::KeepInsideRoot(LControl& dropDown)

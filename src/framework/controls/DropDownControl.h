@@ -40,6 +40,7 @@ protected:
     // "NID_MOUSE_DOWN" of the control itself: the press that follows a close by focus is spent.
     VXRESULT OnMouseDown(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
     // The seven combo looks: closed (plain, focused, hover, both), open (plain, hover), disabled.
+    std::int32_t GetDropDownLookIndex();
     void SelectDropDownLook();
     // Moves the drop-down left as far as needed for it to end inside the root control, never
     // past its left edge; the skin's own offset is where it starts from. The Y placement stays.

@@ -634,21 +634,35 @@ VXRESULT LListBox::SetItemHidden(std::uint32_t index, bool hidden)
     if (GetItemRecord(index).Hidden == hidden)
         return 1;
     const RCPtr<LControl> self(this);
+    const bool deselected = ApplyHiddenFlag(index, hidden);
+    AfterHiddenChange(index, deselected);
+    return S_OK;
+}
+
+bool LListBox::ApplyHiddenFlag(std::uint32_t index, bool hidden)
+{
+    ListItemRecord& record = GetItemRecord(index);
+    if (record.Hidden == hidden)
+        return false;
     const bool deselected = hidden && DeselectItem(index);
     GetItemRecord(index).Hidden = hidden;
     mHiddenCount += hidden ? 1 : static_cast<std::uint32_t>(-1);
-    if (hidden && index == mFirstVisible)
+    return deselected;
+}
+
+void LListBox::AfterHiddenChange(std::uint32_t from, bool deselected)
+{
+    if (mFirstVisible < GetItemCount() && GetItemRecord(mFirstVisible).Hidden)
     {
-        const std::int32_t nearest = NearestShown(index);
+        const std::int32_t nearest = NearestShown(mFirstVisible);
         mFirstVisible = nearest < 0 ? 0 : static_cast<std::uint32_t>(nearest);
     }
-    RefreshRowsFrom(std::min(index, mFirstVisible));
+    RefreshRowsFrom(std::min(from, mFirstVisible));
     UpdateExtent();
     // The offset counts the shown items above the view, which have just changed.
     SetScrollOffset(PointT<double>(mScrollOffset.x, static_cast<double>(ShownBefore(mFirstVisible)) * mRowHeight));
     if (deselected)
         NotifySelection();
-    return S_OK;
 }
 
 bool LListBox::IsItemHidden(std::uint32_t index) const
@@ -802,7 +816,7 @@ void LListBox::SetOwnSize(std::int32_t axis, double content)
 void LListBox::FitHeightToItems()
 {
     if (mDropDownMode && !mSuspended)
-        SetOwnSize(1, static_cast<double>(mRowHeight) * std::max<std::uint32_t>(GetItemCount(), 1));
+        SetOwnSize(1, std::max(GetContentHeight(), mRowHeight));
 }
 
 void LListBox::SetSizeToContentWidth(bool sizeToContent)
@@ -1057,9 +1071,10 @@ bool LListBox::IsItemSelectable(std::uint32_t) const
     return true;
 }
 
-bool LListBox::SortAllItems()
+VXRESULT LListBox::SortAllItems()
 {
-    return SortItems(0, GetItemCount()) >= 0;
+    const VXRESULT result = SortItems(0, GetItemCount());
+    return VX_FAILED(result) ? result : S_OK;
 }
 
 VXRESULT LListBox::SortItems(std::uint32_t start, std::uint32_t count)
@@ -1476,7 +1491,8 @@ void LListBox::ActivateItem(std::uint32_t index)
     if (index >= GetItemCount() || !IsItemSelectable(index))
         return;
     const RCPtr<LControl> self(this);
-    ActivateCurrentItem();
+    if (!ActivateCurrentItem())
+        return;
     if (mDropDownMode)
         SetVisible(false);
     if (mParent)

@@ -108,13 +108,15 @@ public:
     virtual VXRESULT RemoveItem(std::uint32_t index);
     // 1 when already empty.
     virtual VXRESULT RemoveAllItems();
-    virtual bool SortAllItems();
+    // S_OK once sorted, else the failure (a list that keeps its own order refuses).
+    virtual VXRESULT SortAllItems();
     // Measures the row height and text margin on the template control.
     virtual VXRESULT ComputeRowHeight(const RCPtr<LControl>& templateControl);
     // Runs before "NID_SELECTION_CHANGE" is sent.
     virtual void OnSelectionNotify() {}
-    // Runs when an item is activated, before the list hides itself and tells its listeners.
-    virtual void ActivateCurrentItem() {}
+    // Runs when an item is activated, before the list hides itself and tells its listeners;
+    // false ends the activation there.
+    virtual bool ActivateCurrentItem() { return true; }
     // -1 when the row shows no item.
     virtual std::int32_t GetItemIndexOfRow(const LControl* row) const;
     // 1 when unchanged; E_INVALIDARG past the end.
@@ -209,6 +211,11 @@ protected:
     // The skin's minimum, maximum and absolute heights snapped to whole rows.
     void SnapHeightsToRows();
     void NotifySelection();
+    // One item's hidden flag without the view's upkeep, so that many can change at once; true
+    // when the item was selected and so deselected.
+    bool ApplyHiddenFlag(std::uint32_t index, bool hidden);
+    // The view's upkeep after hidden flags changed from the item on.
+    void AfterHiddenChange(std::uint32_t from, bool deselected);
     // Deselects one item and moves the anchor and current index off it; true when it was selected.
     bool DeselectItem(std::uint32_t index);
     // The number of items before index that are not hidden.

@@ -2,6 +2,7 @@
 
 #include "framework/controls/Button.h"
 #include "framework/controls/CenteredSlider.h"
+#include "framework/controls/CheckedComboBox.h"
 #include "framework/controls/CheckedListBox.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboSlider.h"
@@ -10,7 +11,10 @@
 #include "framework/controls/LevelMeter.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/MultiColumnListBox.h"
 #include "framework/controls/NumericUpDown.h"
+#include "framework/controls/ComboMenu.h"
+#include "framework/controls/MainMenu.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/controls/ProgressBar.h"
 #include "framework/controls/ScrollBar.h"
@@ -20,6 +24,7 @@
 #include "framework/controls/TabControl.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/ToolTip.h"
+#include "framework/controls/TreeView.h"
 #include "framework/skin/ControlFactory.h"
 
 namespace VX
@@ -48,16 +53,24 @@ constexpr ClassEntry kClasses[] = {
     {L"Framework.CheckedListBox", &CreateControlOf<LCheckedListBox>},
     {L"Framework.CheckedListBoxItem", &CreateControlOf<LCheckedListBoxItem>},
     {L"Framework.ListBoxWithIcons", &CreateControlOf<LCheckedListBox>},
+    {L"Framework.listbox2ColumnSortable", &CreateControlOf<LMultiColumnListBox>},
     {L"Framework.PopupMenu", &CreateControlOf<LPopupMenu>},
+    {L"Framework.MenuItem", &CreateControlOf<LMenuListBoxItem>},
+    {L"Framework.ComboMenu", &CreateControlOf<LComboMenu>},
+    {L"Framework.MainMenu", &CreateControlOf<LMainMenu>},
     {L"Framework.ToolTip", &CreateControlOf<LToolTip>},
     {L"Framework.ScrollBar", &CreateControlOf<LScrollbar>},
     {L"Framework.ComboBox", &CreateControlOf<LComboBox>},
     {L"Framework.ComboTextBox", &CreateControlOf<LComboBox>},
+    {L"Framework.CheckedComboBox", &CreateControlOf<LCheckedComboBox>},
+    {L"Framework.ComboBoxWithIcons", &CreateControlOf<LCheckedComboBox>},
     {L"Framework.ComboSlider", &CreateControlOf<LComboSlider>},
     {L"Framework.Slider", &CreateControlOf<LSlider>},
     {L"Framework.Knob", &CreateControlOf<LKnob>},
     {L"Framework.TextBox", &CreateControlOf<LTextBox>},
     {L"Framework.NumericUpDown", &CreateControlOf<LNumericUpDown>},
+    {L"Framework.TreeView", &CreateControlOf<LTreeView>},
+    {L"Framework.TreeViewItem", &CreateControlOf<LTreeViewItem>},
     {L"Framework.CenteredSlider", &CreateControlOf<LCenteredSlider>},
     {L"Framework.TabControl", &CreateControlOf<LTabControl>},
     {L"Framework.FileDropper", &CreateControlOf<LFileDropper>},

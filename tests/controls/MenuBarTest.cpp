@@ -1,0 +1,394 @@
+// Menus: the bar built from the shipped table, its entries opened and switched by the pointer,
+// commands reaching the window only at its next idle pass, submenus on the idle timer and the
+// keys inside them, placement at the window's edges, item states before showing, context menus
+// removing themselves, and label numbers that cannot be used.
+
+#include "ListBoxTestSupport.h"
+#include "ShippedMenuTable.h"
+
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/controls/ComboMenu.h"
+#include "framework/controls/MainMenu.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/core/DebugStream.h"
+#include "framework/skin/HotKeys.h"
+#include "framework/skin/KeyCode.h"
+
+namespace
+{
+
+using namespace ListTest;
+using VX::LComboMenu;
+using VX::LMainMenu;
+using VX::LPopupMenu;
+using VX::RCPtr;
+
+#define VX_MENU_POPUP(name, y)                                                                                       \
+    "<SubControl Class=\"Framework.PopupMenu\" Name=\"" name "\" YPositionAbs=\"" y "\" XSizeAbs=\"70\""              \
+    " YSizeAbs=\"71\"><Skin Name=\"popup\" LookList=\"List\"/>" VX_LIST_BAR                                          \
+    "<SubControl Class=\"Framework.MenuItem\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""         \
+    " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Rows\"/>"                                        \
+    " <CreateParamList><CreateParam ID=\"NOT_FOCUSABLE\">true</CreateParam></CreateParamList>"                        \
+    " <SubControl Class=\"Framework.Label\" Name=\"hotKeyLabel\" XPositionRel=\"1\" XPositionAbs=\"-15\""              \
+    "  XPlacementAnchor=\"1\" XSizeAbs=\"40\" YPositionRel=\"0.5\" YPlacementAnchor=\"0.5\" YSizeAbs=\"14\"/>"        \
+    " <SubControl Class=\"Framework.Button\" Name=\"checkBox\" XPositionAbs=\"3\" XSizeAbs=\"14\" YPositionRel=\"0.5\""\
+    "  YPlacementAnchor=\"0.5\" YSizeAbs=\"14\"><Skin Name=\"box\" LookList=\"Box\"/>"                                \
+    "  <CreateParamList><CreateParam ID=\"AUTO_VALUE_SET\">true</CreateParam></CreateParamList></SubControl>"        \
+    "</SubControl></SubControl>"
+
+#define VX_MENU_BAR(name, y)                                                                                         \
+    "<SubControl Class=\"Framework.MainMenu\" Name=\"" name "\" YPositionAbs=\"" y "\" XSizeRel=\"1\""                \
+    " XSizeToControl=\"Client\" XSizeAbs=\"0\" YSizeAbs=\"24\"><Skin Name=\"bar\" LookList=\"Back\"/>"               \
+    "<SubControl Class=\"Framework.ComboMenu\" Name=\"templateMenu\" XSizeAbs=\"60\" YSizeAbs=\"24\">"                 \
+    "<Skin Name=\"entry\" LookList=\"Rows\"/>" VX_MENU_POPUP("popupMenu", "24") "</SubControl></SubControl>"
+
+const char* const Skin = "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins><Skin Name=\"Only\">"
+    "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeToControl=\"Active Window\" XSizeRel=\"1\" XSizeAbs=\"0\""
+    " YSizeToControl=\"Active Window\" YSizeRel=\"1\" YSizeAbs=\"0\"><Skin Name=\"root\" LookList=\"Back\"/>"
+    VX_MENU_BAR("mainMenu", "0") VX_MENU_BAR("oddBar", "260")
+    " <SubControl Class=\"Test.Control\" Name=\"field\" XPositionAbs=\"200\" YPositionAbs=\"200\" XSizeAbs=\"80\""
+    "  YSizeAbs=\"20\"/>"
+    "</SubControl>" VX_MENU_POPUP("contextMenu", "0") "</Skin></Skins></Application></R>";
+
+std::string StringTable(const std::string& id, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string xml = "<StringTable ID=\"" + id + "\">";
+    for (const auto& [name, text] : entries)
+        xml += "<String ID=\"" + name + "\"><Locale LCID=\"0x0409\">" + text + "</Locale></String>";
+    return xml + "</StringTable>";
+}
+
+// The program's own table, and a bar whose labels are numbered out of range but one.
+const std::string Strings = "<Root>" + StringTable("Test.Control|mainMenu", ControlsTest::ShippedMenuTable()) +
+    StringTable("Test.Control|oddBar", {{"MENU_LABEL.-1", "Negative"}, {"MENU_LABEL.99999", "Huge"},
+                                        {"MENU_LABEL.0", "Only"}, {"CONTEXT_MENU0.00.NID_ONLY", "One item"}}) +
+    "</Root>";
+
+// Captions of a menu level as stored, "-" for a separator, "[sub]" after an item with a submenu.
+std::string Captions(const VX::LMenuDescriptor& menu)
+{
+    std::string text;
+    for (std::uint32_t i = 0; i < menu.GetItemCount(); ++i)
+    {
+        const RCPtr<VX::LMenuItemDescriptor> item = menu.GetItem(i);
+        text += (i ? "," : "") + (item->Separator ? std::string("-") : Utf8(item->Caption)) +
+                (item->HasSubmenu() ? "[sub]" : "");
+    }
+    return text;
+}
+
+std::string Display(const char* key)
+{
+    return Utf8(VX::KeyCode::ToDisplayString(VX::KeyCode::Parse(W(key))));
+}
+
+// Answers every state question, renaming one item when told to.
+class StateSource : public ControlTest::RecordingControl
+{
+public:
+    using RecordingControl::RecordingControl;
+    std::int32_t QueryCommandState(const VX::ConstRCPtr<VX::LRefCountedObject>&, std::int32_t, const VX::String& command,
+                                   VX::MenuItemState* state) override
+    {
+        asked.push_back(Utf8(command));
+        if (command == renamed)
+            state->Caption = W("A much longer caption than before");
+        return 0;
+    }
+    std::vector<std::string> asked;
+    VX::String renamed;
+};
+
+class MenuBar : public ListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        application = VX::LGlobalHotKeyManager::Create(VX::ConstRCPtr<VX::LNotificationReceiver>(ear.Get()));
+        application->AddHotKey(VX::KeyCode::Parse(W("Ctrl+VKEY_O")), W("NID_MENU_FILE_LOAD_PRESET_FROM_FILE"));
+        application->AddHotKey(VX::KeyCode::Parse(W("Ctrl+VKEY_S")), W("NID_MENU_FILE_SAVE_PRESET_TO_FILE"));
+        VX::LGlobalHotKeyManager::SetApplicationManager(application);
+        Load(Skin, Strings);
+        Open("root");
+        bar = Find<LMainMenu>("mainMenu");
+        ASSERT_TRUE(bar);
+        ASSERT_EQ(bar->GetMenuCount(), 2);
+        file = bar->GetMenu(0);
+        help = bar->GetMenu(1);
+        for (const char* command : {"NID_MENU_FILE_EXIT_REQ", "NID_MENU_FILE_SEND_PRESET2_TO_DEVICE"})
+            ear->Listen(*window, W(command).GetText());
+        field = Find("field");
+        field->SetFocus(true);
+    }
+    void TearDown() override
+    {
+        VX::LGlobalHotKeyManager::SetApplicationManager(nullptr);
+        bar = nullptr;
+        file = help = nullptr;
+        field = nullptr;
+        ListFixture::TearDown();
+    }
+    VX::Point Centre(VX::LControl& control) const
+    {
+        const VX::RectT<double> r = control.GetRootRect();
+        return VX::Point(static_cast<std::int32_t>(r.x + r.width / 2), static_cast<std::int32_t>(r.y + r.height / 2));
+    }
+    VX::Point ItemCentre(LPopupMenu& popup, std::uint32_t item) const
+    {
+        const VX::RectT<double> own = popup.GetRootRect();
+        VX::RectT<double> client;
+        popup.GetClientRect(client);
+        const VX::RectT<double> r = popup.GetItemRect(item);
+        return VX::Point(static_cast<std::int32_t>(own.x + client.x + r.x + r.width / 2),
+                         static_cast<std::int32_t>(own.y + client.y + r.y + r.height / 2));
+    }
+    void Click(const VX::Point& p)
+    {
+        Move(p.x, p.y);
+        Press(p.x, p.y);
+        Release(p.x, p.y);
+    }
+    void IdleAt(std::uint32_t ms)
+    {
+        services.now += ms;
+        Idle();
+    }
+
+    RCPtr<VX::LGlobalHotKeyManager> application;
+    RCPtr<LMainMenu> bar;
+    RCPtr<LComboMenu> file;
+    RCPtr<LComboMenu> help;
+    RCPtr<VX::LControl> field;
+};
+
+TEST_F(MenuBar, the_shipped_table_gives_file_then_help_with_the_file_menu_and_its_hot_keys)
+{
+    EXPECT_EQ(Utf8(file->GetText()), "File");
+    EXPECT_EQ(Utf8(help->GetText()), "Help");
+    EXPECT_EQ(file->GetRootRect().x, 0.0) << "the template's place";
+    EXPECT_EQ(help->GetRootRect().x, file->GetRootRect().x + file->GetSize().x) << "right after File";
+    EXPECT_FALSE(Find("mainMenu/templateMenu"));
+    EXPECT_EQ(bar->GetMenuIndex(W("Help")), 1);
+
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    ASSERT_TRUE(popup && popup->GetMenuDescriptor());
+    const VX::LMenuDescriptor& menu = *popup->GetMenuDescriptor();
+    EXPECT_EQ(Captions(menu), "Send Program [sub],Get Program [sub],-,Open Program ,Save Program ,-,Exit");
+    EXPECT_EQ(Captions(*menu.GetItem(0)), "Ram,Program 1,Program 2,Program 3,Program 4");
+    EXPECT_EQ(Captions(*menu.GetItem(1)), "Program 1,Program 2,Program 3,Program 4");
+    EXPECT_EQ(Utf8(menu.GetItem(3)->HotKeyText), Display("Ctrl+VKEY_O"));
+    EXPECT_EQ(Utf8(menu.GetItem(4)->HotKeyText), Display("Ctrl+VKEY_S"));
+    EXPECT_EQ(Utf8(menu.GetItem(6)->HotKeyText), "") << "no key bound";
+    EXPECT_EQ(Utf8(menu.GetItem(6)->HelpText), "Exit Kestrel II Program Editor");
+
+    // Rows: separators are shorter, and the pop-up is as wide as its widest item.
+    EXPECT_GT(popup->GetSeparatorHeight(), 0);
+    EXPECT_EQ(popup->GetContentHeight(), 5 * popup->GetRowHeight() + 2 * popup->GetSeparatorHeight());
+    std::int32_t widest = 0;
+    for (std::uint32_t i = 0; i < menu.GetItemCount(); ++i)
+        widest = std::max(widest, popup->MeasureMenuItemWidth(i));
+    EXPECT_GE(popup->GetSize().x, widest);
+    EXPECT_GT(popup->MeasureMenuItemWidth(3), popup->MeasureMenuItemWidth(6));
+}
+
+TEST_F(MenuBar, a_command_from_the_bar_arrives_at_the_next_idle_pass_after_the_menu_closed_and_focus_came_back)
+{
+    Click(Centre(*file));
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    ASSERT_TRUE(file->IsDropDownOpen());
+    EXPECT_TRUE(popup->HasFocus());
+    EXPECT_EQ(bar->GetPreviousFocus().Get(), field.Get());
+
+    std::string atArrival;
+    ear->onHeard = [&](VX::LNotificationDistributor*, VX::LNotification* n) {
+        const auto* param = dynamic_cast<const VX::LMenuActivationParam*>(n->GetPayload().Get());
+        atArrival = std::string(file->IsDropDownOpen() ? "open" : "closed") + " " +
+                    (window->GetFocusControl().Get() == field.Get() ? "field" : "elsewhere") + " " +
+                    std::to_string(param ? param->Identifier : -2);
+    };
+    Click(ItemCentre(*popup, 6));
+    EXPECT_EQ(ear->Take(), "") << "not yet";
+    EXPECT_FALSE(file->IsDropDownOpen());
+    Idle();
+    EXPECT_EQ(ear->Take(), "window:NID_MENU_FILE_EXIT_REQ");
+    EXPECT_EQ(atArrival, "closed field 6");
+}
+
+TEST_F(MenuBar, pointer_switches_open_menus_presses_close_and_drag_release_chooses)
+{
+    Click(Centre(*file));
+    ASSERT_TRUE(file->IsDropDownOpen());
+    Move(Centre(*help).x, Centre(*help).y);
+    EXPECT_FALSE(file->IsDropDownOpen());
+    EXPECT_TRUE(help->IsDropDownOpen()) << "no click needed";
+
+    // The open entry pressed again closes and stays closed.
+    Click(Centre(*help));
+    EXPECT_FALSE(help->IsDropDownOpen());
+    EXPECT_FALSE(file->IsDropDownOpen());
+
+    // A press elsewhere closes the menu and focuses what was pressed.
+    Click(Centre(*file));
+    ASSERT_TRUE(file->IsDropDownOpen());
+    Click(Centre(*field));
+    EXPECT_FALSE(file->IsDropDownOpen());
+    EXPECT_EQ(window->GetFocusControl().Get(), field.Get());
+
+    // Press on File, drag down to Exit, release.
+    const VX::Point at = Centre(*file);
+    Move(at.x, at.y);
+    Press(at.x, at.y);
+    ASSERT_TRUE(file->IsDropDownOpen());
+    const VX::Point exit = ItemCentre(*file->GetPopupMenu(), 6);
+    Move(exit.x, exit.y - 5);
+    Move(exit.x, exit.y);
+    Release(exit.x, exit.y);
+    Idle();
+    EXPECT_EQ(ear->Take(), "window:NID_MENU_FILE_EXIT_REQ");
+}
+
+TEST_F(MenuBar, a_submenu_opens_and_closes_on_the_idle_timer_and_takes_the_keys)
+{
+    Click(Centre(*file));
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    const VX::Point send = ItemCentre(*popup, 0);
+    Move(send.x, send.y);
+    ASSERT_EQ(popup->GetCurrentIndex(), 0);
+    IdleAt(250);
+    EXPECT_FALSE(popup->GetOpenSubmenu()) << "250 ms is not yet more than 250";
+    IdleAt(1);
+    const RCPtr<LPopupMenu> submenu = popup->GetOpenSubmenu();
+    ASSERT_TRUE(submenu);
+    EXPECT_TRUE(submenu->IsEffectivelyVisible(true));
+    EXPECT_TRUE(submenu->HasFocus()) << "keys go to the submenu";
+    EXPECT_EQ(submenu->GetRootRect().x, popup->GetRootRect().x + popup->GetSize().x -
+                                            (popup->GetSize().x - popup->GetRow(0)->GetRootRect().x -
+                                             popup->GetRow(0)->GetSize().x + popup->GetRootRect().x))
+        << "beside its item's row";
+
+    // Onto a leaf and back before the time is up: the submenu stays.
+    const VX::Point open = ItemCentre(*popup, 3);
+    Move(open.x, open.y);
+    IdleAt(200);
+    Move(send.x, send.y);
+    IdleAt(200);
+    EXPECT_EQ(popup->GetOpenSubmenu().Get(), submenu.Get());
+
+    // Escape does nothing in a bar menu; Down, Return choose inside the submenu.
+    ASSERT_EQ(submenu->OnKeyDown(Key(0x201B0000)), 0);
+    EXPECT_TRUE(submenu->IsEffectivelyVisible(true));
+    submenu->SelectRange(1, -1, true);
+    submenu->OnKeyDown(Key(0x20280000));
+    submenu->OnKeyDown(Key(0x200D0000));
+    Idle();
+    EXPECT_EQ(ear->Take(), "window:NID_MENU_FILE_SEND_PRESET2_TO_DEVICE");
+    EXPECT_FALSE(file->IsDropDownOpen());
+}
+
+TEST_F(MenuBar, left_closes_only_the_submenu_and_gives_the_focus_back_to_its_parent)
+{
+    Click(Centre(*file));
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    popup->SelectRange(1, -1, true);
+    popup->OnKeyDown(Key(0x20270000));
+    const RCPtr<LPopupMenu> submenu = popup->GetOpenSubmenu();
+    ASSERT_TRUE(submenu);
+    EXPECT_EQ(submenu->GetCurrentIndex(), 0) << "Right highlights the first item";
+    EXPECT_EQ(Captions(*submenu->GetMenuDescriptor()), "Program 1,Program 2,Program 3,Program 4");
+    EXPECT_EQ(submenu->GetMenuDescriptor().Get(), popup->GetMenuDescriptor()->GetItem(1).Get()) << "shared";
+
+    EXPECT_EQ(submenu->OnKeyDown(Key(0x20250000)), 0);
+    EXPECT_FALSE(popup->GetOpenSubmenu());
+    EXPECT_TRUE(popup->HasFocus());
+    EXPECT_TRUE(file->IsDropDownOpen());
+    popup->OnKeyDown(Key(0x20250000));
+    EXPECT_TRUE(file->IsDropDownOpen()) << "Left does nothing at the top";
+    Idle();
+    EXPECT_FALSE(submenu->GetParent()) << "removed at the idle pass";
+}
+
+TEST_F(MenuBar, an_updater_that_renames_an_item_gives_the_new_caption_and_width_before_showing)
+{
+    auto source = RCPtr<StateSource>(new StateSource(root, W("source")));
+    source->renamed = W("NID_MENU_FILE_EXIT_REQ");
+    bar->SetMenuItemUpdater(source->GetMenuItemUpdater());
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    const double before = popup->GetSize().x;
+    Click(Centre(*file));
+    EXPECT_EQ(source->asked, (std::vector<std::string>{"NID_MENU_FILE_EXIT_REQ", "NID_MENU_FILE_SAVE_PRESET_TO_FILE",
+                                                       "NID_MENU_FILE_LOAD_PRESET_FROM_FILE"}))
+        << "leaves, last to first";
+    EXPECT_EQ(Utf8(popup->GetMenuDescriptor()->GetItem(6)->Caption), "A much longer caption than before");
+    EXPECT_GT(popup->GetSize().x, before);
+    source->ReleaseInternalReferences();
+}
+
+TEST_F(MenuBar, label_numbers_out_of_range_are_left_out_with_a_debug_line)
+{
+    const RCPtr<LMainMenu> odd = Find<LMainMenu>("oddBar");
+    ASSERT_TRUE(odd);
+    ASSERT_EQ(odd->GetMenuCount(), 1);
+    EXPECT_EQ(Utf8(odd->GetMenu(0)->GetText()), "Only");
+}
+
+TEST_F(MenuBar, a_context_menu_removes_itself_from_its_handlers_and_submenus_stay_inside_the_window)
+{
+    const RCPtr<VX::LMenuDescriptor> menu = file->GetPopupMenu()->GetMenuDescriptor();
+    // Escape from a submenu, a chosen item and the loss of focus each end the whole menu.
+    for (int way = 0; way < 3; ++way)
+    {
+        osWindow.pointer = VX::Point(395, 295);
+        ASSERT_EQ(field->ShowContextMenu(VX::ConstRCPtr<VX::LRefCountedObject>(menu.Get())), S_OK);
+        RCPtr<LPopupMenu> popup = Find<LPopupMenu>("field/contextMenu");
+        ASSERT_TRUE(popup);
+        const VX::RectT<double> placed = popup->GetRootRect();
+        EXPECT_EQ(placed.x + placed.width, 400.0);
+        EXPECT_EQ(placed.y + placed.height, 300.0);
+        ASSERT_EQ(popup->OpenSubmenu(0), S_OK);
+        const RCPtr<LPopupMenu> submenu = popup->GetOpenSubmenu();
+        ASSERT_TRUE(submenu) << popup->IsClosing();
+        EXPECT_TRUE(submenu->HasFocus());
+        const VX::RectT<double> sub = submenu->GetRootRect();
+        EXPECT_EQ(sub.x + sub.width, placed.x) << "flipped to the left";
+        EXPECT_EQ(sub.y, placed.y) << "level with its item";
+        EXPECT_LE(sub.y + sub.height, 300.0);
+        EXPECT_GE(sub.x, 0.0);
+        if (way == 0)
+            submenu->OnKeyDown(Key(0x201B0000));
+        else if (way == 1)
+            EXPECT_EQ(submenu->ActivateItem(2), S_OK);
+        else
+            Click(Centre(*bar->GetMenu(1)));
+        EXPECT_TRUE(popup->IsClosing()) << way;
+        popup = nullptr;
+        Idle();
+        EXPECT_FALSE(Find("field/contextMenu")) << way;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MenuBar, a_new_skin_makes_the_entries_again_with_their_menus_and_labels)
+{
+    const VX::RCPtr<VX::LControlDescriptor> skin = bar->GetDescriptor();
+    ASSERT_TRUE(skin);
+    ASSERT_EQ(bar->ApplyDescriptor(skin), S_OK);
+    ASSERT_EQ(bar->GetMenuCount(), 2);
+    const RCPtr<LComboMenu> first = bar->GetMenu(0);
+    const RCPtr<LComboMenu> second = bar->GetMenu(1);
+    EXPECT_NE(first.Get(), file.Get()) << "made again";
+    EXPECT_EQ(Utf8(first->GetText()), "File");
+    EXPECT_EQ(Utf8(second->GetName()), "Help");
+    EXPECT_FALSE(Find("mainMenu/templateMenu"));
+    root->UpdateLayout();
+    EXPECT_EQ(second->GetRootRect().x, first->GetRootRect().x + first->GetSize().x);
+    ASSERT_TRUE(first->GetPopupMenu() && first->GetPopupMenu()->GetMenuDescriptor());
+    EXPECT_EQ(Captions(*first->GetPopupMenu()->GetMenuDescriptor()),
+              "Send Program [sub],Get Program [sub],-,Open Program ,Save Program ,-,Exit");
+}
+
+} // namespace
