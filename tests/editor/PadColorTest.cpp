@@ -1,6 +1,7 @@
-// A pad's colours under a recording root: a palette pick stored as the colour's six bytes (the
-// swatch waiting for the engine), colours handed down recolouring the swatches and, for the off
-// colour, the pad picture, and values that are no colour changing nothing.
+// A pad's colours and note selector under a recording root: a palette pick stored as the colour's
+// six bytes (the swatch waiting for the engine), colours handed down recolouring the swatches and,
+// for the off colour, the pad picture, values that are no colour changing nothing, and a note
+// shown by name and stored once when typed.
 
 #include "PanelTestSupport.h"
 #include "SelectorTestSupport.h"
@@ -38,11 +39,15 @@ std::string PadColorSkin()
         .LookList("Glass", std::vector<ControlsTest::Fill>(14, ControlsTest::Fill{0x10FFFFFF}))
         .LookList("PaletteBack", {{0xFF2B2B2B}})
         .LookList("Combo", ControlsTest::NumberedLooks(0xFF606000))
-        .LookList("Swatch", {{0xFF808080}});
+        .LookList("Swatch", {{0xFF808080}})
+        .LookList("Step", ControlsTest::NumberedLooks(0xFF404000))
+        .LookList("Name", {{0xFFFFFFFF, 0, 0xFF000000, 0.5f, 1}});
     return builder
         .Controls(Element("Test.RecordingRoot", "main", 0, 0, 400, 300, "Back",
                           Element("PresetEditor.Pad", "pad1", 0, 0, 400, 300, "Back",
                                   Element("PresetEditor.DynamicColorLabel", "padColor", 250, 10, 40, 40, "Swatch") +
+                                      Element("PresetEditor.NoteEditPanel", "note", 10, 80, 200, 20, "Back",
+                                              SelectorTest::NoteSelectorXml("parameterControl", 0, 0)) +
                                       ColorPanelXml("offColor", 10) + ColorPanelXml("onColor", 40))))
         .Document();
 }
@@ -147,6 +152,22 @@ TEST_F(PadColors, a_colour_handed_down_recolours_its_swatch_and_the_off_colour_t
     EXPECT_EQ(off->SetControlValue(Bytes({0x01})), E_FAIL);
     // The echoes carry each panel's own parameter, for the main control to drop; red 5 comes back as 00 05.
     EXPECT_EQ(main->Take(), "8:01 7F 00 00 00 00, 9:00 00 00 00 01 7F, 8:00 0B 00 64 01 34, 8:00 05 00 00 00 00");
+}
+
+TEST_F(PadColors, the_note_selector_names_a_stored_note_and_a_typed_one_is_stored_once)
+{
+    Apply(4, Bytes({38}));
+    EXPECT_EQ(ControlsTest::Utf8(At<VX::LControl>("pad1/note/parameterControl/noteNameLabel")->GetText()), "D");
+    EXPECT_EQ(ControlsTest::Utf8(At<VX::LControl>("pad1/note/parameterControl/octaveNameLabel")->GetText()), "2");
+    EXPECT_EQ(main->Take(), "4:26");
+
+    const RCPtr<VX::LTextBox> box = At<VX::LTextBox>("pad1/note/parameterControl/numericUpDown/textBox");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetMaxLength(), 3);
+    box->SetText(ControlsTest::W("61"));
+    box->Validate();
+    EXPECT_EQ(main->Take(), "4:3D");
+    EXPECT_EQ(ControlsTest::Utf8(At<VX::LControl>("pad1/note/parameterControl/noteNameLabel")->GetText()), "C#");
 }
 
 } // namespace
