@@ -3,6 +3,7 @@
 #include "device/ApplicationEngine.h"
 #include "editor/DeviceView.h"
 #include "editor/MainControl.h"
+#include "editor/PadPanels.h"
 #include "editor/SelectorClasses.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/core/DebugStream.h"
@@ -75,6 +76,14 @@ const LFrameworkApp::ControlClass* LApplication::GetEditorControlClasses(std::si
 bool LApplication::SetEditorControlClass(const wchar_t* name, ControlCreateFunction create)
 {
     return g_editorTable.Set(name, create);
+}
+
+bool LApplication::SetDefaultEditorControlClass(const wchar_t* name, ControlCreateFunction create)
+{
+    for (const ControlClass& entry : g_editorTable.Get())
+        if (String(entry.name).Equals(name))
+            return entry.create != kPlaceholder || g_editorTable.Set(name, create);
+    return false;
 }
 
 Version::Values LApplication::GetVersionValues()
@@ -158,6 +167,8 @@ VXRESULT LApplication::RunApplicationStartup()
         return hotKeys;
 
     (void)RegisterSelectorControlClasses();
+    (void)RegisterParameterPanelClasses();
+    (void)RegisterPadPanelClasses();
     for (const ControlClass& entry : g_editorTable.Get())
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 

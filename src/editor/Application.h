@@ -24,6 +24,8 @@ public:
     // placeholders as they are built.
     static const ControlClass* GetEditorControlClasses(std::size_t& count);
     static bool SetEditorControlClass(const wchar_t* name, ControlCreateFunction create);
+    // As SetEditorControlClass, but a create function already in place (a test's stand-in) stays.
+    static bool SetDefaultEditorControlClass(const wchar_t* name, ControlCreateFunction create);
 
     // The version values the program shows and stores under.
     static Version::Values GetVersionValues();
