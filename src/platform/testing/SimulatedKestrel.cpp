@@ -193,13 +193,6 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
 {
     const auto loopback = m_loopback.lock();
     std::function<void(std::uint8_t)> observer;
-    if (message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01))
-    {
-        std::lock_guard lock(m_mutex);
-        observer = m_requestObserver;
-    }
-    if (observer)
-        observer(message[7]);
     std::vector<MidiBytes> replies;
     std::size_t chunk = kMidiSysExChunkMax;
     bool vanish = false;
@@ -209,6 +202,8 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
         std::lock_guard lock(m_mutex);
         input = m_input;
         m_received.push_back(message);
+        if (message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01))
+            observer = m_requestObserver;
         if (message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01) &&
             message[7] < kProgramCount)
         {
@@ -239,6 +234,10 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
             std::copy(message.begin() + 8, message.end() - 1, m_programs[message[7]].begin());
         }
     }
+    // Once the request is recorded and its answer made or held, so an observer may release it;
+    // still before any answer goes out.
+    if (observer)
+        observer(message[7]);
     if (!loopback)
         return;
     if (vanish) // after the request's own completion, as a cable pulled a moment later

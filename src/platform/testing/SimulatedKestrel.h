@@ -58,7 +58,8 @@ public:
     bool ReleaseHeldReply();
     // Answers every request with exactly these bytes (faults aside); empty: with its programs.
     void SetReplyBytes(MidiBytes reply);
-    // Called on the loopback's thread with each program request's number before it is answered.
+    // Called on the loopback's thread with each program request's number once the request is
+    // recorded and its answer made (or held), before the answer goes out.
     void SetRequestObserver(std::function<void(std::uint8_t program)> observer);
     // Runs on the loopback's thread between the two copies of a DuplicateReply answer, so a test
     // can hold the second copy back.
