@@ -229,13 +229,14 @@ TEST_F(IniFileManagerTest, a_broken_file_opens_as_the_default_document_and_is_mo
 
 TEST_F(IniFileManagerTest, an_unreadable_document_is_kept_aside_and_named_before_defaults_are_saved)
 {
+    static constexpr char kGarbage[] = "\x00\xff\xfe\x01 not a document \x7f";
     const struct
     {
         const char* what;
         std::string bytes; // empty: a folder in its place
     } cases[] = {
         {"cut short", "<dict><key>1_0_0</key><dict><key>CurrentSkinIndex</key><integer>3</int"},
-        {"garbage", std::string("\x00\xff\xfe\x01 not a document \x7f", 23)},
+        {"garbage", std::string(kGarbage, sizeof kGarbage - 1)},
         {"over the limit", "<dict>" + std::string(1u << 20, ' ') + "</dict>"},
         {"a folder in its place", ""},
     };
