@@ -105,6 +105,7 @@ TEST_F(MenuDrawing, cairo_draws_a_checked_item_and_a_separator)
         {plain.x, plain.y, 0xFFF4F4F4u, "the plain item's empty box"},
         {checked.x, checked.y, 0xFF183060u, "the checked item's filled box"},
         {plain.x + 50, gapY, 0xFFD8D8D8u, "the separator, greyed as a row that cannot be chosen"},
+        {plain.x, gapY, 0xFFD8D8D8u, "no box on the separator"},
         {plain.x + 50, plain.y, 0xFFFFFFFFu, "the plain row"},
     });
 }
