@@ -167,6 +167,32 @@ protected:
         }
         return texts;
     }
+    // The root painted whole by the "GDI+" renderer into an offscreen frame of w x h; the test
+    // window lets the root go for it, and the root stays out of both windows afterwards.
+    VX::ConstRCPtr<VX::LRenderContextInfo> PaintWithCairo(std::int32_t w, std::int32_t h)
+    {
+        const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
+        RootWindowTest::FakeWindow cairoWindow;
+        cairoWindow.client = VX::Rect(0, 0, w, h);
+        const VX::RCPtr<VX::LRootWindow> painter = VX::LRootWindow::Create(renderer, &cairoWindow);
+        window->SetRootControl(nullptr);
+        VX::ConstRCPtr<VX::LRenderContextInfo> context;
+        if (painter->SetRootControl(root) != S_OK ||
+            renderer->InitRenderContextInfo({0, 0, w, h}, nullptr, 1, context) != S_OK)
+        {
+            ADD_FAILURE() << "no offscreen frame";
+            return context;
+        }
+        root->SetVisible(true); // the first window hid it when it let go
+        VX::LRectRegion everything;
+        everything.AddRect(0, 0, w, h);
+        renderer->RenderStart(context);
+        painter->Paint(everything);
+        renderer->RenderFinish(context);
+        painter->SetRootControl(nullptr);
+        painter->ReleaseInternalReferences();
+        return context;
+    }
     static VX::RCPtr<VX::LKeyParam> Key(std::uint32_t word)
     {
         VX::KeyCode key;

@@ -73,22 +73,6 @@ TEST_F(MenuDrawing, cairo_draws_a_checked_item_and_a_separator)
     const RCPtr<LPopupMenu> popup = Find<LPopupMenu>("field/contextMenu");
     ASSERT_TRUE(popup);
     ASSERT_TRUE(popup->GetMenuDescriptor()->GetItem(2)->Checked);
-
-    const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
-    RootWindowTest::FakeWindow cairoWindow;
-    cairoWindow.client = VX::Rect(0, 0, 400, 300);
-    const RCPtr<VX::LRootWindow> painter = VX::LRootWindow::Create(renderer, &cairoWindow);
-    window->SetRootControl(nullptr);
-    ASSERT_EQ(painter->SetRootControl(root), S_OK);
-    root->SetVisible(true);
-    VX::ConstRCPtr<VX::LRenderContextInfo> context;
-    ASSERT_EQ(renderer->InitRenderContextInfo({0, 0, 400, 300}, nullptr, 1, context), S_OK);
-    VX::LRectRegion everything;
-    everything.AddRect(0, 0, 400, 300);
-    renderer->RenderStart(context);
-    painter->Paint(everything);
-    renderer->RenderFinish(context);
-
     // Nothing under the pointer, so no row is hovered.
     Move(399, 299);
     const auto boxAt = [&](std::uint32_t item) {
@@ -99,8 +83,8 @@ TEST_F(MenuDrawing, cairo_draws_a_checked_item_and_a_separator)
     const VX::Point plain = boxAt(0);
     const VX::Point checked = boxAt(2);
     const int gapY = static_cast<int>(placed.y + popup->GetItemRect(1).y + popup->GetSeparatorHeight() / 2);
-    painter->SetRootControl(nullptr);
-    painter->ReleaseInternalReferences();
+    const VX::ConstRCPtr<VX::LRenderContextInfo> context = PaintWithCairo(400, 300);
+    ASSERT_TRUE(context);
     PixelCheck::Expect(PixelCheck::Drawn(context, "VX_MENU_PNG"), {
         {plain.x, plain.y, 0xFFF4F4F4u, "the plain item's empty box"},
         {checked.x, checked.y, 0xFF183060u, "the checked item's filled box"},
