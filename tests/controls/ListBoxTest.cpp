@@ -460,22 +460,8 @@ TEST_F(Lists, cairo_draws_plain_selected_hovered_and_disabled_rows_in_their_own_
     const VX::Point hovered = RowCentre(*list, 3);
     Move(hovered.x, hovered.y);
 
-    const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
-    RootWindowTest::FakeWindow cairoWindow;
-    cairoWindow.client = VX::Rect(0, 0, 140, 230);
-    const RCPtr<VX::LRootWindow> painter = VX::LRootWindow::Create(renderer, &cairoWindow);
-    window->SetRootControl(nullptr);
-    ASSERT_EQ(painter->SetRootControl(root), S_OK);
-    root->SetVisible(true); // the first window hid it when it let go
-    VX::ConstRCPtr<VX::LRenderContextInfo> context;
-    ASSERT_EQ(renderer->InitRenderContextInfo({0, 0, 140, 230}, nullptr, 1, context), S_OK);
-    VX::LRectRegion everything;
-    everything.AddRect(0, 0, 140, 230);
-    renderer->RenderStart(context);
-    painter->Paint(everything);
-    renderer->RenderFinish(context);
-    painter->SetRootControl(nullptr);
-    painter->ReleaseInternalReferences();
+    const VX::ConstRCPtr<VX::LRenderContextInfo> context = PaintWithCairo(140, 230);
+    ASSERT_TRUE(context);
 
     const auto rowY = [](int row) { return 20 + 20 * row; };
     PixelCheck::Expect(PixelCheck::Drawn(context, "VX_LIST_PNG"), {

@@ -51,6 +51,9 @@ using namespace ViewsTest;
     " OffsetBottom=\"0\"/></Look><Look Name=\"Back\"><ClientPart Name=\"Paper\" OffsetLeft=\"0\" OffsetTop=\"0\""          \
     " OffsetRight=\"0\" OffsetBottom=\"0\"/></Look>"                                                                \
     VX_FILL_LOOK("BoxOff") VX_FILL_LOOK("BoxOn")                                                                      \
+    "<Look Name=\"HotKey\"><TextProperties TextLeftRel=\"0\" TextLeftAbs=\"0\" TextRightRel=\"1\" TextRightAbs=\"0\""    \
+    " TextHAlign=\"1\" TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\" TextVAlign=\"1\""      \
+    " TextForegroundPart=\"Ink\"/></Look>"                                                                         \
     "<Look Name=\"IconStrip\"><NonClientPart Name=\"Icon0\" OffsetLeft=\"0\"/><NonClientPart Name=\"Icon1\""         \
     " OffsetLeft=\"8\"/><NonClientPart Name=\"Icon2\" OffsetLeft=\"16\"/></Look></Looks>"                                                                            \
     "<LookLists><LookList Name=\"Rows\" NumLooks=\"14\">" VX_LOOK_AT("Row", "0") VX_LOOK_AT("RowHover", "1")          \
@@ -59,7 +62,8 @@ using namespace ViewsTest;
     VX_LOOK_AT("RowSelectedHover", "9") VX_LOOK_AT("RowSelected", "10") VX_LOOK_AT("RowSelectedHover", "11")         \
     VX_LOOK_AT("RowSelectedHover", "12") VX_LOOK_AT("RowDisabled", "13") "</LookList>"                               \
     "<LookList Name=\"List\" NumLooks=\"3\">" VX_LOOK_AT("List", "0") VX_LOOK_AT("List", "1") VX_LOOK_AT("List", "2")  \
-    "</LookList><LookList Name=\"Back\" NumLooks=\"1\">" VX_LOOK_AT("Back", "0") "</LookList>"            \
+    "</LookList><LookList Name=\"Back\" NumLooks=\"1\">" VX_LOOK_AT("Back", "0") "</LookList>"                  \
+    "<LookList Name=\"HotKey\" NumLooks=\"1\">" VX_LOOK_AT("HotKey", "0") "</LookList>"                            \
     "<LookList Name=\"Box\" NumLooks=\"14\">" VX_LOOK_AT("BoxOff", "0") VX_LOOK_AT("BoxOff", "1")                     \
     VX_LOOK_AT("BoxOff", "2") VX_LOOK_AT("BoxOff", "3") VX_LOOK_AT("BoxOff", "4") VX_LOOK_AT("BoxOff", "5")          \
     VX_LOOK_AT("BoxOff", "6") VX_LOOK_AT("BoxOn", "7") VX_LOOK_AT("BoxOn", "8") VX_LOOK_AT("BoxOn", "9")             \
@@ -162,6 +166,32 @@ protected:
             texts += (r ? "," : "") + (row->IsEnabled(false) ? Utf8(row->GetText()) : std::string("-"));
         }
         return texts;
+    }
+    // The root painted whole by the "GDI+" renderer into an offscreen frame of w x h; the test
+    // window lets the root go for it, and the root stays out of both windows afterwards.
+    VX::ConstRCPtr<VX::LRenderContextInfo> PaintWithCairo(std::int32_t w, std::int32_t h)
+    {
+        const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
+        RootWindowTest::FakeWindow cairoWindow;
+        cairoWindow.client = VX::Rect(0, 0, w, h);
+        const VX::RCPtr<VX::LRootWindow> painter = VX::LRootWindow::Create(renderer, &cairoWindow);
+        window->SetRootControl(nullptr);
+        VX::ConstRCPtr<VX::LRenderContextInfo> context;
+        if (painter->SetRootControl(root) != S_OK ||
+            renderer->InitRenderContextInfo({0, 0, w, h}, nullptr, 1, context) != S_OK)
+        {
+            ADD_FAILURE() << "no offscreen frame";
+            return context;
+        }
+        root->SetVisible(true); // the first window hid it when it let go
+        VX::LRectRegion everything;
+        everything.AddRect(0, 0, w, h);
+        renderer->RenderStart(context);
+        painter->Paint(everything);
+        renderer->RenderFinish(context);
+        painter->SetRootControl(nullptr);
+        painter->ReleaseInternalReferences();
+        return context;
     }
     static VX::RCPtr<VX::LKeyParam> Key(std::uint32_t word)
     {

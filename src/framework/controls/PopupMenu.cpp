@@ -379,6 +379,9 @@ VXRESULT LPopupMenu::BindItemToRow(std::uint32_t index, std::int32_t& row)
         control->SetSeparator(item->Separator);
         control->SetEnabled(item->Enabled);
         control->SetCheckBoxLook(item->Checked ? (control->IsHovered() ? 8 : 7) : 0, 0);
+        // A separator offers nothing to check.
+        if (const RCPtr<LControl> box = control->GetCheckBox())
+            box->SetVisible(!item->Separator);
     }
     else
     {
