@@ -46,6 +46,8 @@ std::string LocalPath(std::string_view uri, std::string_view hostName)
     path.reserve(rest.size());
     for (std::size_t i = 0; i < rest.size(); ++i)
     {
+        if (rest[i] == '\0')
+            return {}; // a raw NUL would cut the name short wherever it is used
         if (rest[i] != '%')
         {
             path += rest[i];

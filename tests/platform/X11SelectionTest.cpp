@@ -863,6 +863,7 @@ TEST(UriListTest, OnlyLocalFilesWholeAndDecoded)
         {"short form and case", "FILE:/c\n", {"/c"}},
         {"comments, blanks, schemes", "# c\n\n  \nhttp://h/x\nsmb://h/x\n  file:///d  \n", {"/d"}},
         {"broken escapes and NUL", "file:///a%2\nfile:///a%zz\nfile:///a%00b\nfile:///ok%2F\n", {"/ok/"}},
+        {"raw NUL", std::string("file:///c\x01\0p\nfile:///e\n", 23), {"/e"}},
         {"relative and empty", "file:relative\nfile://\nfile:\n", {}},
         {"query and fragment", "file:///q%3Fx?y#z\n", {"/q?x"}},
         {"long", "file:///" + longName, {"/" + longName}},
