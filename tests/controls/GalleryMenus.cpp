@@ -71,7 +71,7 @@ std::string Strings()
            Gallery::Texts("Framework.Panel", "mainMenu", ControlsTest::ShippedMenuTable());
 }
 
-// Opened by code, not by the pointer, so that the tips and presses of the other pieces stay.
+// Opened by code, not by the pointer, so that the tips and presses of the other exhibits stay.
 void Finish(Gallery::Session& session)
 {
     // The context menu first: it is kept open while the bar's menu takes the focus.

@@ -112,7 +112,7 @@ void DriveCombo(Gallery::Session& session)
     ASSERT_TRUE(combo && combo->GetSlider());
     combo->SetNormalizedValue(96.0 / 127.0);
     EXPECT_EQ(ControlsTest::Utf8(combo->GetText()), "96");
-    // Opened and closed again by the pointer; it is shown open once every other piece is done.
+    // Opened and closed again by the pointer; it is shown open once every other exhibit is done.
     const VX::Point at = session.CentreOf("combo/combo");
     for (bool open : {true, false})
     {

@@ -1,7 +1,7 @@
 #pragma once
-// The gallery of the standard controls: one skin put together from a piece per control, each
-// piece a cell with a caption, its looks, its controls, their texts and what is done to them
-// once the window shows. A control joins the gallery with a file that registers its piece.
+// The gallery of the standard controls: one skin put together from a exhibit per control, each
+// exhibit a cell with a caption, its looks, its controls, their texts and what is done to them
+// once the window shows. A control joins the gallery with a file that registers its exhibit.
 
 #include "ControlsTestSupport.h"
 
@@ -14,7 +14,7 @@ namespace Gallery
 
 class Session;
 
-struct Piece
+struct Exhibit
 {
     std::string name;    // the cell's control name and, in "Caption", its caption
     std::string caption;
@@ -22,13 +22,13 @@ struct Piece
     int width = 0;       // the cell's content
     int height = 0;
     std::function<void(ControlsTest::SkinBuilder&)> looks;
-    // The piece's controls, placed inside its cell.
+    // The exhibit's controls, placed inside its cell.
     std::string controls;
     // <StringTable> elements for its controls' texts and tips.
     std::string strings;
-    // Top-level controls the piece's controls make from the skin ("toolTip").
+    // Top-level controls the exhibit's controls make from the skin ("toolTip").
     std::string topLevel;
-    // Once the window is painted, every piece's drive runs, then the one hold (a piece that
+    // Once the window is painted, every exhibit's drive runs, then the one hold (a exhibit that
     // keeps the pointer pressed for the picture), then every finish (what needs the pointer
     // where it rests).
     std::function<void(Session&)> drive;
@@ -36,18 +36,18 @@ struct Piece
     std::function<void(Session&)> finish;
 };
 
-inline std::vector<Piece>& Pieces()
+inline std::vector<Exhibit>& Exhibits()
 {
-    static std::vector<Piece> pieces;
-    return pieces;
+    static std::vector<Exhibit> exhibits;
+    return exhibits;
 }
 
 struct Registration
 {
-    explicit Registration(Piece piece) { Pieces().push_back(std::move(piece)); }
+    explicit Registration(Exhibit exhibit) { Exhibits().push_back(std::move(exhibit)); }
 };
 
-// What a piece's drive step may do.
+// What a exhibit's drive step may do.
 class Session
 {
 public:
@@ -65,7 +65,7 @@ public:
     virtual VX::Point CentreOf(const std::string& path) = 0;
 };
 
-// A label of a piece: one line of text in its looks.
+// A label of a exhibit: one line of text in its looks.
 inline std::string LabelXml(const std::string& name, int x, int y, int width, int height, const std::string& looks)
 {
     return "<SubControl Class=\"Framework.Label\" Name=\"" + name + "\" XPositionAbs=\"" + std::to_string(x) +

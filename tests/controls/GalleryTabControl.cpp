@@ -77,21 +77,21 @@ std::string Strings()
 
 void Drive(Gallery::Session& session)
 {
-    const VX::RCPtr<VX::LTabControl> tabs(dynamic_cast<VX::LTabControl*>(session.Find("tabPiece/tabs").Get()));
+    const VX::RCPtr<VX::LTabControl> tabs(dynamic_cast<VX::LTabControl*>(session.Find("tabExhibit/tabs").Get()));
     ASSERT_TRUE(tabs);
     EXPECT_EQ(tabs->GetSelectedIndex(), 0);
-    const VX::Point knobs = session.CentreOf("tabPiece/tabs/buttonHolder/knobs");
+    const VX::Point knobs = session.CentreOf("tabExhibit/tabs/buttonHolder/knobs");
     session.MovePointer(knobs.x, knobs.y);
     session.PressButton(true);
     session.PressButton(false);
     ASSERT_TRUE(session.RunUntil([&] { return tabs->GetSelectedIndex() == 1; }));
-    EXPECT_TRUE(session.Find("tabPiece/tabs/pageHolder/knobsPage")->IsEffectivelyVisible(true));
-    EXPECT_FALSE(session.Find("tabPiece/tabs/pageHolder/padsPage")->IsEffectivelyVisible(true));
-    EXPECT_EQ(session.Find("tabPiece/tabs/buttonHolder/pads")->GetNormalizedValue(), 0.0);
+    EXPECT_TRUE(session.Find("tabExhibit/tabs/pageHolder/knobsPage")->IsEffectivelyVisible(true));
+    EXPECT_FALSE(session.Find("tabExhibit/tabs/pageHolder/padsPage")->IsEffectivelyVisible(true));
+    EXPECT_EQ(session.Find("tabExhibit/tabs/buttonHolder/pads")->GetNormalizedValue(), 0.0);
 }
 
 const Gallery::Registration kTabControl{{
-    .name = "tabPiece",
+    .name = "tabExhibit",
     .caption = "Tab control",
     .order = 70,
     .width = 300,

@@ -1,4 +1,4 @@
-// The gallery of the standard controls on a real X server (Xvfb in the test run): every piece's
+// The gallery of the standard controls on a real X server (Xvfb in the test run): every exhibit's
 // controls built from one skin through the factory, shown in an operating-system window drawn
 // by the "GDI+" renderer, driven by XTest, and written to VX_SCREENSHOT_DIR as gallery.png.
 // Skipped when no server can be reached.
@@ -31,7 +31,7 @@ constexpr int kMargin = 12;
 constexpr int kCaption = 20;
 constexpr std::uint32_t kBack = 0xFFF3F4F6u;
 
-// The application clock stands still unless a piece moves it; text in DejaVu Sans.
+// The application clock stands still unless a exhibit moves it; text in DejaVu Sans.
 class GalleryServices : public LDefaultApplicationServices
 {
 public:
@@ -49,35 +49,35 @@ public:
 
 struct Cell
 {
-    const Gallery::Piece* piece;
+    const Gallery::Exhibit* exhibit;
     int x, y;
 };
 
-// Cells left to right in piece order, a caption over each, wrapping at the gallery's width.
+// Cells left to right in exhibit order, a caption over each, wrapping at the gallery's width.
 std::vector<Cell> LayOut(int& height)
 {
-    std::vector<const Gallery::Piece*> pieces;
-    for (const Gallery::Piece& piece : Gallery::Pieces())
-        pieces.push_back(&piece);
-    std::sort(pieces.begin(), pieces.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    std::vector<const Gallery::Exhibit*> exhibits;
+    for (const Gallery::Exhibit& exhibit : Gallery::Exhibits())
+        exhibits.push_back(&exhibit);
+    std::sort(exhibits.begin(), exhibits.end(), [](auto* a, auto* b) { return a->order < b->order; });
     std::vector<Cell> cells;
     int x = kMargin, y = kMargin, rowHeight = 0;
-    for (const Gallery::Piece* piece : pieces)
+    for (const Gallery::Exhibit* exhibit : exhibits)
     {
-        if (piece->width <= 0)
+        if (exhibit->width <= 0)
         {
-            cells.push_back({piece, 0, 0});
+            cells.push_back({exhibit, 0, 0});
             continue;
         }
-        if (x > kMargin && x + piece->width > kWidth - kMargin)
+        if (x > kMargin && x + exhibit->width > kWidth - kMargin)
         {
             x = kMargin;
             y += rowHeight + kMargin;
             rowHeight = 0;
         }
-        cells.push_back({piece, x, y});
-        x += piece->width + kMargin;
-        rowHeight = std::max(rowHeight, kCaption + piece->height);
+        cells.push_back({exhibit, x, y});
+        x += exhibit->width + kMargin;
+        rowHeight = std::max(rowHeight, kCaption + exhibit->height);
     }
     height = y + rowHeight + kMargin;
     return cells;
@@ -191,19 +191,19 @@ TEST_F(GalleryWindow, every_control_in_its_states_driven_by_the_pointer_and_save
     std::string topLevel;
     for (const Cell& cell : cells)
     {
-        const Gallery::Piece& piece = *cell.piece;
-        if (piece.looks)
-            piece.looks(skin);
-        strings += piece.strings;
-        topLevel += piece.topLevel;
-        if (piece.width <= 0)
+        const Gallery::Exhibit& exhibit = *cell.exhibit;
+        if (exhibit.looks)
+            exhibit.looks(skin);
+        strings += exhibit.strings;
+        topLevel += exhibit.topLevel;
+        if (exhibit.width <= 0)
             continue;
-        controls += Gallery::LabelXml(piece.name + "Caption", cell.x, cell.y, piece.width, kCaption - 2, "GalleryCaption");
-        strings += Gallery::Texts("Framework.Panel", piece.name + "Caption", {{"LABEL", piece.caption}});
-        controls += "<SubControl Class=\"Framework.Panel\" Name=\"" + piece.name + "\" XPositionAbs=\"" +
+        controls += Gallery::LabelXml(exhibit.name + "Caption", cell.x, cell.y, exhibit.width, kCaption - 2, "GalleryCaption");
+        strings += Gallery::Texts("Framework.Panel", exhibit.name + "Caption", {{"LABEL", exhibit.caption}});
+        controls += "<SubControl Class=\"Framework.Panel\" Name=\"" + exhibit.name + "\" XPositionAbs=\"" +
                     std::to_string(cell.x) + "\" YPositionAbs=\"" + std::to_string(cell.y + kCaption) +
-                    "\" XSizeAbs=\"" + std::to_string(piece.width) + "\" YSizeAbs=\"" + std::to_string(piece.height) +
-                    "\"><Skin Name=\"" + piece.name + "\" LookList=\"GalleryCell\"/>" + piece.controls + "</SubControl>";
+                    "\" XSizeAbs=\"" + std::to_string(exhibit.width) + "\" YSizeAbs=\"" + std::to_string(exhibit.height) +
+                    "\"><Skin Name=\"" + exhibit.name + "\" LookList=\"GalleryCell\"/>" + exhibit.controls + "</SubControl>";
     }
     skin.Controls(controls + "</SubControl>" + topLevel);
     Load(skin.Document(), strings + "</Root>");
@@ -226,22 +226,22 @@ TEST_F(GalleryWindow, every_control_in_its_states_driven_by_the_pointer_and_save
     ASSERT_TRUE(RunUntil(painted)) << "never painted";
 
     for (const Cell& cell : cells)
-        if (cell.piece->drive)
+        if (cell.exhibit->drive)
         {
-            SCOPED_TRACE(cell.piece->name);
-            cell.piece->drive(*this);
+            SCOPED_TRACE(cell.exhibit->name);
+            cell.exhibit->drive(*this);
         }
     for (const Cell& cell : cells)
-        if (cell.piece->hold)
+        if (cell.exhibit->hold)
         {
-            SCOPED_TRACE(cell.piece->name);
-            cell.piece->hold(*this);
+            SCOPED_TRACE(cell.exhibit->name);
+            cell.exhibit->hold(*this);
         }
     for (const Cell& cell : cells)
-        if (cell.piece->finish)
+        if (cell.exhibit->finish)
         {
-            SCOPED_TRACE(cell.piece->name);
-            cell.piece->finish(*this);
+            SCOPED_TRACE(cell.exhibit->name);
+            cell.exhibit->finish(*this);
         }
     // Everything drawn that the drives changed.
     window->GetRootWindow()->RepaintNow();
