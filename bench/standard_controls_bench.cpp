@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 
 using VXBench::W;
@@ -110,58 +109,75 @@ struct ScrolledView
         view = VX::RCPtr<VX::LScrollView>(dynamic_cast<VX::LScrollView*>(root.Get()));
         view->SetClientExtent(284, 10000);
         bar = VX::RCPtr<VX::LScrollbar>(dynamic_cast<VX::LScrollbar*>(view->GetBar(true).Get()));
+        thumb = bar ? bar->GetThumb() : nullptr;
     }
     ~ScrolledView() { window->SetRootControl(nullptr); }
+
+    // What the thumb tells its bar as the pointer holds and moves it.
+    void Tell(const wchar_t* name, const VX::ConstRCPtr<VX::LRefCountedObject>& payload)
+    {
+        bar->OnNotification(VX::RCPtr<VX::LNotificationDistributor>(thumb.Get()), VX::LNotification::Create(name, payload));
+    }
+    void Hold(bool held)
+    {
+        const std::int32_t dragging = VX::LControl::ConditionLeftDragging;
+        Tell(L"NID_LEFT_DRAG_CONDITION_CHANGE",
+             VX::LConditionsParam::Create(held ? 0 : dragging, held ? dragging : 0, thumb->GetPosition()));
+    }
+    void Move(std::int32_t by) { Tell(L"NID_MOUSE_MOVE", VX::LPointWithModifiersParam::Create(VX::Point(0, by), 0, 0)); }
 
     Factory factory;
     VX::RCPtr<VX::LControl> root;
     VX::RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(nullptr, nullptr);
     VX::RCPtr<VX::LScrollView> view;
     VX::RCPtr<VX::LScrollbar> bar;
+    VX::RCPtr<VX::LControl> thumb;
 };
 
 void Scroll_1000ThumbMoves(benchmark::State& state)
 {
     ScrolledView scrolled;
-    const VX::RCPtr<VX::LControl> thumb = scrolled.bar->GetThumb();
-    if (!thumb || !scrolled.view->IsBarShown(true))
+    if (!scrolled.thumb || !scrolled.view->IsBarShown(true))
     {
         state.SkipWithError("no thumb to move");
         return;
     }
-    // What the thumb tells its bar as the pointer holds and moves it.
-    const VX::RCPtr<VX::LNotificationDistributor> sender(thumb.Get());
-    const auto tell = [&](const wchar_t* name, const VX::ConstRCPtr<VX::LRefCountedObject>& payload) {
-        scrolled.bar->OnNotification(sender, VX::LNotification::Create(name, payload));
-    };
-    tell(L"NID_LEFT_DRAG_CONDITION_CHANGE",
-         VX::LConditionsParam::Create(0, VX::LControl::ConditionLeftDragging, thumb->GetPosition()));
-    const auto move = [&](std::int32_t by) {
-        tell(L"NID_MOUSE_MOVE", VX::LPointWithModifiersParam::Create(VX::Point(0, by), 0, 0));
-    };
-    move(100);
+    scrolled.Hold(true);
+    scrolled.Move(100);
     if (scrolled.view->GetScrollOffset().y == 0.0)
     {
         state.SkipWithError("the view did not scroll");
         return;
     }
-    move(-100);
+    scrolled.Move(-100);
     for (auto _ : state)
     {
         for (int i = 0; i < kMoves; ++i)
-            move(i % 2 ? -100 : 100);
+            scrolled.Move(i % 2 ? -100 : 100);
         benchmark::DoNotOptimize(scrolled.view->GetScrollOffset());
     }
-    tell(L"NID_LEFT_DRAG_CONDITION_CHANGE",
-         VX::LConditionsParam::Create(VX::LControl::ConditionLeftDragging, 0, thumb->GetPosition()));
+    scrolled.Hold(false);
 }
 
 void Scroll_1000Offsets(benchmark::State& state)
 {
     ScrolledView scrolled;
-    // The offsets the thumb moves give: 100 pixels of travel over the bar's range.
-    const double range = 10000.0 - 300.0;
-    const double step = std::round(100.0 / (scrolled.bar->GetChannelLength() - scrolled.bar->GetThumbLength()) * range);
+    // The offsets the thumb's moves give, taken from one such move.
+    if (!scrolled.thumb)
+    {
+        state.SkipWithError("no thumb to move");
+        return;
+    }
+    scrolled.Hold(true);
+    scrolled.Move(100);
+    const double step = scrolled.view->GetScrollOffset().y;
+    scrolled.Move(-100);
+    scrolled.Hold(false);
+    if (step == 0.0 || scrolled.view->GetScrollOffset().y != 0.0)
+    {
+        state.SkipWithError("the thumb did not scroll the view there and back");
+        return;
+    }
     for (auto _ : state)
     {
         for (int i = 0; i < kMoves; ++i)
