@@ -7,7 +7,9 @@
 #include "BenchSkinFactory.h"
 #include "BenchWords.h"
 #include "Ratios.h"
+#include "ThumbDrag.h"
 
+#include "framework/controlbase/ControlBaseClasses.h"
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/StandardControlClasses.h"
@@ -50,7 +52,13 @@ const char* const Skin =
     "<SubControl Class='Framework.ListBox' Name='list' XSizeAbs='136' YSizeAbs='200'>"
     "<SubControl Class='Framework.ScrollBar' Name='vBar' XIsDocked='True' YIsDocked='True'"
     " XPositionToControl='Parent' XPositionRel='1' XPlacementAnchor='1' XSizeAbs='16' YPositionToControl='Parent'"
-    " YSizeToControl='Parent' YSizeRel='1' YSizeAbs='0'/>"
+    " YSizeToControl='Parent' YSizeRel='1' YSizeAbs='0'>"
+    "<SubControl Class='Framework.Button' Name='dec' XSizeAbs='16' YSizeAbs='16'/>"
+    "<SubControl Class='Framework.Button' Name='inc' XSizeAbs='16' YPositionToControl='Parent' YPositionRel='1'"
+    " YPlacementAnchor='1' YSizeAbs='16'/>"
+    "<SubControl Class='Framework.ScrollChannel' Name='channel' XSizeAbs='16' YPositionAbs='16'"
+    " YSizeToControl='Parent' YSizeRel='1' YSizeAbs='-32'>"
+    "<SubControl Class='Framework.Button' Name='thumb' XSizeAbs='16' YSizeAbs='10'/></SubControl></SubControl>"
     "<SubControl Class='Framework.ListBoxItem' Name='templateItem' XSizeToControl='Client' XSizeRel='1'"
     " XSizeAbs='-16' YSizeAbs='20'><Skin Name='s' LookList='LL'/></SubControl>"
     "</SubControl></SubControl></Skin></Skins></Application></R>";
@@ -86,6 +94,7 @@ public:
     explicit ListHarness(int count)
     {
         VX::RegisterStandardControls(m_factory.Get());
+        VX::RegisterControlBaseClasses(m_factory.Get());
         m_root = m_factory.Get().CreateControl<VX::LControl>(W("root"), m_window.Get());
         m_window->SetRootControl(m_root);
         m_root->UpdateLayout();
@@ -141,13 +150,33 @@ void ListPageDown(benchmark::State& state)
 void ListThumbDrag(benchmark::State& state)
 {
     ListHarness harness(static_cast<int>(state.range(0)));
-    const VX::RCPtr<VX::LControl> bar = harness.list->GetBar(true);
+    VXBench::ThumbDrag drag(VX::RCPtr<VX::LScrollbar>(dynamic_cast<VX::LScrollbar*>(harness.list->GetBar(true).Get())));
+    if (!drag.HasThumb() || drag.Travel() <= 0)
+    {
+        state.SkipWithError("no thumb to drag");
+        return;
+    }
+    const double travel = drag.Travel();
+    drag.Hold(true);
+    const auto bottom = static_cast<std::int32_t>(std::lround(travel));
+    drag.Move(bottom);
+    const bool scrolled = harness.list->GetFirstVisible() == harness.list->GetItemCount() - kVisibleRows;
+    drag.Move(-bottom);
+    if (!scrolled || harness.list->GetFirstVisible() != 0)
+    {
+        state.SkipWithError("the thumb did not scroll the list there and back");
+        return;
+    }
     int step = 0;
+    std::int32_t at = 0;
     for (auto _ : state)
     {
-        bar->SetNormalizedValue(static_cast<double>(step) / kDragSteps);
+        const auto to = static_cast<std::int32_t>(std::lround(step * travel / kDragSteps));
+        drag.Move(to - at);
+        at = to;
         step = step == kDragSteps ? 0 : step + 1;
     }
+    drag.Hold(false);
     benchmark::DoNotOptimize(harness.list->GetFirstVisible());
 }
 

@@ -3,6 +3,7 @@
 // scroll view, against 1,000 scroll offsets set on it directly. The ratios are printed at the end.
 #include "BenchSkinFactory.h"
 #include "Ratios.h"
+#include "ThumbDrag.h"
 
 #include "framework/controlbase/ControlBaseClasses.h"
 #include "framework/controlbase/LRootWindow.h"
@@ -109,70 +110,57 @@ struct ScrolledView
         view = VX::RCPtr<VX::LScrollView>(dynamic_cast<VX::LScrollView*>(root.Get()));
         view->SetClientExtent(284, 10000);
         bar = VX::RCPtr<VX::LScrollbar>(dynamic_cast<VX::LScrollbar*>(view->GetBar(true).Get()));
-        thumb = bar ? bar->GetThumb() : nullptr;
+        drag = VXBench::ThumbDrag(bar);
     }
     ~ScrolledView() { window->SetRootControl(nullptr); }
-
-    // What the thumb tells its bar as the pointer holds and moves it.
-    void Tell(const wchar_t* name, const VX::ConstRCPtr<VX::LRefCountedObject>& payload)
-    {
-        bar->OnNotification(VX::RCPtr<VX::LNotificationDistributor>(thumb.Get()), VX::LNotification::Create(name, payload));
-    }
-    void Hold(bool held)
-    {
-        const std::int32_t dragging = VX::LControl::ConditionLeftDragging;
-        Tell(L"NID_LEFT_DRAG_CONDITION_CHANGE",
-             VX::LConditionsParam::Create(held ? 0 : dragging, held ? dragging : 0, thumb->GetPosition()));
-    }
-    void Move(std::int32_t by) { Tell(L"NID_MOUSE_MOVE", VX::LPointWithModifiersParam::Create(VX::Point(0, by), 0, 0)); }
 
     Factory factory;
     VX::RCPtr<VX::LControl> root;
     VX::RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(nullptr, nullptr);
     VX::RCPtr<VX::LScrollView> view;
     VX::RCPtr<VX::LScrollbar> bar;
-    VX::RCPtr<VX::LControl> thumb;
+    VXBench::ThumbDrag drag{nullptr};
 };
 
 void Scroll_1000ThumbMoves(benchmark::State& state)
 {
     ScrolledView scrolled;
-    if (!scrolled.thumb || !scrolled.view->IsBarShown(true))
+    if (!scrolled.drag.HasThumb() || !scrolled.view->IsBarShown(true))
     {
         state.SkipWithError("no thumb to move");
         return;
     }
-    scrolled.Hold(true);
-    scrolled.Move(100);
+    scrolled.drag.Hold(true);
+    scrolled.drag.Move(100);
     if (scrolled.view->GetScrollOffset().y == 0.0)
     {
         state.SkipWithError("the view did not scroll");
         return;
     }
-    scrolled.Move(-100);
+    scrolled.drag.Move(-100);
     for (auto _ : state)
     {
         for (int i = 0; i < kMoves; ++i)
-            scrolled.Move(i % 2 ? -100 : 100);
+            scrolled.drag.Move(i % 2 ? -100 : 100);
         benchmark::DoNotOptimize(scrolled.view->GetScrollOffset());
     }
-    scrolled.Hold(false);
+    scrolled.drag.Hold(false);
 }
 
 void Scroll_1000Offsets(benchmark::State& state)
 {
     ScrolledView scrolled;
     // The offsets the thumb's moves give, taken from one such move.
-    if (!scrolled.thumb)
+    if (!scrolled.drag.HasThumb())
     {
         state.SkipWithError("no thumb to move");
         return;
     }
-    scrolled.Hold(true);
-    scrolled.Move(100);
+    scrolled.drag.Hold(true);
+    scrolled.drag.Move(100);
     const double step = scrolled.view->GetScrollOffset().y;
-    scrolled.Move(-100);
-    scrolled.Hold(false);
+    scrolled.drag.Move(-100);
+    scrolled.drag.Hold(false);
     if (step == 0.0 || scrolled.view->GetScrollOffset().y != 0.0)
     {
         state.SkipWithError("the thumb did not scroll the view there and back");
