@@ -85,6 +85,17 @@ std::vector<std::int32_t> TreeParents()
 
 using TableRow = std::array<std::string, 3>;
 
+// Three columns of words, the same every run.
+std::vector<TableRow> TableRows()
+{
+    std::mt19937 random(7);
+    std::vector<TableRow> rows(kItems);
+    for (std::uint32_t c = 0; c < 3; ++c)
+        for (TableRow& row : rows)
+            row[c] = Word(random);
+    return rows;
+}
+
 class Harness
 {
 public:
@@ -121,18 +132,7 @@ public:
             if (tree->GetDescendantCount(i) > 0)
                 tree->SetItemChecked(i, true);
     }
-    // Three columns of words; the rows as filled, for filling again and for the baseline.
-    std::vector<TableRow> FillTable()
-    {
-        std::mt19937 random(7);
-        std::vector<TableRow> rows(kItems);
-        for (std::uint32_t c = 0; c < 3; ++c)
-            for (TableRow& row : rows)
-                row[c] = Word(random);
-        RefillTable(rows);
-        return rows;
-    }
-    void RefillTable(const std::vector<TableRow>& rows)
+    void FillTable(const std::vector<TableRow>& rows)
     {
         for (std::uint32_t c = 0; c < 3; ++c)
         {
@@ -224,13 +224,13 @@ void VectorHiddenFlags(benchmark::State& state)
 void TableSort(benchmark::State& state)
 {
     Harness harness;
-    const std::vector<TableRow> rows = harness.FillTable();
+    const std::vector<TableRow> rows = TableRows();
     for (auto _ : state)
     {
         state.PauseTiming();
         if (!harness.table->IsNextSortAscending(1))
             harness.table->PerformSort(1);
-        harness.RefillTable(rows);
+        harness.FillTable(rows);
         state.ResumeTiming();
         harness.table->PerformSort(1);
     }
@@ -246,9 +246,8 @@ void TableSort(benchmark::State& state)
 // The same rows of three texts, sorted stably by the second in the table's order.
 void StableSortRecords(benchmark::State& state)
 {
-    Harness harness;
     std::vector<std::array<std::u16string, 3>> filled;
-    for (const TableRow& row : harness.FillTable())
+    for (const TableRow& row : TableRows())
         filled.push_back({VXBench::U16(row[0]), VXBench::U16(row[1]), VXBench::U16(row[2])});
     for (auto _ : state)
     {
