@@ -42,7 +42,9 @@ inline std::u16string U16(const VX::String& text)
 // begins.
 inline bool LessNoCase(std::u16string_view a, std::u16string_view b)
 {
-    const auto fold = [](char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit; };
+    const auto fold = [](char16_t unit) {
+        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+    };
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [&](char16_t x, char16_t y) { return fold(x) < fold(y); });
 }

@@ -180,8 +180,7 @@ void ListThumbDrag(benchmark::State& state)
     benchmark::DoNotOptimize(harness.list->GetFirstVisible());
 }
 
-// What a step has to show at least: the texts of the ten rows it shows copied out, from the
-// rows the path's step shows.
+// What a step has to show at least: the texts of its ten rows copied out.
 class VisibleTexts
 {
 public:

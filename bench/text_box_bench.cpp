@@ -1,7 +1,8 @@
 // A text box holding 100 KB of text: 1,000 characters typed in the middle, Ctrl+Right across the
 // whole text, the character under 1,000 points and select-all-and-delete, against the same edits
 // on a std::u16string each followed by one measurement of the whole line, and the same points hit
-// by adding up widths to them. Both measure by walking the text, as a real renderer does. The ratio is printed at the end.
+// by adding up widths to them. Both measure by walking the text, as a real renderer does. The
+// ratio is printed at the end.
 #include "BenchSkinFactory.h"
 #include "Ratios.h"
 
@@ -199,8 +200,6 @@ void Edit_U16String(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
         text.clear();
         benchmark::DoNotOptimize(measure(text));
-        if (!text.empty())
-            state.SkipWithError("select all and delete left text");
     }
 }
 
