@@ -1,12 +1,15 @@
 // The list box on 10,000 items against the same on 100 (a step must not cost more as the list
-// grows) and against copying the ten visible texts out of a std::vector<std::u16string>: End
-// after Home, one Page Down of a walk through the whole list, one step of a thumb drag from top
-// to bottom. And filling a list from 10,000 string-table entries and sorting it, against a
-// stable sort of the same texts with the same comparison. The ratios are printed at the end.
+// grows) and against copying the texts of the rows each step shows out of a
+// std::vector<std::u16string>: End after Home, one Page Down of a walk through the whole list,
+// one step of a thumb drag from top to bottom. And filling a list from 10,000 string-table
+// entries and sorting it, against a stable sort of the same texts with the same comparison.
+// The ratios are printed at the end.
 #include "BenchSkinFactory.h"
 #include "BenchWords.h"
 #include "Ratios.h"
+#include "ThumbDrag.h"
 
+#include "framework/controlbase/ControlBaseClasses.h"
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/StandardControlClasses.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -48,7 +52,13 @@ const char* const Skin =
     "<SubControl Class='Framework.ListBox' Name='list' XSizeAbs='136' YSizeAbs='200'>"
     "<SubControl Class='Framework.ScrollBar' Name='vBar' XIsDocked='True' YIsDocked='True'"
     " XPositionToControl='Parent' XPositionRel='1' XPlacementAnchor='1' XSizeAbs='16' YPositionToControl='Parent'"
-    " YSizeToControl='Parent' YSizeRel='1' YSizeAbs='0'/>"
+    " YSizeToControl='Parent' YSizeRel='1' YSizeAbs='0'>"
+    "<SubControl Class='Framework.Button' Name='dec' XSizeAbs='16' YSizeAbs='16'/>"
+    "<SubControl Class='Framework.Button' Name='inc' XSizeAbs='16' YPositionToControl='Parent' YPositionRel='1'"
+    " YPlacementAnchor='1' YSizeAbs='16'/>"
+    "<SubControl Class='Framework.ScrollChannel' Name='channel' XSizeAbs='16' YPositionAbs='16'"
+    " YSizeToControl='Parent' YSizeRel='1' YSizeAbs='-32'>"
+    "<SubControl Class='Framework.Button' Name='thumb' XSizeAbs='16' YSizeAbs='10'/></SubControl></SubControl>"
     "<SubControl Class='Framework.ListBoxItem' Name='templateItem' XSizeToControl='Client' XSizeRel='1'"
     " XSizeAbs='-16' YSizeAbs='20'><Skin Name='s' LookList='LL'/></SubControl>"
     "</SubControl></SubControl></Skin></Skins></Application></R>";
@@ -68,12 +78,12 @@ VX::RCPtr<VX::LStringTable> ItemTable(int count)
     return table;
 }
 
+// The table's texts in item order, as loading puts them.
 std::vector<std::u16string> PlainTexts(const VX::LStringTable& table, int count)
 {
     std::vector<std::u16string> texts(static_cast<std::size_t>(count));
     for (const auto& [name, value] : table.GetStrings())
-        texts[static_cast<std::size_t>(name.Mid(5).ToInt())] =
-            std::u16string(reinterpret_cast<const char16_t*>(value.GetText()), value.GetLength());
+        texts[static_cast<std::size_t>(name.Mid(5).ToInt())] = VXBench::U16(value);
     return texts;
 }
 
@@ -84,6 +94,7 @@ public:
     explicit ListHarness(int count)
     {
         VX::RegisterStandardControls(m_factory.Get());
+        VX::RegisterControlBaseClasses(m_factory.Get());
         m_root = m_factory.Get().CreateControl<VX::LControl>(W("root"), m_window.Get());
         m_window->SetRootControl(m_root);
         m_root->UpdateLayout();
@@ -139,28 +150,86 @@ void ListPageDown(benchmark::State& state)
 void ListThumbDrag(benchmark::State& state)
 {
     ListHarness harness(static_cast<int>(state.range(0)));
-    const VX::RCPtr<VX::LControl> bar = harness.list->GetBar(true);
+    VXBench::ThumbDrag drag(VX::RCPtr<VX::LScrollbar>(dynamic_cast<VX::LScrollbar*>(harness.list->GetBar(true).Get())));
+    if (!drag.HasThumb() || drag.Travel() <= 0)
+    {
+        state.SkipWithError("no thumb to drag");
+        return;
+    }
+    const double travel = drag.Travel();
+    drag.Hold(true);
+    const auto bottom = static_cast<std::int32_t>(std::lround(travel));
+    drag.Move(bottom);
+    const bool scrolled = harness.list->GetFirstVisible() == harness.list->GetItemCount() - kVisibleRows;
+    drag.Move(-bottom);
+    if (!scrolled || harness.list->GetFirstVisible() != 0)
+    {
+        state.SkipWithError("the thumb did not scroll the list there and back");
+        return;
+    }
     int step = 0;
+    std::int32_t at = 0;
     for (auto _ : state)
     {
-        bar->SetNormalizedValue(static_cast<double>(step) / kDragSteps);
+        const auto to = static_cast<std::int32_t>(std::lround(step * travel / kDragSteps));
+        drag.Move(to - at);
+        at = to;
         step = step == kDragSteps ? 0 : step + 1;
     }
+    drag.Hold(false);
     benchmark::DoNotOptimize(harness.list->GetFirstVisible());
 }
 
-// What a step has to show at least: the texts of ten rows copied out.
-void CopyVisible(benchmark::State& state)
+// What a step has to show at least: the texts of its ten rows copied out.
+class VisibleTexts
 {
-    const int count = static_cast<int>(state.range(0));
-    const std::vector<std::u16string> texts = PlainTexts(*ItemTable(count), count);
-    std::array<std::u16string, kVisibleRows> rows;
+public:
+    explicit VisibleTexts(int count) : m_texts(PlainTexts(*ItemTable(count), count)) {}
+
+    std::size_t LastPage() const { return m_texts.size() - kVisibleRows; }
+    void Show(std::size_t first)
+    {
+        std::copy_n(m_texts.begin() + static_cast<std::ptrdiff_t>(first), kVisibleRows, m_rows.begin());
+        benchmark::DoNotOptimize(m_rows.data());
+    }
+
+private:
+    std::vector<std::u16string> m_texts;
+    std::array<std::u16string, kVisibleRows> m_rows;
+};
+
+// Home then End: the first page and the last.
+void CopyHomeEnd(benchmark::State& state)
+{
+    VisibleTexts texts(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        texts.Show(0);
+        texts.Show(texts.LastPage());
+    }
+}
+
+// Page after page, back to the top from the last.
+void CopyPages(benchmark::State& state)
+{
+    VisibleTexts texts(static_cast<int>(state.range(0)));
     std::size_t first = 0;
     for (auto _ : state)
     {
-        first = first + kVisibleRows + kVisibleRows > texts.size() ? 0 : first + kVisibleRows;
-        std::copy_n(texts.begin() + static_cast<std::ptrdiff_t>(first), kVisibleRows, rows.begin());
-        benchmark::DoNotOptimize(rows.data());
+        first = first >= texts.LastPage() ? 0 : std::min(first + kVisibleRows, texts.LastPage());
+        texts.Show(first);
+    }
+}
+
+// The pages of the thumb's steps from top to bottom.
+void CopyDragSteps(benchmark::State& state)
+{
+    VisibleTexts texts(static_cast<int>(state.range(0)));
+    int step = 0;
+    for (auto _ : state)
+    {
+        texts.Show(static_cast<std::size_t>(std::lround(static_cast<double>(step) / kDragSteps * texts.LastPage())));
+        step = step == kDragSteps ? 0 : step + 1;
     }
 }
 
@@ -177,18 +246,15 @@ void LoadAndSort(benchmark::State& state)
     benchmark::DoNotOptimize(harness.list->GetItemCount());
 }
 
-// The same texts taken from the table and sorted stably with the list's comparison.
+// The same texts taken from the table in item order and sorted stably in the list's order.
 void StableSortTexts(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const VX::RCPtr<VX::LStringTable> table = ItemTable(count);
     for (auto _ : state)
     {
-        std::vector<VX::String> texts(static_cast<std::size_t>(count));
-        for (const auto& [name, value] : table->GetStrings())
-            texts[static_cast<std::size_t>(name.Mid(5).ToInt())] = value;
-        std::stable_sort(texts.begin(), texts.end(),
-                         [](const VX::String& a, const VX::String& b) { return a.CompareNoCase(b.GetText()) < 0; });
+        std::vector<std::u16string> texts = PlainTexts(*table, count);
+        std::stable_sort(texts.begin(), texts.end(), VXBench::LessNoCase);
         benchmark::DoNotOptimize(texts.data());
     }
 }
@@ -196,19 +262,21 @@ void StableSortTexts(benchmark::State& state)
 BENCHMARK(ListEnd)->Arg(100)->Arg(10000);
 BENCHMARK(ListPageDown)->Arg(100)->Arg(10000);
 BENCHMARK(ListThumbDrag)->Arg(100)->Arg(10000);
-BENCHMARK(CopyVisible)->Arg(10000);
+BENCHMARK(CopyHomeEnd)->Arg(10000);
+BENCHMARK(CopyPages)->Arg(10000);
+BENCHMARK(CopyDragSteps)->Arg(10000);
 BENCHMARK(LoadAndSort)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StableSortTexts)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 VX_BENCHMARK_MAIN_WITH_RATIOS({"End, 10000 items / 100 items", "ListEnd/10000", "ListEnd/100"},
-                              {"End, 10000 items / copying 10 texts", "ListEnd/10000", "CopyVisible/10000"},
+                              {"End, 10000 items / copying 2 x 10 texts", "ListEnd/10000", "CopyHomeEnd/10000"},
                               {"Page Down, 10000 items / 100 items", "ListPageDown/10000", "ListPageDown/100"},
                               {"Page Down, 10000 items / copying 10 texts", "ListPageDown/10000",
-                               "CopyVisible/10000"},
+                               "CopyPages/10000"},
                               {"thumb drag step, 10000 items / 100 items", "ListThumbDrag/10000", "ListThumbDrag/100"},
                               {"thumb drag step, 10000 / copying 10 texts", "ListThumbDrag/10000",
-                               "CopyVisible/10000"},
+                               "CopyDragSteps/10000"},
                               {"load 10000 entries and sort / stable_sort", "LoadAndSort/10000",
                                "StableSortTexts/10000"})

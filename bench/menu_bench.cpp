@@ -18,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <utility>
+
 using VXBench::W;
 
 namespace
@@ -120,6 +123,8 @@ void OpenFileMenu(benchmark::State& state)
         state.SkipWithError("the menu was not shown");
 }
 
+// What opening must measure at least: the captions and hot-key texts that are not empty, each
+// item as wide as both, once per menu.
 void MeasureTexts(benchmark::State& state)
 {
     MenuHarness harness;
@@ -128,22 +133,28 @@ void MeasureTexts(benchmark::State& state)
     const VX::String keys[] = {W(""), W(""), W(""), VX::KeyCode::ToDisplayString(VX::KeyCode::Parse(W("Ctrl+VKEY_O"))),
                                VX::KeyCode::ToDisplayString(VX::KeyCode::Parse(W("Ctrl+VKEY_S"))), W(""), W("")};
     const VX::RCPtr<VX::LMenuDescriptor> submenu = menu->GetItem(0);
+    const VX::String none;
+    const auto widest = [&](const VX::LMenuDescriptor& each, const VX::String* hotKeys) {
+        float most = 0.0f;
+        for (std::uint32_t i = 0; i < each.GetItemCount(); ++i)
+        {
+            const VX::RCPtr<VX::LMenuItemDescriptor> item = each.GetItem(i);
+            float width = 0.0f;
+            for (const VX::String* text : {&std::as_const(item->Caption), hotKeys ? &hotKeys[i] : &none})
+                if (!text->IsEmpty())
+                {
+                    VX::RectT<float> box;
+                    VX::AppServices::GetRenderer()->MeasureText(box, *text, font);
+                    width += box.width;
+                }
+            most = std::max(most, width);
+        }
+        return most;
+    };
     for (auto _ : state)
     {
-        float widest = 0.0f;
-        const auto measure = [&](const VX::String& text) {
-            VX::RectT<float> box;
-            VX::AppServices::GetRenderer()->MeasureText(box, text, font);
-            widest = std::max(widest, box.width);
-        };
-        for (std::uint32_t i = 0; i < menu->GetItemCount(); ++i)
-        {
-            measure(menu->GetItem(i)->Caption);
-            measure(keys[i]);
-        }
-        for (std::uint32_t i = 0; i < submenu->GetItemCount(); ++i)
-            measure(submenu->GetItem(i)->Caption);
-        benchmark::DoNotOptimize(widest);
+        benchmark::DoNotOptimize(widest(*menu, keys));
+        benchmark::DoNotOptimize(widest(*submenu, nullptr));
     }
 }
 

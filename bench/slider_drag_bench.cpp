@@ -139,7 +139,8 @@ void SliderDrag_SetNormalizedValue(benchmark::State& state)
         for (int i = 1; i <= kMoves; ++i)
             fixture.slider->SetNormalizedValue((i % 500 < 250 ? i % 250 : 250 - i % 250) / 280.0);
     }
-    benchmark::DoNotOptimize(fixture.sink->received);
+    if (fixture.sink->received < state.iterations() * (kMoves - 10))
+        state.SkipWithError("the thumb did not follow every value");
 }
 
 BENCHMARK(SliderDrag_PointerMoves)->UseRealTime()->Unit(benchmark::kMicrosecond);

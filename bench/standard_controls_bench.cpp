@@ -3,6 +3,7 @@
 // scroll view, against 1,000 scroll offsets set on it directly. The ratios are printed at the end.
 #include "BenchSkinFactory.h"
 #include "Ratios.h"
+#include "ThumbDrag.h"
 
 #include "framework/controlbase/ControlBaseClasses.h"
 #include "framework/controlbase/LRootWindow.h"
@@ -12,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 
 using VXBench::W;
@@ -110,6 +110,7 @@ struct ScrolledView
         view = VX::RCPtr<VX::LScrollView>(dynamic_cast<VX::LScrollView*>(root.Get()));
         view->SetClientExtent(284, 10000);
         bar = VX::RCPtr<VX::LScrollbar>(dynamic_cast<VX::LScrollbar*>(view->GetBar(true).Get()));
+        drag = VXBench::ThumbDrag(bar);
     }
     ~ScrolledView() { window->SetRootControl(nullptr); }
 
@@ -118,50 +119,53 @@ struct ScrolledView
     VX::RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(nullptr, nullptr);
     VX::RCPtr<VX::LScrollView> view;
     VX::RCPtr<VX::LScrollbar> bar;
+    VXBench::ThumbDrag drag{nullptr};
 };
 
 void Scroll_1000ThumbMoves(benchmark::State& state)
 {
     ScrolledView scrolled;
-    const VX::RCPtr<VX::LControl> thumb = scrolled.bar->GetThumb();
-    if (!thumb || !scrolled.view->IsBarShown(true))
+    if (!scrolled.drag.HasThumb() || !scrolled.view->IsBarShown(true))
     {
         state.SkipWithError("no thumb to move");
         return;
     }
-    // What the thumb tells its bar as the pointer holds and moves it.
-    const VX::RCPtr<VX::LNotificationDistributor> sender(thumb.Get());
-    const auto tell = [&](const wchar_t* name, const VX::ConstRCPtr<VX::LRefCountedObject>& payload) {
-        scrolled.bar->OnNotification(sender, VX::LNotification::Create(name, payload));
-    };
-    tell(L"NID_LEFT_DRAG_CONDITION_CHANGE",
-         VX::LConditionsParam::Create(0, VX::LControl::ConditionLeftDragging, thumb->GetPosition()));
-    const auto move = [&](std::int32_t by) {
-        tell(L"NID_MOUSE_MOVE", VX::LPointWithModifiersParam::Create(VX::Point(0, by), 0, 0));
-    };
-    move(100);
+    scrolled.drag.Hold(true);
+    scrolled.drag.Move(100);
     if (scrolled.view->GetScrollOffset().y == 0.0)
     {
         state.SkipWithError("the view did not scroll");
         return;
     }
-    move(-100);
+    scrolled.drag.Move(-100);
     for (auto _ : state)
     {
         for (int i = 0; i < kMoves; ++i)
-            move(i % 2 ? -100 : 100);
+            scrolled.drag.Move(i % 2 ? -100 : 100);
         benchmark::DoNotOptimize(scrolled.view->GetScrollOffset());
     }
-    tell(L"NID_LEFT_DRAG_CONDITION_CHANGE",
-         VX::LConditionsParam::Create(VX::LControl::ConditionLeftDragging, 0, thumb->GetPosition()));
+    scrolled.drag.Hold(false);
 }
 
 void Scroll_1000Offsets(benchmark::State& state)
 {
     ScrolledView scrolled;
-    // The offsets the thumb moves give: 100 pixels of travel over the bar's range.
-    const double range = 10000.0 - 300.0;
-    const double step = std::round(100.0 / (scrolled.bar->GetChannelLength() - scrolled.bar->GetThumbLength()) * range);
+    // The offsets the thumb's moves give, taken from one such move.
+    if (!scrolled.drag.HasThumb())
+    {
+        state.SkipWithError("no thumb to move");
+        return;
+    }
+    scrolled.drag.Hold(true);
+    scrolled.drag.Move(100);
+    const double step = scrolled.view->GetScrollOffset().y;
+    scrolled.drag.Move(-100);
+    scrolled.drag.Hold(false);
+    if (step == 0.0 || scrolled.view->GetScrollOffset().y != 0.0)
+    {
+        state.SkipWithError("the thumb did not scroll the view there and back");
+        return;
+    }
     for (auto _ : state)
     {
         for (int i = 0; i < kMoves; ++i)

@@ -1,7 +1,8 @@
 // A text box holding 100 KB of text: 1,000 characters typed in the middle, Ctrl+Right across the
 // whole text, the character under 1,000 points and select-all-and-delete, against the same edits
-// on a std::u16string each followed by one measurement of the whole line. Both measure by one walk
-// over the text, as a real renderer does. The ratio is printed at the end.
+// on a std::u16string each followed by one measurement of the whole line, and the same points hit
+// by adding up widths to them. Both measure by walking the text, as a real renderer does. The
+// ratio is printed at the end.
 #include "BenchSkinFactory.h"
 #include "Ratios.h"
 
@@ -42,11 +43,16 @@ public:
         out = VX::RectT<float>(0.0f, -12.0f, static_cast<float>(Width(text.GetText(), text.GetLength())), 16.0f);
     }
     template <class Unit>
+    static std::uint32_t UnitWidth(Unit unit)
+    {
+        return 6 + (static_cast<std::uint32_t>(unit) & 3);
+    }
+    template <class Unit>
     static std::uint64_t Width(const Unit* text, std::size_t length)
     {
         std::uint64_t width = 0;
         for (std::size_t i = 0; i < length; ++i)
-            width += 6 + (static_cast<std::uint32_t>(text[i]) & 3);
+            width += UnitWidth(text[i]);
         return width;
     }
 };
@@ -147,6 +153,20 @@ void Edit_TextBox(benchmark::State& state)
     }
 }
 
+// The unit boundary nearest to x, from the line's start: widths added up to the cell holding x.
+std::int32_t HitIndex(const std::u16string& text, double x)
+{
+    double left = 0.0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const double width = WalkingRenderer::UnitWidth(text[i]);
+        if (x < left + width)
+            return static_cast<std::int32_t>(i) + (x >= left + width / 2.0 ? 1 : 0);
+        left += width;
+    }
+    return static_cast<std::int32_t>(text.size());
+}
+
 void Edit_U16String(benchmark::State& state)
 {
     const std::u16string words = Words();
@@ -174,8 +194,10 @@ void Edit_U16String(benchmark::State& state)
                 ++caret;
             benchmark::DoNotOptimize(measure(text));
         }
+        std::int64_t sum = 0;
         for (int i = 0; i < kPoints; ++i)
-            benchmark::DoNotOptimize(measure(text));
+            sum += HitIndex(text, i * 751.0);
+        benchmark::DoNotOptimize(sum);
         text.clear();
         benchmark::DoNotOptimize(measure(text));
     }

@@ -1,7 +1,8 @@
 // The tree view and the multi-column list box on 10,000 items. Collapsing and expanding a root
 // over 5,000 descendants, against a loop setting a hidden flag in a std::vector of the same
-// records; and sorting a 10,000-row three-column table by its second column, against a stable
-// sort of the same records with the same comparison. The ratios are printed at the end.
+// records found and set the same way; and sorting a 10,000-row three-column table by its second
+// column, against a stable sort of the same rows with the same comparison. The ratios are
+// printed at the end.
 #include "BenchSkinFactory.h"
 #include "BenchWords.h"
 #include "Ratios.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <random>
 #include <string>
@@ -81,6 +83,19 @@ std::vector<std::int32_t> TreeParents()
     return parents;
 }
 
+using TableRow = std::array<std::string, 3>;
+
+// Three columns of words, the same every run.
+std::vector<TableRow> TableRows()
+{
+    std::mt19937 random(7);
+    std::vector<TableRow> rows(kItems);
+    for (std::uint32_t c = 0; c < 3; ++c)
+        for (TableRow& row : rows)
+            row[c] = Word(random);
+    return rows;
+}
+
 class Harness
 {
 public:
@@ -117,19 +132,15 @@ public:
             if (tree->GetDescendantCount(i) > 0)
                 tree->SetItemChecked(i, true);
     }
-    std::vector<std::string> FillTable()
+    void FillTable(const std::vector<TableRow>& rows)
     {
-        std::mt19937 random(7);
-        std::vector<std::string> keys;
         for (std::uint32_t c = 0; c < 3; ++c)
-            for (int r = 0; r < kItems; ++r)
-            {
-                const std::string word = Word(random);
-                table->GetColumn(c)->AddTextItem(static_cast<std::uint32_t>(r), W(word));
-                if (c == 1)
-                    keys.push_back(word);
-            }
-        return keys;
+        {
+            const VX::RCPtr<VX::LListBox> column = table->GetColumn(c);
+            column->RemoveAllItems();
+            for (std::uint32_t r = 0; r < rows.size(); ++r)
+                column->AddTextItem(r, W(rows[r][c]));
+        }
     }
 
     VX::RCPtr<VX::LTreeView> tree;
@@ -163,57 +174,92 @@ struct PlainRecord
     bool hidden = false;
 };
 
-// The same 5,000 hidden flags set and cleared in a plain vector.
+bool PlainIsAncestor(const std::vector<PlainRecord>& records, std::size_t a, std::size_t b)
+{
+    for (std::int32_t p = records[b].parent; p >= 0; p = records[static_cast<std::size_t>(p)].parent)
+        if (static_cast<std::size_t>(p) == a)
+            return true;
+    return false;
+}
+
+bool PlainAncestorsExpanded(const std::vector<PlainRecord>& records, std::size_t index)
+{
+    for (std::int32_t p = records[index].parent; p >= 0; p = records[static_cast<std::size_t>(p)].parent)
+        if (!records[static_cast<std::size_t>(p)].expanded)
+            return false;
+    return true;
+}
+
+// The same records in a plain vector: the root's flag flipped, then every item under it found by
+// its parents and its hidden flag set from its ancestors', as the tree has to.
 void VectorHiddenFlags(benchmark::State& state)
 {
     const std::vector<std::int32_t> parents = TreeParents();
     std::vector<PlainRecord> records(parents.size());
     for (std::size_t i = 0; i < parents.size(); ++i)
         records[i].parent = parents[i];
+    std::size_t changed = 0;
     for (auto _ : state)
     {
-        for (const bool hidden : {true, false})
+        for (const bool expanded : {false, true})
         {
-            records[0].expanded = !hidden;
-            for (std::size_t i = 1; i <= kSubtree; ++i)
+            records[0].expanded = expanded;
+            for (std::size_t i = 1; i < records.size() && PlainIsAncestor(records, 0, i); ++i)
+            {
+                const bool hidden = !PlainAncestorsExpanded(records, i);
+                if (records[i].hidden == hidden)
+                    continue;
                 records[i].hidden = hidden;
+                ++changed;
+            }
             benchmark::ClobberMemory();
         }
     }
-    benchmark::DoNotOptimize(records.data());
+    if (changed != static_cast<std::size_t>(state.iterations()) * 2 * kSubtree)
+        state.SkipWithError("not every flag under the root changed");
 }
 
+// Each sort starts from the rows as filled and ascends, as the baseline's does; the table
+// itself would alternate and sort its own last order.
 void TableSort(benchmark::State& state)
 {
     Harness harness;
-    harness.FillTable();
+    const std::vector<TableRow> rows = TableRows();
     for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (!harness.table->IsNextSortAscending(1))
+            harness.table->PerformSort(1);
+        harness.FillTable(rows);
+        state.ResumeTiming();
         harness.table->PerformSort(1);
-    benchmark::DoNotOptimize(harness.table->GetColumn(1)->GetItemCount());
+    }
+    const VX::RCPtr<VX::LListBox> keys = harness.table->GetColumn(1);
+    for (std::uint32_t r = 1; r < keys->GetItemCount(); ++r)
+        if (VXBench::LessNoCase(VXBench::U16(keys->GetItemText(r)), VXBench::U16(keys->GetItemText(r - 1))))
+        {
+            state.SkipWithError("the table was not sorted");
+            break;
+        }
 }
 
-// The same records, {row, text}, sorted stably by the same comparison.
+// The same rows of three texts, sorted stably by the second in the table's order.
 void StableSortRecords(benchmark::State& state)
 {
-    Harness harness;
-    const std::vector<std::string> keys = harness.FillTable();
-    std::vector<VX::String> texts;
-    for (const std::string& key : keys)
-        texts.push_back(W(key));
-    struct Record
-    {
-        std::uint32_t row;
-        VX::String text;
-    };
+    std::vector<std::array<std::u16string, 3>> filled;
+    for (const TableRow& row : TableRows())
+        filled.push_back({VXBench::U16(row[0]), VXBench::U16(row[1]), VXBench::U16(row[2])});
     for (auto _ : state)
     {
-        std::vector<Record> records(texts.size());
-        for (std::uint32_t r = 0; r < texts.size(); ++r)
-            records[r] = {r, texts[r]};
-        std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-            return a.text.CompareNoCase(b.text.GetText()) < 0;
-        });
-        benchmark::DoNotOptimize(records.data());
+        state.PauseTiming();
+        std::vector<std::array<std::u16string, 3>> rows = filled;
+        state.ResumeTiming();
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return VXBench::LessNoCase(a[1], b[1]); });
+        benchmark::DoNotOptimize(rows.data());
+        state.PauseTiming();
+        rows = {};
+        state.ResumeTiming();
     }
 }
 
