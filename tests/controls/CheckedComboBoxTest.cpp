@@ -187,7 +187,8 @@ TEST_F(CheckedCombos, a_list_that_is_no_checked_list_leaves_the_control_inert)
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->GetCheckedList());
     EXPECT_FALSE(plain->IsEnabled(false));
-    EXPECT_EQ(plain->SetSelectedIndex(0), plain->GetSelectedIndex());
+    EXPECT_EQ(plain->SetSelectedIndex(0), -1) << "its list is empty";
+    EXPECT_EQ(plain->GetSelectedIndex(), -1);
     plain->SelectLookForState();
     EXPECT_LT(plain->GetActiveLookIndex(), 7);
 }
