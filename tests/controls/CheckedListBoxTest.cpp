@@ -74,18 +74,8 @@ protected:
         ListFixture::TearDown();
     }
 
-    VX::Point BoxCentre(std::uint32_t row)
-    {
-        const VX::RectT<double> r = checks->GetRowControl(row)->GetCheckBox()->GetRootRect();
-        return VX::Point(static_cast<std::int32_t>(r.x + r.width / 2), static_cast<std::int32_t>(r.y + r.height / 2));
-    }
-    void ClickBox(std::uint32_t row)
-    {
-        const VX::Point centre = BoxCentre(row);
-        Move(centre.x, centre.y);
-        Press(centre.x, centre.y);
-        Release(centre.x, centre.y);
-    }
+    VX::Point BoxCentre(std::uint32_t row) { return Centre(*checks->GetRowControl(row)->GetCheckBox()); }
+    void ClickBox(std::uint32_t row) { Click(BoxCentre(row)); }
 
     RCPtr<LCheckedListBox> checks;
     std::vector<std::string> payloads;
