@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,13 +166,7 @@ void PostExitRequest()
     (void)VX::LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr auto ReadFile = &VX::Platform::Testing::TempFolder::ReadFile;
 
 // A receiver that writes what it hears into the journal and calls back.
 class Listener : public VX::LNotificationClient

@@ -174,7 +174,10 @@ TEST_F(CheckedCombos, the_icon_variant_shows_the_selected_items_icon_in_a_passiv
     icons->SetSelectedIndex(2);
     const VX::RCPtr<VX::LControl> box = icons->FindChildControl(W("checkBox"));
     ASSERT_TRUE(box->GetLook(0)->GetOverlayPart());
-    EXPECT_EQ(box->GetLook(0)->GetOverlayPart()->GetContentRef().Get(), iconList->GetIconImages()[2].Get());
+    const VX::ConstRCPtr<VX::LBitmap>& shown = box->GetLook(0)->GetOverlayPart()->GetContentRef();
+    EXPECT_EQ(shown.Get(), iconList->GetIconImages()[2].Get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetPixel(4, 4).ToARGB(), 0xFF2040E0u) << "the strip's third icon, blue";
 }
 
 TEST_F(CheckedCombos, a_list_that_is_no_checked_list_leaves_the_control_inert)
@@ -184,7 +187,8 @@ TEST_F(CheckedCombos, a_list_that_is_no_checked_list_leaves_the_control_inert)
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->GetCheckedList());
     EXPECT_FALSE(plain->IsEnabled(false));
-    EXPECT_EQ(plain->SetSelectedIndex(0), plain->GetSelectedIndex());
+    EXPECT_EQ(plain->SetSelectedIndex(0), -1) << "its list is empty";
+    EXPECT_EQ(plain->GetSelectedIndex(), -1);
     plain->SelectLookForState();
     EXPECT_LT(plain->GetActiveLookIndex(), 7);
 }

@@ -74,18 +74,8 @@ protected:
         ListFixture::TearDown();
     }
 
-    VX::Point BoxCentre(std::uint32_t row)
-    {
-        const VX::RectT<double> r = checks->GetRowControl(row)->GetCheckBox()->GetRootRect();
-        return VX::Point(static_cast<std::int32_t>(r.x + r.width / 2), static_cast<std::int32_t>(r.y + r.height / 2));
-    }
-    void ClickBox(std::uint32_t row)
-    {
-        const VX::Point centre = BoxCentre(row);
-        Move(centre.x, centre.y);
-        Press(centre.x, centre.y);
-        Release(centre.x, centre.y);
-    }
+    VX::Point BoxCentre(std::uint32_t row) { return Centre(*checks->GetRowControl(row)->GetCheckBox()); }
+    void ClickBox(std::uint32_t row) { Click(BoxCentre(row)); }
 
     RCPtr<LCheckedListBox> checks;
     std::vector<std::string> payloads;
@@ -181,6 +171,13 @@ TEST_F(CheckedLists, the_icon_variant_cycles_its_icons_through_the_items_and_its
     const RCPtr<LCheckedListBox> icons = Find<LCheckedListBox>("icons");
     ASSERT_TRUE(icons);
     ASSERT_EQ(icons->GetIconImages().size(), 3u);
+    // The icons of the skin's strip, in their order: red, green, blue.
+    const std::uint32_t strip[] = {0xFFE02020u, 0xFF20A040u, 0xFF2040E0u};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(icons->GetIconImages()[i]) << i;
+        EXPECT_EQ(icons->GetIconImages()[i]->GetPixel(4, 4).ToARGB(), strip[i]) << "icon " << i;
+    }
     EXPECT_TRUE(icons->AreCheckBoxesPassive());
     EXPECT_FALSE(checks->AreCheckBoxesPassive());
     EXPECT_TRUE(checks->GetIconImages().empty()) << "the plain list has no fourth look";

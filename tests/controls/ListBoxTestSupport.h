@@ -133,22 +133,22 @@ protected:
         window->HandleMouseButton(2, 1, 0, VX::Point(x, y), 0);
         pointer.Release(x, y);
     }
-    // The pointer moved onto the control's centre, pressed and released there.
-    void ClickCentre(const VX::LControl& control)
+    // The centre of a control in window coordinates.
+    static VX::Point Centre(const VX::LControl& control)
     {
         const VX::RectT<double> r = control.GetRootRect();
-        const std::int32_t x = static_cast<std::int32_t>(r.x + r.width / 2);
-        const std::int32_t y = static_cast<std::int32_t>(r.y + r.height / 2);
-        Move(x, y);
-        Press(x, y);
-        Release(x, y);
-    }
-    // The centre of the row that shows the item, in window coordinates.
-    VX::Point RowCentre(VX::LListBox& list, std::uint32_t row) const
-    {
-        const VX::RectT<double> r = list.GetRow(row)->GetRootRect();
         return VX::Point(static_cast<std::int32_t>(r.x + r.width / 2), static_cast<std::int32_t>(r.y + r.height / 2));
     }
+    // The pointer moved onto p, pressed and released there.
+    void Click(const VX::Point& p)
+    {
+        Move(p.x, p.y);
+        Press(p.x, p.y);
+        Release(p.x, p.y);
+    }
+    void ClickCentre(const VX::LControl& control) { Click(Centre(control)); }
+    // The centre of the row that shows the item, in window coordinates.
+    static VX::Point RowCentre(VX::LListBox& list, std::uint32_t row) { return Centre(*list.GetRow(row)); }
     static std::string Texts(VX::LListBox& list)
     {
         std::string texts;

@@ -134,11 +134,6 @@ protected:
         field = nullptr;
         ListFixture::TearDown();
     }
-    VX::Point Centre(VX::LControl& control) const
-    {
-        const VX::RectT<double> r = control.GetRootRect();
-        return VX::Point(static_cast<std::int32_t>(r.x + r.width / 2), static_cast<std::int32_t>(r.y + r.height / 2));
-    }
     VX::Point ItemCentre(LPopupMenu& popup, std::uint32_t item) const
     {
         const VX::RectT<double> own = popup.GetRootRect();
@@ -147,12 +142,6 @@ protected:
         const VX::RectT<double> r = popup.GetItemRect(item);
         return VX::Point(static_cast<std::int32_t>(own.x + client.x + r.x + r.width / 2),
                          static_cast<std::int32_t>(own.y + client.y + r.y + r.height / 2));
-    }
-    void Click(const VX::Point& p)
-    {
-        Move(p.x, p.y);
-        Press(p.x, p.y);
-        Release(p.x, p.y);
     }
     void IdleAt(std::uint32_t ms)
     {

@@ -20,9 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace
@@ -32,13 +30,7 @@ using VX::Platform::Testing::FakeDisplay;
 using VX::Platform::Testing::ScopedEnvironment;
 using VX::Platform::Testing::TempFolder;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr auto ReadFile = &VX::Platform::Testing::TempFolder::ReadFile;
 
 class EditorApplication : public ::testing::Test
 {

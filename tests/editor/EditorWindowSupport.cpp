@@ -1,5 +1,7 @@
 #include "EditorWindowSupport.h"
 
+#include "../device/ProgramBlockSupport.h"
+
 #include "framework/controlbase/LControl.h"
 #include "framework/controlbase/LDialog.h"
 
@@ -175,41 +177,17 @@ std::string SkinDocument()
 
 Block Pattern(std::uint8_t seed)
 {
-    Block block{};
-    for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<std::uint8_t>((seed * 37 + i * 5) & 0x7F);
-    return block;
+    return ProgramBlockTest::Pattern(seed);
 }
 
 Block ModelBlock()
 {
-    const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
-    Array<ParamValue> values;
-    (void)engine->GetParamValues(ParamRange{engine->GetRootModuleFirstParamID(), ProgramLayout::ParamCount}, values,
-                                 -1);
-    Block block{};
-    std::size_t at = 0;
-    for (std::uint32_t i = 0; i < values.GetCount(); ++i)
-    {
-        std::uint32_t size = 0;
-        const std::uint8_t* data = values.GetAtConst(i).value.GetData(size);
-        for (std::uint32_t k = 0; k < size && at < block.size(); ++k)
-            block[at++] = data[k];
-    }
-    return block;
+    return ProgramBlockTest::ModelBlock(*GetApplicationEngine());
 }
 
 void SetModelBlock(const Block& block)
 {
-    const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
-    for (const ProgramParamInfo& info : ProgramLayout::All())
-    {
-        Variant value;
-        value.SetBytes(block.data() + info.blockOffset, info.length);
-        ParamValue record;
-        record.descriptor = ParamDescriptor(engine->GetRootModuleFirstParamID() + info.offset);
-        ASSERT_GE(engine->SetParamValue(record, value), 0);
-    }
+    ProgramBlockTest::SetModelBlock(*GetApplicationEngine(), block);
 }
 
 void EditorWindow::SetUp()

@@ -18,9 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,13 +28,7 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr auto ReadFile = &VX::Platform::Testing::TempFolder::ReadFile;
 
 // The program with the environment of the test; its output goes to the file.
 pid_t Start(const std::vector<std::string>& arguments, const std::string& config, const std::string& runtime,

@@ -82,12 +82,8 @@ protected:
     {
         const auto xid = static_cast<::Window>(window.GetPlatformWindow()->GetNativeHandle());
         system->GetPointerPosition();
-        XImage* image = XGetImage(reader, xid, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return 0;
-        const std::uint32_t pixel = 0xFF000000u | (XGetPixel(image, 0, 0) & 0xFFFFFFu);
-        XDestroyImage(image);
-        return pixel;
+        const std::vector<std::uint32_t> pixel = OSWindowTest::ReadX11Pixels(reader, xid, x, y, 1, 1);
+        return pixel.empty() ? 0 : pixel[0];
     }
     Platform::Point ServerSize(OSWindow& window)
     {

@@ -1,3 +1,5 @@
+#include "../ProgramBlockSupport.h"
+
 #include "device/ApplicationEngine.h"
 #include "device/MidiManager.h"
 #include "device/ProgramLayout.h"
@@ -28,47 +30,10 @@ using Block = SimulatedKestrel::Program;
 
 constexpr std::uint32_t kBoundMs = 5000; // for waits that end long before unless something is broken
 
-// A program unlike the defaults: every byte its own, all below 0x80.
-Block Pattern(std::uint8_t seed)
-{
-    Block block{};
-    for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<std::uint8_t>((seed * 37 + i * 5) & 0x7F);
-    return block;
-}
-
-Block ModelBlock(LPresetEditorAppEngine& engine)
-{
-    Array<ParamValue> values;
-    (void)engine.GetParamValues(ParamRange{engine.GetRootModuleFirstParamID(), ProgramLayout::ParamCount}, values, -1);
-    Block block{};
-    std::size_t at = 0;
-    for (std::uint32_t i = 0; i < values.GetCount(); ++i)
-    {
-        std::uint32_t size = 0;
-        const std::uint8_t* data = values.GetAtConst(i).value.GetData(size);
-        for (std::uint32_t k = 0; k < size && at < block.size(); ++k)
-            block[at++] = data[k];
-    }
-    return block;
-}
-
-void SetValue(LPresetEditorAppEngine& engine, std::int32_t offset, const Variant& value)
-{
-    ParamValue record;
-    record.descriptor = ParamDescriptor(engine.GetRootModuleFirstParamID() + offset);
-    ASSERT_GE(engine.SetParamValue(record, value), 0);
-}
-
-void SetModelBlock(LPresetEditorAppEngine& engine, const Block& block)
-{
-    for (const ProgramParamInfo& info : ProgramLayout::All())
-    {
-        Variant value;
-        value.SetBytes(block.data() + info.blockOffset, info.length);
-        SetValue(engine, info.offset, value);
-    }
-}
+using ProgramBlockTest::ModelBlock;
+using ProgramBlockTest::Pattern;
+using ProgramBlockTest::SetModelBlock;
+using ProgramBlockTest::SetValue;
 
 // Records the connection-status notifications the default centre delivers.
 class StatusListener : public LNotificationClient
