@@ -86,10 +86,12 @@ std::int32_t LPresetManager::ReadIntoEngine(const String& path)
         Report("not loaded", path,
                read == ReadWholeStatus::CannotOpen   ? "it cannot be opened"
                : read == ReadWholeStatus::CannotRead ? "it cannot be read"
-                                                     : "larger than " + std::to_string(ProgramFile::MaxFileSize) + " bytes");
+                                                     : "larger than " + std::to_string(ProgramFile::MaxFileSize) +
+                                                           " bytes");
         return ProgramFile::Damaged;
     }
-    const ProgramFile::Contents contents = ProgramFile::Read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const ProgramFile::Contents contents =
+        ProgramFile::Read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (contents.result != ProgramFile::Loaded)
     {
         Report("not loaded", path, contents.reason);

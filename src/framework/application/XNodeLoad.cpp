@@ -270,9 +270,10 @@ std::unique_ptr<XNode> XNode::LoadFile(const std::string& path, std::string* pro
         return fail(Platform::GetPathKind(path) == Platform::PathKind::Folder ? "a folder" : "cannot be opened");
     if (read != Platform::ReadWholeStatus::Ok || text.empty())
     {
-        const std::string why = read == Platform::ReadWholeStatus::CannotRead ? "cannot be read"
-                                : text.empty()                                ? "is empty"
-                                                                              : "larger than " + std::to_string(MaxDocumentSize) + " bytes";
+        using enum Platform::ReadWholeStatus;
+        const std::string why = read == CannotRead ? "cannot be read"
+                                : text.empty()     ? "is empty"
+                                                   : "larger than " + std::to_string(MaxDocumentSize) + " bytes";
         WriteDebugLine(path + ": " + why);
         return fail(why);
     }

@@ -90,7 +90,8 @@ private:
         switch (ReadWholeFile(path, detail::MaxRegistryFileSize, text))
         {
         case ReadWholeStatus::Ok: break;
-        case ReadWholeStatus::CannotOpen: return GetPathKind(path) == PathKind::Folder ? "a folder" : "cannot be opened";
+        case ReadWholeStatus::CannotOpen:
+            return GetPathKind(path) == PathKind::Folder ? "a folder" : "cannot be opened";
         case ReadWholeStatus::CannotRead: return "cannot be read";
         case ReadWholeStatus::TooLarge: return "larger than " + std::to_string(detail::MaxRegistryFileSize) + " bytes";
         }
