@@ -171,7 +171,7 @@ VXRESULT LColorPaletteView::DrawPalette(const ConstRCPtr<LRenderer>& context)
     const RectT<double> client = GetLookRect(-1);
     for (std::uint32_t i = 0; i < mColorButtons.GetCount() && i < mPalette.GetCount(); ++i)
     {
-        const RCPtr<LControl>& button = FindChildControl(String::Format(L"color%d", static_cast<int>(i + 1)));
+        const RCPtr<LButton>& button = mColorButtons.GetAtConst(i);
         if (!button)
             continue;
         const PointT<double> at = button->GetPosition() + client.TopLeft() - GetScrollOffset();
@@ -274,11 +274,8 @@ VXRESULT LDynamicColorLabel::DrawContent(const ConstRCPtr<LRenderer>& context)
 
 VXRESULT LDynamicColorLabel::DrawColor(const ConstRCPtr<LRenderer>& context)
 {
-    static constexpr double kLimit = 4503599627370496.0; // 2^52
-    const RectT<double> area = GetLookRect(-1);
-    const auto clamp = [](double v) { return std::clamp(v, -kLimit, kLimit); };
-    const Rect rect = RectT<double>(clamp(area.x), clamp(area.y), clamp(area.width), clamp(area.height)).RoundToInt();
-    context->FillAndFrameRect(rect, mColor, mColor, 1.0f);
+    // Rounding saturates, so no size of the look rectangle overflows.
+    context->FillAndFrameRect(GetLookRect(-1).RoundToInt(), mColor, mColor, 1.0f);
     return S_OK;
 }
 

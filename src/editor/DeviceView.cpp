@@ -12,10 +12,10 @@
 #include "framework/core/StringConversion.h"
 #include "framework/window/DialogHost.h"
 #include "framework/window/FileDialog.h"
+#include "platform/Files.h"
 
 #include <atomic>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -116,17 +116,15 @@ std::int32_t RunProgramExchange(LApplication& application, const std::function<s
     struct Joiner
     {
         std::thread& worker;
-        bool joined = false;
         // The call's own time-outs bound this wait; the worker never outlives what it uses.
         ~Joiner()
         {
-            if (!joined)
+            if (worker.joinable())
                 worker.join();
         }
     } joiner{worker};
     (void)system->RunUntil([&done] { return done.load(); });
-    joiner.worker.join();
-    joiner.joined = true;
+    worker.join();
     if (error)
         std::rethrow_exception(error);
     return result;
@@ -469,9 +467,7 @@ void LDeviceView::OpenUserGuide()
     if (!application)
         return;
     const String path = application->GetFolder(0) + String(L"/") + String(kUserGuideName);
-    std::error_code error;
-    const bool exists = std::filesystem::is_regular_file(ToUtf8(path), error);
-    if (!exists || OpenDocument(path) < 0)
+    if (Platform::GetPathKind(ToUtf8(path)) != Platform::PathKind::File || OpenDocument(path) < 0)
         ShowResultBox(L"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_CAPTION", L"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_TEXT");
 }
 

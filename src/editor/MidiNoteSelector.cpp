@@ -3,7 +3,6 @@
 #include "editor/WholeValue.h"
 #include "framework/controlbase/LLabel.h"
 #include "framework/controls/NumericUpDown.h"
-#include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
 #include "framework/skin/EventParams.h"
@@ -16,10 +15,6 @@ namespace VX
 
 namespace
 {
-
-constexpr double kHighestNote = 127.0;
-// "127" is the longest entry the range admits.
-constexpr std::int32_t kNoteDigits = 3;
 
 template <class C>
 RCPtr<C> FindChildAs(const LControl& parent, const wchar_t* name)
@@ -53,10 +48,8 @@ VXRESULT LMidiNoteSelector::Initialize()
         mHandler = nullptr;
         return S_OK;
     }
-    mUpDown->SetValueRange(0.0, kHighestNote, 0);
-    if (const RCPtr<LTextBox>& box = mUpDown->GetTextBox())
-        box->SetMaxLength(kNoteDigits);
-    SetValueRange(0.0, kHighestNote, 0);
+    AdmitSevenBitValues(*mUpDown);
+    SetValueRange(0.0, 127.0, 0);
     UpdateNoteLabels();
     VX_THROW_IF_FAILED(mHandler->AddNotificationHandler(
                            &LMidiNoteSelector::OnNoteValueChange, 0,

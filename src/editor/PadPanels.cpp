@@ -2,17 +2,13 @@
 
 #include "editor/Application.h"
 #include "editor/ColorControls.h"
-#include "framework/controls/TextBox.h"
+#include "editor/WholeValue.h"
 
 namespace VX
 {
 
 namespace
 {
-
-constexpr double kHighestNote = 127.0;
-// "127" is the longest entry the range admits.
-constexpr std::int32_t kNoteDigits = 3;
 
 // The edit panels a pad shows its block in, by offset from its first identifier; the colours (4, 5)
 // have panels of their own.
@@ -124,11 +120,7 @@ VXRESULT LPadPanel::Initialize()
     if (const RCPtr<LVariantBufferSetterParameterPanel> note = GetNotePanel())
         if (const RCPtr<LControl>& selector = note->FindChildControl(String(L"parameterControl")))
             if (const RCPtr<LControl>& upDown = selector->FindChildControl(String(L"numericUpDown")))
-            {
-                upDown->SetValueRange(0.0, kHighestNote, 0);
-                if (auto* box = dynamic_cast<LTextBox*>(upDown->FindChildControl(String(L"textBox")).Get()))
-                    box->SetMaxLength(kNoteDigits);
-            }
+                AdmitSevenBitValues(*upDown);
     return result;
 }
 

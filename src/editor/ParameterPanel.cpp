@@ -4,7 +4,6 @@
 #include "editor/Application.h"
 #include "editor/WholeValue.h"
 #include "framework/controls/ComboBox.h"
-#include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
 #include "framework/core/StringConversion.h"
@@ -17,9 +16,6 @@ namespace VX
 namespace
 {
 
-constexpr double kHighestByte = 127.0;
-// "127" is the longest entry the range admits.
-constexpr std::int32_t kByteDigits = 3;
 constexpr const char* kInitialize = "LVariantBufferSetterParameterPanel::Initialize";
 constexpr const char* kThrowSource = "UI\\PresetEditorCommon\\VariantBufferSetterParameterPanel";
 
@@ -116,9 +112,7 @@ VXRESULT LVariantBufferSetterParameterPanel::Initialize()
                           ConstRCPtr<LNotificationDistributor>(static_cast<LNotificationDistributor*>(control.Get())),
                           L"NID_VALUE_CHANGE"),
                       kInitialize, kThrowSource, 43);
-        control->SetValueRange(0.0, kHighestByte, 0);
-        if (auto* box = dynamic_cast<LTextBox*>(control->FindChildControl(String(L"textBox")).Get()))
-            box->SetMaxLength(kByteDigits);
+        AdmitSevenBitValues(*control);
     }
     return result;
 }

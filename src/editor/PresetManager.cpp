@@ -22,47 +22,6 @@ namespace
 {
 using LoadRequest = LWrapperStringable<StringT<wchar_t, char>>;
 
-struct FileBytes
-{
-    bool read = false;
-    std::vector<std::uint8_t> bytes;
-    std::string reason;
-};
-
-FileBytes ReadWholeFile(const std::string& path)
-{
-    FileBytes file;
-    const int fd = Platform::OpenFile(path, Platform::FileOpenMode{});
-    if (fd < 0)
-    {
-        file.reason = "it cannot be opened";
-        return file;
-    }
-    const std::int64_t size = Platform::GetFileSize(fd);
-    if (size > static_cast<std::int64_t>(ProgramFile::MaxFileSize))
-        file.reason = "larger than " + std::to_string(ProgramFile::MaxFileSize) + " bytes";
-    else if (size < 0)
-        file.reason = "it cannot be read";
-    else
-    {
-        // One byte more, to notice a file that grows while it is read.
-        file.bytes.resize(static_cast<std::size_t>(size) + 1);
-        std::size_t filled = 0;
-        std::int64_t got = 1;
-        while (filled < file.bytes.size() &&
-               (got = Platform::ReadFile(fd, file.bytes.data() + filled, file.bytes.size() - filled)) > 0)
-            filled += static_cast<std::size_t>(got);
-        if (got < 0)
-            file.reason = "it cannot be read";
-        else if (filled > static_cast<std::size_t>(size))
-            file.reason = "it changed while it was read";
-        file.bytes.resize(filled);
-        file.read = file.reason.empty();
-    }
-    Platform::CloseFile(fd);
-    return file;
-}
-
 void Report(const char* what, const String& path, const std::string& reason)
 {
     WriteDebugLine(std::string("Program file ") + ToUtf8(path) + " " + what + ": " + reason);
@@ -119,13 +78,20 @@ std::int32_t LPresetManager::LoadProgramFile(const String& path)
 
 std::int32_t LPresetManager::ReadIntoEngine(const String& path)
 {
-    const FileBytes file = ReadWholeFile(ToUtf8(path));
-    if (!file.read)
+    std::string bytes;
+    using Platform::ReadWholeStatus;
+    const ReadWholeStatus read = Platform::ReadWholeFile(ToUtf8(path), ProgramFile::MaxFileSize, bytes);
+    if (read != ReadWholeStatus::Ok)
     {
-        Report("not loaded", path, file.reason);
+        Report("not loaded", path,
+               read == ReadWholeStatus::CannotOpen   ? "it cannot be opened"
+               : read == ReadWholeStatus::CannotRead ? "it cannot be read"
+                                                     : "larger than " + std::to_string(ProgramFile::MaxFileSize) +
+                                                           " bytes");
         return ProgramFile::Damaged;
     }
-    const ProgramFile::Contents contents = ProgramFile::Read(file.bytes.data(), file.bytes.size());
+    const ProgramFile::Contents contents =
+        ProgramFile::Read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (contents.result != ProgramFile::Loaded)
     {
         Report("not loaded", path, contents.reason);

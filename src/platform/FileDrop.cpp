@@ -46,8 +46,6 @@ std::string LocalPath(std::string_view uri, std::string_view hostName)
     path.reserve(rest.size());
     for (std::size_t i = 0; i < rest.size(); ++i)
     {
-        if (rest[i] == '\0')
-            return {}; // a raw NUL would cut the name short wherever it is used
         if (rest[i] != '%')
         {
             path += rest[i];
@@ -57,13 +55,11 @@ std::string LocalPath(std::string_view uri, std::string_view hostName)
         const int low = i + 2 < rest.size() ? HexDigitValue(rest[i + 2]) : -1;
         if (high < 0 || low < 0)
             return {};
-        const char c = static_cast<char>(high * 16 + low);
-        if (c == '\0')
-            return {};
-        path += c;
+        path += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    return path;
+    // A NUL, raw or escaped, would cut the name short wherever it is used.
+    return path.find('\0') == std::string::npos ? path : std::string();
 }
 
 } // namespace

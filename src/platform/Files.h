@@ -65,6 +65,17 @@ std::string GetCanonicalPath(const std::string& path);
 // removed, and error (when given) says what failed.
 bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 
+// The whole file, never more than maxBytes + 1 bytes of it even when it grows while it is read.
+// An empty file is read as empty. When it fails, out holds no meaning.
+enum class ReadWholeStatus
+{
+    Ok,
+    CannotOpen, // missing, a folder, or refused
+    CannotRead,
+    TooLarge, // more than maxBytes
+};
+ReadWholeStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& out);
+
 // A document that cannot be read is kept: moved aside as PATH.damaged (replacing an earlier
 // one) before anything is written in its place. One line on standard error names both paths
 // and the reason. False when it could not be moved: then nothing may be written over it.

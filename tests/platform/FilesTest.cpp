@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -112,3 +113,48 @@ TEST(BaseFolders, follow_the_environment_and_ignore_relative_values)
 }
 
 } // namespace
+
+TEST(ReadWholeFile, reads_up_to_the_limit_and_tells_what_kept_it_from_the_rest)
+{
+    TempFolder folder;
+    const std::string limit(5000, 'x'); // past the first guess a file of unknown length gets
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        VX::Platform::ReadWholeStatus status;
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"a file within the limit", folder.WriteFile("small", "abc"), VX::Platform::ReadWholeStatus::Ok, "abc"},
+        {"an empty file", folder.WriteFile("empty", ""), VX::Platform::ReadWholeStatus::Ok, ""},
+        {"exactly the limit", folder.WriteFile("full", limit), VX::Platform::ReadWholeStatus::Ok, limit},
+        {"one byte more", folder.WriteFile("over", limit + "y"), VX::Platform::ReadWholeStatus::TooLarge, ""},
+        {"a missing file", folder.Path() + "/missing", VX::Platform::ReadWholeStatus::CannotOpen, ""},
+        {"a folder", folder.Path(), VX::Platform::ReadWholeStatus::CannotOpen, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out = "left over";
+        EXPECT_EQ(VX::Platform::ReadWholeFile(c.path, limit.size(), out), c.status) << c.name;
+        if (c.status == VX::Platform::ReadWholeStatus::Ok)
+        {
+            EXPECT_EQ(out, c.contents) << c.name;
+        }
+    }
+}
+
+TEST(ReadWholeFile, reads_a_file_whose_length_is_not_known_beforehand)
+{
+    // A pipe reports no length; what its writer sent is read to its end.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string sent(3000, 'p');
+    ASSERT_EQ(::write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ::close(ends[1]);
+    std::string out;
+    EXPECT_EQ(VX::Platform::ReadWholeFile("/proc/self/fd/" + std::to_string(ends[0]), 10000, out),
+              VX::Platform::ReadWholeStatus::Ok);
+    EXPECT_EQ(out, sent);
+    ::close(ends[0]);
+}

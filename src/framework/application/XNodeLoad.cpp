@@ -264,28 +264,16 @@ std::unique_ptr<XNode> XNode::LoadFile(const std::string& path, std::string* pro
             *problem = why;
         return nullptr;
     };
-    const int file = Platform::OpenFile(path, {});
-    if (file < 0)
+    std::string text;
+    const Platform::ReadWholeStatus read = Platform::ReadWholeFile(path, MaxDocumentSize, text);
+    if (read == Platform::ReadWholeStatus::CannotOpen)
         return fail(Platform::GetPathKind(path) == Platform::PathKind::Folder ? "a folder" : "cannot be opened");
-    // Never more than the limit, even when the file grows while it is read.
-    std::string text(MaxDocumentSize + 1, '\0');
-    std::size_t done = 0;
-    bool failed = false;
-    while (done < text.size())
+    if (read != Platform::ReadWholeStatus::Ok || text.empty())
     {
-        const std::int64_t n = Platform::ReadFile(file, text.data() + done, text.size() - done);
-        failed = n < 0;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    Platform::CloseFile(file);
-    text.resize(done);
-    if (failed || text.empty() || text.size() > MaxDocumentSize)
-    {
-        const std::string why = failed         ? "cannot be read"
-                                : text.empty() ? "is empty"
-                                               : "larger than " + std::to_string(MaxDocumentSize) + " bytes";
+        using enum Platform::ReadWholeStatus;
+        const std::string why = read == CannotRead ? "cannot be read"
+                                : text.empty()     ? "is empty"
+                                                   : "larger than " + std::to_string(MaxDocumentSize) + " bytes";
         WriteDebugLine(path + ": " + why);
         return fail(why);
     }

@@ -54,12 +54,11 @@ bool IsEmptyRect(std::int32_t left, std::int32_t top, std::int32_t right, std::i
     return left >= right || top >= bottom;
 }
 
-// An empty or inverted rectangle overlaps nothing: the edge tests alone would let it "overlap"
-// whatever straddles its edges.
+// For a rectangle that is not empty: the edge tests alone would let an empty or inverted one
+// "overlap" whatever straddles its edges.
 bool Overlaps(const RegionNode& q, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
 {
-    return !IsEmptyRect(left, top, right, bottom) && q.left < right && left < q.right && q.top < bottom &&
-           top < q.bottom;
+    return q.left < right && left < q.right && q.top < bottom && top < q.bottom;
 }
 
 // The floor of a fraction-free sum, saturating.
@@ -555,6 +554,8 @@ void LRectRegion::GetRects(Array<Rect>& out) const
 
 bool LRectRegion::OverlapsAny(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const
 {
+    if (IsEmptyRect(left, top, right, bottom))
+        return false;
     for (const RegionNode* n = m_head; n; n = n->next)
         if (Overlaps(*n, left, top, right, bottom))
             return true;

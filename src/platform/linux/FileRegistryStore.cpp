@@ -63,57 +63,42 @@ private:
         if (!std::exchange(m_swept[static_cast<int>(root)], true))
             RemoveInterruptedReplaces(path);
         detail::RegistryTree tree;
-        RegistryResult result = Load(path, tree);
-        // A change starts on an empty tree once the unreadable file is out of the way.
-        if (result.status == RegistryStatus::Damaged && writes && !m_kept[static_cast<int>(root)])
+        const std::string damage = Load(path, tree);
+        if (!damage.empty())
         {
-            if (MoveAsideDamaged(path, result.error.substr(path.size() + 2)))
+            bool& kept = m_kept[static_cast<int>(root)];
+            // A change starts on an empty tree once the unreadable file is out of the way.
+            if (!writes || kept || !MoveAsideDamaged(path, damage))
             {
-                tree = detail::RegistryTree(); // nothing of what was read before the damage
-                result = {};
+                kept = kept || writes;
+                return {RegistryStatus::Damaged, path + ": " + damage};
             }
-            else
-                m_kept[static_cast<int>(root)] = true;
+            tree = detail::RegistryTree(); // nothing of what was read before the damage
         }
-        if (!result.Ok())
-            return result;
-        result = operation(tree);
+        RegistryResult result = operation(tree);
         if (!result.Ok() || !writes)
             return result;
         return Save(path, tree);
     }
 
-    static RegistryResult Load(const std::string& path, detail::RegistryTree& tree)
+    // Why the file cannot be read, or empty when it was (a missing file is an empty tree).
+    static std::string Load(const std::string& path, detail::RegistryTree& tree)
     {
         if (GetPathKind(path) == PathKind::Missing)
             return {};
-        const int fd = OpenFile(path, {});
-        if (fd < 0)
-            return {RegistryStatus::Damaged,
-                    path + (GetPathKind(path) == PathKind::Folder ? ": a folder" : ": cannot be opened")};
         std::string text;
-        const std::int64_t size = GetFileSize(fd);
-        bool ok = size >= 0;
-        if (ok && static_cast<std::uint64_t>(size) <= detail::MaxRegistryFileSize)
+        switch (ReadWholeFile(path, detail::MaxRegistryFileSize, text))
         {
-            text.resize(static_cast<std::size_t>(size));
-            std::size_t done = 0;
-            while (ok && done < text.size())
-            {
-                const std::int64_t n = ReadFile(fd, text.data() + done, text.size() - done);
-                ok = n > 0;
-                done += ok ? static_cast<std::size_t>(n) : 0;
-            }
+        case ReadWholeStatus::Ok: break;
+        case ReadWholeStatus::CannotOpen:
+            return GetPathKind(path) == PathKind::Folder ? "a folder" : "cannot be opened";
+        case ReadWholeStatus::CannotRead: return "cannot be read";
+        case ReadWholeStatus::TooLarge: return "larger than " + std::to_string(detail::MaxRegistryFileSize) + " bytes";
         }
-        CloseFile(fd);
-        if (!ok)
-            return {RegistryStatus::Damaged, path + ": cannot be read"};
         std::string error;
-        if (static_cast<std::uint64_t>(size) > detail::MaxRegistryFileSize)
-            error = "larger than " + std::to_string(detail::MaxRegistryFileSize) + " bytes";
-        else if (detail::ParseRegistryFile(text, tree, error))
+        if (detail::ParseRegistryFile(text, tree, error))
             return {};
-        return {RegistryStatus::Damaged, path + ": " + error};
+        return error.empty() ? "cannot be parsed" : error;
     }
 
     RegistryResult Save(const std::string& path, const detail::RegistryTree& tree)

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -141,6 +142,42 @@ std::string GetCanonicalPath(const std::string& path)
     std::string result(resolved);
     std::free(resolved);
     return result;
+}
+
+ReadWholeStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& out)
+{
+    out.clear();
+    const int fd = OpenFile(path, {});
+    if (fd < 0)
+        return ReadWholeStatus::CannotOpen;
+    // Sized from the file's length, so a file that keeps its size is read in one go and the
+    // limit's worth is only allocated for one that is that large.
+    const std::int64_t size = GetFileSize(fd);
+    const std::size_t cap = maxBytes + 1;
+    out.resize(size >= 0 ? std::min(static_cast<std::size_t>(size), maxBytes) + 1 : std::min<std::size_t>(cap, 4096));
+    std::size_t done = 0;
+    bool failed = false;
+    for (;;)
+    {
+        if (done == out.size())
+        {
+            if (done == cap)
+                break;
+            out.resize(std::min(cap, done * 2));
+        }
+        const std::int64_t n = ReadFile(fd, out.data() + done, out.size() - done);
+        if (n <= 0)
+        {
+            failed = n < 0;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    CloseFile(fd);
+    out.resize(done);
+    if (failed)
+        return ReadWholeStatus::CannotRead;
+    return done > maxBytes ? ReadWholeStatus::TooLarge : ReadWholeStatus::Ok;
 }
 
 namespace

@@ -202,10 +202,10 @@ void SimulatedKestrel::OnLoopbackReceived(const MidiBytes& message)
         std::lock_guard lock(m_mutex);
         input = m_input;
         m_received.push_back(message);
-        if (message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01))
+        const bool request = message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01);
+        if (request)
             observer = m_requestObserver;
-        if (message.size() == kRequestBytes && HasHeader(message, kGetProgram, 0x00, 0x01) &&
-            message[7] < kProgramCount)
+        if (request && message[7] < kProgramCount)
         {
             // An answer kept back from the last request goes out first.
             if (m_lateReply)
