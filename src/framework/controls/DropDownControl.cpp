@@ -4,7 +4,6 @@
 #include "framework/controls/detail/HandlerChain.h"
 
 #include <algorithm>
-#include <string>
 
 namespace VX
 {
@@ -95,8 +94,7 @@ VXRESULT LDropDownControl::OnMouseDown(const RCPtr<LNotificationDistributor>&, c
 
 String LDropDownControl::FormatValueText(double value, std::int32_t decimals)
 {
-    const std::wstring format = L"%0." + std::to_wstring(std::clamp(decimals, 0, 15)) + L"f";
-    return String::Format(format.c_str(), value);
+    return String::FromDouble(value, std::clamp(decimals, 0, 15));
 }
 
 bool LDropDownControl::IsDropDownShown(const LControl* dropDown)
