@@ -8,6 +8,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/StringConversion.h"
 #include "framework/skin/StringTable.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,7 +224,7 @@ void LComboBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditio
         return;
     const RCPtr<LControl> self(this);
     // Kept before the base opens the list, which carries this press into it.
-    if ((conditions->NewConditions & ConditionLeftPressed) && !(conditions->OldConditions & ConditionLeftPressed) &&
+    if (detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionLeftPressed) &&
         mListBox)
         mPressOffset = PointT<double>(conditions->Position.x - mListBox->GetPosition().x,
                                       conditions->Position.y - mListBox->GetPosition().y);
@@ -407,7 +408,7 @@ VXRESULT LComboBox::OnTextValidated(const RCPtr<LNotificationDistributor>&, cons
 VXRESULT LComboBox::OnTextBoxFocus(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& notification)
 {
     const auto conditions = notification->GetPayloadAs<LConditionsParam>();
-    if (conditions && (conditions->NewConditions & ConditionHasFocus) && !(conditions->OldConditions & ConditionHasFocus))
+    if (conditions && detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHasFocus))
         HideList();
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "framework/render/Renderer.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/KeyCode.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,10 +39,6 @@ constexpr std::uint32_t kKeyHome = 0x20240000;
 constexpr std::uint32_t kKeyEnd = 0x20230000;
 constexpr std::uint32_t kKeyReturn = 0x200D0000;
 
-bool Gained(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return !(static_cast<std::uint32_t>(oldWord) & bit) && (static_cast<std::uint32_t>(newWord) & bit);
-}
 
 String TextOf(const ConstRCPtr<LRefCountedObject>& object)
 {
@@ -1449,7 +1446,7 @@ VXRESULT LListBox::OnRowHoverChange(const RCPtr<LNotificationDistributor>& sende
     const auto* conditions =
         notification ? dynamic_cast<const LConditionsParam*>(notification->GetPayload().Get()) : nullptr;
     if (mDropDownMode && row && conditions && row->IsEnabled(true) &&
-        Gained(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
+        detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
     {
         const std::int32_t item = GetItemIndexOfRow(row);
         if (item >= 0)

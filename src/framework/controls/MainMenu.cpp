@@ -8,6 +8,7 @@
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/SkinDescriptors.h"
 #include "framework/skin/StringTable.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <vector>
 
@@ -320,7 +321,7 @@ RCPtr<LControl> LMainMenu::GetEditTarget()
 
 void LMainMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
 {
-    if ((conditions->NewConditions & ConditionContainsFocus) && !(conditions->OldConditions & ConditionContainsFocus))
+    if (detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionContainsFocus))
         if (const RCPtr<LRootWindow> window = GetRootWindowRef())
         {
             // The old holder may have let go already; then the window names it as the last one.

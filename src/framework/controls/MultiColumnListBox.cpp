@@ -5,6 +5,7 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/ListBox.h"
 #include "framework/core/Exception.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 #include <numeric>
@@ -16,8 +17,6 @@ namespace
 {
 
 using Disabler = CAutoNotificationDisabler<LMultiColumnListBox>;
-
-constexpr std::uint32_t kHighlight = 0x1000;
 
 String TextOf(const ConstRCPtr<LRefCountedObject>& object)
 {
@@ -257,10 +256,8 @@ VXRESULT LMultiColumnListBox::OnColumnHover(const RCPtr<LNotificationDistributor
     if (source < 0 || !param || param->RowIndex < 0)
         return 1;
     const std::uint32_t item = static_cast<std::uint32_t>(param->RowIndex);
-    const auto oldWord = static_cast<std::uint32_t>(param->OldConditions);
-    const auto newWord = static_cast<std::uint32_t>(param->NewConditions);
-    const bool rose = (newWord & kHighlight) && !(oldWord & kHighlight);
-    const bool fell = !(newWord & kHighlight) && (oldWord & kHighlight);
+    const bool rose = detail::Gained(param->OldConditions, param->NewConditions, ConditionHighlight);
+    const bool fell = detail::Lost(param->OldConditions, param->NewConditions, ConditionHighlight);
     for (std::size_t e = mColumns.size(); e-- > 0;)
     {
         if (e == static_cast<std::size_t>(source))

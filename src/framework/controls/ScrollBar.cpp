@@ -7,6 +7,7 @@
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +28,6 @@ double Along(const PointT<double>& point, std::int32_t axis)
     return axis == 1 ? point.y : point.x;
 }
 
-bool Rose(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return (newWord & bit) && !(oldWord & bit);
-}
-
-bool Fell(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return (oldWord & bit) && !(newWord & bit);
-}
 
 // What a key does to the value: a line or a page back or on, or to an end.
 enum class KeyMove
@@ -398,7 +390,7 @@ VXRESULT LScrollbar::OnChannelPress(const RCPtr<LNotificationDistributor>&, cons
     const RCPtr<LControl> self(this);
     const std::int32_t before = conditions->OldConditions;
     const std::int32_t after = conditions->NewConditions;
-    if (Rose(before, after, ConditionLeftPressed) && mPressedZone == 0)
+    if (detail::Gained(before, after, ConditionLeftPressed) && mPressedZone == 0)
     {
         // The press point comes in the bar's coordinates.
         const std::int32_t axis = GetOrientation();
@@ -415,7 +407,7 @@ VXRESULT LScrollbar::OnChannelPress(const RCPtr<LNotificationDistributor>&, cons
         mRepeatRemaining = mPageRepeatDelay;
         RequestIdle();
     }
-    else if (Fell(before, after, ConditionCapture) && mPressedZone != 0)
+    else if (detail::Lost(before, after, ConditionCapture) && mPressedZone != 0)
     {
         mPressedZone = 0;
         mChannel->SelectLook(0);
@@ -429,7 +421,7 @@ VXRESULT LScrollbar::OnChannelHover(const RCPtr<LNotificationDistributor>&, cons
 {
     const auto conditions = notification->GetPayloadAs<LConditionsParam>();
     // Time spent off the channel does not count.
-    if (conditions && Rose(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
+    if (conditions && detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
         mLastRepeatTick = Now();
     return 1;
 }
@@ -462,14 +454,14 @@ VXRESULT LScrollbar::OnThumbDrag(const RCPtr<LNotificationDistributor>&, const R
     if (!conditions || !mThumb)
         return 1;
     const RCPtr<LControl> self(this);
-    if (Rose(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging))
+    if (detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging))
     {
         mDragging = true;
         // The press point comes in the channel's client coordinates.
         mGrabOffset = (conditions->Position - mThumb->GetPosition()).RoundToInt();
         mPendingValue = -1.0;
     }
-    else if (Fell(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging) && mDragging)
+    else if (detail::Lost(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging) && mDragging)
     {
         mDragging = false;
         const double pending = mPendingValue;

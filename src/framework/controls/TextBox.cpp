@@ -10,6 +10,7 @@
 #include "framework/render/Renderer.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/StringTable.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,15 +39,6 @@ std::int32_t Whole(double value)
     return static_cast<std::int32_t>(Clamp(value + 0.5, 2147483647.0));
 }
 
-bool Rose(std::int32_t before, std::int32_t after, std::uint32_t bit)
-{
-    return (after & bit) && !(before & bit);
-}
-
-bool Fell(std::int32_t before, std::int32_t after, std::uint32_t bit)
-{
-    return (before & bit) && !(after & bit);
-}
 
 // The application clipboard's text; false when it holds none.
 bool ClipboardText(String& text)
@@ -630,7 +622,7 @@ void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
     const std::int32_t before = conditions->OldConditions;
     const std::int32_t after = conditions->NewConditions;
     const RCPtr<LRootWindow> root = GetRootWindowRef();
-    if (Rose(before, after, ConditionHasFocus))
+    if (detail::Gained(before, after, ConditionHasFocus))
     {
         if (root)
             root->SetTextInputState(true, ConstRCPtr<LControl>(this), 1);
@@ -639,7 +631,7 @@ void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
         InvalidateWhole();
         HoldIdle(true);
     }
-    else if (Fell(before, after, ConditionHasFocus))
+    else if (detail::Lost(before, after, ConditionHasFocus))
     {
         if (root)
             root->SetTextInputState(false, ConstRCPtr<LControl>(this), 0);
@@ -649,16 +641,16 @@ void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
         UpdateVisualState();
         InvalidateWhole();
     }
-    else if (Rose(before, after, ConditionHighlight))
+    else if (detail::Gained(before, after, ConditionHighlight))
         SetCursorId(RootWindowApplication::Get().GetCursor(String(L"UI_CURSOR_IBEAM")));
-    else if (Fell(before, after, ConditionLeftDragging))
+    else if (detail::Lost(before, after, ConditionLeftDragging))
     {
         StopAxisScroll(0);
         StopAxisScroll(1);
     }
     const std::int32_t changed = before ^ after;
     if ((changed & (ConditionHasFocus | ConditionHighlight | ConditionEnabled)) ||
-        Fell(before, after, ConditionLeftDragging))
+        detail::Lost(before, after, ConditionLeftDragging))
         UpdateVisualState();
 }
 
