@@ -39,12 +39,6 @@ constexpr std::uint32_t kKeyHome = 0x20240000;
 constexpr std::uint32_t kKeyEnd = 0x20230000;
 constexpr std::uint32_t kKeyReturn = 0x200D0000;
 
-
-String TextOf(const ConstRCPtr<LRefCountedObject>& object)
-{
-    return object ? object->ToString() : String();
-}
-
 // The bar's own key handling takes the key as one its parent passes on.
 void HandKeyToBar(LControl& list, const RCPtr<LControl>& bar, const ConstRCPtr<LKeyParam>& key)
 {
@@ -437,7 +431,7 @@ VXRESULT LListBox::BindItemToRow(std::uint32_t index, std::int32_t& row)
     if (index < count)
     {
         const ListItemRecord& record = GetItemRecord(index);
-        control->SetText(record.Separator ? String() : TextOf(record.Object));
+        control->SetText(record.Separator ? String() : VX::ToString(record.Object));
         control->SetNormalizedValue(record.Value);
         control->SetAlternateLook(record.AlternateLook);
         control->SetEnabled(true);
@@ -739,7 +733,7 @@ std::int32_t LListBox::MeasureItemWidth(std::uint32_t index)
 {
     if (index >= GetItemCount() || mRows.empty())
         return 0;
-    const String text = TextOf(GetItemRecord(index).Object);
+    const String text = VX::ToString(GetItemRecord(index).Object);
     if (text.IsEmpty())
         return mTextMargin;
     RectT<float> box;
@@ -929,7 +923,7 @@ ConstRCPtr<LRefCountedObject> LListBox::GetItemObject(std::uint32_t index)
 
 String LListBox::GetItemText(std::uint32_t index)
 {
-    return TextOf(GetItemObject(index));
+    return VX::ToString(GetItemObject(index));
 }
 
 std::int32_t LListBox::SetItemCount(std::uint32_t count)
@@ -1083,7 +1077,7 @@ VXRESULT LListBox::SortItems(std::uint32_t start, std::uint32_t count)
     const RCPtr<LControl> self(this);
     std::vector<String> texts(count);
     for (std::uint32_t i = 0; i < count; ++i)
-        texts[i] = TextOf(GetItemRecord(start + i).Object);
+        texts[i] = VX::ToString(GetItemRecord(start + i).Object);
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),
@@ -1243,7 +1237,7 @@ std::int32_t LListBox::FindItemByText(const String& text, bool caseSensitive)
 {
     for (std::uint32_t i = GetItemCount(); i-- > 0;)
     {
-        const String item = TextOf(GetItemRecord(i).Object);
+        const String item = VX::ToString(GetItemRecord(i).Object);
         if (caseSensitive ? item == text : item.CompareNoCase(text.GetText()) == 0)
             return static_cast<std::int32_t>(i);
     }
@@ -1256,7 +1250,7 @@ std::int32_t LListBox::SelectItemByText(const String& text, std::int32_t after, 
     if (after < -1 || after >= count)
         after = -1;
     const auto matches = [&](std::int32_t i) {
-        const String item = TextOf(GetItemRecord(static_cast<std::uint32_t>(i)).Object);
+        const String item = VX::ToString(GetItemRecord(static_cast<std::uint32_t>(i)).Object);
         return caseSensitive ? item == text : item.CompareNoCase(text.GetText()) == 0;
     };
     for (std::int32_t k = 1; k <= count; ++k)

@@ -6,6 +6,7 @@
 #include "framework/controls/ListBox.h"
 #include "framework/core/Exception.h"
 #include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/core/StringConversion.h"
 
 #include <algorithm>
 #include <numeric>
@@ -17,11 +18,6 @@ namespace
 {
 
 using Disabler = CAutoNotificationDisabler<LMultiColumnListBox>;
-
-String TextOf(const ConstRCPtr<LRefCountedObject>& object)
-{
-    return object ? object->ToString() : String();
-}
 
 } // namespace
 
@@ -352,7 +348,7 @@ void LMultiColumnListBox::SortSuspended(std::uint32_t column)
     for (std::uint32_t r = 0; r < count; ++r)
     {
         if (keyColumn && r < keyColumn->GetItemCount())
-            texts[r] = TextOf(const_cast<LListBox*>(keyColumn)->GetItemObject(r));
+            texts[r] = VX::ToString(const_cast<LListBox*>(keyColumn)->GetItemObject(r));
         alternate[r] = first.GetItemRecord(r).AlternateLook;
     }
     std::vector<bool> selected(count);
