@@ -37,7 +37,6 @@ constexpr ConditionGroup kGroups[] = {
     {LControl::ConditionVisible, L"NID_VISIBLITY_CONDITION_CHANGE"},
 };
 
-
 } // namespace
 
 std::uint32_t LControl::GetConditionFlags() const

@@ -17,7 +17,6 @@ double Now()
     return AppServices::GetSecondsSinceStart();
 }
 
-
 } // namespace
 
 LButton::LButton(const ConstRCPtr<LControl>& parent, const String& name) : LControl(parent, name)

@@ -28,7 +28,6 @@ double Along(const PointT<double>& point, std::int32_t axis)
     return axis == 1 ? point.y : point.x;
 }
 
-
 // What a key does to the value: a line or a page back or on, or to an end.
 enum class KeyMove
 {

@@ -39,7 +39,6 @@ std::int32_t Whole(double value)
     return static_cast<std::int32_t>(Clamp(value + 0.5, 2147483647.0));
 }
 
-
 // The application clipboard's text; false when it holds none.
 bool ClipboardText(String& text)
 {
