@@ -5,6 +5,7 @@
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/StringTable.h"
 #include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/controls/detail/IdleHold.h"
 
 namespace VX
 {
@@ -96,14 +97,7 @@ void LButton::StopRepeating()
 
 void LButton::UpdateIdleHold()
 {
-    const bool wanted = mRepeating || mFlashShowing;
-    if (wanted == mHoldsIdle)
-        return;
-    mHoldsIdle = wanted;
-    if (wanted)
-        RequestIdle();
-    else
-        ReleaseIdle();
+    detail::HoldIdle(*this, mHoldsIdle, mRepeating || mFlashShowing);
 }
 
 void LButton::OnValueChanged()

@@ -14,6 +14,7 @@
 #include "framework/skin/HotKeys.h"
 #include "framework/skin/KeyCode.h"
 #include "framework/skin/SkinDescriptors.h"
+#include "framework/controls/detail/IdleHold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -582,19 +583,12 @@ void LPopupMenu::Dismiss()
 void LPopupMenu::StartTimer()
 {
     mTimerStart = Now();
-    if (!mTimerRunning)
-    {
-        mTimerRunning = true;
-        RequestIdle();
-    }
+    detail::HoldIdle(*this, mTimerRunning, true);
 }
 
 void LPopupMenu::StopTimer()
 {
-    if (!mTimerRunning)
-        return;
-    mTimerRunning = false;
-    ReleaseIdle();
+    detail::HoldIdle(*this, mTimerRunning, false);
 }
 
 void LPopupMenu::OnSelectionNotify()

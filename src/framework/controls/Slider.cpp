@@ -9,6 +9,7 @@
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/ControlFactory.h"
+#include "framework/controls/detail/IdleHold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,18 +237,13 @@ void LSlider::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions
     const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
     if (detail::Gained(oldWord, newWord, ConditionLeftDragging) && IsEnabled(true))
     {
-        if (!mRepeating)
-            RequestIdle();
-        mRepeating = true;
+        detail::HoldIdle(*this, mRepeating, true);
         mRepeatLastTick = AppServices::GetSecondsSinceStart();
         mRepeatRemaining = RepeatDelay;
         return;
     }
-    if (detail::Lost(oldWord, newWord, ConditionLeftDragging) && mRepeating)
-    {
-        mRepeating = false;
-        ReleaseIdle();
-    }
+    if (detail::Lost(oldWord, newWord, ConditionLeftDragging))
+        detail::HoldIdle(*this, mRepeating, false);
     if (detail::Lost(oldWord, newWord, ConditionContainsFocus))
     {
         detail::ReleaseHeldKey(*this, mKeyHeld);

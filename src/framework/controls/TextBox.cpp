@@ -11,6 +11,7 @@
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/StringTable.h"
 #include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/controls/detail/IdleHold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -601,17 +602,6 @@ VXRESULT LTextBox::SetFocus(bool forward)
     return LScrollView::SetFocus(forward);
 }
 
-void LTextBox::HoldIdle(bool hold)
-{
-    if (hold == mHoldsIdle)
-        return;
-    mHoldsIdle = hold;
-    if (hold)
-        RequestIdle();
-    else
-        ReleaseIdle();
-}
-
 void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
 {
     LScrollView::OnConditionsChanged(conditions);
@@ -628,13 +618,13 @@ void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
         UpdateVisualState();
         mNextBlink = Now() + CaretShownTime;
         InvalidateWhole();
-        HoldIdle(true);
+        detail::HoldIdle(*this, mHoldsIdle, true);
     }
     else if (detail::Lost(before, after, ConditionHasFocus))
     {
         if (root)
             root->SetTextInputState(false, ConstRCPtr<LControl>(this), 0);
-        HoldIdle(false);
+        detail::HoldIdle(*this, mHoldsIdle, false);
         mCaretShown = false;
         SetScrollOffset(PointT<double>(0.0, 0.0));
         UpdateVisualState();
