@@ -8,6 +8,7 @@
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/controls/detail/MissingParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,15 +105,10 @@ void LScrollbar::Bind()
     if (auto* thumb = dynamic_cast<LButton*>(mThumb.Get()))
         thumb->SetKeepPressedOutside(true);
 
-    std::string missing;
-    const auto note = [&missing](bool present, const char* name) {
-        if (!present)
-            missing += std::string(missing.empty() ? "" : ", ") + "\"" + name + "\"";
-    };
-    note(mChannel.Get() != nullptr, "channel");
-    note(mThumb.Get() != nullptr, "thumb");
-    note(mDec.Get() != nullptr, "dec");
-    note(mInc.Get() != nullptr, "inc");
+    const std::string missing = detail::MissingParts({{mChannel.Get() != nullptr, "channel"},
+                                                      {mThumb.Get() != nullptr, "thumb"},
+                                                      {mDec.Get() != nullptr, "dec"},
+                                                      {mInc.Get() != nullptr, "inc"}});
     if (!missing.empty() && !mReported)
     {
         mReported = true;
