@@ -129,9 +129,10 @@ VXRESULT LProgressBar::Initialize()
     mActiveOverlay = FindChildControl(String(L"activeOverlay"));
     mTimeRemainingLabel = FindChildControl(String(L"timeRemainingLabel"));
     mPercentCompleteLabel = FindChildControl(String(L"percentCompleteLabel"));
-    const std::string missing = detail::MissingParts({{mActiveOverlay.Get() != nullptr, "activeOverlay"},
-                                                      {mTimeRemainingLabel.Get() != nullptr, "timeRemainingLabel"},
-                                                      {mPercentCompleteLabel.Get() != nullptr, "percentCompleteLabel"}});
+    const std::string missing =
+        detail::MissingParts({{mActiveOverlay.Get() != nullptr, "activeOverlay"},
+                              {mTimeRemainingLabel.Get() != nullptr, "timeRemainingLabel"},
+                              {mPercentCompleteLabel.Get() != nullptr, "percentCompleteLabel"}});
     if (!missing.empty())
         WriteDebugLine("Progress bar \"" + ToUtf8(mName) + "\" has no " + missing + ": those parts stay blank");
     if (mTimeRemainingLabel)
