@@ -9,6 +9,7 @@
 #include "framework/core/StringConversion.h"
 #include "framework/skin/StringTable.h"
 #include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,6 @@ namespace VX
 namespace
 {
 
-constexpr std::uint32_t kDown = 0x20280000;
-constexpr std::uint32_t kEnter = 0x200D0000;
-constexpr std::uint32_t kEscape = 0x201B0000;
 // Item numbers beyond this are not taken from text.
 constexpr std::int32_t kLargestIndex = 65535;
 
@@ -238,12 +236,12 @@ std::int32_t LComboBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     {
         const RCPtr<LControl> self(this);
         const std::uint32_t code = key->Key.Code;
-        if (!IsDropDownOpen() && (code == kDown || code == kEnter) && mListBox)
+        if (!IsDropDownOpen() && (code == detail::kKeyDown || code == detail::kKeyReturn) && mListBox)
         {
             ShowDropDown(true);
             return 0;
         }
-        if (IsDropDownOpen() && code == kEscape)
+        if (IsDropDownOpen() && code == detail::kKeyEscape)
         {
             HideList();
             return 0;
@@ -254,7 +252,7 @@ std::int32_t LComboBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
 
 std::int32_t LComboBox::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
-    if (!key || key->Key.Code != kEscape || !mListBox)
+    if (!key || key->Key.Code != detail::kKeyEscape || !mListBox)
         return 1;
     HideList();
     return 0;

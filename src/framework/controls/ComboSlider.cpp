@@ -3,18 +3,10 @@
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
 
 namespace VX
 {
-
-namespace
-{
-
-constexpr std::uint32_t kDownKey = 0x20280000;
-constexpr std::uint32_t kReturnKey = 0x200D0000;
-constexpr std::uint32_t kEscapeKey = 0x201B0000;
-
-} // namespace
 
 LComboSlider::LComboSlider(const ConstRCPtr<LControl>& parent, const String& name) : LDropDownControl(parent, name)
 {
@@ -75,12 +67,12 @@ std::int32_t LComboSlider::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     const RCPtr<LControl> self(this);
     const std::uint32_t code = key->Key.Code;
     const bool open = IsDropDownOpen();
-    if (!open && (code == kDownKey || code == kReturnKey))
+    if (!open && (code == detail::kKeyDown || code == detail::kKeyReturn))
     {
         ShowDropDown(true);
         return 0;
     }
-    if (open && code == kEscapeKey)
+    if (open && code == detail::kKeyEscape)
     {
         ShowDropDown(false);
         return 0;
@@ -90,7 +82,7 @@ std::int32_t LComboSlider::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
 
 std::int32_t LComboSlider::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
-    if (key && key->Key.Code == kEscapeKey)
+    if (key && key->Key.Code == detail::kKeyEscape)
     {
         const RCPtr<LControl> self(this);
         ShowDropDown(false);

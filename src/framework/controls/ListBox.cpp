@@ -14,6 +14,7 @@
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/KeyCode.h"
 #include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,17 +28,8 @@ namespace
 
 using TextItem = LWrapperStringable<String>;
 
-constexpr std::uint32_t kKeyUp = 0x20260000;
 constexpr std::uint32_t kKeyShiftUp = 0x22260000;
-constexpr std::uint32_t kKeyDown = 0x20280000;
 constexpr std::uint32_t kKeyShiftDown = 0x22280000;
-constexpr std::uint32_t kKeyLeft = 0x20250000;
-constexpr std::uint32_t kKeyRight = 0x20270000;
-constexpr std::uint32_t kKeyPageUp = 0x20210000;
-constexpr std::uint32_t kKeyPageDown = 0x20220000;
-constexpr std::uint32_t kKeyHome = 0x20240000;
-constexpr std::uint32_t kKeyEnd = 0x20230000;
-constexpr std::uint32_t kKeyReturn = 0x200D0000;
 
 // The bar's own key handling takes the key as one its parent passes on.
 void HandKeyToBar(LControl& list, const RCPtr<LControl>& bar, const ConstRCPtr<LKeyParam>& key)
@@ -1498,14 +1490,14 @@ std::int32_t LListBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     const std::uint32_t code = key->Key.Code;
     switch (code)
     {
-    case kKeyUp:
+    case detail::kKeyUp:
     case kKeyShiftUp:
-    case kKeyDown:
+    case detail::kKeyDown:
     case kKeyShiftDown:
     {
         if (mCurrentIndex < 0)
             return 0;
-        const std::int32_t step = (code == kKeyUp || code == kKeyShiftUp) ? -1 : 1;
+        const std::int32_t step = (code == detail::kKeyUp || code == kKeyShiftUp) ? -1 : 1;
         for (std::int32_t i = StepShown(mCurrentIndex, step); i >= 0; i = StepShown(i, step))
             if (IsItemSelectable(static_cast<std::uint32_t>(i)))
             {
@@ -1514,20 +1506,20 @@ std::int32_t LListBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
             }
         return 0;
     }
-    case kKeyLeft:
-    case kKeyRight:
+    case detail::kKeyLeft:
+    case detail::kKeyRight:
         HandKeyToBar(*this, mHorizontalBar, key);
         return 0;
-    case kKeyPageUp:
-    case kKeyPageDown:
+    case detail::kKeyPageUp:
+    case detail::kKeyPageDown:
         HandKeyToBar(*this, mVerticalBar, key);
         return 0;
-    case kKeyHome:
-    case kKeyEnd:
+    case detail::kKeyHome:
+    case detail::kKeyEnd:
         HandKeyToBar(*this, mHorizontalBar, key);
         HandKeyToBar(*this, mVerticalBar, key);
         return 0;
-    case kKeyReturn:
+    case detail::kKeyReturn:
         if (mCurrentIndex >= 0)
             ActivateItem(static_cast<std::uint32_t>(mCurrentIndex));
         return 0;

@@ -4,6 +4,7 @@
 #include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
+#include "framework/controls/detail/KeyWords.h"
 
 #include <charconv>
 #include <cmath>
@@ -116,8 +117,9 @@ std::int32_t LNumericUpDown::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
     if (key)
     {
+        const std::uint32_t code = key->Key.Code;
         const RCPtr<LButton> button =
-            key->Key.Code == 0x20260000 ? mUpButton : key->Key.Code == 0x20280000 ? mDownButton : RCPtr<LButton>();
+            code == detail::kKeyUp ? mUpButton : code == detail::kKeyDown ? mDownButton : RCPtr<LButton>();
         if (button)
         {
             button->OnNotification(RCPtr<LNotificationDistributor>(static_cast<LControl*>(this)),

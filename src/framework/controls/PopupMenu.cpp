@@ -15,6 +15,7 @@
 #include "framework/skin/KeyCode.h"
 #include "framework/skin/SkinDescriptors.h"
 #include "framework/controls/detail/IdleHold.h"
+#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,6 @@ namespace VX
 namespace
 {
 
-constexpr std::uint32_t kEscapeKey = 0x201B0000;
-constexpr std::uint32_t kLeftKey = 0x20250000;
-constexpr std::uint32_t kRightKey = 0x20270000;
 constexpr std::uint32_t kFocusBits = LControl::ConditionHasFocus | LControl::ConditionContainsFocus;
 const wchar_t* const kHotKeyLabel = L"hotKeyLabel";
 
@@ -662,18 +660,18 @@ std::int32_t LPopupMenu::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     const RCPtr<LControl> self(this);
     switch (key->Key.Code)
     {
-    case kLeftKey:
+    case detail::kKeyLeft:
         if (LPopupMenu* parent = GetParentPopup())
             parent->CloseSubmenus();
         return 0;
-    case kRightKey:
+    case detail::kKeyRight:
     {
         const RCPtr<LMenuItemDescriptor> item = GetMenuItem(mCurrentIndex);
         if (item && item->HasSubmenu() && OpenSubmenu(mCurrentIndex) == S_OK && mOpenSubmenu)
             mOpenSubmenu->SelectRange(0, -1, true);
         return 0;
     }
-    case kEscapeKey:
+    case detail::kKeyEscape:
         if (mSelfDismissing && !mClosing)
             Dismiss();
         return 0;
