@@ -9,6 +9,7 @@
 #include "framework/render/ApplicationServices.h"
 #include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/MissingParts.h"
+#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,14 +50,14 @@ struct KeyRow
 };
 
 constexpr KeyRow kKeys[] = {
-    {0x20260000, LScrollbar::KeyUp, 1, KeyMove::LineBack},
-    {0x20280000, LScrollbar::KeyDown, 1, KeyMove::LineOn},
-    {0x20250000, LScrollbar::KeyLeft, 0, KeyMove::LineBack},
-    {0x20270000, LScrollbar::KeyRight, 0, KeyMove::LineOn},
-    {0x20210000, LScrollbar::KeyPageUp, 1, KeyMove::PageBack},
-    {0x20220000, LScrollbar::KeyPageDown, 1, KeyMove::PageOn},
-    {0x20240000, LScrollbar::KeyHome, -1, KeyMove::Start},
-    {0x20230000, LScrollbar::KeyEnd, -1, KeyMove::End},
+    {detail::kKeyUp, LScrollbar::KeyUp, 1, KeyMove::LineBack},
+    {detail::kKeyDown, LScrollbar::KeyDown, 1, KeyMove::LineOn},
+    {detail::kKeyLeft, LScrollbar::KeyLeft, 0, KeyMove::LineBack},
+    {detail::kKeyRight, LScrollbar::KeyRight, 0, KeyMove::LineOn},
+    {detail::kKeyPageUp, LScrollbar::KeyPageUp, 1, KeyMove::PageBack},
+    {detail::kKeyPageDown, LScrollbar::KeyPageDown, 1, KeyMove::PageOn},
+    {detail::kKeyHome, LScrollbar::KeyHome, -1, KeyMove::Start},
+    {detail::kKeyEnd, LScrollbar::KeyEnd, -1, KeyMove::End},
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "framework/skin/StringTable.h"
 #include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/IdleHold.h"
+#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -784,18 +785,18 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         }
         mAnchor = 0;
         return 1;
-    case 0x20250000: // Left
+    case detail::kKeyLeft:
         ClearSelection();
         if (mCaret > 0)
             SetCaret(mCaret - 1);
         return 0;
-    case 0x20270000: // Right
+    case detail::kKeyRight:
         ClearSelection();
         if (mCaret < length)
             SetCaret(mCaret + 1);
         return 0;
-    case 0x20260000:
-    case 0x20280000:
+    case detail::kKeyUp:
+    case detail::kKeyDown:
     case 0x22260000:
     case 0x22280000:
     case 0x21260000:
@@ -845,11 +846,11 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     case 0x23270000: // Ctrl+Shift+Right
         ExtendSelectionTo(NextWordBoundary());
         return 0;
-    case 0x20240000: // Home
+    case detail::kKeyHome:
         ClearSelection();
         SetCaret(0);
         return 0;
-    case 0x20230000: // End
+    case detail::kKeyEnd:
         ClearSelection();
         SetCaret(length);
         return 0;
@@ -865,14 +866,14 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         SetSelectionRange(mAnchor, length - mAnchor, mAnchor);
         SetCaret(length);
         return 0;
-    case 0x20080000:
+    case detail::kKeyBack:
     case 0x222E0000: // Backspace, Shift+Delete
         if (HasSelection())
             DeleteRange(mSelectionStart, mSelectionLength);
         else if (mCaret > 0)
             DeleteRange(mCaret - 1, 1);
         return 0;
-    case 0x202E0000: // Delete
+    case detail::kKeyDelete:
         if (HasSelection())
             DeleteRange(mSelectionStart, mSelectionLength);
         else if (mCaret < length)
@@ -884,7 +885,7 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         else
             DeleteRange(mCaret, length - mCaret);
         return 0;
-    case 0x200D0000: // Enter
+    case detail::kKeyReturn:
         return Validate()->Accept ? 1 : 0;
     default:
         break;

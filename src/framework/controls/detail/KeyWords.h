@@ -14,6 +14,7 @@ constexpr std::uint32_t PlainKeyDown(std::uint32_t virtualKey)
     return KeyCode::KeyDownBit | (virtualKey << KeyCode::VirtualKeyShift);
 }
 
+constexpr std::uint32_t kKeyBack = PlainKeyDown(Platform::VirtualKey::Back);
 constexpr std::uint32_t kKeyReturn = PlainKeyDown(Platform::VirtualKey::Return);
 constexpr std::uint32_t kKeyEscape = PlainKeyDown(Platform::VirtualKey::Escape);
 constexpr std::uint32_t kKeyPageUp = PlainKeyDown(Platform::VirtualKey::Prior);
@@ -24,5 +25,6 @@ constexpr std::uint32_t kKeyLeft = PlainKeyDown(Platform::VirtualKey::Left);
 constexpr std::uint32_t kKeyUp = PlainKeyDown(Platform::VirtualKey::Up);
 constexpr std::uint32_t kKeyRight = PlainKeyDown(Platform::VirtualKey::Right);
 constexpr std::uint32_t kKeyDown = PlainKeyDown(Platform::VirtualKey::Down);
+constexpr std::uint32_t kKeyDelete = PlainKeyDown(Platform::VirtualKey::Delete);
 
 } // namespace VX::detail
