@@ -2,6 +2,7 @@
 
 #include "framework/controlbase/LScrollView.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 
@@ -34,9 +35,7 @@ VXRESULT LDropDownControl::SetFocus(bool forward)
 
 void LDropDownControl::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
 {
-    const std::uint32_t oldWord = static_cast<std::uint32_t>(conditions->OldConditions);
-    const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
-    if (!(newWord & ConditionLeftPressed) || (oldWord & ConditionLeftPressed))
+    if (!detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionLeftPressed))
         return;
     if (mPressConsumed)
     {

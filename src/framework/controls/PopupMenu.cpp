@@ -16,6 +16,7 @@
 #include "framework/skin/SkinDescriptors.h"
 #include "framework/controls/detail/IdleHold.h"
 #include "framework/controls/detail/KeyWords.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -434,9 +435,9 @@ void LPopupMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditi
     if (((before ^ now) & kFocusBits) && topPopup && !(now & kFocusBits) && IsEffectivelyVisible(false) &&
         mSize.x > 0 && mSize.y > 0 && mSelfDismissing && !mClosing)
         Dismiss();
-    if ((now & ConditionVisible) && !(before & ConditionVisible))
+    if (detail::Gained(before, now, ConditionVisible))
         UpdateItemStates();
-    else if (!(now & ConditionVisible) && (before & ConditionVisible) && topPopup)
+    else if (detail::Lost(before, now, ConditionVisible) && topPopup)
         CloseSubmenus();
     LCheckedListBox::OnConditionsChanged(conditions);
 }
