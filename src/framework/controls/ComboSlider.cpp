@@ -14,13 +14,6 @@ LComboSlider::LComboSlider(const ConstRCPtr<LControl>& parent, const String& nam
 
 LComboSlider::~LComboSlider() = default;
 
-RCPtr<LSlider> LComboSlider::GetSlider() const
-{
-    if (!mPanel)
-        return nullptr;
-    return RCPtr<LSlider>(dynamic_cast<LSlider*>(mPanel->FindChildControl(String(L"slider")).Get()));
-}
-
 bool LComboSlider::IsDropDownOpen()
 {
     return IsDropDownShown(mPanel.Get());
@@ -98,8 +91,10 @@ VXRESULT LComboSlider::Initialize()
     if (!mPanel)
         return S_OK;
     mPanel->SetVisible(false);
+    // Found once: the value passes through it at every move of its thumb.
+    mSlider = RCPtr<LSlider>(dynamic_cast<LSlider*>(mPanel->FindChildControl(String(L"slider")).Get()));
     mComboHandler = RCPtr<LNotificationHandler<LComboSlider>>(new LNotificationHandler<LComboSlider>(*this));
-    if (const RCPtr<LSlider> slider = GetSlider())
+    if (const RCPtr<LSlider> slider = mSlider)
     {
         // The caption counts in the slider's units; without a range it would always read 0.
         SetValueRange(slider->ValueFromPosition(0.0), slider->ValueFromPosition(1.0), 0);
@@ -113,6 +108,7 @@ VXRESULT LComboSlider::ReleaseInternalReferences()
 {
     mComboHandler = nullptr;
     mPanel = nullptr;
+    mSlider = nullptr;
     return LDropDownControl::ReleaseInternalReferences();
 }
 
