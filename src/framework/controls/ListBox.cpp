@@ -15,6 +15,7 @@
 #include "framework/skin/KeyCode.h"
 #include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/KeyWords.h"
+#include "framework/controls/detail/AxisRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -787,13 +788,7 @@ void LListBox::SetOwnSize(std::int32_t axis, double content)
     RectT<double> client;
     LControl::GetClientRect(client);
     const double nonClient = std::max((axis == 0 ? mSize.x - client.width : mSize.y - client.height), 0.0);
-    AxisPosition position;
-    AxisSize size;
-    mLayout->GetAxisLayout(axis, position, size);
-    size.Kind = 2;
-    size.Relative = 0.0f;
-    size.Absolute = content + nonClient;
-    SetPositionSpec(axis, position, size);
+    detail::SetAbsoluteLength(*this, axis, content + nonClient);
 }
 
 void LListBox::FitHeightToItems()

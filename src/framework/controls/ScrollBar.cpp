@@ -10,6 +10,7 @@
 #include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/MissingParts.h"
 #include "framework/controls/detail/KeyWords.h"
+#include "framework/controls/detail/AxisRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,17 +242,8 @@ void LScrollbar::UpdateThumbSize()
     mThumbLength = detail::RoundHalfAway(std::max(GetMinimumThumbLength(), std::isfinite(wanted) ? wanted : 0.0));
     // Until the channel is laid out its length says nothing, and the rules of the wrong axis
     // could be written.
-    if (mThumb && mThumb->GetLayout() && GetChannelLength() > 0.0)
-    {
-        const std::int32_t axis = GetOrientation();
-        AxisPosition position;
-        AxisSize size;
-        mThumb->GetLayout()->GetAxisLayout(axis, position, size);
-        size.Kind = 2;
-        size.Relative = 0.0f;
-        size.Absolute = mThumbLength;
-        mThumb->SetPositionSpec(axis, position, size);
-    }
+    if (mThumb && GetChannelLength() > 0.0)
+        detail::SetAbsoluteLength(*mThumb, GetOrientation(), mThumbLength);
     UpdateThumb();
 }
 

@@ -10,6 +10,7 @@
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/controls/detail/IdleHold.h"
+#include "framework/controls/detail/AxisRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,13 +82,7 @@ void LSlider::MoveThumbTo(const Point& point)
         return;
     const double at[2] = {static_cast<double>(point.x), static_cast<double>(point.y)};
     for (std::int32_t axis = 0; axis < 2; ++axis)
-    {
-        AxisPosition position;
-        AxisSize size;
-        thumb->GetLayout()->GetAxisLayout(axis, position, size);
-        position.Absolute = at[axis];
-        thumb->SetPositionSpec(axis, position, size);
-    }
+        detail::SetAbsoluteOffset(*thumb, axis, at[axis]);
 }
 
 double LSlider::ValueFromPoint(double x, double y) const
