@@ -26,10 +26,7 @@ double Now()
     return AppServices::GetSecondsSinceStart();
 }
 
-double Along(const PointT<double>& point, std::int32_t axis)
-{
-    return axis == 1 ? point.y : point.x;
-}
+using detail::OnAxis;
 
 // What a key does to the value: a line or a page back or on, or to an end.
 enum class KeyMove
@@ -200,7 +197,7 @@ double LScrollbar::GetMinimumThumbLength() const
     // Never shorter than the thumb is thick.
     if (mThumb)
     {
-        const double thickness = Along(mThumb->GetSize(), 1 - GetOrientation());
+        const double thickness = OnAxis(mThumb->GetSize(), 1 - GetOrientation());
         if (thickness > 0.0)
             return thickness;
     }
@@ -216,9 +213,9 @@ void LScrollbar::ReadChannel()
     mChannel->GetClientRect(client);
     const RectT<double> look = mChannel->GetLookRect(-1);
     mChannelStart = 0.0;
-    mChannelEnd = std::max(Along(PointT<double>(client.width, client.height), axis), 0.0);
-    mChannelOffset = Along(mChannel->GetPosition(), axis) + Along(PointT<double>(look.x, look.y), axis);
-    if (mChannelEnd <= 0.0 && Along(mSize, axis) > 0.0 && Along(mChannel->GetSize(), 1 - axis) > 0.0 &&
+    mChannelEnd = std::max(OnAxis(PointT<double>(client.width, client.height), axis), 0.0);
+    mChannelOffset = OnAxis(mChannel->GetPosition(), axis) + OnAxis(PointT<double>(look.x, look.y), axis);
+    if (mChannelEnd <= 0.0 && OnAxis(mSize, axis) > 0.0 && OnAxis(mChannel->GetSize(), 1 - axis) > 0.0 &&
         !mReportedChannel)
     {
         mReportedChannel = true;
@@ -261,7 +258,7 @@ void LScrollbar::UpdateThumb()
         return;
     const std::int32_t axis = GetOrientation();
     const double place = ThumbPlace();
-    if (place == Along(mThumb->GetPosition(), axis))
+    if (place == OnAxis(mThumb->GetPosition(), axis))
         return;
     AxisPosition position;
     AxisSize size;
@@ -306,7 +303,7 @@ std::int32_t LScrollbar::ZoneAt(double along) const
 {
     if (!mThumb)
         return 0;
-    const double thumbStart = Along(mThumb->GetPosition(), GetOrientation());
+    const double thumbStart = OnAxis(mThumb->GetPosition(), GetOrientation());
     if (along >= mChannelStart && along < thumbStart)
         return 1;
     if (along >= thumbStart + mThumbLength && along <= mChannelEnd)
@@ -326,7 +323,7 @@ bool LScrollbar::PointerInChannel(double& along) const
         return false;
     const RectT<double> look = mChannel->GetLookRect(-1);
     const std::int32_t axis = GetOrientation();
-    along = Along(local, axis) - Along(PointT<double>(look.x, look.y), axis);
+    along = OnAxis(local, axis) - OnAxis(PointT<double>(look.x, look.y), axis);
     return true;
 }
 
@@ -354,12 +351,12 @@ void LScrollbar::UpdatePressLook()
         return;
     }
     const std::int32_t axis = GetOrientation();
-    const double thumbStart = Along(mThumb->GetPosition(), axis);
+    const double thumbStart = OnAxis(mThumb->GetPosition(), axis);
     const double from = mPressedZone == 1 ? mChannelStart : thumbStart + mThumbLength;
     const double to = mPressedZone == 1 ? thumbStart : mChannelEnd;
     const RectT<double> look = mChannel->GetLookRect(-1);
     const Point size = mChannel->GetSize().RoundToInt();
-    const std::int32_t start = RoundToInt(from + Along(PointT<double>(look.x, look.y), axis));
+    const std::int32_t start = RoundToInt(from + OnAxis(PointT<double>(look.x, look.y), axis));
     const std::int32_t length = std::max(RoundToInt(to - from), 0);
     const Rect zone = axis == 1 ? Rect(0, start, size.x, length) : Rect(start, 0, length, size.y);
     Array<Rect> rectangles;
@@ -383,8 +380,8 @@ VXRESULT LScrollbar::OnChannelPress(const RCPtr<LNotificationDistributor>&, cons
         // The press point comes in the bar's coordinates.
         const std::int32_t axis = GetOrientation();
         const RectT<double> look = mChannel->GetLookRect(-1);
-        const double along = Along(conditions->Position, axis) - Along(mChannel->GetPosition(), axis) -
-                             Along(PointT<double>(look.x, look.y), axis);
+        const double along = OnAxis(conditions->Position, axis) - OnAxis(mChannel->GetPosition(), axis) -
+                             OnAxis(PointT<double>(look.x, look.y), axis);
         const std::int32_t zone = ZoneAt(along);
         if (zone == 0)
             return 1;
@@ -468,7 +465,7 @@ VXRESULT LScrollbar::OnThumbMove(const RCPtr<LNotificationDistributor>&, const R
         return 1;
     const RCPtr<LControl> self(this);
     const std::int32_t axis = GetOrientation();
-    const double current = Along(mThumb->GetPosition(), axis);
+    const double current = OnAxis(mThumb->GetPosition(), axis);
     // The move comes in the thumb's own coordinates.
     const double pointer = current + (axis == 1 ? point->Y : point->X);
     const double grab = axis == 1 ? mGrabOffset.y : mGrabOffset.x;
