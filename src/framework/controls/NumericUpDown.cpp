@@ -101,12 +101,9 @@ void LNumericUpDown::OnValueChanged()
 
 VXRESULT LNumericUpDown::SetValueRange(double minimum, double maximum, std::int32_t scale)
 {
-    if (scale != 0 && !(scale == 1 && minimum > 0.0 && maximum > 0.0))
-        return E_INVALIDARG;
-    // Stored directly: the value is not clamped again and nothing is sent.
-    mValueMin = minimum;
-    mValueMax = maximum;
-    mValueScale = scale;
+    // The value is not clamped again and nothing is sent.
+    if (const VXRESULT result = LPanel::SetValueRange(minimum, maximum, scale); result != S_OK)
+        return result;
     UpdateCharacterFilter();
     if (mTextBox)
         mTextBox->SetText(FormatValue());
