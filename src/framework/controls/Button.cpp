@@ -1,11 +1,11 @@
 #include "framework/controls/Button.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/IdleHold.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/StringTable.h"
-#include "framework/controlbase/detail/ConditionChange.h"
-#include "framework/controls/detail/IdleHold.h"
 
 namespace VX
 {

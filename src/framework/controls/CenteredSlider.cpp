@@ -1,8 +1,8 @@
 #include "framework/controls/CenteredSlider.h"
 
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
-#include "framework/controls/detail/AxisRules.h"
 
 #include <stdexcept>
 

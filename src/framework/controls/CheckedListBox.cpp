@@ -2,11 +2,11 @@
 
 #include "framework/controls/detail/HandlerChain.h"
 
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/Button.h"
 #include "framework/render/Bitmap.h"
 #include "framework/render/Look.h"
 #include "framework/render/VisualPart.h"
-#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <typeinfo>
 

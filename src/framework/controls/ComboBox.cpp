@@ -1,15 +1,15 @@
 #include "framework/controls/ComboBox.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/core/StringConversion.h"
 #include "framework/skin/StringTable.h"
-#include "framework/controlbase/detail/ConditionChange.h"
-#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 #include <cmath>

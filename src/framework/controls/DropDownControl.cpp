@@ -1,8 +1,8 @@
 #include "framework/controls/DropDownControl.h"
 
 #include "framework/controlbase/LScrollView.h"
-#include "framework/controls/detail/HandlerChain.h"
 #include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/controls/detail/HandlerChain.h"
 
 #include <algorithm>
 

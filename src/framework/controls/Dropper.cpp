@@ -1,4 +1,5 @@
 #include "framework/controls/Dropper.h"
+
 #include "framework/controlbase/detail/ConditionChange.h"
 
 namespace VX

@@ -1,11 +1,11 @@
 #include "framework/controls/LevelMeter.h"
 
 #include "framework/controlbase/detail/LayoutMath.h"
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/BarLength.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
-#include "framework/controls/detail/AxisRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "framework/controls/MainMenu.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/ComboMenu.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/core/DebugStream.h"
@@ -8,7 +9,6 @@
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/SkinDescriptors.h"
 #include "framework/skin/StringTable.h"
-#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <vector>
 

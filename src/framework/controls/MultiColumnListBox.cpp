@@ -2,10 +2,10 @@
 
 #include "framework/controls/detail/HandlerChain.h"
 
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/Button.h"
 #include "framework/controls/ListBox.h"
 #include "framework/core/Exception.h"
-#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/core/StringConversion.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
-#include "framework/core/Exception.h"
 #include "framework/controls/detail/KeyWords.h"
+#include "framework/core/Exception.h"
 
 #include <charconv>
 #include <cmath>

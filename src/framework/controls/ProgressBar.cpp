@@ -2,11 +2,11 @@
 
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/controls/detail/BarLength.h"
+#include "framework/controls/detail/MissingParts.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/ControlFactory.h"
-#include "framework/controls/detail/MissingParts.h"
 
 namespace VX
 {

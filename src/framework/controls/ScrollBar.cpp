@@ -1,16 +1,16 @@
 #include "framework/controls/ScrollBar.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
+#include "framework/controls/detail/MissingParts.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
-#include "framework/controlbase/detail/ConditionChange.h"
-#include "framework/controls/detail/MissingParts.h"
-#include "framework/controls/detail/KeyWords.h"
-#include "framework/controls/detail/AxisRules.h"
 
 #include <algorithm>
 #include <cmath>

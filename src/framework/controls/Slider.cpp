@@ -2,15 +2,15 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/IdleHold.h"
 #include "framework/controls/detail/ValueSteps.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Holder.h"
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/ControlFactory.h"
-#include "framework/controls/detail/IdleHold.h"
-#include "framework/controls/detail/AxisRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/WindowOSServices.h"
+#include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
-#include "framework/controlbase/detail/LayoutMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "framework/controls/TabControl.h"
 
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
 #include "framework/skin/EventParams.h"
-#include "framework/controlbase/detail/ConditionChange.h"
 
 namespace VX
 {

@@ -3,16 +3,16 @@
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/StandardControls.h"
 #include "framework/controlbase/WindowOSServices.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/Clipboard.h"
 #include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/detail/IdleHold.h"
+#include "framework/controls/detail/KeyWords.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/FontText.h"
 #include "framework/render/Renderer.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/StringTable.h"
-#include "framework/controlbase/detail/ConditionChange.h"
-#include "framework/controls/detail/IdleHold.h"
-#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 #include <cmath>

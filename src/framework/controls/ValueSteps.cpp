@@ -1,4 +1,5 @@
 #include "framework/controls/detail/ValueSteps.h"
+
 #include "framework/controls/detail/KeyWords.h"
 
 #include "platform/VirtualKeys.h"
