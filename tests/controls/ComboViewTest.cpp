@@ -142,4 +142,18 @@ TEST_F(ComboViews, without_a_scroll_view_never_open_but_keep_value_and_text)
     EXPECT_EQ(Utf8(viewless->GetText()), "4");
 }
 
+TEST(ComboValueText, keeps_the_decimals_between_none_and_fifteen)
+{
+    struct Case
+    {
+        double value;
+        std::int32_t decimals;
+        const char* text;
+    };
+    for (const Case& each : {Case{2.75, 2, "2.75"}, Case{-0.125, 1, "-0.1"}, Case{2.75, -1, "3"},
+                             Case{0.5, 20, "0.500000000000000"}})
+        EXPECT_EQ(Utf8(LComboView::FormatValueText(each.value, each.decimals)), each.text)
+            << each.value << " with " << each.decimals;
+}
+
 } // namespace

@@ -141,6 +141,7 @@ TEST_F(Sliders, a_held_track_repeats_after_three_tenths_then_every_tenth_while_h
     Press(130, 30);
     Move(131, 30);
     ASSERT_TRUE(h->IsRepeating());
+    EXPECT_EQ(h->GetIdleRequests(), 1);
     const auto afterIdle = [this](std::uint32_t ms) {
         Advance(ms);
         Idle();
@@ -162,6 +163,7 @@ TEST_F(Sliders, a_held_track_repeats_after_three_tenths_then_every_tenth_while_h
 
     Release(131, 30);
     EXPECT_FALSE(h->IsRepeating());
+    EXPECT_EQ(h->GetIdleRequests(), 0);
     EXPECT_EQ(Number(h->GetNormalizedValue()), "0.6") << "the release is a click too";
     EXPECT_EQ(afterIdle(1000), "0.6") << "nothing repeats after the release";
 }

@@ -341,7 +341,9 @@ TEST_F(TextBoxes, focus_changes_tell_the_window_about_text_input)
     Find<LTextBox>("other")->SetFocus(true);
     osWindow.TakeLog();
     box->SetFocus(true);
+    EXPECT_EQ(box->GetIdleRequests(), 1) << "the caret blinks at idle passes";
     Find<LTextBox>("other")->SetFocus(true);
+    EXPECT_EQ(box->GetIdleRequests(), 0);
     std::vector<std::string> input;
     for (const std::string& call : osWindow.TakeLog())
         if (call.rfind("text input", 0) == 0)

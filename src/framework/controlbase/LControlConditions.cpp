@@ -10,6 +10,7 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/ChildSnapshot.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 namespace VX
 {
@@ -35,16 +36,6 @@ constexpr ConditionGroup kGroups[] = {
     {LControl::ConditionEnabled, L"NID_ENABLED_CONDITION_CHANGE"},
     {LControl::ConditionVisible, L"NID_VISIBLITY_CONDITION_CHANGE"},
 };
-
-bool Gained(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (newWord & bit) && !(oldWord & bit);
-}
-
-bool Lost(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (oldWord & bit) && !(newWord & bit);
-}
 
 } // namespace
 
@@ -91,15 +82,15 @@ void LControl::UpdateConditions()
     if (mCursorId != 0)
     {
         const RCPtr<LRootWindow> root = GetRootWindowRef();
-        if (Gained(oldWord, newWord, ConditionHover) && !mHasCapture && root)
+        if (detail::Gained(oldWord, newWord, ConditionHover) && !mHasCapture && root)
             mCursorToken = root->SetCursor(mCursorId);
-        if (((Lost(oldWord, newWord, ConditionHover) && !mHasCapture) ||
-             (Lost(oldWord, newWord, ConditionCapture) && !mHover)) &&
+        if (((detail::Lost(oldWord, newWord, ConditionHover) && !mHasCapture) ||
+             (detail::Lost(oldWord, newWord, ConditionCapture) && !mHover)) &&
             root)
             root->SetCursor(mCursorToken);
     }
 
-    if (mDragMode != 0 && Lost(oldWord, newWord, ConditionLeftDragging))
+    if (mDragMode != 0 && detail::Lost(oldWord, newWord, ConditionLeftDragging))
         EndDrag();
     OnConditionsChanged(conditions);
     Notify(L"NID_CONDITION_CHANGE", conditions);
@@ -111,13 +102,13 @@ void LControl::UpdateConditions()
 
     // OnConditionsChanged or a listener may just have chosen the drag mode, or ended the drag
     // again: a drag that is over already is not begun.
-    if (mDragMode != 0 && Gained(oldWord, newWord, ConditionLeftDragging) && mDragging[0])
+    if (mDragMode != 0 && detail::Gained(oldWord, newWord, ConditionLeftDragging) && mDragging[0])
         BeginDrag();
 
     // The pointer rests on something else now: let the window find it.
     const bool hiddenUnderPointer =
         mHover && (changed & ConditionVisible) && !IsEffectivelyVisible(true) && !mHasCapture;
-    const bool captureGoneElsewhere = Lost(oldWord, newWord, ConditionCapture) && !mHover;
+    const bool captureGoneElsewhere = detail::Lost(oldWord, newWord, ConditionCapture) && !mHover;
     if (hiddenUnderPointer || captureGoneElsewhere)
     {
         if (const RCPtr<LRootWindow> root = GetRootWindowRef())

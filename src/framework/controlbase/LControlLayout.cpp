@@ -20,19 +20,11 @@ namespace
 
 using detail::CeilToInteger;
 using detail::FloorWithTolerance;
+using detail::OnAxis;
 using detail::RoundHalfAway;
 
 constexpr std::int32_t kSelfSize = 2;
 
-double Axis(const PointT<double>& p, std::int32_t axis)
-{
-    return axis == 0 ? p.x : p.y;
-}
-
-double& Axis(PointT<double>& p, std::int32_t axis)
-{
-    return axis == 0 ? p.x : p.y;
-}
 
 // Origin and length of a reference on one axis.
 struct Reference
@@ -57,24 +49,24 @@ struct References
             if (kind == 0)
                 return {axis == 0 ? screen.x : screen.y, axis == 0 ? screen.width : screen.height};
             if (kind == 1)
-                return {0.0, Axis(window, axis)};
+                return {0.0, OnAxis(window, axis)};
             // Top-level controls named against anything sit at the pointer.
-            return {Axis(pointer, axis), 0.0};
+            return {OnAxis(pointer, axis), 0.0};
         }
         if (kind == 0 || kind == 1)
         {
             const RectT<double> client = parent->GetLookRect(-1);
             if (kind == 0)
-                return {-(axis == 0 ? client.x : client.y), Axis(parent->GetSize(), axis)};
+                return {-(axis == 0 ? client.x : client.y), OnAxis(parent->GetSize(), axis)};
             return {0.0, axis == 0 ? client.width : client.height};
         }
         const RCPtr<LControl>& sibling = parent->FindChildControl(name);
         if (!sibling)
             return {};
-        Reference reference{Axis(sibling->GetPosition(), axis), Axis(sibling->GetSize(), axis)};
+        Reference reference{OnAxis(sibling->GetPosition(), axis), OnAxis(sibling->GetSize(), axis)};
         const RCPtr<LLayoutDescriptor>& layout = sibling->GetLayout();
         if (layout && layout->Position[axis].IsDocked)
-            reference.origin -= Axis(parent->GetScrollOffset(), axis);
+            reference.origin -= OnAxis(parent->GetScrollOffset(), axis);
         return reference;
     }
 };
@@ -156,8 +148,8 @@ VXRESULT LControl::UpdateLayout()
     // the pixel it lies in.
     for (std::int32_t axis = 0; axis < 2; ++axis)
     {
-        double& origin = Axis(position, axis);
-        double& length = Axis(size, axis);
+        double& origin = OnAxis(position, axis);
+        double& length = OnAxis(size, axis);
         origin = ClampToDoubleCoordinate(origin);
         length = ClampToDoubleCoordinate(length);
         if (length < 0.0)
@@ -206,7 +198,7 @@ void LControl::CalculateFrame(const LLayoutDescriptor& layout, const LControl* p
         }
         position -= place.Anchor * size;
         if (parent && place.IsDocked)
-            position += Axis(parent->GetScrollOffset(), axis);
+            position += OnAxis(parent->GetScrollOffset(), axis);
 
         origin[axis] = RoundHalfAway(position);
         length[axis] = RoundHalfAway(position + size) - origin[axis];
@@ -223,8 +215,8 @@ bool LControl::ApplyMinimum(PointT<double>& position, PointT<double>& size)
     {
         const SizeLimit& limit = mLayout->MinSize[axis];
         const double anchor = mLayout->Position[axis].Anchor;
-        double& at = Axis(position, axis);
-        double& length = Axis(size, axis);
+        double& at = OnAxis(position, axis);
+        double& length = OnAxis(size, axis);
         if (!limit.HasControl)
         {
             double minimum = limit.Absolute;
@@ -302,8 +294,8 @@ bool LControl::ApplyMaximum(PointT<double>& position, PointT<double>& size)
     {
         const SizeLimit& limit = mLayout->MaxSize[axis];
         const double anchor = mLayout->Position[axis].Anchor;
-        double& at = Axis(position, axis);
-        double& length = Axis(size, axis);
+        double& at = OnAxis(position, axis);
+        double& length = OnAxis(size, axis);
         if (!limit.HasControl)
         {
             // 0 is no limit; a negative one is no size a control can have.
@@ -356,7 +348,7 @@ double LControl::GetChildrenExtent(std::int32_t first, std::int32_t last, std::i
     last = std::min(last, count - 1);
     const RectT<double> client = GetLookRect(-1);
     const double clientOrigin = axis == 0 ? client.x : client.y;
-    const double scroll = Axis(mScrollOffset, axis);
+    const double scroll = OnAxis(mScrollOffset, axis);
     double extent = 0.0;
     for (std::int32_t i = last; i >= first; --i)
     {
@@ -364,10 +356,10 @@ double LControl::GetChildrenExtent(std::int32_t first, std::int32_t last, std::i
         const LLayoutDescriptor* layout = child.mLayout.Get();
         if (first != last && layout && !layout->ClipToParent)
             continue;
-        double at = Axis(child.mPosition, axis) - scroll + clientOrigin;
+        double at = OnAxis(child.mPosition, axis) - scroll + clientOrigin;
         if (layout && layout->Position[axis].IsDocked)
             at -= scroll;
-        extent = std::max(extent, at + Axis(child.mSize, axis));
+        extent = std::max(extent, at + OnAxis(child.mSize, axis));
     }
     if (!(extent > kCoordinateEpsilon))
         return 0.0;
@@ -387,8 +379,8 @@ void LControl::UnionChildFrame(const LControl& child, RectT<double>& rect) const
     {
         if (child.mLayout && child.mLayout->Position[axis].IsDocked)
             continue;
-        const double nearEdge = RoundHalfAway(Axis(child.mPosition, axis));
-        const double farEdge = RoundHalfAway(Axis(child.mPosition, axis) + Axis(child.mSize, axis));
+        const double nearEdge = RoundHalfAway(OnAxis(child.mPosition, axis));
+        const double farEdge = RoundHalfAway(OnAxis(child.mPosition, axis) + OnAxis(child.mSize, axis));
         double& origin = axis == 0 ? rect.x : rect.y;
         double& length = axis == 0 ? rect.width : rect.height;
         const double low = std::min(origin, nearEdge);
@@ -411,7 +403,7 @@ void LControl::GetPreferredSize(PointT<double>& size)
         AxisSize own;
         own.Kind = kSelfSize;
         SetPositionSpec(axis, position, own);
-        Axis(size, axis) = Axis(mSize, axis);
+        OnAxis(size, axis) = OnAxis(mSize, axis);
         SetPositionSpec(axis, position, saved);
     }
 }

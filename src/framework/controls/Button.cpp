@@ -1,7 +1,9 @@
 #include "framework/controls/Button.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/IdleHold.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/skin/StringTable.h"
 
@@ -14,16 +16,6 @@ namespace
 double Now()
 {
     return AppServices::GetSecondsSinceStart();
-}
-
-bool Rose(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return (newWord & bit) && !(oldWord & bit);
-}
-
-bool Fell(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return (oldWord & bit) && !(newWord & bit);
 }
 
 } // namespace
@@ -105,14 +97,7 @@ void LButton::StopRepeating()
 
 void LButton::UpdateIdleHold()
 {
-    const bool wanted = mRepeating || mFlashShowing;
-    if (wanted == mHoldsIdle)
-        return;
-    mHoldsIdle = wanted;
-    if (wanted)
-        RequestIdle();
-    else
-        ReleaseIdle();
+    detail::HoldIdle(*this, mHoldsIdle, mRepeating || mFlashShowing);
 }
 
 void LButton::OnValueChanged()
@@ -140,12 +125,12 @@ void LButton::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions
     {
         const std::int32_t before = conditions->OldConditions;
         const std::int32_t after = conditions->NewConditions;
-        if (Rose(before, after, ConditionHighlight))
+        if (detail::Gained(before, after, ConditionHighlight))
         {
             // Time spent off the button does not count.
             mLastRepeatTick = Now();
         }
-        else if (Rose(before, after, ConditionLeftPressed) && IsEnabled(true) && !mRepeating)
+        else if (detail::Gained(before, after, ConditionLeftPressed) && IsEnabled(true) && !mRepeating)
         {
             mRepeating = true;
             UpdateIdleHold();
@@ -153,7 +138,7 @@ void LButton::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions
             mRepeatRemaining = mRepeatDelay;
             Notify(L"NID_BUTTON_AUTOREPEAT");
         }
-        else if (Fell(before, after, ConditionCapture) && mRepeating)
+        else if (detail::Lost(before, after, ConditionCapture) && mRepeating)
         {
             StopRepeating();
         }

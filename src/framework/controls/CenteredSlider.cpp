@@ -1,5 +1,6 @@
 #include "framework/controls/CenteredSlider.h"
 
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
 
@@ -42,15 +43,8 @@ void LCenteredSlider::SetBoundsPosFromThumbPos()
         mThumb->GetLayout()->GetAxisLayout(axis, thumbPosition, thumbSize);
         const double centre = thumbPosition.Absolute + thumbSize.Absolute / 2.0;
         for (const RCPtr<LControl>& bounds : {mLowRangeBounds, mHighRangeBounds})
-        {
-            if (!bounds || !bounds->GetLayout())
-                continue;
-            AxisPosition position;
-            AxisSize size;
-            bounds->GetLayout()->GetAxisLayout(axis, position, size);
-            position.Absolute = centre;
-            bounds->SetPositionSpec(axis, position, size);
-        }
+            if (bounds)
+                detail::SetAbsoluteOffset(*bounds, axis, centre);
     }
 }
 

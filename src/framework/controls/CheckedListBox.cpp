@@ -2,6 +2,7 @@
 
 #include "framework/controls/detail/HandlerChain.h"
 
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/Button.h"
 #include "framework/render/Bitmap.h"
 #include "framework/render/Look.h"
@@ -58,9 +59,7 @@ VXRESULT LCheckedListBoxItem::OnCheckBoxHover(const RCPtr<LNotificationDistribut
     const RCPtr<LConditionsParam> conditions = notification ? notification->GetPayloadAs<LConditionsParam>() : nullptr;
     if (!conditions)
         return 1;
-    const bool entered =
-        (conditions->NewConditions & ConditionHover) != 0 && (conditions->OldConditions & ConditionHover) == 0;
-    SetStateFlag(entered);
+    SetStateFlag(detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHover));
     return 1;
 }
 

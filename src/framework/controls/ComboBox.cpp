@@ -1,9 +1,11 @@
 #include "framework/controls/ComboBox.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/core/StringConversion.h"
@@ -18,9 +20,6 @@ namespace VX
 namespace
 {
 
-constexpr std::uint32_t kDown = 0x20280000;
-constexpr std::uint32_t kEnter = 0x200D0000;
-constexpr std::uint32_t kEscape = 0x201B0000;
 // Item numbers beyond this are not taken from text.
 constexpr std::int32_t kLargestIndex = 65535;
 
@@ -223,7 +222,7 @@ void LComboBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditio
         return;
     const RCPtr<LControl> self(this);
     // Kept before the base opens the list, which carries this press into it.
-    if ((conditions->NewConditions & ConditionLeftPressed) && !(conditions->OldConditions & ConditionLeftPressed) &&
+    if (detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionLeftPressed) &&
         mListBox)
         mPressOffset = PointT<double>(conditions->Position.x - mListBox->GetPosition().x,
                                       conditions->Position.y - mListBox->GetPosition().y);
@@ -237,12 +236,12 @@ std::int32_t LComboBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     {
         const RCPtr<LControl> self(this);
         const std::uint32_t code = key->Key.Code;
-        if (!IsDropDownOpen() && (code == kDown || code == kEnter) && mListBox)
+        if (!IsDropDownOpen() && (code == detail::kKeyDown || code == detail::kKeyReturn) && mListBox)
         {
             ShowDropDown(true);
             return 0;
         }
-        if (IsDropDownOpen() && code == kEscape)
+        if (IsDropDownOpen() && code == detail::kKeyEscape)
         {
             HideList();
             return 0;
@@ -253,7 +252,7 @@ std::int32_t LComboBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
 
 std::int32_t LComboBox::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
-    if (!key || key->Key.Code != kEscape || !mListBox)
+    if (!key || key->Key.Code != detail::kKeyEscape || !mListBox)
         return 1;
     HideList();
     return 0;
@@ -407,7 +406,7 @@ VXRESULT LComboBox::OnTextValidated(const RCPtr<LNotificationDistributor>&, cons
 VXRESULT LComboBox::OnTextBoxFocus(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& notification)
 {
     const auto conditions = notification->GetPayloadAs<LConditionsParam>();
-    if (conditions && (conditions->NewConditions & ConditionHasFocus) && !(conditions->OldConditions & ConditionHasFocus))
+    if (conditions && detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHasFocus))
         HideList();
     return 1;
 }

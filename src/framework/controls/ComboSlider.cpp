@@ -3,31 +3,16 @@
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/Slider.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
 
 namespace VX
 {
-
-namespace
-{
-
-constexpr std::uint32_t kDownKey = 0x20280000;
-constexpr std::uint32_t kReturnKey = 0x200D0000;
-constexpr std::uint32_t kEscapeKey = 0x201B0000;
-
-} // namespace
 
 LComboSlider::LComboSlider(const ConstRCPtr<LControl>& parent, const String& name) : LDropDownControl(parent, name)
 {
 }
 
 LComboSlider::~LComboSlider() = default;
-
-RCPtr<LSlider> LComboSlider::GetSlider() const
-{
-    if (!mPanel)
-        return nullptr;
-    return RCPtr<LSlider>(dynamic_cast<LSlider*>(mPanel->FindChildControl(String(L"slider")).Get()));
-}
 
 bool LComboSlider::IsDropDownOpen()
 {
@@ -75,12 +60,12 @@ std::int32_t LComboSlider::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     const RCPtr<LControl> self(this);
     const std::uint32_t code = key->Key.Code;
     const bool open = IsDropDownOpen();
-    if (!open && (code == kDownKey || code == kReturnKey))
+    if (!open && (code == detail::kKeyDown || code == detail::kKeyReturn))
     {
         ShowDropDown(true);
         return 0;
     }
-    if (open && code == kEscapeKey)
+    if (open && code == detail::kKeyEscape)
     {
         ShowDropDown(false);
         return 0;
@@ -90,7 +75,7 @@ std::int32_t LComboSlider::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
 
 std::int32_t LComboSlider::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
-    if (key && key->Key.Code == kEscapeKey)
+    if (key && key->Key.Code == detail::kKeyEscape)
     {
         const RCPtr<LControl> self(this);
         ShowDropDown(false);
@@ -106,8 +91,10 @@ VXRESULT LComboSlider::Initialize()
     if (!mPanel)
         return S_OK;
     mPanel->SetVisible(false);
+    // Found once: the value passes through it at every move of its thumb.
+    mSlider = RCPtr<LSlider>(dynamic_cast<LSlider*>(mPanel->FindChildControl(String(L"slider")).Get()));
     mComboHandler = RCPtr<LNotificationHandler<LComboSlider>>(new LNotificationHandler<LComboSlider>(*this));
-    if (const RCPtr<LSlider> slider = GetSlider())
+    if (const RCPtr<LSlider> slider = mSlider)
     {
         // The caption counts in the slider's units; without a range it would always read 0.
         SetValueRange(slider->ValueFromPosition(0.0), slider->ValueFromPosition(1.0), 0);
@@ -121,6 +108,7 @@ VXRESULT LComboSlider::ReleaseInternalReferences()
 {
     mComboHandler = nullptr;
     mPanel = nullptr;
+    mSlider = nullptr;
     return LDropDownControl::ReleaseInternalReferences();
 }
 

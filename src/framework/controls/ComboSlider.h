@@ -20,7 +20,7 @@ public:
 
     const RCPtr<LPanel>& GetDropDownPanel() const { return mPanel; }
     // The panel's "slider"; null without one.
-    RCPtr<LSlider> GetSlider() const;
+    const RCPtr<LSlider>& GetSlider() const { return mSlider; }
 
     // ---- LDropDownControl
     bool IsDropDownOpen() override;
@@ -48,6 +48,7 @@ protected:
 
     RCPtr<LNotificationHandler<LComboSlider>> mComboHandler;
     RCPtr<LPanel> mPanel;
+    RCPtr<LSlider> mSlider;
     std::int32_t mDecimals = 0;
 };
 

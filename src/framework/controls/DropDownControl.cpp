@@ -1,10 +1,10 @@
 #include "framework/controls/DropDownControl.h"
 
 #include "framework/controlbase/LScrollView.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/HandlerChain.h"
 
 #include <algorithm>
-#include <string>
 
 namespace VX
 {
@@ -35,9 +35,7 @@ VXRESULT LDropDownControl::SetFocus(bool forward)
 
 void LDropDownControl::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
 {
-    const std::uint32_t oldWord = static_cast<std::uint32_t>(conditions->OldConditions);
-    const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
-    if (!(newWord & ConditionLeftPressed) || (oldWord & ConditionLeftPressed))
+    if (!detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionLeftPressed))
         return;
     if (mPressConsumed)
     {
@@ -95,8 +93,7 @@ VXRESULT LDropDownControl::OnMouseDown(const RCPtr<LNotificationDistributor>&, c
 
 String LDropDownControl::FormatValueText(double value, std::int32_t decimals)
 {
-    const std::wstring format = L"%0." + std::to_wstring(std::clamp(decimals, 0, 15)) + L"f";
-    return String::Format(format.c_str(), value);
+    return String::FromDouble(value, std::clamp(decimals, 0, 15));
 }
 
 bool LDropDownControl::IsDropDownShown(const LControl* dropDown)

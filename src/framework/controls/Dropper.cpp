@@ -1,5 +1,7 @@
 #include "framework/controls/Dropper.h"
 
+#include "framework/controlbase/detail/ConditionChange.h"
+
 namespace VX
 {
 
@@ -21,7 +23,7 @@ void LDropper::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
 {
     if (!conditions)
         return;
-    if ((conditions->NewConditions & ConditionLeftPressed) && !(conditions->OldConditions & ConditionLeftPressed))
+    if (detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionLeftPressed))
     {
         SetDragMode(1, 3);
         SetDragThreshold(0);

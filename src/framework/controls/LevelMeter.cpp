@@ -1,6 +1,7 @@
 #include "framework/controls/LevelMeter.h"
 
 #include "framework/controlbase/detail/LayoutMath.h"
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/BarLength.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/DebugStream.h"
@@ -77,11 +78,7 @@ VXRESULT LLevelMeter::SetLevelsWithClip(double level, double peak, std::int32_t 
         if (place != 0.0)
         {
             marker->SetVisible(true);
-            AxisPosition position;
-            AxisSize size;
-            marker->GetLayout()->GetAxisLayout(axis, position, size);
-            position.Absolute = place;
-            marker->SetPositionSpec(axis, position, size);
+            detail::SetAbsoluteOffset(*marker, axis, place);
         }
         else
             marker->SetVisible(false);

@@ -13,6 +13,9 @@
 #include "framework/render/Renderer.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/KeyCode.h"
+#include "framework/controlbase/detail/ConditionChange.h"
+#include "framework/controls/detail/KeyWords.h"
+#include "framework/controls/detail/AxisRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,27 +29,8 @@ namespace
 
 using TextItem = LWrapperStringable<String>;
 
-constexpr std::uint32_t kKeyUp = 0x20260000;
 constexpr std::uint32_t kKeyShiftUp = 0x22260000;
-constexpr std::uint32_t kKeyDown = 0x20280000;
 constexpr std::uint32_t kKeyShiftDown = 0x22280000;
-constexpr std::uint32_t kKeyLeft = 0x20250000;
-constexpr std::uint32_t kKeyRight = 0x20270000;
-constexpr std::uint32_t kKeyPageUp = 0x20210000;
-constexpr std::uint32_t kKeyPageDown = 0x20220000;
-constexpr std::uint32_t kKeyHome = 0x20240000;
-constexpr std::uint32_t kKeyEnd = 0x20230000;
-constexpr std::uint32_t kKeyReturn = 0x200D0000;
-
-bool Gained(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return !(static_cast<std::uint32_t>(oldWord) & bit) && (static_cast<std::uint32_t>(newWord) & bit);
-}
-
-String TextOf(const ConstRCPtr<LRefCountedObject>& object)
-{
-    return object ? object->ToString() : String();
-}
 
 // The bar's own key handling takes the key as one its parent passes on.
 void HandKeyToBar(LControl& list, const RCPtr<LControl>& bar, const ConstRCPtr<LKeyParam>& key)
@@ -440,7 +424,7 @@ VXRESULT LListBox::BindItemToRow(std::uint32_t index, std::int32_t& row)
     if (index < count)
     {
         const ListItemRecord& record = GetItemRecord(index);
-        control->SetText(record.Separator ? String() : TextOf(record.Object));
+        control->SetText(record.Separator ? String() : VX::ToString(record.Object));
         control->SetNormalizedValue(record.Value);
         control->SetAlternateLook(record.AlternateLook);
         control->SetEnabled(true);
@@ -742,7 +726,7 @@ std::int32_t LListBox::MeasureItemWidth(std::uint32_t index)
 {
     if (index >= GetItemCount() || mRows.empty())
         return 0;
-    const String text = TextOf(GetItemRecord(index).Object);
+    const String text = VX::ToString(GetItemRecord(index).Object);
     if (text.IsEmpty())
         return mTextMargin;
     RectT<float> box;
@@ -804,13 +788,7 @@ void LListBox::SetOwnSize(std::int32_t axis, double content)
     RectT<double> client;
     LControl::GetClientRect(client);
     const double nonClient = std::max((axis == 0 ? mSize.x - client.width : mSize.y - client.height), 0.0);
-    AxisPosition position;
-    AxisSize size;
-    mLayout->GetAxisLayout(axis, position, size);
-    size.Kind = 2;
-    size.Relative = 0.0f;
-    size.Absolute = content + nonClient;
-    SetPositionSpec(axis, position, size);
+    detail::SetAbsoluteLength(*this, axis, content + nonClient);
 }
 
 void LListBox::FitHeightToItems()
@@ -932,7 +910,7 @@ ConstRCPtr<LRefCountedObject> LListBox::GetItemObject(std::uint32_t index)
 
 String LListBox::GetItemText(std::uint32_t index)
 {
-    return TextOf(GetItemObject(index));
+    return VX::ToString(GetItemObject(index));
 }
 
 std::int32_t LListBox::SetItemCount(std::uint32_t count)
@@ -1086,7 +1064,7 @@ VXRESULT LListBox::SortItems(std::uint32_t start, std::uint32_t count)
     const RCPtr<LControl> self(this);
     std::vector<String> texts(count);
     for (std::uint32_t i = 0; i < count; ++i)
-        texts[i] = TextOf(GetItemRecord(start + i).Object);
+        texts[i] = VX::ToString(GetItemRecord(start + i).Object);
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),
@@ -1246,7 +1224,7 @@ std::int32_t LListBox::FindItemByText(const String& text, bool caseSensitive)
 {
     for (std::uint32_t i = GetItemCount(); i-- > 0;)
     {
-        const String item = TextOf(GetItemRecord(i).Object);
+        const String item = VX::ToString(GetItemRecord(i).Object);
         if (caseSensitive ? item == text : item.CompareNoCase(text.GetText()) == 0)
             return static_cast<std::int32_t>(i);
     }
@@ -1259,7 +1237,7 @@ std::int32_t LListBox::SelectItemByText(const String& text, std::int32_t after, 
     if (after < -1 || after >= count)
         after = -1;
     const auto matches = [&](std::int32_t i) {
-        const String item = TextOf(GetItemRecord(static_cast<std::uint32_t>(i)).Object);
+        const String item = VX::ToString(GetItemRecord(static_cast<std::uint32_t>(i)).Object);
         return caseSensitive ? item == text : item.CompareNoCase(text.GetText()) == 0;
     };
     for (std::int32_t k = 1; k <= count; ++k)
@@ -1449,7 +1427,7 @@ VXRESULT LListBox::OnRowHoverChange(const RCPtr<LNotificationDistributor>& sende
     const auto* conditions =
         notification ? dynamic_cast<const LConditionsParam*>(notification->GetPayload().Get()) : nullptr;
     if (mDropDownMode && row && conditions && row->IsEnabled(true) &&
-        Gained(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
+        detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
     {
         const std::int32_t item = GetItemIndexOfRow(row);
         if (item >= 0)
@@ -1507,14 +1485,14 @@ std::int32_t LListBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     const std::uint32_t code = key->Key.Code;
     switch (code)
     {
-    case kKeyUp:
+    case detail::kKeyUp:
     case kKeyShiftUp:
-    case kKeyDown:
+    case detail::kKeyDown:
     case kKeyShiftDown:
     {
         if (mCurrentIndex < 0)
             return 0;
-        const std::int32_t step = (code == kKeyUp || code == kKeyShiftUp) ? -1 : 1;
+        const std::int32_t step = (code == detail::kKeyUp || code == kKeyShiftUp) ? -1 : 1;
         for (std::int32_t i = StepShown(mCurrentIndex, step); i >= 0; i = StepShown(i, step))
             if (IsItemSelectable(static_cast<std::uint32_t>(i)))
             {
@@ -1523,20 +1501,20 @@ std::int32_t LListBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
             }
         return 0;
     }
-    case kKeyLeft:
-    case kKeyRight:
+    case detail::kKeyLeft:
+    case detail::kKeyRight:
         HandKeyToBar(*this, mHorizontalBar, key);
         return 0;
-    case kKeyPageUp:
-    case kKeyPageDown:
+    case detail::kKeyPageUp:
+    case detail::kKeyPageDown:
         HandKeyToBar(*this, mVerticalBar, key);
         return 0;
-    case kKeyHome:
-    case kKeyEnd:
+    case detail::kKeyHome:
+    case detail::kKeyEnd:
         HandKeyToBar(*this, mHorizontalBar, key);
         HandKeyToBar(*this, mVerticalBar, key);
         return 0;
-    case kKeyReturn:
+    case detail::kKeyReturn:
         if (mCurrentIndex >= 0)
             ActivateItem(static_cast<std::uint32_t>(mCurrentIndex));
         return 0;

@@ -1,6 +1,7 @@
 #include "framework/controls/MainMenu.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/ComboMenu.h"
 #include "framework/controls/PopupMenu.h"
 #include "framework/core/DebugStream.h"
@@ -320,7 +321,7 @@ RCPtr<LControl> LMainMenu::GetEditTarget()
 
 void LMainMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
 {
-    if ((conditions->NewConditions & ConditionContainsFocus) && !(conditions->OldConditions & ConditionContainsFocus))
+    if (detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionContainsFocus))
         if (const RCPtr<LRootWindow> window = GetRootWindowRef())
         {
             // The old holder may have let go already; then the window names it as the last one.

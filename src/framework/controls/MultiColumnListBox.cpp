@@ -2,9 +2,11 @@
 
 #include "framework/controls/detail/HandlerChain.h"
 
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/Button.h"
 #include "framework/controls/ListBox.h"
 #include "framework/core/Exception.h"
+#include "framework/core/StringConversion.h"
 
 #include <algorithm>
 #include <numeric>
@@ -16,13 +18,6 @@ namespace
 {
 
 using Disabler = CAutoNotificationDisabler<LMultiColumnListBox>;
-
-constexpr std::uint32_t kHighlight = 0x1000;
-
-String TextOf(const ConstRCPtr<LRefCountedObject>& object)
-{
-    return object ? object->ToString() : String();
-}
 
 } // namespace
 
@@ -257,10 +252,8 @@ VXRESULT LMultiColumnListBox::OnColumnHover(const RCPtr<LNotificationDistributor
     if (source < 0 || !param || param->RowIndex < 0)
         return 1;
     const std::uint32_t item = static_cast<std::uint32_t>(param->RowIndex);
-    const auto oldWord = static_cast<std::uint32_t>(param->OldConditions);
-    const auto newWord = static_cast<std::uint32_t>(param->NewConditions);
-    const bool rose = (newWord & kHighlight) && !(oldWord & kHighlight);
-    const bool fell = !(newWord & kHighlight) && (oldWord & kHighlight);
+    const bool rose = detail::Gained(param->OldConditions, param->NewConditions, ConditionHighlight);
+    const bool fell = detail::Lost(param->OldConditions, param->NewConditions, ConditionHighlight);
     for (std::size_t e = mColumns.size(); e-- > 0;)
     {
         if (e == static_cast<std::size_t>(source))
@@ -355,7 +348,7 @@ void LMultiColumnListBox::SortSuspended(std::uint32_t column)
     for (std::uint32_t r = 0; r < count; ++r)
     {
         if (keyColumn && r < keyColumn->GetItemCount())
-            texts[r] = TextOf(const_cast<LListBox*>(keyColumn)->GetItemObject(r));
+            texts[r] = VX::ToString(const_cast<LListBox*>(keyColumn)->GetItemObject(r));
         alternate[r] = first.GetItemRecord(r).AlternateLook;
     }
     std::vector<bool> selected(count);

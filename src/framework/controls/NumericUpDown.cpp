@@ -3,6 +3,7 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/TextBox.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
 #include "framework/core/Exception.h"
 
 #include <charconv>
@@ -100,12 +101,9 @@ void LNumericUpDown::OnValueChanged()
 
 VXRESULT LNumericUpDown::SetValueRange(double minimum, double maximum, std::int32_t scale)
 {
-    if (scale != 0 && !(scale == 1 && minimum > 0.0 && maximum > 0.0))
-        return E_INVALIDARG;
-    // Stored directly: the value is not clamped again and nothing is sent.
-    mValueMin = minimum;
-    mValueMax = maximum;
-    mValueScale = scale;
+    // The value is not clamped again and nothing is sent.
+    if (const VXRESULT result = LPanel::SetValueRange(minimum, maximum, scale); result != S_OK)
+        return result;
     UpdateCharacterFilter();
     if (mTextBox)
         mTextBox->SetText(FormatValue());
@@ -116,8 +114,9 @@ std::int32_t LNumericUpDown::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
     if (key)
     {
+        const std::uint32_t code = key->Key.Code;
         const RCPtr<LButton> button =
-            key->Key.Code == 0x20260000 ? mUpButton : key->Key.Code == 0x20280000 ? mDownButton : RCPtr<LButton>();
+            code == detail::kKeyUp ? mUpButton : code == detail::kKeyDown ? mDownButton : RCPtr<LButton>();
         if (button)
         {
             button->OnNotification(RCPtr<LNotificationDistributor>(static_cast<LControl*>(this)),

@@ -14,6 +14,9 @@
 #include "framework/skin/HotKeys.h"
 #include "framework/skin/KeyCode.h"
 #include "framework/skin/SkinDescriptors.h"
+#include "framework/controls/detail/IdleHold.h"
+#include "framework/controls/detail/KeyWords.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +27,6 @@ namespace VX
 namespace
 {
 
-constexpr std::uint32_t kEscapeKey = 0x201B0000;
-constexpr std::uint32_t kLeftKey = 0x20250000;
-constexpr std::uint32_t kRightKey = 0x20270000;
 constexpr std::uint32_t kFocusBits = LControl::ConditionHasFocus | LControl::ConditionContainsFocus;
 const wchar_t* const kHotKeyLabel = L"hotKeyLabel";
 
@@ -435,9 +435,9 @@ void LPopupMenu::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditi
     if (((before ^ now) & kFocusBits) && topPopup && !(now & kFocusBits) && IsEffectivelyVisible(false) &&
         mSize.x > 0 && mSize.y > 0 && mSelfDismissing && !mClosing)
         Dismiss();
-    if ((now & ConditionVisible) && !(before & ConditionVisible))
+    if (detail::Gained(before, now, ConditionVisible))
         UpdateItemStates();
-    else if (!(now & ConditionVisible) && (before & ConditionVisible) && topPopup)
+    else if (detail::Lost(before, now, ConditionVisible) && topPopup)
         CloseSubmenus();
     LCheckedListBox::OnConditionsChanged(conditions);
 }
@@ -582,19 +582,12 @@ void LPopupMenu::Dismiss()
 void LPopupMenu::StartTimer()
 {
     mTimerStart = Now();
-    if (!mTimerRunning)
-    {
-        mTimerRunning = true;
-        RequestIdle();
-    }
+    detail::HoldIdle(*this, mTimerRunning, true);
 }
 
 void LPopupMenu::StopTimer()
 {
-    if (!mTimerRunning)
-        return;
-    mTimerRunning = false;
-    ReleaseIdle();
+    detail::HoldIdle(*this, mTimerRunning, false);
 }
 
 void LPopupMenu::OnSelectionNotify()
@@ -668,18 +661,18 @@ std::int32_t LPopupMenu::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     const RCPtr<LControl> self(this);
     switch (key->Key.Code)
     {
-    case kLeftKey:
+    case detail::kKeyLeft:
         if (LPopupMenu* parent = GetParentPopup())
             parent->CloseSubmenus();
         return 0;
-    case kRightKey:
+    case detail::kKeyRight:
     {
         const RCPtr<LMenuItemDescriptor> item = GetMenuItem(mCurrentIndex);
         if (item && item->HasSubmenu() && OpenSubmenu(mCurrentIndex) == S_OK && mOpenSubmenu)
             mOpenSubmenu->SelectRange(0, -1, true);
         return 0;
     }
-    case kEscapeKey:
+    case detail::kKeyEscape:
         if (mSelfDismissing && !mClosing)
             Dismiss();
         return 0;

@@ -2,6 +2,7 @@
 
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/controls/detail/BarLength.h"
+#include "framework/controls/detail/MissingParts.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
@@ -128,12 +129,10 @@ VXRESULT LProgressBar::Initialize()
     mActiveOverlay = FindChildControl(String(L"activeOverlay"));
     mTimeRemainingLabel = FindChildControl(String(L"timeRemainingLabel"));
     mPercentCompleteLabel = FindChildControl(String(L"percentCompleteLabel"));
-    std::string missing;
-    for (const auto& [part, name] : {std::pair{&mActiveOverlay, "activeOverlay"},
-                                     std::pair{&mTimeRemainingLabel, "timeRemainingLabel"},
-                                     std::pair{&mPercentCompleteLabel, "percentCompleteLabel"}})
-        if (!*part)
-            missing += std::string(missing.empty() ? "" : ", ") + "\"" + name + "\"";
+    const std::string missing =
+        detail::MissingParts({{mActiveOverlay.Get() != nullptr, "activeOverlay"},
+                              {mTimeRemainingLabel.Get() != nullptr, "timeRemainingLabel"},
+                              {mPercentCompleteLabel.Get() != nullptr, "percentCompleteLabel"}});
     if (!missing.empty())
         WriteDebugLine("Progress bar \"" + ToUtf8(mName) + "\" has no " + missing + ": those parts stay blank");
     if (mTimeRemainingLabel)

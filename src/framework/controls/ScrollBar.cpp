@@ -1,9 +1,13 @@
 #include "framework/controls/ScrollBar.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
+#include "framework/controls/detail/MissingParts.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
 #include "framework/render/ApplicationServices.h"
@@ -22,20 +26,7 @@ double Now()
     return AppServices::GetSecondsSinceStart();
 }
 
-double Along(const PointT<double>& point, std::int32_t axis)
-{
-    return axis == 1 ? point.y : point.x;
-}
-
-bool Rose(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return (newWord & bit) && !(oldWord & bit);
-}
-
-bool Fell(std::int32_t oldWord, std::int32_t newWord, std::uint32_t bit)
-{
-    return (oldWord & bit) && !(newWord & bit);
-}
+using detail::OnAxis;
 
 // What a key does to the value: a line or a page back or on, or to an end.
 enum class KeyMove
@@ -57,14 +48,14 @@ struct KeyRow
 };
 
 constexpr KeyRow kKeys[] = {
-    {0x20260000, LScrollbar::KeyUp, 1, KeyMove::LineBack},
-    {0x20280000, LScrollbar::KeyDown, 1, KeyMove::LineOn},
-    {0x20250000, LScrollbar::KeyLeft, 0, KeyMove::LineBack},
-    {0x20270000, LScrollbar::KeyRight, 0, KeyMove::LineOn},
-    {0x20210000, LScrollbar::KeyPageUp, 1, KeyMove::PageBack},
-    {0x20220000, LScrollbar::KeyPageDown, 1, KeyMove::PageOn},
-    {0x20240000, LScrollbar::KeyHome, -1, KeyMove::Start},
-    {0x20230000, LScrollbar::KeyEnd, -1, KeyMove::End},
+    {detail::kKeyUp, LScrollbar::KeyUp, 1, KeyMove::LineBack},
+    {detail::kKeyDown, LScrollbar::KeyDown, 1, KeyMove::LineOn},
+    {detail::kKeyLeft, LScrollbar::KeyLeft, 0, KeyMove::LineBack},
+    {detail::kKeyRight, LScrollbar::KeyRight, 0, KeyMove::LineOn},
+    {detail::kKeyPageUp, LScrollbar::KeyPageUp, 1, KeyMove::PageBack},
+    {detail::kKeyPageDown, LScrollbar::KeyPageDown, 1, KeyMove::PageOn},
+    {detail::kKeyHome, LScrollbar::KeyHome, -1, KeyMove::Start},
+    {detail::kKeyEnd, LScrollbar::KeyEnd, -1, KeyMove::End},
 };
 
 } // namespace
@@ -113,15 +104,10 @@ void LScrollbar::Bind()
     if (auto* thumb = dynamic_cast<LButton*>(mThumb.Get()))
         thumb->SetKeepPressedOutside(true);
 
-    std::string missing;
-    const auto note = [&missing](bool present, const char* name) {
-        if (!present)
-            missing += std::string(missing.empty() ? "" : ", ") + "\"" + name + "\"";
-    };
-    note(mChannel.Get() != nullptr, "channel");
-    note(mThumb.Get() != nullptr, "thumb");
-    note(mDec.Get() != nullptr, "dec");
-    note(mInc.Get() != nullptr, "inc");
+    const std::string missing = detail::MissingParts({{mChannel.Get() != nullptr, "channel"},
+                                                      {mThumb.Get() != nullptr, "thumb"},
+                                                      {mDec.Get() != nullptr, "dec"},
+                                                      {mInc.Get() != nullptr, "inc"}});
     if (!missing.empty() && !mReported)
     {
         mReported = true;
@@ -211,7 +197,7 @@ double LScrollbar::GetMinimumThumbLength() const
     // Never shorter than the thumb is thick.
     if (mThumb)
     {
-        const double thickness = Along(mThumb->GetSize(), 1 - GetOrientation());
+        const double thickness = OnAxis(mThumb->GetSize(), 1 - GetOrientation());
         if (thickness > 0.0)
             return thickness;
     }
@@ -227,9 +213,9 @@ void LScrollbar::ReadChannel()
     mChannel->GetClientRect(client);
     const RectT<double> look = mChannel->GetLookRect(-1);
     mChannelStart = 0.0;
-    mChannelEnd = std::max(Along(PointT<double>(client.width, client.height), axis), 0.0);
-    mChannelOffset = Along(mChannel->GetPosition(), axis) + Along(PointT<double>(look.x, look.y), axis);
-    if (mChannelEnd <= 0.0 && Along(mSize, axis) > 0.0 && Along(mChannel->GetSize(), 1 - axis) > 0.0 &&
+    mChannelEnd = std::max(OnAxis(PointT<double>(client.width, client.height), axis), 0.0);
+    mChannelOffset = OnAxis(mChannel->GetPosition(), axis) + OnAxis(PointT<double>(look.x, look.y), axis);
+    if (mChannelEnd <= 0.0 && OnAxis(mSize, axis) > 0.0 && OnAxis(mChannel->GetSize(), 1 - axis) > 0.0 &&
         !mReportedChannel)
     {
         mReportedChannel = true;
@@ -253,17 +239,8 @@ void LScrollbar::UpdateThumbSize()
     mThumbLength = detail::RoundHalfAway(std::max(GetMinimumThumbLength(), std::isfinite(wanted) ? wanted : 0.0));
     // Until the channel is laid out its length says nothing, and the rules of the wrong axis
     // could be written.
-    if (mThumb && mThumb->GetLayout() && GetChannelLength() > 0.0)
-    {
-        const std::int32_t axis = GetOrientation();
-        AxisPosition position;
-        AxisSize size;
-        mThumb->GetLayout()->GetAxisLayout(axis, position, size);
-        size.Kind = 2;
-        size.Relative = 0.0f;
-        size.Absolute = mThumbLength;
-        mThumb->SetPositionSpec(axis, position, size);
-    }
+    if (mThumb && GetChannelLength() > 0.0)
+        detail::SetAbsoluteLength(*mThumb, GetOrientation(), mThumbLength);
     UpdateThumb();
 }
 
@@ -281,7 +258,7 @@ void LScrollbar::UpdateThumb()
         return;
     const std::int32_t axis = GetOrientation();
     const double place = ThumbPlace();
-    if (place == Along(mThumb->GetPosition(), axis))
+    if (place == OnAxis(mThumb->GetPosition(), axis))
         return;
     AxisPosition position;
     AxisSize size;
@@ -326,7 +303,7 @@ std::int32_t LScrollbar::ZoneAt(double along) const
 {
     if (!mThumb)
         return 0;
-    const double thumbStart = Along(mThumb->GetPosition(), GetOrientation());
+    const double thumbStart = OnAxis(mThumb->GetPosition(), GetOrientation());
     if (along >= mChannelStart && along < thumbStart)
         return 1;
     if (along >= thumbStart + mThumbLength && along <= mChannelEnd)
@@ -346,7 +323,7 @@ bool LScrollbar::PointerInChannel(double& along) const
         return false;
     const RectT<double> look = mChannel->GetLookRect(-1);
     const std::int32_t axis = GetOrientation();
-    along = Along(local, axis) - Along(PointT<double>(look.x, look.y), axis);
+    along = OnAxis(local, axis) - OnAxis(PointT<double>(look.x, look.y), axis);
     return true;
 }
 
@@ -374,12 +351,12 @@ void LScrollbar::UpdatePressLook()
         return;
     }
     const std::int32_t axis = GetOrientation();
-    const double thumbStart = Along(mThumb->GetPosition(), axis);
+    const double thumbStart = OnAxis(mThumb->GetPosition(), axis);
     const double from = mPressedZone == 1 ? mChannelStart : thumbStart + mThumbLength;
     const double to = mPressedZone == 1 ? thumbStart : mChannelEnd;
     const RectT<double> look = mChannel->GetLookRect(-1);
     const Point size = mChannel->GetSize().RoundToInt();
-    const std::int32_t start = RoundToInt(from + Along(PointT<double>(look.x, look.y), axis));
+    const std::int32_t start = RoundToInt(from + OnAxis(PointT<double>(look.x, look.y), axis));
     const std::int32_t length = std::max(RoundToInt(to - from), 0);
     const Rect zone = axis == 1 ? Rect(0, start, size.x, length) : Rect(start, 0, length, size.y);
     Array<Rect> rectangles;
@@ -398,13 +375,13 @@ VXRESULT LScrollbar::OnChannelPress(const RCPtr<LNotificationDistributor>&, cons
     const RCPtr<LControl> self(this);
     const std::int32_t before = conditions->OldConditions;
     const std::int32_t after = conditions->NewConditions;
-    if (Rose(before, after, ConditionLeftPressed) && mPressedZone == 0)
+    if (detail::Gained(before, after, ConditionLeftPressed) && mPressedZone == 0)
     {
         // The press point comes in the bar's coordinates.
         const std::int32_t axis = GetOrientation();
         const RectT<double> look = mChannel->GetLookRect(-1);
-        const double along = Along(conditions->Position, axis) - Along(mChannel->GetPosition(), axis) -
-                             Along(PointT<double>(look.x, look.y), axis);
+        const double along = OnAxis(conditions->Position, axis) - OnAxis(mChannel->GetPosition(), axis) -
+                             OnAxis(PointT<double>(look.x, look.y), axis);
         const std::int32_t zone = ZoneAt(along);
         if (zone == 0)
             return 1;
@@ -415,7 +392,7 @@ VXRESULT LScrollbar::OnChannelPress(const RCPtr<LNotificationDistributor>&, cons
         mRepeatRemaining = mPageRepeatDelay;
         RequestIdle();
     }
-    else if (Fell(before, after, ConditionCapture) && mPressedZone != 0)
+    else if (detail::Lost(before, after, ConditionCapture) && mPressedZone != 0)
     {
         mPressedZone = 0;
         mChannel->SelectLook(0);
@@ -429,7 +406,7 @@ VXRESULT LScrollbar::OnChannelHover(const RCPtr<LNotificationDistributor>&, cons
 {
     const auto conditions = notification->GetPayloadAs<LConditionsParam>();
     // Time spent off the channel does not count.
-    if (conditions && Rose(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
+    if (conditions && detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHighlight))
         mLastRepeatTick = Now();
     return 1;
 }
@@ -462,14 +439,14 @@ VXRESULT LScrollbar::OnThumbDrag(const RCPtr<LNotificationDistributor>&, const R
     if (!conditions || !mThumb)
         return 1;
     const RCPtr<LControl> self(this);
-    if (Rose(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging))
+    if (detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging))
     {
         mDragging = true;
         // The press point comes in the channel's client coordinates.
         mGrabOffset = (conditions->Position - mThumb->GetPosition()).RoundToInt();
         mPendingValue = -1.0;
     }
-    else if (Fell(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging) && mDragging)
+    else if (detail::Lost(conditions->OldConditions, conditions->NewConditions, ConditionLeftDragging) && mDragging)
     {
         mDragging = false;
         const double pending = mPendingValue;
@@ -488,7 +465,7 @@ VXRESULT LScrollbar::OnThumbMove(const RCPtr<LNotificationDistributor>&, const R
         return 1;
     const RCPtr<LControl> self(this);
     const std::int32_t axis = GetOrientation();
-    const double current = Along(mThumb->GetPosition(), axis);
+    const double current = OnAxis(mThumb->GetPosition(), axis);
     // The move comes in the thumb's own coordinates.
     const double pointer = current + (axis == 1 ? point->Y : point->X);
     const double grab = axis == 1 ? mGrabOffset.y : mGrabOffset.x;

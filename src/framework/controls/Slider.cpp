@@ -2,7 +2,9 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controls/Button.h"
+#include "framework/controls/detail/AxisRules.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/IdleHold.h"
 #include "framework/controls/detail/ValueSteps.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Holder.h"
@@ -80,13 +82,7 @@ void LSlider::MoveThumbTo(const Point& point)
         return;
     const double at[2] = {static_cast<double>(point.x), static_cast<double>(point.y)};
     for (std::int32_t axis = 0; axis < 2; ++axis)
-    {
-        AxisPosition position;
-        AxisSize size;
-        thumb->GetLayout()->GetAxisLayout(axis, position, size);
-        position.Absolute = at[axis];
-        thumb->SetPositionSpec(axis, position, size);
-    }
+        detail::SetAbsoluteOffset(*thumb, axis, at[axis]);
 }
 
 double LSlider::ValueFromPoint(double x, double y) const
@@ -236,18 +232,13 @@ void LSlider::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions
     const std::uint32_t newWord = static_cast<std::uint32_t>(conditions->NewConditions);
     if (detail::Gained(oldWord, newWord, ConditionLeftDragging) && IsEnabled(true))
     {
-        if (!mRepeating)
-            RequestIdle();
-        mRepeating = true;
+        detail::HoldIdle(*this, mRepeating, true);
         mRepeatLastTick = AppServices::GetSecondsSinceStart();
         mRepeatRemaining = RepeatDelay;
         return;
     }
-    if (detail::Lost(oldWord, newWord, ConditionLeftDragging) && mRepeating)
-    {
-        mRepeating = false;
-        ReleaseIdle();
-    }
+    if (detail::Lost(oldWord, newWord, ConditionLeftDragging))
+        detail::HoldIdle(*this, mRepeating, false);
     if (detail::Lost(oldWord, newWord, ConditionContainsFocus))
     {
         detail::ReleaseHeldKey(*this, mKeyHeld);

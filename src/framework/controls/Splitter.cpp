@@ -2,6 +2,7 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/WindowOSServices.h"
+#include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
 
@@ -20,10 +21,7 @@ constexpr std::int32_t kNamedPosition = 2;
 constexpr std::int32_t kSelfSize = 2;
 constexpr std::int32_t kNamedSize = 3;
 
-double OnAxis(const PointT<double>& point, std::int32_t axis)
-{
-    return axis == 0 ? point.x : point.y;
-}
+using detail::OnAxis;
 
 // The range the bar may take on the axis, from the anchor's preferred and maximum sizes and
 // those of the tied siblings; P is the bar's position, anchorSize the anchor's size rule amount.

@@ -1,5 +1,6 @@
 #include "framework/controls/TabControl.h"
 
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/StringConversion.h"
@@ -156,7 +157,7 @@ VXRESULT LTabControl::OnTabButtonClicked(const RCPtr<LNotificationDistributor>& 
 
 void LTabControl::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
 {
-    if (conditions && (conditions->NewConditions & ConditionVisible) && !(conditions->OldConditions & ConditionVisible) &&
+    if (conditions && detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionVisible) &&
         mRootWindow)
         if (const RCPtr<LControl> page = GetSelectedPage())
             page->SetFocus(true);

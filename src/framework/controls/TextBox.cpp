@@ -3,8 +3,11 @@
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/StandardControls.h"
 #include "framework/controlbase/WindowOSServices.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/Clipboard.h"
 #include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/detail/IdleHold.h"
+#include "framework/controls/detail/KeyWords.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/FontText.h"
 #include "framework/render/Renderer.h"
@@ -36,16 +39,6 @@ double Clamp(double value, double limit)
 std::int32_t Whole(double value)
 {
     return static_cast<std::int32_t>(Clamp(value + 0.5, 2147483647.0));
-}
-
-bool Rose(std::int32_t before, std::int32_t after, std::uint32_t bit)
-{
-    return (after & bit) && !(before & bit);
-}
-
-bool Fell(std::int32_t before, std::int32_t after, std::uint32_t bit)
-{
-    return (before & bit) && !(after & bit);
 }
 
 // The application clipboard's text; false when it holds none.
@@ -610,17 +603,6 @@ VXRESULT LTextBox::SetFocus(bool forward)
     return LScrollView::SetFocus(forward);
 }
 
-void LTextBox::HoldIdle(bool hold)
-{
-    if (hold == mHoldsIdle)
-        return;
-    mHoldsIdle = hold;
-    if (hold)
-        RequestIdle();
-    else
-        ReleaseIdle();
-}
-
 void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions)
 {
     LScrollView::OnConditionsChanged(conditions);
@@ -630,35 +612,35 @@ void LTextBox::OnConditionsChanged(const ConstRCPtr<LConditionsParam>& condition
     const std::int32_t before = conditions->OldConditions;
     const std::int32_t after = conditions->NewConditions;
     const RCPtr<LRootWindow> root = GetRootWindowRef();
-    if (Rose(before, after, ConditionHasFocus))
+    if (detail::Gained(before, after, ConditionHasFocus))
     {
         if (root)
             root->SetTextInputState(true, ConstRCPtr<LControl>(this), 1);
         UpdateVisualState();
         mNextBlink = Now() + CaretShownTime;
         InvalidateWhole();
-        HoldIdle(true);
+        detail::HoldIdle(*this, mHoldsIdle, true);
     }
-    else if (Fell(before, after, ConditionHasFocus))
+    else if (detail::Lost(before, after, ConditionHasFocus))
     {
         if (root)
             root->SetTextInputState(false, ConstRCPtr<LControl>(this), 0);
-        HoldIdle(false);
+        detail::HoldIdle(*this, mHoldsIdle, false);
         mCaretShown = false;
         SetScrollOffset(PointT<double>(0.0, 0.0));
         UpdateVisualState();
         InvalidateWhole();
     }
-    else if (Rose(before, after, ConditionHighlight))
+    else if (detail::Gained(before, after, ConditionHighlight))
         SetCursorId(RootWindowApplication::Get().GetCursor(String(L"UI_CURSOR_IBEAM")));
-    else if (Fell(before, after, ConditionLeftDragging))
+    else if (detail::Lost(before, after, ConditionLeftDragging))
     {
         StopAxisScroll(0);
         StopAxisScroll(1);
     }
     const std::int32_t changed = before ^ after;
     if ((changed & (ConditionHasFocus | ConditionHighlight | ConditionEnabled)) ||
-        Fell(before, after, ConditionLeftDragging))
+        detail::Lost(before, after, ConditionLeftDragging))
         UpdateVisualState();
 }
 
@@ -803,18 +785,18 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         }
         mAnchor = 0;
         return 1;
-    case 0x20250000: // Left
+    case detail::kKeyLeft:
         ClearSelection();
         if (mCaret > 0)
             SetCaret(mCaret - 1);
         return 0;
-    case 0x20270000: // Right
+    case detail::kKeyRight:
         ClearSelection();
         if (mCaret < length)
             SetCaret(mCaret + 1);
         return 0;
-    case 0x20260000:
-    case 0x20280000:
+    case detail::kKeyUp:
+    case detail::kKeyDown:
     case 0x22260000:
     case 0x22280000:
     case 0x21260000:
@@ -864,11 +846,11 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
     case 0x23270000: // Ctrl+Shift+Right
         ExtendSelectionTo(NextWordBoundary());
         return 0;
-    case 0x20240000: // Home
+    case detail::kKeyHome:
         ClearSelection();
         SetCaret(0);
         return 0;
-    case 0x20230000: // End
+    case detail::kKeyEnd:
         ClearSelection();
         SetCaret(length);
         return 0;
@@ -884,14 +866,14 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         SetSelectionRange(mAnchor, length - mAnchor, mAnchor);
         SetCaret(length);
         return 0;
-    case 0x20080000:
+    case detail::kKeyBack:
     case 0x222E0000: // Backspace, Shift+Delete
         if (HasSelection())
             DeleteRange(mSelectionStart, mSelectionLength);
         else if (mCaret > 0)
             DeleteRange(mCaret - 1, 1);
         return 0;
-    case 0x202E0000: // Delete
+    case detail::kKeyDelete:
         if (HasSelection())
             DeleteRange(mSelectionStart, mSelectionLength);
         else if (mCaret < length)
@@ -903,7 +885,7 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         else
             DeleteRange(mCaret, length - mCaret);
         return 0;
-    case 0x200D0000: // Enter
+    case detail::kKeyReturn:
         return Validate()->Accept ? 1 : 0;
     default:
         break;

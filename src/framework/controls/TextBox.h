@@ -114,7 +114,6 @@ private:
     // The text with the selection taken out; the caret goes to its start.
     void RemoveSelectionFrom(String& text);
     bool PassesFilter(wchar_t c) const;
-    void HoldIdle(bool hold);
     std::int32_t Length() const { return static_cast<std::int32_t>(mText.GetLength()); }
 
     String mFilter;

@@ -1,5 +1,7 @@
 #include "framework/controls/detail/ValueSteps.h"
 
+#include "framework/controls/detail/KeyWords.h"
+
 #include "platform/VirtualKeys.h"
 
 namespace VX::detail
@@ -7,11 +9,6 @@ namespace VX::detail
 
 namespace
 {
-
-constexpr std::uint32_t kUp = 0x20260000;
-constexpr std::uint32_t kRight = 0x20270000;
-constexpr std::uint32_t kLeft = 0x20250000;
-constexpr std::uint32_t kDown = 0x20280000;
 
 void Send(LControl& control, const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload)
 {
@@ -50,9 +47,9 @@ std::int32_t HandleArrowKey(LControl& control, bool& keyHeld, const ConstRCPtr<L
         return 0;
     }
     std::int32_t delta = 0;
-    if (code == kUp || code == kRight)
+    if (code == detail::kKeyUp || code == detail::kKeyRight)
         delta = 1;
-    else if (code == kLeft || code == kDown)
+    else if (code == detail::kKeyLeft || code == detail::kKeyDown)
         delta = -1;
     else
         return 1;

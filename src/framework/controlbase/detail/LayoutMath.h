@@ -12,6 +12,17 @@
 namespace VX::detail
 {
 
+// A point's coordinate on an axis: 0 X, 1 Y.
+inline double OnAxis(const PointT<double>& point, std::int32_t axis)
+{
+    return axis == 0 ? point.x : point.y;
+}
+
+inline double& OnAxis(PointT<double>& point, std::int32_t axis)
+{
+    return axis == 0 ? point.x : point.y;
+}
+
 // Half away from zero to a whole number, within +-2^52; NaN gives 0.
 inline double RoundHalfAway(double value)
 {

@@ -3,6 +3,7 @@
 // hidden when the length is not above 0. UI thread only.
 
 #include "framework/controlbase/LControl.h"
+#include "framework/controls/detail/AxisRules.h"
 
 namespace VX::detail
 {
@@ -17,13 +18,7 @@ inline void ShowBarLength(LControl& overlay, std::int32_t axis, double length)
         return;
     }
     overlay.SetVisible(true);
-    AxisPosition position;
-    AxisSize size;
-    overlay.GetLayout()->GetAxisLayout(axis, position, size);
-    size.Kind = 2;
-    size.Relative = 0.0f;
-    size.Absolute = length;
-    overlay.SetPositionSpec(axis, position, size);
+    SetAbsoluteLength(overlay, axis, length);
 }
 
 } // namespace VX::detail

@@ -3,21 +3,12 @@
 // with their hold notifications, and the condition bits that start and end a drag. UI thread only.
 
 #include "framework/controlbase/LControl.h"
+#include "framework/controlbase/detail/ConditionChange.h"
 
 #include <cstdint>
 
 namespace VX::detail
 {
-
-// A bit of the condition word that came or went in a change.
-inline bool Gained(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (newWord & bit) && !(oldWord & bit);
-}
-inline bool Lost(std::uint32_t oldWord, std::uint32_t newWord, std::uint32_t bit)
-{
-    return (oldWord & bit) && !(newWord & bit);
-}
 
 // The user value moved by delta units through the control's own SetNormalizedValue, which
 // clamps it (and may keep it pending during a drag).
