@@ -1,5 +1,5 @@
-// The checked combo box of the gallery: one item checked by a click on its box in the open list,
-// which tints the control and shows in the control's own box once the list has closed.
+// The checked combo box of the gallery, open: one item checked by a click on its box in the open
+// list, which tints the control, and the list opened again by its key.
 
 #include "GallerySupport.h"
 
@@ -42,11 +42,14 @@ std::vector<Fill> BoxLooks()
     return {off, off, off, off, off, off, off, on, on, on, on, on, on, on};
 }
 
-std::string Box(int x, int y)
+// The combo's own box only mirrors the selected item, so it leaves the focus to the combo.
+std::string Box(int x, int y, bool focusable)
 {
     return "<SubControl Class=\"Framework.Button\" Name=\"checkBox\" XPositionAbs=\"" + std::to_string(x) +
            "\" YPositionAbs=\"" + std::to_string(y) + "\" XSizeAbs=\"12\" YSizeAbs=\"12\">"
-           "<Skin Name=\"box\" LookList=\"GalleryCheckedComboBox\"/></SubControl>";
+           "<Skin Name=\"box\" LookList=\"GalleryCheckedComboBox\"/>" +
+           (focusable ? "" : "<CreateParamList><CreateParam ID=\"NOT_FOCUSABLE\">true</CreateParam></CreateParamList>") +
+           "</SubControl>";
 }
 
 std::string Controls()
@@ -58,7 +61,7 @@ std::string Controls()
            " YPositionRel=\"1\" YSizeAbs=\"60\"><Skin Name=\"l\" LookList=\"GalleryCheckedComboField\"/>"
            "<SubControl Class=\"Framework.CheckedListBoxItem\" Name=\"templateItem\" XSizeToControl=\"Client\""
            " XSizeRel=\"1\" XSizeAbs=\"0\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"GalleryCheckedComboRow\"/>" +
-           Box(6, 4) + "</SubControl></SubControl>" + Box(6, 5) + "</SubControl>";
+           Box(6, 4, true) + "</SubControl></SubControl>" + Box(6, 5, false) + "</SubControl>";
 }
 
 void Drive(Gallery::Session& session)
@@ -79,11 +82,32 @@ void Drive(Gallery::Session& session)
     session.PressButton(false);
     EXPECT_TRUE(session.RunUntil([&] { return list->IsItemChecked(1); }));
     EXPECT_GE(combo->GetActiveLookIndex(), 7) << "an item is checked";
-    // The text entry's combo box opens later and takes the focus, which closes this list; the own
-    // box mirrors the item once it is selected again.
+    // Closed, its own box mirrors the item once it is selected again.
     ASSERT_EQ(combo->ShowDropDown(false), S_OK);
     combo->SetSelectedIndex(1);
     EXPECT_EQ(combo->FindChildControl(ControlsTest::W("checkBox"))->GetNormalizedValue(), 1.0);
+}
+
+// Opened again by its key, the list holds the focus: the next key moves its choice.
+void Focused(Gallery::Session& session)
+{
+    const VX::RCPtr<VX::LCheckedComboBox> combo(
+        dynamic_cast<VX::LCheckedComboBox*>(session.Find("checkedCombo/tracks").Get()));
+    ASSERT_TRUE(combo);
+    const VX::RCPtr<VX::LCheckedListBox> list = combo->GetCheckedList();
+    combo->SetFocus(true);
+    EXPECT_TRUE(combo->HasFocus());
+    session.PressKeys("Down");
+    ASSERT_TRUE(session.RunUntil([&] { return combo->IsDropDownOpen(); }));
+    EXPECT_TRUE(list->HasFocus());
+    EXPECT_TRUE(list->IsItemSelected(1)) << "chosen by the text";
+    session.PressKeys("Down");
+    EXPECT_TRUE(session.RunUntil([&] { return list->IsItemSelected(2); }));
+    EXPECT_TRUE(list->IsItemChecked(1));
+    EXPECT_GE(combo->GetActiveLookIndex(), 7) << "open while an item is checked";
+    session.Keep(Gallery::Union(combo->GetRootRect(), list->GetRootRect()));
+    session.PressKeys("Escape");
+    EXPECT_TRUE(session.RunUntil([&] { return !combo->IsDropDownOpen(); }));
 }
 
 const Gallery::Registration kCheckedCombo{{
@@ -101,6 +125,7 @@ const Gallery::Registration kCheckedCombo{{
         },
     .controls = Controls(),
     .drive = Drive,
+    .focused = Focused,
 }};
 
 } // namespace

@@ -71,10 +71,10 @@ std::string Strings()
            Gallery::Texts("Framework.Panel", "mainMenu", ControlsTest::ShippedMenuTable());
 }
 
-// Opened by code, not by the pointer, so that the tips and presses of the other exhibits stay.
-void Finish(Gallery::Session& session)
+// Each menu holds the focus for its picture, and the keys that reach it move its choice: first
+// the context menu, then the bar's File menu with "Send Program" opened by its key.
+void Focused(Gallery::Session& session)
 {
-    // The context menu first: it is kept open while the bar's menu takes the focus.
     const VX::RCPtr<VX::LControl> target = session.Find("menus/target");
     ASSERT_TRUE(target);
     const VX::RCPtr<VX::LMenuDescriptor> menu = VX::LMenuDescriptor::Create();
@@ -89,9 +89,16 @@ void Finish(Gallery::Session& session)
     const VX::RCPtr<VX::LPopupMenu> context(
         dynamic_cast<VX::LPopupMenu*>(target->FindChildControl(VX::String(L"contextMenu")).Get()));
     ASSERT_TRUE(context);
-    context->SetSelfDismissing(false);
     const VX::RectT<double> at = target->GetRootRect();
     VX::detail::PlaceInWindow(*context, VX::PointT<double>(at.x + 10, at.y + at.height - 4), context->GetSize());
+    EXPECT_TRUE(context->HasFocus());
+    context->SelectRange(0, -1, true);
+    for (const char* keys : {"Down", "Down"})
+        session.PressKeys(keys);
+    EXPECT_TRUE(session.RunUntil([&] { return context->IsItemSelected(3); })) << "past the separator";
+    session.Keep(context->GetRootRect());
+    session.PressKeys("Escape");
+    EXPECT_TRUE(session.RunUntil([&] { return !context->IsEffectivelyVisible(true); }));
 
     const VX::RCPtr<VX::LMainMenu> bar(dynamic_cast<VX::LMainMenu*>(session.Find("menus/mainMenu").Get()));
     ASSERT_TRUE(bar);
@@ -99,12 +106,16 @@ void Finish(Gallery::Session& session)
     const VX::RCPtr<VX::LComboMenu> file = bar->GetMenu(0);
     ASSERT_EQ(file->ShowDropDown(true), S_OK);
     const VX::RCPtr<VX::LPopupMenu> popup = file->GetPopupMenu();
+    EXPECT_TRUE(popup->HasFocus());
     popup->SelectRange(0, -1, true);
-    ASSERT_EQ(popup->OpenSubmenu(0), S_OK);
-    ASSERT_TRUE(popup->GetOpenSubmenu());
-    popup->GetOpenSubmenu()->SelectRange(2, -1, true);
-    EXPECT_TRUE(session.RunUntil([&] { return popup->GetOpenSubmenu()->IsEffectivelyVisible(true); }));
-    EXPECT_TRUE(context->IsEffectivelyVisible(true));
+    session.PressKeys("Right");
+    ASSERT_TRUE(session.RunUntil([&] { return popup->GetOpenSubmenu() && popup->GetOpenSubmenu()->HasFocus(); }));
+    const VX::RCPtr<VX::LPopupMenu> submenu = popup->GetOpenSubmenu();
+    for (const char* keys : {"Down", "Down"})
+        session.PressKeys(keys);
+    EXPECT_TRUE(session.RunUntil([&] { return submenu->IsItemSelected(2) && submenu->IsEffectivelyVisible(true); }));
+    session.Keep(Gallery::Union(Gallery::Union(file->GetRootRect(), popup->GetRootRect()), submenu->GetRootRect()));
+    ASSERT_EQ(file->ShowDropDown(false), S_OK);
 }
 
 const Gallery::Registration kMenus{{
@@ -117,7 +128,7 @@ const Gallery::Registration kMenus{{
     .controls = Controls(),
     .strings = Strings(),
     .topLevel = PopupXml("contextMenu", 0),
-    .finish = Finish,
+    .focused = Focused,
 }};
 
 } // namespace

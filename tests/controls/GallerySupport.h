@@ -5,6 +5,7 @@
 
 #include "ControlsTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct Exhibit
     std::function<void(Session&)> drive;
     std::function<void(Session&)> hold;
     std::function<void(Session&)> finish;
+    // What needs the window's one focus (a focused box, an open list or menu). Once the picture
+    // of the rest is taken, these run one exhibit at a time; each keeps by Session::Keep what it
+    // shows while it holds the focus, and those pixels go into the picture in their place.
+    std::function<void(Session&)> focused;
 };
 
 inline std::vector<Exhibit>& Exhibits()
@@ -63,7 +68,19 @@ public:
     virtual void AdvanceClock(std::uint32_t ms) = 0;
     // The centre of a control in the window's client coordinates.
     virtual VX::Point CentreOf(const std::string& path) = 0;
+    // Keys pressed by XTest, to the window's focus: one key or a chord by X key names joined by
+    // "+", as "Down" or "Ctrl+Shift+Left".
+    virtual void PressKeys(const std::string& chord) = 0;
+    // What the window shows in rect (client coordinates) once drawn, for the picture.
+    virtual void Keep(const VX::RectT<double>& rect) = 0;
 };
+
+// The smallest rectangle holding both.
+inline VX::RectT<double> Union(const VX::RectT<double>& a, const VX::RectT<double>& b)
+{
+    const double left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
 
 // A label of a exhibit: one line of text in its looks.
 inline std::string LabelXml(const std::string& name, int x, int y, int width, int height, const std::string& looks)

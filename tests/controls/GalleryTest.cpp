@@ -69,12 +69,62 @@ protected:
     bool RunUntil(const std::function<bool()>& done) override { return RunLoopUntil(done); }
     void AdvanceClock(std::uint32_t ms) override { services.now += ms; }
     Point CentreOf(const std::string& path) override { return CentreOfPath(path); }
+    void PressKeys(const std::string& chord) override
+    {
+        std::vector<::KeyCode> codes;
+        for (std::size_t from = 0; from <= chord.size();)
+        {
+            const std::size_t to = std::min(chord.find('+', from), chord.size());
+            std::string name = chord.substr(from, to - from);
+            if (name == "Ctrl" || name == "Shift")
+                name = name == "Ctrl" ? "Control_L" : "Shift_L";
+            const ::KeySym sym = XStringToKeysym(name.c_str());
+            ASSERT_NE(sym, static_cast<::KeySym>(NoSymbol)) << name;
+            codes.push_back(XKeysymToKeycode(injector, sym));
+            from = to + 1;
+        }
+        for (const ::KeyCode code : codes)
+            XTestFakeKeyEvent(injector, code, True, CurrentTime);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            XTestFakeKeyEvent(injector, *code, False, CurrentTime);
+        Deliver();
+    }
+    void Keep(const RectT<double>& rect) override
+    {
+        Settle();
+        const RectT<std::int32_t> at = rect.RoundToInt();
+        const int left = std::max(at.x, 0), top = std::max(at.y, 0);
+        const int right = std::min(at.Right(), kWidth), bottom = std::min(at.Bottom(), m_height);
+        ASSERT_TRUE(right > left && bottom > top) << "nothing of it in the window";
+        m_kept.push_back({left, top, right - left, bottom - top, ReadWindow(left, top, right - left, bottom - top)});
+    }
+
+    // Kept pixels over the picture, in the order they were kept.
+    void PasteKept(std::vector<std::uint32_t>& picture) const
+    {
+        for (const Kept& kept : m_kept)
+        {
+            ASSERT_EQ(kept.pixels.size(), std::size_t(kept.width) * std::size_t(kept.height));
+            for (int row = 0; row < kept.height; ++row)
+                std::copy_n(kept.pixels.begin() + std::ptrdiff_t(row) * kept.width, kept.width,
+                            picture.begin() + std::ptrdiff_t(kept.y + row) * kWidth + kept.x);
+        }
+    }
+
+    struct Kept
+    {
+        int x, y, width, height;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<Kept> m_kept;
+    int m_height = 0;
 };
 
 TEST_F(GalleryWindow, every_control_in_its_states_driven_by_the_pointer_and_saved_as_a_picture)
 {
     int height = 0;
     const std::vector<Cell> cells = LayOut(height);
+    m_height = height;
     ControlsTest::SkinBuilder skin;
     skin.LookList("GalleryBack", {{kBack}})
         .LookList("GalleryCell", {{kBack}})
@@ -132,8 +182,15 @@ TEST_F(GalleryWindow, every_control_in_its_states_driven_by_the_pointer_and_save
     // Everything drawn that the drives changed.
     Settle();
 
-    const std::vector<std::uint32_t> pixels = ReadWindow(0, 0, kWidth, height);
+    std::vector<std::uint32_t> pixels = ReadWindow(0, 0, kWidth, height);
     ASSERT_EQ(pixels.size(), std::size_t(kWidth) * std::size_t(height));
+    for (const Cell& cell : cells)
+        if (cell.exhibit->focused)
+        {
+            SCOPED_TRACE(cell.exhibit->name);
+            cell.exhibit->focused(*this);
+        }
+    PasteKept(pixels);
     if (const char* folder = std::getenv("VX_SCREENSHOT_DIR"))
         EXPECT_TRUE(Platform::PixelSurface::FromStraight(pixels.data(), kWidth, height, kWidth * 4)
                         ->WritePng(std::string(folder) + "/gallery.png"));

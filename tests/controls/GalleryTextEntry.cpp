@@ -1,7 +1,6 @@
-// The text entry of the gallery: a text box, an empty box showing its placeholder, a disabled box,
-// a numeric up-down, and a combo box open on the channel list with its bar. The open list holds
-// the window's one focus, so the text box shows neither caret nor selection here (the text box's
-// pixel test draws those).
+// The text entry of the gallery: a focused text box with a selection and its caret, an empty box
+// showing its placeholder, a disabled box, a numeric up-down, and a combo box open on the channel
+// list with its bar.
 
 #include "GallerySupport.h"
 
@@ -128,22 +127,49 @@ void Drive(Gallery::Session& session)
     EXPECT_EQ(ControlsTest::Utf8(number->GetTextBox()->GetText()), "64");
 }
 
-// Last, after the tip's wait: the open list takes the focus.
 void Finish(Gallery::Session& session)
 {
-    const VX::RCPtr<VX::LTextBox> edit(dynamic_cast<VX::LTextBox*>(session.Find("text/edit").Get()));
-    ASSERT_TRUE(edit);
-    edit->SetText(VX::String(L"Kestrel II pad 7"));
     const VX::RCPtr<VX::LTextBox> empty(dynamic_cast<VX::LTextBox*>(session.Find("text/empty").Get()));
+    ASSERT_TRUE(empty);
     EXPECT_EQ(empty->GetActiveLookIndex(), VX::LTextBox::LookPlaceholderShown);
-
     const VX::RCPtr<VX::LComboBox> channel(dynamic_cast<VX::LComboBox*>(session.Find("text/channel").Get()));
     ASSERT_TRUE(channel);
     EXPECT_EQ(ControlsTest::Utf8(channel->GetText()), "Channel 10");
-    ASSERT_EQ(channel->ShowDropDown(true), S_OK);
-    EXPECT_TRUE(channel->IsDropDownOpen());
-    EXPECT_TRUE(channel->GetListBox()->IsBarShown(true)) << "17 channels in 3 rows";
-    EXPECT_TRUE(channel->GetListBox()->IsItemSelected(9));
+}
+
+// The edit box and the open list each hold the focus for their picture, and the keys that reach
+// them show it: the box is typed into and its selection made by keys, the list's choice moves.
+void Focused(Gallery::Session& session)
+{
+    const VX::RCPtr<VX::LTextBox> edit(dynamic_cast<VX::LTextBox*>(session.Find("text/edit").Get()));
+    ASSERT_TRUE(edit);
+    edit->SetText(VX::String(L"Kestrel II pad"));
+    edit->SetFocus(true);
+    for (const char* keys : {"End", "space", "7", "Ctrl+Shift+Left", "Ctrl+Shift+Left"})
+        session.PressKeys(keys);
+    EXPECT_TRUE(session.RunUntil([&] { return edit->GetSelectionStart() == 11; }));
+    EXPECT_EQ(ControlsTest::Utf8(edit->GetText()), "Kestrel II pad 7");
+    EXPECT_EQ(edit->GetSelectionLength(), 5);
+    EXPECT_EQ(edit->GetCaret(), 11);
+    EXPECT_TRUE(edit->HasFocus());
+    EXPECT_EQ(edit->GetActiveLookIndex(), VX::LTextBox::LookFocused);
+    session.Keep(edit->GetRootRect());
+
+    const VX::RCPtr<VX::LComboBox> channel(dynamic_cast<VX::LComboBox*>(session.Find("text/channel").Get()));
+    ASSERT_TRUE(channel);
+    channel->SetFocus(true);
+    session.PressKeys("Down");
+    ASSERT_TRUE(session.RunUntil([&] { return channel->IsDropDownOpen(); }));
+    const VX::RCPtr<VX::LListBox> list = channel->GetListBox();
+    EXPECT_TRUE(list->HasFocus());
+    EXPECT_FALSE(edit->HasFocus());
+    EXPECT_TRUE(list->IsItemSelected(9)) << "chosen by the text";
+    EXPECT_TRUE(list->IsBarShown(true)) << "17 channels in 3 rows";
+    session.PressKeys("Down");
+    EXPECT_TRUE(session.RunUntil([&] { return list->IsItemSelected(10); }));
+    session.Keep(Gallery::Union(channel->GetRootRect(), list->GetRootRect()));
+    session.PressKeys("Escape");
+    EXPECT_TRUE(session.RunUntil([&] { return !channel->IsDropDownOpen(); }));
 }
 
 const Gallery::Registration kTextEntry{{
@@ -160,6 +186,7 @@ const Gallery::Registration kTextEntry{{
     .strings = Strings(),
     .drive = Drive,
     .finish = Finish,
+    .focused = Focused,
 }};
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/controlbase/StandardControls.h"
 #include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/PopupMenu.h"
 #include "framework/core/NotificationCenter.h"
 #include "framework/render/RectRegion.h"
 #include "framework/skin/HotKeys.h"
@@ -313,6 +314,65 @@ TEST_F(TextBoxMenus, a_box_in_a_window_offers_cut_copy_paste_and_delete_from_the
         items += Utf8(menu->GetItem(i)->Caption) + "=" + Utf8(menu->GetItem(i)->Command) + " ";
     EXPECT_EQ(items, "CUT!=NID_EDIT_CUT_REQ COPY!=NID_EDIT_COPY_REQ PASTE!=NID_EDIT_PASTE_REQ "
                      "DELETE!=NID_EDIT_DELETE_REQ ");
+}
+
+TEST_F(TextBoxMenus, the_opened_context_menu_enables_its_items_as_the_box_answers_for_them)
+{
+    const std::string popup =
+        "<SubControl Class=\"Framework.PopupMenu\" Name=\"contextMenu\" XSizeAbs=\"70\" YSizeAbs=\"80\">"
+        "<Skin Name=\"popup\" LookList=\"Back\"/><SubControl Class=\"Framework.MenuItem\" Name=\"templateItem\""
+        " XSizeToControl=\"Client\" XSizeRel=\"1\" XSizeAbs=\"0\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Text\"/>"
+        "</SubControl></SubControl>";
+    Load(SkinBuilder()
+             .LookList("Text", TextBoxLooks())
+             .LookList("Back", {{0xFFFFFFFF}})
+             .Controls("<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
+                       "<Skin Name=\"root\" LookList=\"Back\"/>" +
+                       TextBoxElement("box", 10, 10) + "</SubControl>" + popup)
+             .Document(),
+         "<Root><StringTable ID=\"Framework\"><String ID=\"EDIT_CUT\"><Locale LCID=\"0x0409\">Cut</Locale></String>"
+         "</StringTable></Root>");
+    Open("root");
+    UseClipboard();
+    const RCPtr<LTextBox> box = Find<LTextBox>("box");
+    ASSERT_TRUE(box);
+    box->SetFocus(true);
+    struct Case
+    {
+        bool selection;
+        const char* onClipboard;
+        const char* enabled; // cut, copy, paste, delete
+    };
+    const Case cases[] = {
+        {false, nullptr, "----"},
+        {true, nullptr, "CC-D"},
+        {false, "z", "--P-"},
+        {true, "z", "CCPD"},
+    };
+    for (const Case& c : cases)
+    {
+        box->SetText(W("abc"));
+        box->ClearSelection();
+        if (c.selection)
+            box->SetSelection(0, 1);
+        if (c.onClipboard)
+            clipboard->OtherCopiesText(c.onClipboard);
+        else
+            clipboard->OtherEmpties();
+        ASSERT_EQ(box->ShowContextMenu(VX::ConstRCPtr<VX::LRefCountedObject>(box->GetContextMenu())), S_OK);
+        Idle();
+        const RCPtr<VX::LPopupMenu> menu = Find<VX::LPopupMenu>("box/contextMenu");
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(menu->IsEffectivelyVisible(true));
+        const RCPtr<VX::LMenuDescriptor> items = menu->GetMenuDescriptor();
+        ASSERT_EQ(items->GetItemCount(), 4u);
+        std::string enabled;
+        for (std::uint32_t i = 0; i < 4; ++i)
+            enabled += items->GetItem(i)->Enabled ? "CCPD"[i] : '-';
+        EXPECT_EQ(enabled, c.enabled) << c.selection << " " << (c.onClipboard ? c.onClipboard : "(empty)");
+        menu->Dismiss();
+        Idle();
+    }
 }
 
 TEST_F(TextBoxes, the_caret_blinks_on_the_clock_and_a_move_restarts_its_phase)
