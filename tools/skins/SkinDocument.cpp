@@ -49,6 +49,13 @@ const char* ResizeType(Resize resize)
 
 Element& Element::Attr(const std::string& name, const std::string& value)
 {
+    // a second value replaces the first: XML allows an attribute once
+    for (auto& [existing, text] : m_attributes)
+        if (existing == name)
+        {
+            text = value;
+            return *this;
+        }
     m_attributes.emplace_back(name, value);
     return *this;
 }
@@ -182,6 +189,18 @@ Control& Control::Looks(const std::string& lookList)
     return *this;
 }
 
+Control& Control::Set(const std::string& attribute, const std::string& value)
+{
+    m_element.Attr(attribute, value);
+    return *this;
+}
+
+Control& Control::Length(const std::string& attribute, int length)
+{
+    m_element.Attr(attribute, m_density(length));
+    return *this;
+}
+
 SkinDocument::SkinDocument(const std::string& application)
 {
     Element& app = m_root.Add("Application").Attr("Name", application);
@@ -262,7 +281,20 @@ Control& SkinDocument::Skin(const Density& density, const std::string& className
                         .Attr("Name", density.skinName)
                         .Attr("FontName", "Arial")
                         .Attr("FontSize", density.fontSize);
-    Element& element = skin.Add("SubControl").Attr("Class", className).Attr("Name", name);
+    m_skinElements[density.skinName] = &skin;
+    return TopLevel(density, className, name);
+}
+
+Control& SkinDocument::TopLevel(const Density& density, const std::string& className, const std::string& name)
+{
+    Element* skin = m_skinElements[density.skinName];
+    if (!skin)
+    {
+        m_errors.push_back(std::string("\"") + name + "\" comes before its skin \"" + density.skinName + "\"");
+        skin = &m_skins->Add("Skin").Attr("Name", density.skinName);
+        m_skinElements[density.skinName] = skin;
+    }
+    Element& element = skin->Add("SubControl").Attr("Class", className).Attr("Name", name);
     Element& controlSkin = element.Add("Skin").Attr("Name", SkinName(className));
     m_controls.push_back(std::unique_ptr<Control>(new Control(*this, density, element, controlSkin)));
     return *m_controls.back();
