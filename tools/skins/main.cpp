@@ -4,6 +4,7 @@
 #include "Looks.h"
 #include "MainControlTree.h"
 #include "SkinDocument.h"
+#include "TopLevels.h"
 #include "layout/ControllerLayout.h"
 
 #include <cstdio>
@@ -32,7 +33,9 @@ void DefineSkin(Skins::SkinDocument& document, const Skins::Density& density)
     // only the standard skin keeps the window to the controller's size; the large one may grow
     if (density.scale == 1)
         main.MaxSize(Layout::kWindowWidth, Layout::kWindowHeight);
+    Skins::AddMainMenu(main, density);
     Skins::AddDeviceView(main, density);
+    Skins::AddTopLevels(document, density);
 }
 
 } // namespace
@@ -50,6 +53,7 @@ int main(int argc, char** argv)
     for (const Skins::Density* density : {&Skins::kHighDPI, &Skins::kSkin1})
     {
         Skins::DefineControlLooks(document, *density);
+        Skins::DefineTopLevelLooks(document, *density);
         DefineLooks(document, *density);
     }
     // "HighDPI" first: the program picks skins by their index.
