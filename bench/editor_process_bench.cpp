@@ -154,7 +154,13 @@ class Watcher
 public:
     Watcher()
     {
+        // A busy server sometimes turns a connection away; it takes a later one.
         m_display = XOpenDisplay(nullptr);
+        for (int attempt = 0; !m_display && attempt < 20 && std::getenv("DISPLAY"); ++attempt)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_display = XOpenDisplay(nullptr);
+        }
         if (!m_display)
             return;
         XSetErrorHandler(IgnoreXErrors);
