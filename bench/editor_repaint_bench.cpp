@@ -1,0 +1,623 @@
+// A full repaint of the editor's main window (the real editor with its skins, shown on the X
+// server, every control drawn and the frame presented), against bare Cairo drawing the same
+// fills, frames, pictures and texts to an image surface of the same size and copying it to a
+// window of that size. The bare side replays what the editor's renderer was asked to draw in one
+// full repaint, recorded by a renderer that wraps the program's own, each operation at the same
+// place and clip; pictures are scaled to their target sizes once, as the renderer caches them.
+// Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
+// Needs an X server ($DISPLAY).
+#include "Ratios.h"
+
+#include "editor/Application.h"
+#include "framework/core/NotificationCenter.h"
+#include "framework/render/Bitmap.h"
+#include "framework/render/gdiplus/GDIRenderer.h"
+#include "framework/window/OSWindow.h"
+#include "platform/Midi.h"
+#include "platform/RasterImage.h"
+#include "platform/Resources.h"
+#include "platform/testing/MidiLoopback.h"
+#include "platform/testing/SimulatedKestrel.h"
+
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+using namespace VX;
+
+// One drawing operation in window coordinates, with the clip it was drawn under.
+struct Op
+{
+    enum Kind
+    {
+        Fill,
+        Frame,
+        Text,
+        Picture,
+        Line,
+        Path,
+    } kind = Fill;
+    RectT<double> clip;
+    double x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t color = 0;
+    float pen = 1;
+    bool blend = true;
+    std::string text;
+    cairo_scaled_font_t* font = nullptr;     // owned by the font cache
+    cairo_surface_t* picture = nullptr;      // owned by the picture cache
+    std::vector<PointT<double>> points;      // Line: pairs; Path: one figure
+    bool closed = false;
+    bool filled = false;
+};
+
+struct Recording
+{
+    bool on = false;
+    std::vector<Op> ops;
+    int surfaceCopies = 0; // drawn from another context: not replayed
+    std::map<std::tuple<std::string, int, int>, cairo_scaled_font_t*> fonts;
+    std::map<std::tuple<const void*, int, int, int>, cairo_surface_t*> pictures;
+
+    ~Recording()
+    {
+        for (auto& [key, font] : fonts)
+            cairo_scaled_font_destroy(font);
+        for (auto& [key, picture] : pictures)
+            cairo_surface_destroy(picture);
+    }
+};
+Recording g_recording;
+
+std::string Utf8(const String& text)
+{
+    return text.ToNarrow().GetText();
+}
+
+cairo_scaled_font_t* FontFor(const LFont& font)
+{
+    const std::string face = Utf8(font.GetFaceName());
+    const double px = font.GetSize() * 96.0 / 72.0;
+    const auto key = std::make_tuple(face, static_cast<int>(px * 64), font.GetStyle());
+    cairo_scaled_font_t*& cached = g_recording.fonts[key];
+    if (!cached)
+    {
+        cairo_font_face_t* cairoFace = cairo_toy_font_face_create(
+            face.c_str(), (font.GetStyle() & 2) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            (font.GetStyle() & 1) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_matrix_t size, identity;
+        cairo_matrix_init_scale(&size, px, px);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cached = cairo_scaled_font_create(cairoFace, &size, &identity, options);
+        cairo_font_options_destroy(options);
+        cairo_font_face_destroy(cairoFace);
+    }
+    return cached;
+}
+
+// The bitmap at the target size, as the renderer keeps it: stretched, tiled or centred.
+cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, ResizeType type)
+{
+    const Platform::RasterImage* image = bitmap.GetImage();
+    const Rect r = bitmap.GetRect();
+    if (!image || !bitmap.HasDrawableArea() || !image->ContainsArea(r.x, r.y, r.width, r.height))
+        return nullptr;
+    const auto key = std::make_tuple(static_cast<const void*>(&bitmap), width, height, static_cast<int>(type));
+    cairo_surface_t*& cached = g_recording.pictures[key];
+    if (cached)
+        return cached;
+    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
+    const int stride = cairo_image_surface_get_stride(source);
+    unsigned char* data = cairo_image_surface_get_data(source);
+    for (int y = 0; y < r.height; ++y)
+    {
+        const std::uint32_t* from = image->Row(r.y + y) + r.x;
+        auto* to = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < r.width; ++x)
+            to[x] = Platform::PremultiplyPixel(from[x]);
+    }
+    cairo_surface_mark_dirty(source);
+    cached = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(cached);
+    const bool same = r.width == width && r.height == height;
+    if (same || type == ResizeType::Stretch)
+    {
+        cairo_scale(cr, double(width) / r.width, double(height) / r.height);
+        cairo_set_source_surface(cr, source, 0, 0);
+    }
+    else if (type == ResizeType::Tile)
+    {
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+    }
+    else
+    {
+        cairo_set_source_surface(cr, source, (width - r.width) / 2, (height - r.height) / 2);
+    }
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    return cached;
+}
+
+// The program's renderer with a recorder in front: every call goes on to it unchanged; while
+// the recording is on, what it draws is noted as well. The frame and state stacks are the
+// inner renderer's (the states live in the shared context); this one keeps only the list of
+// open contexts, so that its GetCurrentContext answers the same.
+class RecordingRenderer : public LRenderer
+{
+public:
+    static ConstRCPtr<LRenderer> Create(const Rect& clientRect, WindowHandle window)
+    {
+        return ConstRCPtr<LRenderer>(new RecordingRenderer(LGDIRenderer::CreateRenderer(clientRect, window)));
+    }
+
+    VXRESULT GetFontMetrics(const ConstRCPtr<LFont>& font, std::int32_t& height, std::int32_t& ascent,
+                            std::int32_t& descent) override
+    {
+        return m_inner->GetFontMetrics(font, height, ascent, descent);
+    }
+    void MeasureText(RectT<float>& out, const String& text, const ConstRCPtr<LFont>& font) override
+    {
+        m_inner->MeasureText(out, text, font);
+    }
+    std::int32_t GetRendererType() override { return m_inner->GetRendererType(); }
+    VXRESULT InitRenderContextInfo(const Rect& view, WindowHandle window, std::int32_t offscreen,
+                                   ConstRCPtr<LRenderContextInfo>& out) override
+    {
+        return m_inner->InitRenderContextInfo(view, window, offscreen, out);
+    }
+    VXRESULT SetViewBounds(const Rect& bounds) override { return m_inner->SetViewBounds(bounds); }
+    VXRESULT SetStencil(const ConstRCPtr<LStencil>& stencil) override { return m_inner->SetStencil(stencil); }
+    VXRESULT RenderStart(const ConstRCPtr<LRenderContextInfo>& context) override
+    {
+        LRenderer::RenderStart(context);
+        try
+        {
+            return m_inner->RenderStart(context);
+        }
+        catch (...)
+        {
+            LRenderer::RenderFinish(context);
+            throw;
+        }
+    }
+    VXRESULT RenderFinish(const ConstRCPtr<LRenderContextInfo>& context) override
+    {
+        const VXRESULT result = m_inner->RenderFinish(context);
+        LRenderer::RenderFinish(context);
+        return result;
+    }
+
+    void DrawText(const String& text, const ConstRCPtr<LFont>& font, const Point& position,
+                  const Color& color) override
+    {
+        if (g_recording.on && !font.IsNull())
+        {
+            Op op = Start(Op::Text);
+            op.x += position.x;
+            op.y += position.y;
+            op.text = Utf8(text);
+            op.font = FontFor(*font);
+            op.color = color.ToARGB();
+            g_recording.ops.push_back(std::move(op));
+        }
+        m_inner->DrawText(text, font, position, color);
+    }
+    void DrawRect(const Rect& rect, const Color& color, float penWidth) override
+    {
+        if (g_recording.on)
+            g_recording.ops.push_back(Shape(Op::Frame, rect, color.ToARGB(), penWidth, true));
+        m_inner->DrawRect(rect, color, penWidth);
+    }
+    void FillRect(const Rect& rect, const Color& color, bool blend) override
+    {
+        if (g_recording.on)
+            g_recording.ops.push_back(Shape(Op::Fill, rect, color.ToARGB(), 1, blend));
+        m_inner->FillRect(rect, color, blend);
+    }
+    void FillAndFrameRect(const Rect& rect, const Color& fill, const Color& frame, float penWidth) override
+    {
+        if (g_recording.on && fill.alpha > 0)
+            g_recording.ops.push_back(Shape(Op::Fill, rect, fill.ToARGB(), 1, true));
+        if (g_recording.on && frame.alpha > 0)
+            g_recording.ops.push_back(Shape(Op::Frame, rect, frame.ToARGB(), penWidth, true));
+        m_inner->FillAndFrameRect(rect, fill, frame, penWidth);
+    }
+    void DrawColorRectList(ColorRectListT<float>& list, const PointT<double>& offset, bool cache) override
+    {
+        if (g_recording.on)
+        {
+            const auto& rects = list.GetRects();
+            const auto& colors = list.GetColors();
+            for (std::size_t i = 0; i < std::min(rects.size(), colors.size()); ++i)
+            {
+                Op op = Start(Op::Fill);
+                op.x += offset.x + rects[i].x * list.GetScaleX();
+                op.y += offset.y + rects[i].y * list.GetScaleY();
+                op.width = rects[i].width * list.GetScaleX();
+                op.height = rects[i].height * list.GetScaleY();
+                op.color = colors[i];
+                g_recording.ops.push_back(std::move(op));
+            }
+        }
+        m_inner->DrawColorRectList(list, offset, cache);
+    }
+    void DrawLine(const PointT<float>& from, const PointT<float>& to, const Color& color, float penWidth) override
+    {
+        if (g_recording.on)
+        {
+            Op op = Start(Op::Line);
+            op.points = {{op.x + from.x, op.y + from.y}, {op.x + to.x, op.y + to.y}};
+            op.color = color.ToARGB();
+            op.pen = penWidth;
+            g_recording.ops.push_back(std::move(op));
+        }
+        m_inner->DrawLine(from, to, color, penWidth);
+    }
+    void DrawLineSegments(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
+                          const PointT<float>& scale, bool keepCached) override
+    {
+        RecordPath(Op::Line, polyline, color, offset, scale, false, false);
+        m_inner->DrawLineSegments(polyline, color, offset, scale, keepCached);
+    }
+    void DrawPolyline(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
+                      const PointT<float>& scale, bool keepCached) override
+    {
+        RecordPath(Op::Path, polyline, color, offset, scale, false, false);
+        m_inner->DrawPolyline(polyline, color, offset, scale, keepCached);
+    }
+    void DrawPolygon(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
+                     const PointT<float>& scale, bool keepCached) override
+    {
+        RecordPath(Op::Path, polyline, color, offset, scale, true, false);
+        m_inner->DrawPolygon(polyline, color, offset, scale, keepCached);
+    }
+    void FillPolygon(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
+                     const PointT<float>& scale, bool keepCached) override
+    {
+        RecordPath(Op::Path, polyline, color, offset, scale, true, true);
+        m_inner->FillPolygon(polyline, color, offset, scale, keepCached);
+    }
+    void DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& target, ResizeType type) override
+    {
+        if (g_recording.on && !bitmap.IsNull() && target.width > 0 && target.height > 0)
+        {
+            if (cairo_surface_t* picture = PictureFor(*bitmap, target.width, target.height, type))
+            {
+                Op op = Shape(Op::Picture, target, 0, 1, true);
+                op.picture = picture;
+                g_recording.ops.push_back(std::move(op));
+            }
+        }
+        m_inner->DrawBitmap(bitmap, target, type);
+    }
+    VXRESULT DrawSurface(const ConstRCPtr<LRenderContextInfo>& source, const Point& position,
+                         const Rect& sourceRect) override
+    {
+        if (g_recording.on)
+            ++g_recording.surfaceCopies;
+        return m_inner->DrawSurface(source, position, sourceRect);
+    }
+    VXRESULT PresentSurface(const ConstRCPtr<LRenderContextInfo>& context, const Point& position) override
+    {
+        return m_inner->PresentSurface(context, position);
+    }
+
+    void PushTranslate(const PointT<double>& p) override { m_inner->PushTranslate(p); }
+    void PushClip(const RectT<double>& frame, const RectT<double>& clip, const ConstRCPtr<LStencil>& stencil,
+                  bool intersect) override
+    {
+        m_inner->PushClip(frame, clip, stencil, intersect);
+    }
+    void PushState() override { m_inner->PushState(); }
+    void PopState() override { m_inner->PopState(); }
+    void SetClipRect(const RectT<double>& clip) override { m_inner->SetClipRect(clip); }
+    void Translate(const PointT<double>& p) override { m_inner->Translate(p); }
+
+private:
+    explicit RecordingRenderer(ConstRCPtr<LRenderer> inner) : m_inner(std::move(inner)) {}
+
+    // An operation at the current origin, under the current clip (both in window coordinates).
+    Op Start(Op::Kind kind)
+    {
+        const RenderState& state = m_inner->GetRenderState();
+        Op op;
+        op.kind = kind;
+        op.x = state.origin.x;
+        op.y = state.origin.y;
+        op.clip = RectT<double>(state.clip.x + state.origin.x, state.clip.y + state.origin.y, state.clip.width,
+                                state.clip.height);
+        return op;
+    }
+    Op Shape(Op::Kind kind, const Rect& rect, std::uint32_t color, float pen, bool blend)
+    {
+        Op op = Start(kind);
+        op.x += rect.x;
+        op.y += rect.y;
+        op.width = rect.width;
+        op.height = rect.height;
+        op.color = color;
+        op.pen = pen;
+        op.blend = blend;
+        return op;
+    }
+    void RecordPath(Op::Kind kind, PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
+                    const PointT<float>& scale, bool closed, bool filled)
+    {
+        if (!g_recording.on)
+            return;
+        Op op = Start(kind);
+        for (const PointT<float>& p : polyline.GetPoints())
+            op.points.push_back({op.x + offset.x + p.x * scale.x, op.y + offset.y + p.y * scale.y});
+        op.color = color.ToARGB();
+        op.closed = closed;
+        op.filled = filled;
+        g_recording.ops.push_back(std::move(op));
+    }
+
+    ConstRCPtr<LRenderer> m_inner;
+};
+
+void SetColour(cairo_t* cr, std::uint32_t argb)
+{
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+}
+
+// The recorded frame drawn straight with Cairo.
+void Replay(cairo_t* cr)
+{
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    RectT<double> clip(-1, -1, -1, -1);
+    for (const Op& op : g_recording.ops)
+    {
+        if (op.clip.x != clip.x || op.clip.y != clip.y || op.clip.width != clip.width || op.clip.height != clip.height)
+        {
+            clip = op.clip;
+            cairo_reset_clip(cr);
+            cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+            cairo_clip(cr);
+        }
+        cairo_new_path(cr);
+        switch (op.kind)
+        {
+        case Op::Fill:
+            cairo_set_operator(cr, op.blend ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
+            SetColour(cr, op.color);
+            cairo_rectangle(cr, op.x, op.y, op.width, op.height);
+            cairo_fill(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            break;
+        case Op::Frame:
+            SetColour(cr, op.color);
+            cairo_set_line_width(cr, op.pen);
+            cairo_rectangle(cr, op.x + op.pen / 2, op.y + op.pen / 2, op.width - op.pen, op.height - op.pen);
+            cairo_stroke(cr);
+            break;
+        case Op::Picture:
+            cairo_set_source_surface(cr, op.picture, op.x, op.y);
+            cairo_rectangle(cr, op.x, op.y, op.width, op.height);
+            cairo_fill(cr);
+            break;
+        case Op::Text:
+        {
+            cairo_set_scaled_font(cr, op.font);
+            cairo_font_extents_t extents;
+            cairo_scaled_font_extents(op.font, &extents);
+            const double px = extents.ascent + extents.descent;
+            SetColour(cr, op.color);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+            double baseline = op.y - 1 + extents.ascent;
+            for (std::size_t start = 0; start <= op.text.size();)
+            {
+                std::size_t end = op.text.find('\n', start);
+                if (end == std::string::npos)
+                    end = op.text.size();
+                cairo_move_to(cr, op.x + px / 6, baseline);
+                cairo_show_text(cr, op.text.substr(start, end - start).c_str());
+                baseline += extents.height;
+                start = end + 1;
+            }
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            break;
+        }
+        case Op::Line:
+            SetColour(cr, op.color);
+            cairo_set_line_width(cr, op.pen);
+            for (std::size_t i = 0; i + 1 < op.points.size(); i += 2)
+            {
+                cairo_move_to(cr, op.points[i].x, op.points[i].y);
+                cairo_line_to(cr, op.points[i + 1].x, op.points[i + 1].y);
+            }
+            cairo_stroke(cr);
+            break;
+        case Op::Path:
+            SetColour(cr, op.color);
+            cairo_set_line_width(cr, 1);
+            for (std::size_t i = 0; i < op.points.size(); ++i)
+                (i == 0 ? cairo_move_to : cairo_line_to)(cr, op.points[i].x, op.points[i].y);
+            if (op.closed)
+                cairo_close_path(cr);
+            if (op.filled)
+            {
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_fill(cr);
+            }
+            else
+                cairo_stroke(cr);
+            break;
+        }
+    }
+    cairo_reset_clip(cr);
+}
+
+// The editor, running: set while the benchmarks run inside its start-up.
+OSWindow* g_window = nullptr;
+Rect g_size;
+
+bool Ready(benchmark::State& state)
+{
+    if (g_window)
+        return true;
+    state.SkipWithError(std::getenv("DISPLAY") ? "the editor did not start" : "no X server ($DISPLAY): run under Xvfb");
+    return false;
+}
+
+void BM_Editor_FullRepaint(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    for (auto _ : state)
+        g_window->Update();
+    state.counters["operations"] = double(g_recording.ops.size());
+}
+BENCHMARK(BM_Editor_FullRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+    {
+        state.SkipWithError("no X server");
+        return;
+    }
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, unsigned(g_size.width),
+                                              unsigned(g_size.height), 0, 0, 0);
+    XSelectInput(display, window, ExposureMask);
+    XMapWindow(display, window);
+    for (XEvent event;;)
+    {
+        XNextEvent(display, &event);
+        if (event.type == Expose)
+            break;
+    }
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g_size.width, g_size.height);
+    cairo_t* cr = cairo_create(image);
+    cairo_surface_t* target =
+        cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), g_size.width, g_size.height);
+    cairo_t* copy = cairo_create(target);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    for (auto _ : state)
+    {
+        Replay(cr);
+        cairo_surface_flush(image);
+        cairo_set_source_surface(copy, image, 0, 0);
+        cairo_paint(copy);
+        cairo_surface_flush(target);
+        XSync(display, False);
+    }
+    if (const char* folder = std::getenv("VX_BENCH_PICTURES"))
+        cairo_surface_write_to_png(image, (std::string(folder) + "/bare-cairo.png").c_str());
+    state.counters["operations"] = double(g_recording.ops.size());
+    cairo_destroy(copy);
+    cairo_surface_destroy(target);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_Baseline_BareCairo_SameOperations)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+int g_argc = 0;
+char** g_argv = nullptr;
+int g_result = 0;
+bool g_ran = false;
+
+int RunBenchmarks()
+{
+    g_ran = true;
+    return VXBench::RunWithRatios(
+        g_argc, g_argv,
+        {{"full repaint of the main window: editor / bare Cairo", "BM_Editor_FullRepaint",
+          "BM_Baseline_BareCairo_SameOperations"}});
+}
+
+// Once the main window is shown and painted, one repaint is recorded and the benchmarks run;
+// then the program ends.
+class BenchApplication : public LApplication
+{
+public:
+    BenchApplication(const RCPtr<LControlFactory>& factory, const RCPtr<LStringTable>& strings,
+                     const String& commandLine, Platform::WindowSystem* system)
+        : LApplication(factory, strings, commandLine, system)
+    {
+    }
+    void OnRunStarting() override
+    {
+        g_window = GetMainWindow();
+        if (g_window)
+        {
+            g_window->GetClientRect(g_size);
+            g_recording.on = true;
+            g_window->Update();
+            g_recording.on = false;
+            std::fprintf(stderr, "one full repaint: %zu operations recorded (%d copies between surfaces left out)\n",
+                         g_recording.ops.size(), g_recording.surfaceCopies);
+            if (const char* folder = std::getenv("VX_BENCH_PICTURES"))
+                if (const auto* context = dynamic_cast<const LGDIRenderContextInfo*>(g_window->GetRenderContext().Get()))
+                    context->GetFrontSurface()->GetPixels().WritePng(std::string(folder) + "/editor.png");
+        }
+        g_result = RunBenchmarks();
+        g_window = nullptr;
+        (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_argc = argc;
+    g_argv = argv;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return RunBenchmarks();
+    char folder[] = "/tmp/vx-repaint-bench-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    ::setenv("XDG_CONFIG_HOME", folder, 1);
+    ::setenv("VX_MIDI_BACKEND", "loopback", 1);
+    Platform::InstallResourceTable(Platform::GetCompiledResources());
+    Version::SetProgramValues(LApplication::GetVersionValues());
+    Platform::SetMidiLoopbackFactory([]() -> std::shared_ptr<Platform::IMidiService> {
+        const auto loopback = Platform::Testing::MidiLoopback::Create();
+        Platform::Testing::SimulatedKestrel::Create(loopback)->Plug();
+        return loopback;
+    });
+    (void)LRenderer::SetFactory(RendererTypeGdiPlus, &RecordingRenderer::Create);
+    FrameworkEntryOptions options;
+    options.arguments = {"kestrel2-editor"};
+    options.runtimeFolder = folder;
+    (void)RunFrameworkApplication(options, [](const auto& factory, const auto& strings,
+                                              const String& commandLine, auto* system) {
+        return RCPtr<LApplicationBaseCore>(new BenchApplication(factory, strings, commandLine, system));
+    });
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    // The editor could not start: the benchmarks still run, and say why they skip.
+    if (!g_ran)
+        return RunBenchmarks();
+    return g_result;
+}
