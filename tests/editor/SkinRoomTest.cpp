@@ -1,0 +1,282 @@
+// The live tree of the editor, built from its own embedded documents with the
+// real classes, in both skins: every label, button, menu bar entry, list item
+// and menu entry shows a text, and that text, measured by the framework in the
+// font the control draws it with, fits the text area its look gives it. Lists
+// and menus are opened as a user opens them, so their rows are laid out as they
+// show.
+#include "editor/Application.h"
+#include "framework/controlbase/LLabel.h"
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/controls/Button.h"
+#include "framework/controls/ComboBox.h"
+#include "framework/controls/ComboMenu.h"
+#include "framework/controls/ListBox.h"
+#include "framework/controls/MenuDescriptor.h"
+#include "framework/controls/PopupMenu.h"
+#include "framework/core/NotificationCenter.h"
+#include "framework/render/ApplicationServices.h"
+#include "framework/render/Look.h"
+#include "framework/window/OSWindow.h"
+#include "platform/Midi.h"
+#include "platform/RegistryStore.h"
+#include "platform/Resources.h"
+#include "platform/testing/FakeDisplay.h"
+#include "platform/testing/MemoryRegistryStore.h"
+#include "platform/testing/MidiLoopback.h"
+#include "platform/testing/ScopedEnvironment.h"
+#include "platform/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace VX;
+using Platform::Testing::FakeDisplay;
+using Platform::Testing::ScopedEnvironment;
+using Platform::Testing::TempFolder;
+
+std::string Narrow(const String& text)
+{
+    return text.ToNarrow().GetText();
+}
+
+std::string PathOf(const LControl& control)
+{
+    std::string path = Narrow(control.GetName());
+    for (const LControl* parent = control.GetParent().Get(); parent; parent = parent->GetParent().Get())
+        path = Narrow(parent->GetName()) + "/" + path;
+    return path;
+}
+
+double Measure(const String& text, const ConstRCPtr<LFont>& font)
+{
+    RectT<float> box;
+    AppServices::GetRenderer()->MeasureText(box, text, font);
+    return box.width;
+}
+
+// The width of the text area the look gives a control of that width; negative
+// when the look draws no text.
+double Room(const RCPtr<LLook>& look, double width)
+{
+    if (!look || !look->GetDescriptor() || !look->GetDescriptor()->HasTextProperties())
+        return -1.0;
+    const LookTextProperties& t = look->GetDescriptor()->GetTextProperties();
+    return (t.TextRightRel * width + t.TextRightAbs) - (t.TextLeftRel * width + t.TextLeftAbs);
+}
+
+class TextWalk
+{
+public:
+    std::vector<std::string> problems;
+    int checked = 0;
+
+    void Text(const std::string& where, const String& text, double width, double room)
+    {
+        ++checked;
+        if (text.IsEmpty())
+            problems.push_back(where + ": empty");
+        else if (width > room + 0.5)
+            problems.push_back(where + ": \"" + Narrow(text) + "\" is " + std::to_string(int(width + 0.5)) +
+                               " wide in a room of " + std::to_string(int(room)));
+    }
+
+    // Labels, buttons and menu bar entries whose look draws a text; picture
+    // labels and swatches, whose looks draw none, are not texts.
+    void Controls(LControl& control)
+    {
+        const bool textual =
+            dynamic_cast<LLabel*>(&control) || dynamic_cast<LButton*>(&control) || dynamic_cast<LComboMenu*>(&control);
+        if (textual && control.IsEffectivelyVisible(true))
+        {
+            const double room = Room(control.GetLook(control.GetActiveLookIndex()), control.GetSize().x);
+            if (room >= 0)
+                Text(PathOf(control), control.GetText(), Measure(control.GetText(), control.GetFont()), room);
+        }
+        for (std::uint32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+            Controls(*control.GetChildren().GetAtConst(i));
+    }
+
+    // Every item of an open list against its rows' room.
+    void Items(LListBox& list)
+    {
+        if (list.GetRowCount() == 0)
+        {
+            problems.push_back(PathOf(list) + ": shows no row");
+            return;
+        }
+        const RCPtr<LListBoxItem>& row = list.GetRow(0);
+        const double room = Room(row->GetLook(LListBoxItem::LookNormal), row->GetSize().x);
+        auto* menu = dynamic_cast<LPopupMenu*>(&list);
+        for (std::uint32_t i = 0; i < list.GetItemCount(); ++i)
+        {
+            const std::string where = PathOf(list) + " item " + std::to_string(i);
+            if (menu)
+            {
+                const RCPtr<LMenuItemDescriptor> item = menu->GetMenuDescriptor()->GetItem(i);
+                if (item->Separator)
+                    continue;
+                // the caption and the hot key share the row
+                Text(where, item->Caption,
+                     Measure(item->Caption, row->GetFont()) +
+                         (item->HotKeyText.IsEmpty() ? 0.0 : Measure(item->HotKeyText, row->GetFont())),
+                     room);
+            }
+            else
+                Text(where, list.GetItemText(i), Measure(list.GetItemText(i), row->GetFont()), room);
+        }
+    }
+
+    // A menu and, one at a time, each of its submenus.
+    void Menu(LPopupMenu& popup)
+    {
+        Items(popup);
+        const RCPtr<LMenuDescriptor>& menu = popup.GetMenuDescriptor();
+        for (std::uint32_t i = 0; menu && i < menu->GetItemCount(); ++i)
+        {
+            if (!menu->GetItem(i)->HasSubmenu())
+                continue;
+            if (popup.OpenSubmenu(static_cast<std::int32_t>(i)) < 0 || !popup.GetOpenSubmenu())
+            {
+                problems.push_back(PathOf(popup) + " item " + std::to_string(i) + ": its submenu does not open");
+                continue;
+            }
+            Menu(*popup.GetOpenSubmenu());
+            (void)popup.CloseSubmenus();
+        }
+    }
+
+    template <class T> static void Collect(LControl& control, std::vector<RCPtr<T>>& found)
+    {
+        if (auto* typed = dynamic_cast<T*>(&control))
+            found.emplace_back(typed);
+        for (std::uint32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+            Collect(*control.GetChildren().GetAtConst(i), found);
+    }
+};
+
+struct Density
+{
+    int dpi;
+    const char* skin;
+};
+
+class SkinRoom : public ::testing::TestWithParam<Density>
+{
+protected:
+    void SetUp() override
+    {
+        Platform::InstallResourceTable(Platform::GetCompiledResources());
+        Version::SetProgramValues(LApplication::GetVersionValues());
+        Platform::SetRegistryStore(Platform::Testing::CreateMemoryRegistryStore());
+        Platform::SetMidiService(Platform::Testing::MidiLoopback::Create());
+        m_display.InstallAsFactory();
+        m_display.SetDensity(GetParam().dpi);
+        m_options.arguments = {"kestrel2-editor"};
+        m_options.lcid = 0x0409;
+        m_options.runtimeFolder = m_runtime.Path();
+        m_options.systemClipboard = false;
+        OSWindow::SetFileDropRegistrar(
+            [](Platform::Window&, Platform::IFileDropTarget&) -> std::unique_ptr<Platform::FileDropRegistration> {
+                return nullptr;
+            });
+    }
+
+    void TearDown() override
+    {
+        OSWindow::SetFileDropRegistrar(nullptr);
+        Platform::SetMidiService(nullptr);
+        Platform::SetRegistryStore(nullptr);
+    }
+
+    int RunThen(std::function<void(LApplication&)> step)
+    {
+        m_display.Then();
+        m_display.Call([step] {
+            const RCPtr<LApplication> application = GetEditorApplication();
+            ASSERT_TRUE(application);
+            step(*application);
+            (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
+        });
+        return RunFrameworkApplication(
+            m_options, [](const auto& factory, const auto& strings, const String& commandLine, auto* system) {
+                return RCPtr<LApplicationBaseCore>(LApplication::New(factory, strings, commandLine, system).Get());
+            });
+    }
+
+    TempFolder m_config;
+    ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
+    TempFolder m_runtime;
+    FakeDisplay m_display;
+    FrameworkEntryOptions m_options;
+};
+
+TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
+{
+    std::string skin;
+    bool treeThere = false;
+    double probe = 0;
+    TextWalk walk;
+    EXPECT_EQ(RunThen([&](LApplication& application) {
+                  const auto factory = application.GetControlFactory();
+                  const auto& root = factory->GetSkinRoots().GetAtConst(factory->GetCurrentSkinIndex());
+                  skin = root->GetSkinDescriptor() ? Narrow(root->GetSkinDescriptor()->Name) : std::string();
+                  const RCPtr<LControl> main = application.GetMainWindow()->GetRootWindow()->GetRootControl();
+                  ASSERT_TRUE(main);
+                  treeThere =
+                      main->FindChildControl(String(L"mainMenu")) && main->FindChildControl(String(L"viewDevice"));
+                  if (!treeThere)
+                      return;
+                  walk.Controls(*main);
+
+                  std::vector<RCPtr<LComboMenu>> menus;
+                  TextWalk::Collect(*main, menus);
+                  if (!menus.empty())
+                      probe = Measure(String(L"File"), menus.front()->GetFont());
+                  for (const RCPtr<LComboMenu>& entry : menus)
+                  {
+                      if (entry->ShowDropDown(true) < 0 || !entry->GetPopupMenu())
+                      {
+                          walk.problems.push_back(PathOf(*entry) + ": its menu does not open");
+                          continue;
+                      }
+                      walk.Menu(*entry->GetPopupMenu());
+                      (void)entry->ShowDropDown(false);
+                  }
+
+                  std::vector<RCPtr<LComboBox>> boxes;
+                  TextWalk::Collect(*main, boxes);
+                  for (const RCPtr<LComboBox>& box : boxes)
+                  {
+                      std::vector<RCPtr<LListBox>> lists;
+                      TextWalk::Collect(*box, lists);
+                      if (lists.empty() || box->ShowDropDown(true) < 0)
+                      {
+                          walk.problems.push_back(PathOf(*box) + ": its list does not open");
+                          continue;
+                      }
+                      walk.Items(*lists.front());
+                      (void)box->ShowDropDown(false);
+                  }
+              }),
+              0);
+    EXPECT_EQ(skin, GetParam().skin);
+    if (!treeThere)
+        GTEST_SKIP() << "the skin has no menu bar and device view yet";
+    ASSERT_GT(probe, 0.0) << "the framework measures texts in the menu bar's font";
+    EXPECT_GT(walk.checked, 0);
+    std::string list;
+    for (const std::string& problem : walk.problems)
+        list += "\n  " + problem;
+    EXPECT_TRUE(walk.problems.empty()) << walk.problems.size() << " of " << walk.checked << " texts:" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, SkinRoom, ::testing::Values(Density{96, "Skin1"}, Density{192, "HighDPI"}),
+                         [](const auto& info) { return std::string(info.param.skin); });
+
+} // namespace
