@@ -1,7 +1,9 @@
 #include "editor/Application.h"
 
 #include "device/ApplicationEngine.h"
+#include "editor/AboutDialog.h"
 #include "editor/DeviceView.h"
+#include "editor/KnobPanels.h"
 #include "editor/MainControl.h"
 #include "editor/PadPanels.h"
 #include "editor/SelectorClasses.h"
@@ -169,6 +171,8 @@ VXRESULT LApplication::RunApplicationStartup()
     (void)RegisterSelectorControlClasses();
     (void)RegisterParameterPanelClasses();
     (void)RegisterPadPanelClasses();
+    (void)RegisterKnobPanelClasses();
+    (void)RegisterAboutDialogClass();
     for (const ControlClass& entry : g_editorTable.Get())
         (void)GetControlFactory()->RegisterControlCreateFunction(String(entry.name), entry.create);
 

@@ -204,8 +204,8 @@ void Body(cairo_t* cr)
     Recess(cr, kGlobalStrip, 8);
     SetFace(cr, Face::Bold, 10);
     SetColour(cr, kAccent);
-    Text(cr, kGlobalStrip.x + 12, kGlobalStrip.y + 26, "PAD BANK", Align::Left, 1.6);
-    Text(cr, kGlobalStrip.x + kGlobalDivider + 14, kGlobalStrip.y + 26, "GLOBAL", Align::Left, 1.6);
+    Text(cr, kGlobalStrip.x + 12, kGlobalStrip.y + 26, "GLOBAL", Align::Left, 1.6);
+    Text(cr, kGlobalStrip.x + kGlobalDivider + 14, kGlobalStrip.y + 26, "PAD BANK", Align::Left, 1.6);
     SetColour(cr, Hex(0xFFFFFF, 0.12));
     cairo_move_to(cr, kGlobalStrip.x + kGlobalDivider + 0.5, kGlobalStrip.y + 8);
     cairo_line_to(cr, kGlobalStrip.x + kGlobalDivider + 0.5, kGlobalStrip.Bottom() - 8);

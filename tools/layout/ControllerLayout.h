@@ -71,8 +71,18 @@ inline constexpr Rect kPadNote{90, 20, 92, kRowHeight};
 inline constexpr Rect kPadCC = kPadNote.Moved(0, kRowStep + 5);
 inline constexpr Rect kPadProgram = kPadCC.Moved(0, kRowStep + 5);
 inline constexpr Rect kPadChannel{6, 104, 176, kRowHeight};
-inline constexpr Rect kPadOnColor{6, 132, 86, 22};
-inline constexpr Rect kPadOffColor{96, 132, 86, 22};
+inline constexpr Rect kPadOffColor{6, 132, 86, 22};
+inline constexpr Rect kPadOnColor{96, 132, 86, 22};
+
+// The width of the printed name in a setting's row ("CC:", "MAX:", ...).
+inline constexpr int kPadLabelWidth = 26;
+inline constexpr int kKnobLabelWidth = 34;
+inline constexpr int kColorLabelWidth = 30;
+// Up and down buttons at the right of a number box, one over the other.
+inline constexpr int kStepperWidth = 14;
+inline constexpr int kScrollBarThickness = 12;
+inline constexpr int kListRowHeight = 18;
+inline constexpr int kDropListHeight = 80;
 
 // The program bank: four slots, each a "GET" over a "SEND", and "SEND TO RAM" beside them.
 inline constexpr int kSlotLeft = 128;
@@ -81,13 +91,24 @@ constexpr Rect GetButton(int slot) { return {kSlotLeft + slot * kSlotStep, 26, 6
 constexpr Rect SendButton(int slot) { return {kSlotLeft + slot * kSlotStep, 50, 60, 22}; }
 inline constexpr Rect kSendToRam{kSlotLeft + 4 * kSlotStep + 8, 26, 86, 46};
 
-// The strip of shared settings: the pad bank's three and the global channel, each a label
-// printed by the control and its list.
-inline constexpr Rect kPressureType{112, 12, 250, kRowHeight};
-inline constexpr Rect kVelocityType{380, 12, 220, kRowHeight};
-inline constexpr Rect kLatchType{618, 12, 170, kRowHeight};
-inline constexpr int kGlobalDivider = 812;
-inline constexpr Rect kGlobalChannel{900, 12, 330, kRowHeight};
+// The strip of shared settings, relative to it: the global channel under the knobs, the pad
+// bank's three settings under the pads, each a printed label and its list.
+struct Setting
+{
+    Rect rect;
+    int labelWidth;
+};
+inline constexpr int kGlobalDivider = kPadPlate.x - 6 - kGlobalStrip.x;
+inline constexpr Setting kGlobalChannel{{104, 12, 244, kRowHeight}, 134};
+inline constexpr Setting kPressureType{{kGlobalDivider + 100, 12, 220, kRowHeight}, 114};
+inline constexpr Setting kVelocityType{{kGlobalDivider + 350, 12, 172, kRowHeight}, 112};
+inline constexpr Setting kLatchType{{kGlobalDivider + 552, 12, 144, kRowHeight}, 40};
+
+// The colour palette that drops from a pad's colour setting: two rows of eight swatches over
+// the colour's number.
+inline constexpr int kSwatchStep = 20;
+inline constexpr int kSwatchSize = 18;
+inline constexpr Rect kPalette{0, 0, 8 + 8 * kSwatchStep + 6, 104};
 
 // Sheets of small pictures, one cell per state, read by the skins as nine-slice frames whose
 // corners are kFrameCorner wide.

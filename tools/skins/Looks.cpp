@@ -256,4 +256,16 @@ void DefineControlLooks(SkinDocument& document, const Density& density)
     Windows(document, density);
 }
 
+Look FramedLook(SkinDocument& document, const Density& density, const std::string& look, const std::string& sheet,
+                int cell)
+{
+    return Framed(document, density, look, sheet, cell);
+}
+
+std::string SheetCell(SkinDocument& document, const Density& density, const std::string& name,
+                      const std::string& sheet, int x, int y, int size)
+{
+    return Cell(document, density, name, sheet, x, y, size);
+}
+
 } // namespace Skins

@@ -12,4 +12,11 @@ namespace Skins
 void DefineSharedLooks(SkinDocument& document);
 void DefineControlLooks(SkinDocument& document, const Density& density);
 
+// A look framed by one cell of a drawn sheet cut in nine, named look + the density's suffix.
+Look FramedLook(SkinDocument& document, const Density& density, const std::string& look, const std::string& sheet,
+                int cell);
+// One square cell of a drawn sheet as a part (x, y, size in "Skin1" pixels); answers its name.
+std::string SheetCell(SkinDocument& document, const Density& density, const std::string& name,
+                      const std::string& sheet, int x, int y, int size);
+
 } // namespace Skins

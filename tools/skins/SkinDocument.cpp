@@ -182,6 +182,17 @@ Control& Control::Looks(const std::string& lookList)
     return *this;
 }
 
+Control& Control::Attr(const std::string& name, const std::string& value)
+{
+    m_element.Attr(name, value);
+    return *this;
+}
+
+Control& Control::Length(const std::string& name, int length)
+{
+    return Attr(name, std::to_string(m_density(length)));
+}
+
 SkinDocument::SkinDocument(const std::string& application)
 {
     Element& app = m_root.Add("Application").Attr("Name", application);

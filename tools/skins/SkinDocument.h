@@ -108,6 +108,10 @@ public:
     Control& Param(const std::string& name, const std::string& value);
     // The look list of this control in its skin.
     Control& Looks(const std::string& lookList);
+    // Any other layout attribute, as written ("IsVisible", "Z_Order", "XPositionToControl", ...);
+    // Length scales a length for the skin's density.
+    Control& Attr(const std::string& name, const std::string& value);
+    Control& Length(const std::string& name, int length);
 
 private:
     friend class SkinDocument;

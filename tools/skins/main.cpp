@@ -2,6 +2,7 @@
 // pixels and doubled for "HighDPI".
 //   kestrel2-skins OUTPUT.xml
 #include "Looks.h"
+#include "MainControlTree.h"
 #include "SkinDocument.h"
 #include "layout/ControllerLayout.h"
 
@@ -16,12 +17,8 @@ using Skins::Resize;
 
 void DefineLooks(Skins::SkinDocument& document, const Skins::Density& d)
 {
-    document.ImagePart(d.Name("ControllerBody"), d.Image("Controller Body"), 0, 0, d(Layout::kBodyWidth),
-                       d(Layout::kBodyHeight), Resize::Stretch);
-    // until the controls exist, the main control shows the controller under the menu bar's place
-    document.AddLook(d.Name("MainBackground"))
-        .Client("Fill.Background")
-        .NonClient(d.Name("ControllerBody"), Dock{.left = 0, .top = d(Layout::kMenuBarHeight)});
+    Skins::DefineMainControlLooks(document, d);
+    document.AddLook(d.Name("MainBackground")).Client("Fill.Background");
     document.LookList(d.Name("MainLooks"), {d.Name("MainBackground")});
 }
 
@@ -35,6 +32,7 @@ void DefineSkin(Skins::SkinDocument& document, const Skins::Density& density)
     // only the standard skin keeps the window to the controller's size; the large one may grow
     if (density.scale == 1)
         main.MaxSize(Layout::kWindowWidth, Layout::kWindowHeight);
+    Skins::AddDeviceView(main, density);
 }
 
 } // namespace
@@ -48,6 +46,7 @@ int main(int argc, char** argv)
     }
     Skins::SkinDocument document("PresetEditor");
     Skins::DefineSharedLooks(document);
+    Skins::DefineMainControlColours(document);
     for (const Skins::Density* density : {&Skins::kHighDPI, &Skins::kSkin1})
     {
         Skins::DefineControlLooks(document, *density);
