@@ -1,0 +1,475 @@
+// The whole editor from the outside, at 96 and at 192 dots per inch: clicks and keys through
+// XTest on the real window with the product skins, message boxes answered by clicking them, the
+// file chooser played by a fake zenity, pixels read back from the server, and the simulated
+// controller on the MIDI loopback set, read, plugged and unplugged by the test. The pictures
+// after the edits go to the screenshots folder (editor-96.png, editor-192.png).
+#include "EndToEndDriver.h"
+
+#include "device/MidiComm.h"
+#include "device/MidiManager.h"
+#include "device/ProgramLayout.h"
+#include "editor/Application.h"
+#include "editor/ColorControls.h"
+#include "editor/ProgramFile.h"
+#include "platform/testing/TempFolder.h"
+
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace EndToEnd
+{
+namespace
+{
+
+using Fault = SimulatedKestrel::Fault;
+
+const std::string kBank = "viewDevice/programBankPanel/";
+const std::string kSendToRam = kBank + "sendToRam";
+std::string GetButton(int slot) { return kBank + "getProgram" + std::to_string(slot); }
+std::string SendButton(int slot) { return kBank + "sendProgram" + std::to_string(slot); }
+std::string Pad(int pad) { return "viewDevice/padBank1/pad" + std::to_string(pad + 1) + "/"; }
+std::string Knob(int knob) { return "viewDevice/knobBank1/knob" + std::to_string(knob + 1) + "/"; }
+const std::string kGlobalChannelBox = "viewDevice/globalSettings/midiChannel/comboBox";
+
+const std::wstring kReadRam = L"NID_MENU_FILE_GET_PRESET0_TO_DEVICE";
+const std::wstring kSaveCommand = L"NID_MENU_FILE_SAVE_PRESET_TO_FILE";
+const std::wstring kOpenCommand = L"NID_MENU_FILE_LOAD_PRESET_FROM_FILE";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+Block DefaultBlock()
+{
+    Block block{};
+    const auto defaults = VX::ProgramLayout::DefaultBlock();
+    std::copy(defaults.begin(), defaults.end(), block.begin());
+    return block;
+}
+
+int Byte(const Block& block, int offset)
+{
+    const std::vector<std::uint8_t> bytes = ParamBytes(block, offset);
+    return bytes.size() == 1 ? bytes[0] : -1;
+}
+
+// The program a saved file holds, by parameter offset; empty when the reader refuses it.
+std::map<int, std::vector<std::uint8_t>> FileValues(const std::string& path)
+{
+    const std::string bytes = ReadBytes(path);
+    const VX::ProgramFile::Contents contents =
+        VX::ProgramFile::Read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::map<int, std::vector<std::uint8_t>> values;
+    if (contents.result != VX::ProgramFile::Loaded)
+        return values;
+    for (const VX::ParamValue& value : contents.values)
+    {
+        std::uint32_t size = 0;
+        const std::uint8_t* data = value.value.GetData(size);
+        values[value.descriptor.id] = std::vector<std::uint8_t>(data, data + size);
+    }
+    return values;
+}
+
+// Within tolerance of 0xRRGGBB in every channel.
+bool Near(std::uint32_t pixel, std::uint32_t rgb, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(value & 0xFFFFFF));
+    return text;
+}
+
+Point Centre(const Rect& rect)
+{
+    return {rect.x + rect.width / 2, rect.y + rect.height / 2};
+}
+
+// Replaces a text box's whole entry with text, without confirming it.
+void Retype(Driver& driver, const std::string& box, const std::string& text)
+{
+    ASSERT_TRUE(driver.Click(box));
+    driver.Key(XK_End);
+    for (int i = 0; i < 8; ++i)
+        driver.Key(XK_BackSpace);
+    driver.Type(text);
+}
+
+// Every name given is in the running editor; otherwise why not, for the skip.
+bool Require(Driver& driver, const std::vector<std::string>& paths, std::string& missing)
+{
+    for (const std::string& path : paths)
+        if (!driver.HasControl(path))
+        {
+            missing = "the product skin has no control " + path + " yet";
+            return false;
+        }
+    return true;
+}
+
+class Editor : public EditorEndToEnd
+{
+protected:
+    std::string m_missing;
+};
+
+// --- the main road
+
+TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a_file)
+{
+    const Block fresh = FreshProgram(7);
+    Kestrel().SetProgram(2, fresh);
+    const std::string saved = Files() + "/Road.kestrel2";
+    const std::string again = Files() + "/Again.kestrel2";
+    Helpers().Add("zenity", saved + "\n", 0, 0);
+    Helpers().Add("zenity", saved + "\n", 0, 1);
+    Helpers().Add("zenity", again + "\n", 0, 2);
+    const int dpi = GetParam();
+
+    Block atStart{}, afterGet{}, edited{}, ram{}, afterReadBack{}, atSave{}, afterMoreEdits{}, afterOpen{};
+    std::string getBox, sendBox, readBox, noteName, noteAfterSteps;
+    int knobChannelBefore = -1;
+    std::uint32_t pad1Pixel = 0, pad2Pixel = 0;
+    const int status = RunEditor([&](Driver& driver) {
+        atStart = driver.EngineBlock();
+        EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/editor-start-" + std::to_string(dpi) + ".png",
+                                    driver.MainWindowRect()));
+        if (!Require(driver,
+                     {GetButton(2), kSendToRam, Pad(0) + "padColor", Pad(1) + "padColor",
+                      Pad(0) + "note/parameterControl/numericUpDown/textBox", Knob(0) + "midiChannel/comboBox"},
+                     m_missing))
+            return;
+
+        ASSERT_TRUE(driver.Click(GetButton(2)));
+        getBox = driver.AnswerBox();
+        driver.Settle();
+        afterGet = driver.EngineBlock();
+        pad1Pixel = driver.PixelAt(Centre(*driver.FindControl(Pad(0) + "padColor")));
+        pad2Pixel = driver.PixelAt(Centre(*driver.FindControl(Pad(1) + "padColor")));
+
+        // A note typed, then stepped by the selector's buttons: 64 up, up, down is 65, "F" "4".
+        const std::string note = Pad(0) + "note/parameterControl/";
+        Retype(driver, note + "numericUpDown/textBox", "64\n");
+        noteName = driver.ControlText(note + "noteNameLabel") + driver.ControlText(note + "octaveNameLabel");
+        driver.Click(note + "numericUpDown/buttonUp");
+        driver.Click(note + "numericUpDown/buttonUp");
+        driver.Click(note + "numericUpDown/buttonDown");
+        driver.Settle();
+        noteAfterSteps = driver.ControlText(note + "noteNameLabel") + driver.ControlText(note + "octaveNameLabel");
+
+        // A knob's channel from its list: two rows down.
+        knobChannelBefore = Byte(driver.EngineBlock(), KnobParam(0, 1));
+        driver.Click(Knob(0) + "midiChannel/comboBox");
+        driver.Settle();
+        driver.Key(XK_Down);
+        driver.Key(XK_Down);
+        driver.Key(XK_Return);
+        driver.Settle();
+        edited = driver.EngineBlock();
+
+        ASSERT_TRUE(driver.Click(kSendToRam));
+        sendBox = driver.AnswerBox();
+        ram = Kestrel().GetProgram(0);
+
+        driver.PostMenuCommand(kReadRam);
+        readBox = driver.AnswerBox();
+        driver.Settle();
+        afterReadBack = driver.EngineBlock();
+
+        atSave = afterReadBack;
+        driver.PostMenuCommand(kSaveCommand);
+        EXPECT_TRUE(Driver::WaitUntil([&] { return ReadBytes(saved).size() == 2192; }, 10000)) << "never saved";
+        driver.Settle();
+
+        // More edits: a pad's CC and the note, confirmed.
+        Retype(driver, Pad(1) + "cc/parameterControl/textBox", "33\n");
+        Retype(driver, note + "numericUpDown/textBox", "50\n");
+        afterMoreEdits = driver.EngineBlock();
+
+        driver.PostMenuCommand(kOpenCommand);
+        EXPECT_TRUE(driver.NoBoxWithin(300)) << "opening the saved file showed a box";
+        driver.Settle();
+        afterOpen = driver.EngineBlock();
+        driver.PostMenuCommand(kSaveCommand);
+        EXPECT_TRUE(Driver::WaitUntil([&] { return ReadBytes(again).size() == 2192; }, 10000)) << "never saved";
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(atStart, DefaultBlock()) << "the editor starts with the default program";
+    if (!m_missing.empty())
+        GTEST_SKIP() << m_missing;
+
+    EXPECT_EQ(getBox, "Retrieve Successful");
+    EXPECT_EQ(afterGet, fresh) << "the engine holds slot 2";
+    EXPECT_TRUE(Near(pad1Pixel, ColourOf(fresh, PadParam(0, 4)), 40)) << Hex(pad1Pixel);
+    EXPECT_TRUE(Near(pad2Pixel, ColourOf(fresh, PadParam(1, 4)), 40)) << Hex(pad2Pixel);
+
+    EXPECT_EQ(noteName, "E4");
+    EXPECT_EQ(noteAfterSteps, "F4");
+    EXPECT_EQ(Byte(edited, PadParam(0, 0)), 65);
+    EXPECT_EQ(Byte(edited, KnobParam(0, 1)), knobChannelBefore + 2);
+
+    EXPECT_EQ(sendBox, "Send Success");
+    EXPECT_EQ(ram, edited) << "the controller's RAM is the engine's block";
+    EXPECT_EQ(readBox, "Retrieve Successful");
+    EXPECT_EQ(afterReadBack, edited) << "reading RAM back changed a value";
+
+    EXPECT_EQ(Byte(afterMoreEdits, PadParam(1, 1)), 33);
+    EXPECT_EQ(Byte(afterMoreEdits, PadParam(0, 0)), 50);
+    EXPECT_EQ(afterOpen, atSave) << "opening the file brought every value back";
+    EXPECT_EQ(ReadBytes(again), ReadBytes(saved)) << "saving again gives the same bytes";
+}
+
+// --- the controller unplugged while the editor waits for its answer
+
+TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothing)
+{
+    VX::LMidiManager::SetTimings({50, 1500, 200});
+    Kestrel().SetProgram(1, FreshProgram(3));
+    std::atomic<bool> requested{false};
+    Kestrel().SetRequestObserver([&](std::uint8_t) { requested = true; });
+    Kestrel().SetFault(Fault::Vanish);
+
+    Block before{}, after{}, afterReplug{};
+    std::string errorBox, successBox;
+    bool repainted = false, boxTooEarly = false;
+    std::vector<std::uint32_t> panelsBefore, panelsAfter;
+    std::chrono::milliseconds waited{};
+    const int status = RunEditor([&](Driver& driver) {
+        if (!Require(driver, {GetButton(1), "viewDevice/padBank1"}, m_missing))
+            return;
+        const Rect panels = *driver.FindControl("viewDevice/padBank1");
+        driver.Settle();
+        before = driver.EngineBlock();
+        panelsBefore = driver.ReadScreen(panels);
+
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(driver.Click(GetButton(1)));
+        ASSERT_TRUE(Driver::WaitUntil([&] { return requested.load(); }, 5000)) << "no request came";
+        // Covered and uncovered while the editor waits: it paints what was under the cover.
+        driver.Cover(panels, 0xFF00FF);
+        driver.Uncover();
+        repainted = Driver::WaitUntil([&] { return driver.ReadScreen(panels) == panelsBefore; }, 1000);
+        boxTooEarly = driver.OpenBox().has_value();
+        errorBox = driver.AnswerBox();
+        waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        driver.Settle();
+        after = driver.EngineBlock();
+        panelsAfter = driver.ReadScreen(panels);
+
+        Kestrel().SetFault(Fault::None);
+        Kestrel().Plug();
+        bool connected = false;
+        Driver::WaitUntil(
+            [&] {
+                driver.OnUi([&] {
+                    if (const auto application = VX::GetEditorApplication(); application && application->GetMidiManager())
+                        connected = application->GetMidiManager()->IsDeviceConnected();
+                });
+                return connected;
+            },
+            5000);
+        ASSERT_TRUE(driver.Click(GetButton(1)));
+        successBox = driver.AnswerBox();
+        driver.Settle();
+        afterReplug = driver.EngineBlock();
+    });
+    EXPECT_EQ(status, 0);
+    if (!m_missing.empty())
+        GTEST_SKIP() << m_missing;
+    EXPECT_TRUE(repainted) << "the window did not repaint while it waited";
+    EXPECT_FALSE(boxTooEarly);
+    EXPECT_EQ(errorBox, "Retrieve Program Error");
+    EXPECT_GE(waited.count(), 1500 - 50) << "the error came before the reply time";
+    EXPECT_EQ(after, before) << "no engine value changed";
+    EXPECT_TRUE(panelsAfter == panelsBefore) << "no panel changed";
+    EXPECT_EQ(successBox, "Retrieve Successful");
+    EXPECT_EQ(afterReplug, FreshProgram(3));
+}
+
+// --- failures and waits
+
+TEST_P(Editor, failed_sends_held_replies_and_damaged_files_change_nothing_and_show_their_boxes)
+{
+    VX::LMidiCommInterface::SetSendTimeout(300);
+    const std::string saved = Files() + "/Typed.kestrel2";
+    const std::string truncated = Files() + "/Truncated.kestrel2";
+    Helpers().Add("zenity", saved + "\n", 0, 0);
+    Helpers().Add("zenity", truncated + "\n", 0, 1);
+    std::atomic<int> requests{0};
+    Kestrel().SetRequestObserver([&](std::uint8_t) { ++requests; });
+
+    std::string unpluggedBox, neverBox, heldBox, truncatedBox;
+    bool repainted = false, clicksStartedNothing = false;
+    int requestsDuringHold = 0;
+    std::size_t receivedBefore = 0, receivedAfter = 0;
+    Block beforeTruncated{}, afterTruncated{}, held{};
+    std::map<int, std::vector<std::uint8_t>> typedFile;
+    std::vector<std::uint32_t> panelsBeforeTruncated, panelsAfterTruncated;
+    const int status = RunEditor([&](Driver& driver) {
+        if (!Require(driver, {kSendToRam, GetButton(3), GetButton(4), "viewDevice/padBank1",
+                              Pad(0) + "cc/parameterControl/textBox"},
+                     m_missing))
+            return;
+        const Rect panels = *driver.FindControl("viewDevice/padBank1");
+
+        Kestrel().Unplug();
+        ASSERT_TRUE(driver.Click(kSendToRam));
+        unpluggedBox = driver.AnswerBox();
+        Kestrel().Plug();
+
+        Kestrel().SetFault(Fault::NeverComplete);
+        ASSERT_TRUE(driver.Click(kSendToRam));
+        neverBox = driver.AnswerBox();
+        Kestrel().SetFault(Fault::None);
+
+        // A reply held back: the window repaints after being covered, and clicks start nothing.
+        held = FreshProgram(5);
+        Kestrel().SetProgram(3, held);
+        Kestrel().SetFault(Fault::HeldReply);
+        driver.Settle();
+        const std::vector<std::uint32_t> shown = driver.ReadScreen(panels);
+        requests = 0;
+        receivedBefore = Kestrel().GetReceived().size();
+        ASSERT_TRUE(driver.Click(GetButton(3)));
+        ASSERT_TRUE(Driver::WaitUntil([&] { return requests.load() == 1; }, 5000));
+        driver.Cover(panels, 0x00FF00);
+        driver.Uncover();
+        repainted = Driver::WaitUntil([&] { return driver.ReadScreen(panels) == shown; }, 1000);
+        driver.Click(GetButton(4));
+        driver.Click(kSendToRam);
+        driver.Settle();
+        clicksStartedNothing = !driver.OpenBox();
+        requestsDuringHold = requests.load();
+        ASSERT_TRUE(Kestrel().ReleaseHeldReply());
+        heldBox = driver.AnswerBox();
+        clicksStartedNothing = clicksStartedNothing && driver.NoBoxWithin(500);
+        receivedAfter = Kestrel().GetReceived().size();
+        Kestrel().SetFault(Fault::None);
+
+        // A number typed but not confirmed is in the file Ctrl+S writes.
+        Retype(driver, Pad(0) + "cc/parameterControl/textBox", "99");
+        driver.Key('s', true);
+        EXPECT_TRUE(Driver::WaitUntil([&] { return ReadBytes(saved).size() == 2192; }, 10000)) << "never saved";
+        typedFile = FileValues(saved);
+
+        // A truncated copy opens with the box and changes nothing.
+        const std::string whole = ReadBytes(saved);
+        std::ofstream(truncated, std::ios::binary) << whole.substr(0, whole.size() - 7);
+        driver.Key(XK_Escape);
+        driver.Settle();
+        beforeTruncated = driver.EngineBlock();
+        panelsBeforeTruncated = driver.ReadScreen(panels);
+        driver.PostMenuCommand(kOpenCommand);
+        truncatedBox = driver.AnswerBox();
+        driver.Settle();
+        afterTruncated = driver.EngineBlock();
+        panelsAfterTruncated = driver.ReadScreen(panels);
+    });
+    EXPECT_EQ(status, 0);
+    if (!m_missing.empty())
+        GTEST_SKIP() << m_missing;
+    EXPECT_EQ(unpluggedBox, "Send Program Error");
+    EXPECT_EQ(neverBox, "Send Program Error");
+    EXPECT_TRUE(repainted) << "the window did not repaint while a reply was held";
+    EXPECT_TRUE(clicksStartedNothing);
+    EXPECT_EQ(requestsDuringHold, 1) << "a click during the wait started a request";
+    EXPECT_EQ(heldBox, "Retrieve Successful");
+    EXPECT_EQ(receivedAfter, receivedBefore + 1) << "the controller got more than the one request";
+    ASSERT_EQ(typedFile.size(), 84u);
+    EXPECT_EQ(typedFile[PadParam(0, 1)], std::vector<std::uint8_t>{99}) << "the typed number is in the file";
+    EXPECT_EQ(truncatedBox, "Program File Load");
+    EXPECT_EQ(afterTruncated, beforeTruncated);
+    EXPECT_TRUE(panelsAfterTruncated == panelsBeforeTruncated) << "a panel changed";
+}
+
+// --- more editing through the real controls
+
+TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to_slot_3)
+{
+    const int dpi = GetParam();
+    Block afterOff{}, afterOn{}, afterMax{}, afterRefusedMin{}, afterMin{}, afterGlobal{}, sent{}, slot3{};
+    int globalBefore = -1;
+    std::string sendBox;
+    std::uint32_t padPixel = 0;
+    const int status = RunEditor([&](Driver& driver) {
+        const std::string off = Pad(2) + "offColor/parameterControl";
+        const std::string on = Pad(2) + "onColor/parameterControl";
+        if (!Require(driver,
+                     {off, on, Pad(2) + "padColor", Knob(1) + "min/parameterControl/textBox",
+                      Knob(1) + "max/parameterControl/textBox", kGlobalChannelBox, SendButton(3)},
+                     m_missing))
+            return;
+
+        ASSERT_TRUE(driver.Click(off));
+        driver.Settle();
+        ASSERT_TRUE(driver.Click(off + "/view/color7"));
+        driver.Settle();
+        afterOff = driver.EngineBlock();
+        padPixel = driver.PixelAt(Centre(*driver.FindControl(Pad(2) + "padColor")));
+
+        ASSERT_TRUE(driver.Click(on));
+        driver.Settle();
+        Retype(driver, on + "/view/colorTextBox", "12AB34\n");
+        driver.Key(XK_Escape);
+        driver.Settle();
+        afterOn = driver.EngineBlock();
+
+        Retype(driver, Knob(1) + "max/parameterControl/textBox", "90\n");
+        afterMax = driver.EngineBlock();
+        Retype(driver, Knob(1) + "min/parameterControl/textBox", "95\n");
+        afterRefusedMin = driver.EngineBlock();
+        Retype(driver, Knob(1) + "min/parameterControl/textBox", "30\n");
+        afterMin = driver.EngineBlock();
+
+        globalBefore = Byte(driver.EngineBlock(), kGlobalChannel);
+        driver.Click(kGlobalChannelBox);
+        driver.Settle();
+        driver.Key(globalBefore < 15 ? XK_Down : XK_Up);
+        driver.Key(XK_Return);
+        driver.Settle();
+        afterGlobal = driver.EngineBlock();
+
+        EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/editor-" + std::to_string(dpi) + ".png",
+                                    driver.MainWindowRect()));
+        sent = driver.EngineBlock();
+        ASSERT_TRUE(driver.Click(SendButton(3)));
+        sendBox = driver.AnswerBox();
+        slot3 = Kestrel().GetProgram(3);
+    });
+    EXPECT_EQ(status, 0);
+    if (!m_missing.empty())
+        GTEST_SKIP() << m_missing;
+    EXPECT_EQ(ColourOf(afterOff, PadParam(2, 4)), 0xFF000000u | VX::LColorPaletteView::Palette[6]);
+    EXPECT_TRUE(Near(padPixel, VX::LColorPaletteView::Palette[6], 40)) << Hex(padPixel);
+    EXPECT_EQ(ColourOf(afterOn, PadParam(2, 5)), 0xFF12AB34u);
+    EXPECT_EQ(Byte(afterMax, KnobParam(1, 3)), 90);
+    EXPECT_LT(Byte(afterRefusedMin, KnobParam(1, 2)), 90) << "MIN took the maximum or above";
+    EXPECT_EQ(Byte(afterRefusedMin, KnobParam(1, 3)), 90);
+    EXPECT_EQ(Byte(afterMin, KnobParam(1, 2)), 30);
+    EXPECT_EQ(Byte(afterGlobal, kGlobalChannel), globalBefore < 15 ? globalBefore + 1 : globalBefore - 1);
+    EXPECT_EQ(sendBox, "Send Success");
+    EXPECT_EQ(slot3, sent) << "slot 3 holds the engine's block";
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, Editor, ::testing::Values(96, 192),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+} // namespace
+} // namespace EndToEnd
