@@ -152,10 +152,10 @@ void DrawEditor(cairo_t* cr)
     }
     Button(cr, Layout::kSendToRam.Moved(bank.x, bank.y), "SEND TO RAM");
     const Layout::Rect strip = Layout::kGlobalStrip;
-    Field(cr, Layout::kPressureType.Moved(strip.x, strip.y), "Pressure Message:", "Channel", true);
-    Field(cr, Layout::kVelocityType.Moved(strip.x, strip.y), "Full Level On/Off:", "Off", true);
-    Field(cr, Layout::kLatchType.Moved(strip.x, strip.y), "Type:", "Momentary", true);
-    Field(cr, Layout::kGlobalChannel.Moved(strip.x, strip.y), "Global MIDI Channel:", "Channel 1", true);
+    Field(cr, Layout::kPressureType.rect.Moved(strip.x, strip.y), "Pressure Message:", "Channel", true);
+    Field(cr, Layout::kVelocityType.rect.Moved(strip.x, strip.y), "Full Level On/Off:", "Off", true);
+    Field(cr, Layout::kLatchType.rect.Moved(strip.x, strip.y), "Type:", "Momentary", true);
+    Field(cr, Layout::kGlobalChannel.rect.Moved(strip.x, strip.y), "Global MIDI Channel:", "Channel 1", true);
 }
 
 // A numbered marker, in body units.
