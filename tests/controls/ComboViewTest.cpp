@@ -27,6 +27,7 @@ const char* const Skin = "<R><Application Name=\"Product\">" VX_VALUE_LOOKS "<Sk
     "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
     " <Skin Name=\"root\" LookList=\"Solid\"/>"
     VX_COMBO("fits", 20, 20, 150) VX_COMBO("nearEdge", 300, 100, 150) VX_COMBO("wide", 20, 200, 500)
+    VX_COMBO("low", 100, 262, 150)
     " <SubControl Class=\"Test.ComboView\" Name=\"viewless\" XPositionAbs=\"200\" YPositionAbs=\"20\""
     "  XSizeAbs=\"60\" YSizeAbs=\"20\"><Skin Name=\"viewless\" LookList=\"Combo\"/>"
     "  <SubControl Class=\"Test.Control\" Name=\"view\" XSizeAbs=\"50\" YSizeAbs=\"50\"/></SubControl>"
@@ -98,11 +99,13 @@ TEST_F(ComboViews, keep_the_view_inside_the_root_control)
         const char* combo;
         double offset; // the view's X in the combo
         double inRoot; // and in the root control
+        double y;      // the view's Y in the combo
     };
     const Case cases[] = {
-        {"fits", 10, 30},      // the skin's offset stands
-        {"nearEdge", -50, 250}, // 300 + 10 + 150 passes 400: moved to end at the edge
-        {"wide", -20, 0},      // wider than the root: at its left edge
+        {"fits", 10, 30, 20},      // the skin's offsets stand
+        {"nearEdge", -50, 250, 20}, // 300 + 10 + 150 passes 400: moved to end at the edge
+        {"wide", -20, 0, 20},      // wider than the root: at its left edge
+        {"low", 10, 110, -50},     // 262 + 20 + 50 passes 300: opens upwards, ending at the combo's top
     };
     for (const Case& c : cases)
     {
@@ -111,7 +114,7 @@ TEST_F(ComboViews, keep_the_view_inside_the_root_control)
         const RCPtr<VX::LScrollView>& view = control->GetDropDownViewRef();
         EXPECT_EQ(view->GetPosition().x, c.offset) << c.combo;
         EXPECT_EQ(view->GetRootRect().x, c.inRoot) << c.combo;
-        EXPECT_EQ(view->GetPosition().y, 20) << c.combo << ": the skin's Y";
+        EXPECT_EQ(view->GetPosition().y, c.y) << c.combo;
         control->ShowDropDown(false);
     }
 }

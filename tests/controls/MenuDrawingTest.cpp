@@ -150,9 +150,13 @@ TEST_F(MenuDrawing, pop_ups_and_submenus_in_a_small_window_move_up_flip_left_and
         EXPECT_GE(sub.y, 0.0);
         EXPECT_EQ(sub.y, std::max(std::min(row.y, c.h - sub.height), 0.0));
         if (c.h == subSize.y + 10)
+        {
             EXPECT_LT(sub.y, row.y) << "moved up from its item";
+        }
         if (c.w == wide)
+        {
             EXPECT_EQ(sub.x + sub.width, placed.x) << "flipped to the left";
+        }
         popup->Dismiss();
         popup = nullptr;
         Idle();

@@ -129,25 +129,41 @@ void LDropDownControl::KeepInsideRoot(LControl& dropDown)
     const LControlDescriptor* descriptor = dropDown.GetDescriptor().Get();
     if (!root || !layout || !descriptor || !descriptor->GetLayout())
         return;
-    const double skinOffset = descriptor->GetLayout()->Position[0].Absolute;
-    PointT<double> at(skinOffset, 0.0);
+    const PointT<double> skinOffset(descriptor->GetLayout()->Position[0].Absolute,
+                                    descriptor->GetLayout()->Position[1].Absolute);
+    PointT<double> at = skinOffset;
     root->ConvertPointFrom(*this, at);
-    double offset = skinOffset;
-    const double rootWidth = root->GetSize().x;
-    const double width = dropDown.GetSize().x;
-    if (at.x + width > rootWidth)
+    PointT<double> offset = skinOffset;
+    const PointT<double> rootSize = root->GetSize();
+    const PointT<double> size = dropDown.GetSize();
+    if (at.x + size.x > rootSize.x)
     {
-        at.x = std::max(rootWidth - width, 0.0);
-        ConvertPointFrom(*root, at);
-        offset = at.x;
+        PointT<double> moved(std::max(rootSize.x - size.x, 0.0), 0.0);
+        ConvertPointFrom(*root, moved);
+        offset.x = moved.x;
     }
-    AxisPosition position;
-    AxisSize size;
-    layout->GetAxisLayout(0, position, size);
-    if (position.Absolute == offset)
-        return;
-    position.Absolute = offset;
-    dropDown.SetPositionSpec(0, position, size);
+    // A drop-down cut off by the window's bottom opens upwards instead, ending at this control's
+    // top; where that does not fit either, it ends at the bottom, never past the top.
+    if (at.y + size.y > rootSize.y)
+    {
+        PointT<double> top(0.0, 0.0);
+        root->ConvertPointFrom(*this, top);
+        PointT<double> moved(0.0, top.y - size.y >= 0.0 ? top.y - size.y : std::max(rootSize.y - size.y, 0.0));
+        ConvertPointFrom(*root, moved);
+        offset.y = moved.y;
+    }
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+    {
+        AxisPosition position;
+        AxisSize axisSize;
+        layout->GetAxisLayout(axis, position, axisSize);
+        const double wanted = axis == 0 ? offset.x : offset.y;
+        if (position.Absolute != wanted)
+        {
+            position.Absolute = wanted;
+            dropDown.SetPositionSpec(axis, position, axisSize);
+        }
+    }
 }
 
 // ---- LComboView

@@ -43,7 +43,8 @@ protected:
     std::int32_t GetDropDownLookIndex();
     void SelectDropDownLook();
     // Moves the drop-down left as far as needed for it to end inside the root control, never
-    // past its left edge; the skin's own offset is where it starts from. The Y placement stays.
+    // past its left edge, and above this control when it would pass the root's bottom; the
+    // skin's own offsets are where it starts from.
     void KeepInsideRoot(LControl& dropDown);
     // The drop-down is shown in its layout and has an area.
     static bool IsDropDownShown(const LControl* dropDown);
