@@ -1,9 +1,8 @@
-// The live tree of the editor, built from its own embedded documents with the
-// real classes, in both skins: every label, button, menu bar entry, list item
-// and menu entry shows a text, and that text, measured by the framework in the
-// font the control draws it with, fits the text area its look gives it. Lists
-// and menus are opened as a user opens them, so their rows are laid out as they
-// show.
+// The live tree of the editor, built from its own embedded documents with the real classes, in both
+// skins, and the About box: every label, button, menu bar entry, list item and menu entry shows a
+// text, and that text, measured by the framework in the font the control draws it with, fits the
+// text area its look gives it. Lists and menus are opened as a user opens them, so their rows are
+// laid out as they show.
 #include "editor/Application.h"
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LRootWindow.h"
@@ -61,8 +60,8 @@ double Measure(const String& text, const ConstRCPtr<LFont>& font)
     return box.width;
 }
 
-// The width of the text area the look gives a control of that width; negative
-// when the look draws no text.
+// The width of the text area the look gives a control of that width; negative when the look draws
+// no text.
 double Room(const RCPtr<LLook>& look, double width)
 {
     if (!look || !look->GetDescriptor() || !look->GetDescriptor()->HasTextProperties())
@@ -89,8 +88,8 @@ public:
                                " wide in a room of " + std::to_string(int(room)));
     }
 
-    // Labels, buttons and menu bar entries whose look draws a text; picture
-    // labels and swatches, whose looks draw none, are not texts.
+    // Labels, buttons and menu bar entries whose look draws a text; picture labels and swatches,
+    // whose looks draw none, are not texts.
     void Controls(LControl& control)
     {
         const bool textual =
@@ -244,6 +243,13 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
                       return;
                   walk.Controls(*main);
                   probe = walk.fontProbe;
+
+                  // the About box as its command builds it, before it is shown
+                  if (const RCPtr<LControl> about = application.CreateControl(String(L"dialogAbout")))
+                  {
+                      walk.Controls(*about);
+                      about->Destroy();
+                  }
 
                   std::vector<RCPtr<LComboMenu>> menus;
                   TextWalk::Collect(*main, menus);

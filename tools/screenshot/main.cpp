@@ -1,6 +1,5 @@
-// Pictures of the running editor for a person to judge. Runs the real editor
-// (its application, its embedded skins and strings) on $DISPLAY, drives it with
-// XTest as a user would, and writes
+// Pictures of the running editor for a person to judge. Runs the real editor (its application,
+// its embedded skins and strings) on $DISPLAY, drives it with XTest as a user would, and writes
 //   PREFIX-main.png      the main window as it opens
 //   PREFIX-palette.png   pad 1's off-colour palette open
 //   PREFIX-channels.png  knob 1's MIDI channel list open
@@ -8,9 +7,9 @@
 //   PREFIX-about.png     the About box (Help > About)
 // into FOLDER.
 //   kestrel2-screenshot FOLDER PREFIX
-// A shot whose control is not in the skin's tree fails with a message naming
-// it; the others go on. The exit status is the number of failed shots. A
-// picture is taken once two grabs half a second apart agree.
+// A shot whose control is not in the skin's tree fails with a message naming it; the others go
+// on. The exit status is the number of failed shots. A picture is taken once two grabs half a
+// second apart agree.
 #include "editor/Application.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/controlbase/LRootWindow.h"
@@ -320,13 +319,21 @@ private:
                 m_error = "no control \"" + Join(path) + "\" in the main window's tree";
                 return Step::Fail;
             }
-            ClickAt(Centre(application, control->GetRootRect()));
+            // the pointer arrives first and the editor sees it before the button goes down
+            const Platform::Point at = Centre(application, control->GetRootRect());
+            if (m_wait++ == 0)
+            {
+                MovePointer(at.x, at.y);
+                return Step::Again;
+            }
+            if (m_wait < 5)
+                return Step::Again;
+            ClickAt(at);
             return Step::Next;
         };
     }
 
-    // Waits for the named drop-down (a combo box, combo view or menu entry) to be
-    // open, or closed.
+    // Waits for the named drop-down (a combo box, combo view or menu entry) to be open, or closed.
     std::function<Step(LApplication&)> DropDown(std::vector<const char*> path, bool open)
     {
         return [this, path, open](LApplication& application) {
@@ -343,7 +350,7 @@ private:
                 m_error = "\"" + Join(path) + "\" does not open";
                 return Step::Fail;
             }
-            // cleaning up only: a drop-down that keeps open on Escape is closed as its code closes it
+            // cleaning up only: one that stays open on Escape is closed by its own code
             if (!open && m_wait == 25)
                 (void)control->ShowDropDown(false);
             if (!open && m_wait++ > 100)
@@ -355,8 +362,8 @@ private:
         };
     }
 
-    // Points at the item of the menu entry's pop-up whose caption begins with the
-    // text; with submenu, waits for that item's submenu to open; else clicks it.
+    // Points at the item of the menu entry's pop-up whose caption begins with the text; with
+    // submenu, waits for that item's submenu to open; else clicks it.
     std::function<Step(LApplication&)> MenuItem(std::vector<const char*> entry, const char* caption, bool submenu)
     {
         return [this, entry, caption, submenu](LApplication& application) {
@@ -366,6 +373,13 @@ private:
             {
                 m_error = "no menu \"" + Join(entry) + "\" with a pop-up";
                 return Step::Fail;
+            }
+            if (m_wait > 0 && !submenu)
+            {
+                if (++m_wait < 5)
+                    return Step::Again;
+                ClickAt(m_target);
+                return Step::Next;
             }
             if (m_wait > 0)
             {
@@ -385,13 +399,9 @@ private:
                 if (index < 0 || Narrow(popup->GetItemText(static_cast<std::uint32_t>(index))).rfind(caption, 0) != 0)
                     continue;
                 const Platform::Point at = Centre(application, row->GetRootRect());
-                if (!submenu)
-                {
-                    ClickAt(at);
-                    return Step::Next;
-                }
                 MovePointer(at.x, at.y);
                 m_wait = 1;
+                m_target = at;
                 return Step::Again;
             }
             m_error = "no item \"" + std::string(caption) + "\" in the menu \"" + Join(entry) + "\"";
@@ -436,8 +446,7 @@ private:
         };
     }
 
-    // Waits for every window but the main one to go; gives up quietly after a
-    // while.
+    // Waits for every window but the main one to go; gives up quietly after a while.
     std::function<Step(LApplication&)> DialogGone()
     {
         return [this](LApplication& application) {
@@ -475,6 +484,7 @@ private:
     int m_ticks = 0, m_wait = 0, m_failures = 0;
     std::string m_error;
     std::vector<std::uint32_t> m_previous;
+    Platform::Point m_target{};
     bool m_finished = false;
 };
 
@@ -492,8 +502,7 @@ int main(int argc, char** argv)
         return 1;
     Platform::InstallResourceTable(Platform::GetCompiledResources());
     Version::SetProgramValues(LApplication::GetVersionValues());
-    // as the editor does for VX_MIDI_BACKEND=loopback: a simulated controller
-    // plugged in
+    // as the editor does for VX_MIDI_BACKEND=loopback: a simulated controller plugged in
     Platform::SetMidiLoopbackFactory([]() -> std::shared_ptr<Platform::IMidiService> {
         const std::shared_ptr<Platform::Testing::MidiLoopback> loopback = Platform::Testing::MidiLoopback::Create();
         Platform::Testing::SimulatedKestrel::Create(loopback)->Plug();
