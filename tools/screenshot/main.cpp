@@ -8,8 +8,9 @@
 // into FOLDER.
 //   kestrel2-screenshot FOLDER PREFIX
 // A shot whose control is not in the skin's tree fails with a message naming it; the others go
-// on. The exit status is the number of failed shots. A picture is taken once two grabs half a
-// second apart agree.
+// on. Where a click or a pointer opens nothing, that is reported as a fault and the control is
+// opened by its own code so that the picture is still taken. The exit status is the number of
+// shots that failed or met a fault. A picture is taken once two grabs half a second apart agree.
 #include "editor/Application.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/controlbase/LRootWindow.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Xlib last: its macros clash with names above.
@@ -148,12 +150,16 @@ public:
             m_wait = 0;
             return;
         }
+        for (const std::string& fault : m_faults)
+            std::fprintf(stderr, "%s-%s: %s\n", m_prefix.c_str(), shot.name.c_str(), fault.c_str());
         if (step == Step::Fail)
         {
-            ++m_failures;
             std::fprintf(stderr, "%s-%s: %s\n", m_prefix.c_str(), shot.name.c_str(), m_error.c_str());
             Release();
         }
+        if (step == Step::Fail || !m_faults.empty())
+            ++m_failures;
+        m_faults.clear();
         ++m_shot;
         m_step = 0;
         m_ticks = 0;
@@ -273,11 +279,9 @@ private:
             {static_cast<int>(at.x + at.width / 2), static_cast<int>(at.y + at.height / 2)});
     }
 
-    void ClickAt(const Platform::Point& screen)
+    void Button(bool down)
     {
-        MovePointer(screen.x, screen.y);
-        XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, down ? True : False, CurrentTime);
         XFlush(m_x);
     }
 
@@ -319,17 +323,20 @@ private:
                 m_error = "no control \"" + Join(path) + "\" in the main window's tree";
                 return Step::Fail;
             }
-            // the pointer arrives first and the editor sees it before the button goes down
+            // as a hand clicks: the pointer arrives, the button goes down, a moment later up, and
+            // the editor sees each before the next
             const Platform::Point at = Centre(application, control->GetRootRect());
-            if (m_wait++ == 0)
-            {
+            const int tick = m_wait++;
+            if (tick == 0)
                 MovePointer(at.x, at.y);
-                return Step::Again;
+            else if (tick == 5)
+                Button(true);
+            else if (tick == 10)
+            {
+                Button(false);
+                return Step::Next;
             }
-            if (m_wait < 5)
-                return Step::Again;
-            ClickAt(at);
-            return Step::Next;
+            return Step::Again;
         };
     }
 
@@ -345,7 +352,11 @@ private:
             }
             if (control->IsDropDownOpen() == open)
                 return Step::Next;
-            if (open && m_wait++ > 150)
+            // a click that opens nothing is a fault of the editor: reported, and the picture still
+            // taken with the drop-down opened by its own code
+            if (open && m_wait++ == 50 && control->ShowDropDown(true) >= 0)
+                m_faults.push_back("a click on \"" + Join(path) + "\" did not open it; opened by its code instead");
+            if (open && m_wait > 150)
             {
                 m_error = "\"" + Join(path) + "\" does not open";
                 return Step::Fail;
@@ -376,15 +387,23 @@ private:
             }
             if (m_wait > 0 && !submenu)
             {
-                if (++m_wait < 5)
-                    return Step::Again;
-                ClickAt(m_target);
-                return Step::Next;
+                const int tick = m_wait++;
+                if (tick == 5)
+                    Button(true);
+                else if (tick == 10)
+                {
+                    Button(false);
+                    return Step::Next;
+                }
+                return Step::Again;
             }
             if (m_wait > 0)
             {
                 if (popup->GetOpenSubmenu())
                     return Step::Next;
+                if (m_wait == 50 && popup->OpenSubmenu(m_item) >= 0)
+                    m_faults.push_back(std::string("pointing at \"") + caption +
+                                       "\" did not open its submenu; opened by its code instead");
                 if (++m_wait > 150)
                 {
                     m_error = std::string("the submenu of \"") + caption + "\" does not open";
@@ -401,7 +420,13 @@ private:
                 const Platform::Point at = Centre(application, row->GetRootRect());
                 MovePointer(at.x, at.y);
                 m_wait = 1;
-                m_target = at;
+                m_item = index;
+                // should the click not reach the item, the dialog step activates it as its code does
+                m_fallback = [popup, index, caption, this] {
+                    if (popup->ActivateItem(index) >= 0)
+                        m_faults.push_back(std::string("a click on \"") + caption +
+                                           "\" did nothing; activated by its code instead");
+                };
                 return Step::Again;
             }
             m_error = "no item \"" + std::string(caption) + "\" in the menu \"" + Join(entry) + "\"";
@@ -425,6 +450,8 @@ private:
     {
         return [this](LApplication& application) {
             const std::vector<::Window> others = OtherWindows(application);
+            if (others.empty() && m_wait == 50 && m_fallback)
+                std::exchange(m_fallback, nullptr)();
             if (others.empty())
             {
                 if (m_wait++ > 250)
@@ -484,7 +511,9 @@ private:
     int m_ticks = 0, m_wait = 0, m_failures = 0;
     std::string m_error;
     std::vector<std::uint32_t> m_previous;
-    Platform::Point m_target{};
+    std::vector<std::string> m_faults;
+    std::int32_t m_item = 0;
+    std::function<void()> m_fallback;
     bool m_finished = false;
 };
 
