@@ -9,6 +9,7 @@
 #include "framework/controls/Button.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboMenu.h"
+#include "framework/controls/DropDownControl.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
@@ -262,6 +263,20 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
                       }
                       walk.Menu(*entry->GetPopupMenu());
                       (void)entry->ShowDropDown(false);
+                  }
+
+                  // the views that drop from a combo view (the colour palettes), each while open
+                  std::vector<RCPtr<LComboView>> views;
+                  TextWalk::Collect(*main, views);
+                  for (const RCPtr<LComboView>& view : views)
+                  {
+                      if (view->ShowDropDown(true) < 0 || !view->IsDropDownOpen())
+                      {
+                          walk.problems.push_back(PathOf(*view) + ": its view does not open");
+                          continue;
+                      }
+                      walk.Controls(*view);
+                      (void)view->ShowDropDown(false);
                   }
 
                   std::vector<RCPtr<LComboBox>> boxes;
