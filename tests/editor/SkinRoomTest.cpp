@@ -1,8 +1,8 @@
-// The live tree of the editor, built from its own embedded documents with the real classes, in both
-// skins, and the About box: every label, button, menu bar entry, list item and menu entry shows a
-// text, and that text, measured by the framework in the font the control draws it with, fits the
-// text area its look gives it. Lists and menus are opened as a user opens them, so their rows are
-// laid out as they show.
+// The live tree of the editor, built from its own embedded documents with the real classes, in
+// both skins, and the About box: every label, button, menu bar entry, list item and menu entry
+// shows a text, and that text, measured by the framework in the font the control draws it with,
+// fits the text area its look gives it. Lists, menus and palettes are opened as a user opens
+// them, so their rows are laid out as they show.
 #include "editor/Application.h"
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LRootWindow.h"
