@@ -1,15 +1,15 @@
-// The live tree of the editor, built from its own embedded documents with the
-// real classes, in both skins: every label, button, menu bar entry, list item
-// and menu entry shows a text, and that text, measured by the framework in the
-// font the control draws it with, fits the text area its look gives it. Lists
-// and menus are opened as a user opens them, so their rows are laid out as they
-// show.
+// The live tree of the editor, built from its own embedded documents with the real classes, in
+// both skins, and the About box: every label, button, menu bar entry, list item and menu entry
+// shows a text, and that text, measured by the framework in the font the control draws it with,
+// fits the text area its look gives it. Lists, menus and palettes are opened as a user opens
+// them, so their rows are laid out as they show.
 #include "editor/Application.h"
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controls/Button.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/ComboMenu.h"
+#include "framework/controls/DropDownControl.h"
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
@@ -61,8 +61,8 @@ double Measure(const String& text, const ConstRCPtr<LFont>& font)
     return box.width;
 }
 
-// The width of the text area the look gives a control of that width; negative
-// when the look draws no text.
+// The width of the text area the look gives a control of that width; negative when the look draws
+// no text.
 double Room(const RCPtr<LLook>& look, double width)
 {
     if (!look || !look->GetDescriptor() || !look->GetDescriptor()->HasTextProperties())
@@ -89,8 +89,8 @@ public:
                                " wide in a room of " + std::to_string(int(room)));
     }
 
-    // Labels, buttons and menu bar entries whose look draws a text; picture
-    // labels and swatches, whose looks draw none, are not texts.
+    // Labels, buttons and menu bar entries whose look draws a text; picture labels and swatches,
+    // whose looks draw none, are not texts.
     void Controls(LControl& control)
     {
         const bool textual =
@@ -245,6 +245,13 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
                   walk.Controls(*main);
                   probe = walk.fontProbe;
 
+                  // the About box as its command builds it, before it is shown
+                  if (const RCPtr<LControl> about = application.CreateControl(String(L"dialogAbout")))
+                  {
+                      walk.Controls(*about);
+                      about->Destroy();
+                  }
+
                   std::vector<RCPtr<LComboMenu>> menus;
                   TextWalk::Collect(*main, menus);
                   for (const RCPtr<LComboMenu>& entry : menus)
@@ -256,6 +263,20 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
                       }
                       walk.Menu(*entry->GetPopupMenu());
                       (void)entry->ShowDropDown(false);
+                  }
+
+                  // the views that drop from a combo view (the colour palettes), each while open
+                  std::vector<RCPtr<LComboView>> views;
+                  TextWalk::Collect(*main, views);
+                  for (const RCPtr<LComboView>& view : views)
+                  {
+                      if (view->ShowDropDown(true) < 0 || !view->IsDropDownOpen())
+                      {
+                          walk.problems.push_back(PathOf(*view) + ": its view does not open");
+                          continue;
+                      }
+                      walk.Controls(*view);
+                      (void)view->ShowDropDown(false);
                   }
 
                   std::vector<RCPtr<LComboBox>> boxes;

@@ -1,6 +1,5 @@
-// The user guide as the build places it: beside the editor in the build tree
-// and in an installed tree, where Help > Open User Guide looks, and every page
-// readable when rendered by poppler.
+// The user guide as the build places it: beside the editor in the build tree and in an installed
+// tree, where Help > Open User Guide looks, and every page readable when rendered by poppler.
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -354,7 +354,7 @@ void EditorAtAGlance(cairo_t* cr)
     const Layout::Rect strip = Layout::kGlobalStrip;
     Marker(cr, strip.x + RectOf(Layout::kPressureType).x - 50, strip.y - 2, 3);
     Marker(cr, strip.x + RectOf(Layout::kGlobalChannel).x - 50, strip.y - 2, 4);
-    Marker(cr, Layout::kProgramBank.x + 108, Layout::kProgramBank.y + 50, 5);
+    Marker(cr, Layout::kProgramBank.x + 100, Layout::kProgramBank.y + 64, 5);
 }
 
 void OverviewPage(Page& page)

@@ -1,6 +1,5 @@
-// Pictures of the running editor for a person to judge. Runs the real editor
-// (its application, its embedded skins and strings) on $DISPLAY, drives it with
-// XTest as a user would, and writes
+// Pictures of the running editor for a person to judge. Runs the real editor (its application,
+// its embedded skins and strings) on $DISPLAY, drives it with XTest as a user would, and writes
 //   PREFIX-main.png      the main window as it opens
 //   PREFIX-palette.png   pad 1's off-colour palette open
 //   PREFIX-channels.png  knob 1's MIDI channel list open
@@ -8,9 +7,10 @@
 //   PREFIX-about.png     the About box (Help > About)
 // into FOLDER.
 //   kestrel2-screenshot FOLDER PREFIX
-// A shot whose control is not in the skin's tree fails with a message naming
-// it; the others go on. The exit status is the number of failed shots. A
-// picture is taken once two grabs half a second apart agree.
+// A shot whose control is not in the skin's tree fails with a message naming it; the others go
+// on. Where a click or a pointer opens nothing, that is reported as a fault and the control is
+// opened by its own code so that the picture is still taken. The exit status is the number of
+// shots that failed or met a fault. A picture is taken once two grabs half a second apart agree.
 #include "editor/Application.h"
 #include "framework/controlbase/LControl.h"
 #include "framework/controlbase/LRootWindow.h"
@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Xlib last: its macros clash with names above.
@@ -149,12 +150,16 @@ public:
             m_wait = 0;
             return;
         }
+        for (const std::string& fault : m_faults)
+            std::fprintf(stderr, "%s-%s: %s\n", m_prefix.c_str(), shot.name.c_str(), fault.c_str());
         if (step == Step::Fail)
         {
-            ++m_failures;
             std::fprintf(stderr, "%s-%s: %s\n", m_prefix.c_str(), shot.name.c_str(), m_error.c_str());
             Release();
         }
+        if (step == Step::Fail || !m_faults.empty())
+            ++m_failures;
+        m_faults.clear();
         ++m_shot;
         m_step = 0;
         m_ticks = 0;
@@ -274,11 +279,9 @@ private:
             {static_cast<int>(at.x + at.width / 2), static_cast<int>(at.y + at.height / 2)});
     }
 
-    void ClickAt(const Platform::Point& screen)
+    void Button(bool down)
     {
-        MovePointer(screen.x, screen.y);
-        XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+        XTestFakeButtonEvent(m_x, 1, down ? True : False, CurrentTime);
         XFlush(m_x);
     }
 
@@ -320,13 +323,24 @@ private:
                 m_error = "no control \"" + Join(path) + "\" in the main window's tree";
                 return Step::Fail;
             }
-            ClickAt(Centre(application, control->GetRootRect()));
-            return Step::Next;
+            // as a hand clicks: the pointer arrives, the button goes down, a moment later up, and
+            // the editor sees each before the next
+            const Platform::Point at = Centre(application, control->GetRootRect());
+            const int tick = m_wait++;
+            if (tick == 0)
+                MovePointer(at.x, at.y);
+            else if (tick == 5)
+                Button(true);
+            else if (tick == 10)
+            {
+                Button(false);
+                return Step::Next;
+            }
+            return Step::Again;
         };
     }
 
-    // Waits for the named drop-down (a combo box, combo view or menu entry) to be
-    // open, or closed.
+    // Waits for the named drop-down (a combo box, combo view or menu entry) to be open, or closed.
     std::function<Step(LApplication&)> DropDown(std::vector<const char*> path, bool open)
     {
         return [this, path, open](LApplication& application) {
@@ -338,12 +352,16 @@ private:
             }
             if (control->IsDropDownOpen() == open)
                 return Step::Next;
-            if (open && m_wait++ > 150)
+            // a click that opens nothing is a fault of the editor: reported, and the picture still
+            // taken with the drop-down opened by its own code
+            if (open && m_wait++ == 50 && control->ShowDropDown(true) >= 0)
+                m_faults.push_back("a click on \"" + Join(path) + "\" did not open it; opened by its code instead");
+            if (open && m_wait > 150)
             {
                 m_error = "\"" + Join(path) + "\" does not open";
                 return Step::Fail;
             }
-            // cleaning up only: a drop-down that keeps open on Escape is closed as its code closes it
+            // cleaning up only: one that stays open on Escape is closed by its own code
             if (!open && m_wait == 25)
                 (void)control->ShowDropDown(false);
             if (!open && m_wait++ > 100)
@@ -355,8 +373,8 @@ private:
         };
     }
 
-    // Points at the item of the menu entry's pop-up whose caption begins with the
-    // text; with submenu, waits for that item's submenu to open; else clicks it.
+    // Points at the item of the menu entry's pop-up whose caption begins with the text; with
+    // submenu, waits for that item's submenu to open; else clicks it.
     std::function<Step(LApplication&)> MenuItem(std::vector<const char*> entry, const char* caption, bool submenu)
     {
         return [this, entry, caption, submenu](LApplication& application) {
@@ -367,10 +385,25 @@ private:
                 m_error = "no menu \"" + Join(entry) + "\" with a pop-up";
                 return Step::Fail;
             }
+            if (m_wait > 0 && !submenu)
+            {
+                const int tick = m_wait++;
+                if (tick == 5)
+                    Button(true);
+                else if (tick == 10)
+                {
+                    Button(false);
+                    return Step::Next;
+                }
+                return Step::Again;
+            }
             if (m_wait > 0)
             {
                 if (popup->GetOpenSubmenu())
                     return Step::Next;
+                if (m_wait == 50 && popup->OpenSubmenu(m_item) >= 0)
+                    m_faults.push_back(std::string("pointing at \"") + caption +
+                                       "\" did not open its submenu; opened by its code instead");
                 if (++m_wait > 150)
                 {
                     m_error = std::string("the submenu of \"") + caption + "\" does not open";
@@ -385,13 +418,15 @@ private:
                 if (index < 0 || Narrow(popup->GetItemText(static_cast<std::uint32_t>(index))).rfind(caption, 0) != 0)
                     continue;
                 const Platform::Point at = Centre(application, row->GetRootRect());
-                if (!submenu)
-                {
-                    ClickAt(at);
-                    return Step::Next;
-                }
                 MovePointer(at.x, at.y);
                 m_wait = 1;
+                m_item = index;
+                // should the click not reach the item, the dialog step activates it as its code does
+                m_fallback = [popup, index, caption, this] {
+                    if (popup->ActivateItem(index) >= 0)
+                        m_faults.push_back(std::string("a click on \"") + caption +
+                                           "\" did nothing; activated by its code instead");
+                };
                 return Step::Again;
             }
             m_error = "no item \"" + std::string(caption) + "\" in the menu \"" + Join(entry) + "\"";
@@ -415,6 +450,8 @@ private:
     {
         return [this](LApplication& application) {
             const std::vector<::Window> others = OtherWindows(application);
+            if (others.empty() && m_wait == 50 && m_fallback)
+                std::exchange(m_fallback, nullptr)();
             if (others.empty())
             {
                 if (m_wait++ > 250)
@@ -436,8 +473,7 @@ private:
         };
     }
 
-    // Waits for every window but the main one to go; gives up quietly after a
-    // while.
+    // Waits for every window but the main one to go; gives up quietly after a while.
     std::function<Step(LApplication&)> DialogGone()
     {
         return [this](LApplication& application) {
@@ -475,6 +511,9 @@ private:
     int m_ticks = 0, m_wait = 0, m_failures = 0;
     std::string m_error;
     std::vector<std::uint32_t> m_previous;
+    std::vector<std::string> m_faults;
+    std::int32_t m_item = 0;
+    std::function<void()> m_fallback;
     bool m_finished = false;
 };
 
@@ -492,8 +531,7 @@ int main(int argc, char** argv)
         return 1;
     Platform::InstallResourceTable(Platform::GetCompiledResources());
     Version::SetProgramValues(LApplication::GetVersionValues());
-    // as the editor does for VX_MIDI_BACKEND=loopback: a simulated controller
-    // plugged in
+    // as the editor does for VX_MIDI_BACKEND=loopback: a simulated controller plugged in
     Platform::SetMidiLoopbackFactory([]() -> std::shared_ptr<Platform::IMidiService> {
         const std::shared_ptr<Platform::Testing::MidiLoopback> loopback = Platform::Testing::MidiLoopback::Create();
         Platform::Testing::SimulatedKestrel::Create(loopback)->Plug();
