@@ -40,7 +40,8 @@ VXRESULT LAboutDlg::Initialize()
     const VXRESULT base = LDialog::Initialize();
     if (VX_FAILED(base))
         return base;
-    const RCPtr<LLabel> product = RequireLabel(*this, L"labelProduct", "Null Pointer : LAboutDlg couldn't find labelProduct");
+    const RCPtr<LLabel> product =
+        RequireLabel(*this, L"labelProduct", "Null Pointer : LAboutDlg couldn't find labelProduct");
     const RCPtr<LLabel> copyright =
         RequireLabel(*this, L"labelCopyright", "Null Pointer : LAboutDlg couldn't find labelCopyright");
     VXRESULT result = product->SetText(Version::GetStringFileInfo(String(L"ProductVersion")));
@@ -52,8 +53,7 @@ VXRESULT LAboutDlg::Initialize()
     {
         m_supportButton = RCPtr<LButton>(dynamic_cast<LButton*>(FindChildControl(String(L"buttonSupport")).Get()));
         if (!m_supportButton)
-            Throw<std::runtime_error>("Null Pointer : LSupportPanel couldn't find buttonSupport", kInitialize,
-                                      SourcePath(__FILE__), __LINE__);
+            VX_THROW(std::runtime_error, "Null Pointer : LSupportPanel couldn't find buttonSupport", kInitialize);
         VX_THROW_IF_FAILED(m_handler->AddNotificationHandler(
                                &LAboutDlg::OnSupportButtonClick, 0,
                                ConstRCPtr<LNotificationDistributor>(
