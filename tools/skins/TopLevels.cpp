@@ -167,7 +167,7 @@ void PopupChildren(Control& popup, const Density& d)
         .Attr("XSizeRel", "1")
         .Attr("XSizeAbs", "0")
         .Length("YSizeAbs", kMenuRowHeight)
-        .Looks(d.Name("MenuRow"))
+        .Looks(d.Name("MenuItem"))
         .Param("NOT_FOCUSABLE", "true");
     row.Child("Framework.Label", "hotKeyLabel")
         .Attr("XPositionRel", "1")
@@ -203,6 +203,49 @@ void DefineTopLevelLooks(SkinDocument& document, const Density& d)
         .NonClient(Fill("Edge"), Dock{.left = 0, .top = 0, .bottom = 0, .width = d(1)})
         .NonClient(Fill("Edge"), Dock{.top = 0, .right = 0, .bottom = 0, .width = d(1)});
     document.LookList(popup, {popup});
+    // Entries and rows: the pointer finds a control only where its look is not fully clear, so
+    // even their resting looks are painted in the colour beneath them.
+    struct State
+    {
+        const char* name;
+        const char* fill;
+        const char* text;
+    };
+    const State entryStates[] = {{"Normal", "MenuBar", "Text"},
+                                 {"Hover", "RowHover", "Text"},
+                                 {"Pressed", "Accent", "TextOnAccent"},
+                                 {"Disabled", "MenuBar", "TextDim"}};
+    std::vector<std::string> entries;
+    for (const State& state : entryStates)
+    {
+        entries.push_back(d.Name(std::string("MenuEntry.") + state.name));
+        document.AddLook(entries.back()).Client(Fill(state.fill)).Text(Fill(state.text), TextArea{d(8), 0, d(8), 0});
+    }
+    document.LookList(d.Name("MenuEntry"), entries);
+    const State rowStates[] = {{"Normal", "Popup", "Text"},
+                               {"Hover", "RowHover", "Text"},
+                               {"Pressed", "Accent", "TextOnAccent"},
+                               {"Disabled", "Popup", "TextDim"}};
+    const std::string arrow = d.Name("Arrow.Right");
+    for (const State& state : rowStates)
+    {
+        const TextArea area{d(24), 0, d(20), 0, 0.0};
+        document.AddLook(d.Name(std::string("MenuItem.") + state.name))
+            .Client(Fill(state.fill))
+            .Text(Fill(state.text), area);
+        document.AddLook(d.Name(std::string("MenuItem.Submenu") + state.name))
+            .Client(Fill(state.fill))
+            .NonClient(arrow, Dock{.right = -d(4)})
+            .Text(Fill(state.text), area);
+    }
+    document.AddLook(d.Name("MenuItem.Separator"))
+        .Client(Fill("Popup"))
+        .NonClient(Fill("Separator"), Dock{.left = d(6), .right = -d(6), .height = d(1)});
+    const auto row = [&d](const char* name) { return d.Name(std::string("MenuItem.") + name); };
+    document.LookList(d.Name("MenuItem"),
+                      {row("Normal"), row("Hover"), row("Pressed"), row("SubmenuNormal"), row("SubmenuHover"),
+                       row("SubmenuPressed"), row("Disabled"), row("Hover"), row("Hover"), row("Pressed"),
+                       row("SubmenuHover"), row("SubmenuHover"), row("SubmenuPressed"), row("Separator")});
     // the hot key of a menu row, dim and right-aligned beside the item's own text
     document.AddLook(d.Name("MenuHotKey")).Client(Fill("Clear")).Text(Fill("TextDim"), TextArea{0, 0, 0, 0, 1.0});
     document.LookList(d.Name("MenuHotKey"), std::vector<std::string>(7, d.Name("MenuHotKey")));
@@ -222,7 +265,7 @@ void AddMainMenu(Control& mainControl, const Density& d)
         .Attr("YPlacementAnchor", "0.5")
         .Size(kMenuEntryWidth, kMenuEntryHeight)
         .Attr("TextOverflowXType", "Expand")
-        .Looks(d.Name("MainMenuItem"));
+        .Looks(d.Name("MenuEntry"));
     Control& popup = entry.Child("Framework.PopupMenu", "popupMenu");
     popup.Attr("IsVisible", "False")
         .Attr("ClipToParent", "False")
