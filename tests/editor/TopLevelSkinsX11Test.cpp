@@ -48,8 +48,6 @@ protected:
         ASSERT_EQ(m_factory->LoadStringTablesAndSkins(W("::"), 0x0409), S_OK);
         m_factory->SetCurrentSkinIndex(GetParam().index);
         scale = GetParam().scale;
-        // the program's font follows the skin's; here the system font stands in for it
-        services.fontSize = 9.0f * static_cast<float>(scale);
     }
     void TearDown() override
     {
@@ -100,7 +98,7 @@ TEST_P(TopLevelSkins, menu_bar_reads_its_table_and_opens_its_menus_inside_the_wi
     EXPECT_EQ(helpAt.x, fileAt.x + fileAt.width);
     EXPECT_GT(fileAt.width, 16.0 * scale + 10.0 * scale);
     EXPECT_GE(fileAt.y, 0.0);
-    EXPECT_LE(fileAt.y + fileAt.height, 24.0 * scale);
+    EXPECT_LE(fileAt.y + fileAt.height, 23.0 * scale) << "the bar's bottom line stays in sight";
 
     // a click on the entry opens its menu
     const Point centre = CentreOfPath("mainMenu/File");

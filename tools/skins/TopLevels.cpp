@@ -20,7 +20,7 @@ constexpr int kProductLineTop = 80;
 constexpr int kTextHeight = 16;
 
 // Rows of the menus, their check box and the menus' scroll bars.
-constexpr int kMenuEntryHeight = 24;
+constexpr int kMenuEntryHeight = Layout::kMenuBarHeight - 1;
 constexpr int kMenuEntryWidth = 16;
 constexpr int kMenuRowHeight = 22;
 constexpr int kHotKeyGap = 15;
@@ -222,6 +222,12 @@ void DefineTopLevelLooks(SkinDocument& document, const Density& d)
         document.AddLook(entries.back()).Client(Fill(state.fill)).Text(Fill(state.text), TextArea{d(8), 0, d(8), 0});
     }
     document.LookList(d.Name("MenuEntry"), entries);
+    // the bar's client area stops above its bottom line, so that the entries leave it showing
+    const std::string strip = d.Name("MenuStrip");
+    document.AddLook(strip)
+        .Client(Fill("MenuBar"), 0, 0, 0, -d(1))
+        .NonClient(Fill("Edge"), Dock{.left = 0, .right = 0, .bottom = 0, .height = d(1)});
+    document.LookList(strip, {strip});
     const State rowStates[] = {{"Normal", "Popup", "Text"},
                                {"Hover", "RowHover", "Text"},
                                {"Pressed", "Accent", "TextOnAccent"},
@@ -254,16 +260,16 @@ void DefineTopLevelLooks(SkinDocument& document, const Density& d)
 void AddMainMenu(Control& mainControl, const Density& d)
 {
     Control& bar = mainControl.Child("Framework.MainMenu", "mainMenu");
-    bar.Attr("XSizeToControl", "Client")
+    bar.SkinFont()
+        .Attr("XSizeToControl", "Client")
         .Attr("XSizeRel", "1")
         .Attr("XSizeAbs", "0")
         .Length("YSizeAbs", Layout::kMenuBarHeight)
-        .Looks(d.Name("MenuBar"));
-    // Each entry is as wide as its label; the first takes the template's place at the left.
+        .Looks(d.Name("MenuStrip"));
+    // Each entry is as wide as its label and as high as the bar's client area, so centred in it
+    // without a half pixel to round; the first takes the template's place at the left.
     Control& entry = bar.Child("Framework.ComboMenu", "templateMenu");
-    entry.Attr("YPositionRel", "0.5")
-        .Attr("YPlacementAnchor", "0.5")
-        .Size(kMenuEntryWidth, kMenuEntryHeight)
+    entry.Size(kMenuEntryWidth, kMenuEntryHeight)
         .Attr("TextOverflowXType", "Expand")
         .Looks(d.Name("MenuEntry"));
     Control& popup = entry.Child("Framework.PopupMenu", "popupMenu");
@@ -280,7 +286,8 @@ void AddMainMenu(Control& mainControl, const Density& d)
 void AddTopLevels(SkinDocument& document, const Density& d)
 {
     Control& about = document.TopLevel(d, "PresetEditor.DialogAbout", "dialogAbout");
-    about.Attr("XPositionToControl", "Active Window")
+    about.SkinFont()
+        .Attr("XPositionToControl", "Active Window")
         .Attr("XPositionRel", "0.5")
         .Attr("XPlacementAnchor", "0.5")
         .Attr("YPositionToControl", "Active Window")
@@ -320,6 +327,7 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Looks("NearlyClear");
 
     document.TopLevel(d, "Framework.ToolTip", "toolTip")
+        .SkinFont()
         .Attr("ClipToParent", "False")
         .Attr("Z_Order", "100")
         .Size(20, 20)
@@ -328,7 +336,7 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Looks(d.Name("ToolTip"));
 
     Control& context = document.TopLevel(d, "Framework.PopupMenu", "contextMenu");
-    context.Attr("ClipToParent", "False").Attr("Z_Order", "50").Size(kPopupWidth, kPopupHeight).Looks(d.Name("MenuPopup"));
+    context.SkinFont().Attr("ClipToParent", "False").Attr("Z_Order", "50").Size(kPopupWidth, kPopupHeight).Looks(d.Name("MenuPopup"));
     PopupChildren(context, d);
 }
 
