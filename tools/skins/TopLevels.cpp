@@ -26,10 +26,9 @@ constexpr int kMenuRowHeight = 22;
 constexpr int kHotKeyGap = 15;
 constexpr int kCheckLeft = 3;
 constexpr int kBarThickness = Layout::kArrowCell;
-// A popup takes the height of its rows once it has them; until then it is taller than any of the
-// program's menus, so that the first measure does not bring up scroll bars that would stay.
+// A popup's size until it has measured its rows.
 constexpr int kPopupWidth = 70;
-constexpr int kPopupHeight = 400;
+constexpr int kPopupHeight = 71;
 
 std::string Fill(const std::string& name)
 {
