@@ -48,8 +48,6 @@ protected:
         ASSERT_EQ(m_factory->LoadStringTablesAndSkins(W("::"), 0x0409), S_OK);
         m_factory->SetCurrentSkinIndex(GetParam().index);
         scale = GetParam().scale;
-        // the program's font follows the skin's; here the system font stands in for it
-        services.fontSize = 9.0f * static_cast<float>(scale);
     }
     void TearDown() override
     {
@@ -100,9 +98,17 @@ TEST_P(TopLevelSkins, menu_bar_reads_its_table_and_opens_its_menus_inside_the_wi
     EXPECT_EQ(helpAt.x, fileAt.x + fileAt.width);
     EXPECT_GT(fileAt.width, 16.0 * scale + 10.0 * scale);
     EXPECT_GE(fileAt.y, 0.0);
-    EXPECT_LE(fileAt.y + fileAt.height, 24.0 * scale);
+    EXPECT_LE(fileAt.y + fileAt.height, 23.0 * scale) << "the bar's bottom line stays in sight";
 
-    ASSERT_EQ(file->ShowDropDown(true), S_OK);
+    // a click on the entry opens its menu
+    const Point centre = CentreOfPath("mainMenu/File");
+    MovePointerTo(centre.x, centre.y);
+    // the pointer finds the entry, not the bar beneath it
+    Point local;
+    EXPECT_EQ(window->GetRootWindow()->FindControlAt(centre, local, false).Get(), file.Get());
+    PressPointer(true);
+    PressPointer(false);
+    ASSERT_TRUE(RunLoopUntil([&] { return file->IsDropDownOpen(); }));
     const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
     ASSERT_TRUE(popup);
     ASSERT_TRUE(RunLoopUntil([&] { return popup->IsEffectivelyVisible(true); }));
@@ -114,6 +120,11 @@ TEST_P(TopLevelSkins, menu_bar_reads_its_table_and_opens_its_menus_inside_the_wi
     EXPECT_GE(popup->GetRowHeight(), 20 * scale);
     EXPECT_FALSE(popup->IsBarShown(true)) << "seven rows need no scrolling";
     EXPECT_FALSE(popup->IsBarShown(false));
+    // and a row, not the list behind it, under a point of the row
+    const Point firstRow(static_cast<std::int32_t>(popupAt.x + popupAt.width / 2),
+                         static_cast<std::int32_t>(popupAt.y + popup->GetRowHeight() / 2));
+    const RCPtr<LControl> row = window->GetRootWindow()->FindControlAt(firstRow, local, false);
+    EXPECT_TRUE(dynamic_cast<LMenuListBoxItem*>(row.Get())) << (row ? row->GetName().ToNarrow().GetText() : "none");
     popup->SelectRange(0, -1, true);
     ASSERT_EQ(popup->OpenSubmenu(0), S_OK);
     const RCPtr<LPopupMenu> sendTo = popup->GetOpenSubmenu();

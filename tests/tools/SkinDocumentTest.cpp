@@ -48,6 +48,8 @@ void Describe(Skins::SkinDocument& document)
         Skins::Control& main = document.Skin(*d, "PresetEditor.MainControl", "mainControl");
         main.Position(40, 40).Size(1280, 550).Looks(d->Name("Panels"));
         main.Child("PresetEditor.Pad", "pad1").Position(498, 122).Size(186, 162).Param("NAME", "Pad & \"one\"");
+        // a length given twice keeps the second: XML takes an attribute once
+        document.TopLevel(*d, "Framework.ToolTip", "toolTip").Size(20, 20).Length("XSizeAbs", 30);
     }
 }
 
@@ -112,6 +114,14 @@ TEST(SkinDocument, what_it_writes_loads_as_described)
     EXPECT_EQ(Narrow(pad1.GetClass()), "PresetEditor.Pad");
     EXPECT_EQ(pad1.GetLayout()->Position[0].Absolute, 996.0);
     EXPECT_EQ(pad1.GetLayout()->Size[1].Absolute, 324.0);
+    // further top-level controls join the skin begun for their density
+    for (std::uint32_t skin = 0; skin < 2; ++skin)
+    {
+        const auto& tops = roots.GetAtConst(skin)->GetSubControls();
+        ASSERT_EQ(tops.GetCount(), 2u);
+        EXPECT_EQ(Narrow(tops.GetAtConst(1)->GetName()), "toolTip");
+        EXPECT_EQ(tops.GetAtConst(1)->GetLayout()->Size[0].Absolute, skin == 0 ? 60.0 : 30.0);
+    }
     VX::String value;
     ASSERT_TRUE(pad1.GetCreateParams());
     EXPECT_TRUE(pad1.GetCreateParams()->GetString(W("NAME"), value));
@@ -137,6 +147,8 @@ TEST(SkinDocument, names_used_early_or_defined_twice_are_refused)
          "the look \"Later\" is used before it is defined"},
         {"look list", [](Skins::SkinDocument& d) { d.Skin(Skins::kSkin1, "C", "c").Looks("Later"); },
          "the look list \"Later\" is used before it is defined"},
+        {"top level", [](Skins::SkinDocument& d) { d.TopLevel(Skins::kSkin1, "C", "c"); },
+         "\"c\" comes before its skin \"Skin1\""},
         {"twice", [](Skins::SkinDocument& d) {
              d.Colorizer("C", 0);
              d.Colorizer("C", 1);

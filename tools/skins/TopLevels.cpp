@@ -20,16 +20,15 @@ constexpr int kProductLineTop = 80;
 constexpr int kTextHeight = 16;
 
 // Rows of the menus, their check box and the menus' scroll bars.
-constexpr int kMenuEntryHeight = 24;
+constexpr int kMenuEntryHeight = Layout::kMenuBarHeight - 1;
 constexpr int kMenuEntryWidth = 16;
 constexpr int kMenuRowHeight = 22;
 constexpr int kHotKeyGap = 15;
 constexpr int kCheckLeft = 3;
 constexpr int kBarThickness = Layout::kArrowCell;
-// A popup takes the height of its rows once it has them; until then it is taller than any of the
-// program's menus, so that the first measure does not bring up scroll bars that would stay.
+// A popup's size until it has measured its rows.
 constexpr int kPopupWidth = 70;
-constexpr int kPopupHeight = 400;
+constexpr int kPopupHeight = 71;
 
 std::string Fill(const std::string& name)
 {
@@ -167,7 +166,7 @@ void PopupChildren(Control& popup, const Density& d)
         .Attr("XSizeRel", "1")
         .Attr("XSizeAbs", "0")
         .Length("YSizeAbs", kMenuRowHeight)
-        .Looks(d.Name("MenuRow"))
+        .Looks(d.Name("MenuItem"))
         .Param("NOT_FOCUSABLE", "true");
     row.Child("Framework.Label", "hotKeyLabel")
         .Attr("XPositionRel", "1")
@@ -203,6 +202,55 @@ void DefineTopLevelLooks(SkinDocument& document, const Density& d)
         .NonClient(Fill("Edge"), Dock{.left = 0, .top = 0, .bottom = 0, .width = d(1)})
         .NonClient(Fill("Edge"), Dock{.top = 0, .right = 0, .bottom = 0, .width = d(1)});
     document.LookList(popup, {popup});
+    // Entries and rows: the pointer finds a control only where its look is not fully clear, so
+    // even their resting looks are painted in the colour beneath them.
+    struct State
+    {
+        const char* name;
+        const char* fill;
+        const char* text;
+    };
+    const State entryStates[] = {{"Normal", "MenuBar", "Text"},
+                                 {"Hover", "RowHover", "Text"},
+                                 {"Pressed", "Accent", "TextOnAccent"},
+                                 {"Disabled", "MenuBar", "TextDim"}};
+    std::vector<std::string> entries;
+    for (const State& state : entryStates)
+    {
+        entries.push_back(d.Name(std::string("MenuEntry.") + state.name));
+        document.AddLook(entries.back()).Client(Fill(state.fill)).Text(Fill(state.text), TextArea{d(8), 0, d(8), 0});
+    }
+    document.LookList(d.Name("MenuEntry"), entries);
+    // the bar's client area stops above its bottom line, so that the entries leave it showing
+    const std::string strip = d.Name("MenuStrip");
+    document.AddLook(strip)
+        .Client(Fill("MenuBar"), 0, 0, 0, -d(1))
+        .NonClient(Fill("Edge"), Dock{.left = 0, .right = 0, .bottom = 0, .height = d(1)});
+    document.LookList(strip, {strip});
+    const State rowStates[] = {{"Normal", "Popup", "Text"},
+                               {"Hover", "RowHover", "Text"},
+                               {"Pressed", "Accent", "TextOnAccent"},
+                               {"Disabled", "Popup", "TextDim"}};
+    const std::string arrow = d.Name("Arrow.Right");
+    for (const State& state : rowStates)
+    {
+        const TextArea area{d(24), 0, d(20), 0, 0.0};
+        document.AddLook(d.Name(std::string("MenuItem.") + state.name))
+            .Client(Fill(state.fill))
+            .Text(Fill(state.text), area);
+        document.AddLook(d.Name(std::string("MenuItem.Submenu") + state.name))
+            .Client(Fill(state.fill))
+            .NonClient(arrow, Dock{.right = -d(4)})
+            .Text(Fill(state.text), area);
+    }
+    document.AddLook(d.Name("MenuItem.Separator"))
+        .Client(Fill("Popup"))
+        .NonClient(Fill("Separator"), Dock{.left = d(6), .right = -d(6), .height = d(1)});
+    const auto row = [&d](const char* name) { return d.Name(std::string("MenuItem.") + name); };
+    document.LookList(d.Name("MenuItem"),
+                      {row("Normal"), row("Hover"), row("Pressed"), row("SubmenuNormal"), row("SubmenuHover"),
+                       row("SubmenuPressed"), row("Disabled"), row("Hover"), row("Hover"), row("Pressed"),
+                       row("SubmenuHover"), row("SubmenuHover"), row("SubmenuPressed"), row("Separator")});
     // the hot key of a menu row, dim and right-aligned beside the item's own text
     document.AddLook(d.Name("MenuHotKey")).Client(Fill("Clear")).Text(Fill("TextDim"), TextArea{0, 0, 0, 0, 1.0});
     document.LookList(d.Name("MenuHotKey"), std::vector<std::string>(7, d.Name("MenuHotKey")));
@@ -211,18 +259,18 @@ void DefineTopLevelLooks(SkinDocument& document, const Density& d)
 void AddMainMenu(Control& mainControl, const Density& d)
 {
     Control& bar = mainControl.Child("Framework.MainMenu", "mainMenu");
-    bar.Attr("XSizeToControl", "Client")
+    bar.SkinFont()
+        .Attr("XSizeToControl", "Client")
         .Attr("XSizeRel", "1")
         .Attr("XSizeAbs", "0")
         .Length("YSizeAbs", Layout::kMenuBarHeight)
-        .Looks(d.Name("MenuBar"));
-    // Each entry is as wide as its label; the first takes the template's place at the left.
+        .Looks(d.Name("MenuStrip"));
+    // Each entry is as wide as its label and as high as the bar's client area, so centred in it
+    // without a half pixel to round; the first takes the template's place at the left.
     Control& entry = bar.Child("Framework.ComboMenu", "templateMenu");
-    entry.Attr("YPositionRel", "0.5")
-        .Attr("YPlacementAnchor", "0.5")
-        .Size(kMenuEntryWidth, kMenuEntryHeight)
+    entry.Size(kMenuEntryWidth, kMenuEntryHeight)
         .Attr("TextOverflowXType", "Expand")
-        .Looks(d.Name("MainMenuItem"));
+        .Looks(d.Name("MenuEntry"));
     Control& popup = entry.Child("Framework.PopupMenu", "popupMenu");
     popup.Attr("IsVisible", "False")
         .Attr("ClipToParent", "False")
@@ -237,7 +285,8 @@ void AddMainMenu(Control& mainControl, const Density& d)
 void AddTopLevels(SkinDocument& document, const Density& d)
 {
     Control& about = document.TopLevel(d, "PresetEditor.DialogAbout", "dialogAbout");
-    about.Attr("XPositionToControl", "Active Window")
+    about.SkinFont()
+        .Attr("XPositionToControl", "Active Window")
         .Attr("XPositionRel", "0.5")
         .Attr("XPlacementAnchor", "0.5")
         .Attr("YPositionToControl", "Active Window")
@@ -277,6 +326,7 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Looks("NearlyClear");
 
     document.TopLevel(d, "Framework.ToolTip", "toolTip")
+        .SkinFont()
         .Attr("ClipToParent", "False")
         .Attr("Z_Order", "100")
         .Size(20, 20)
@@ -285,7 +335,7 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Looks(d.Name("ToolTip"));
 
     Control& context = document.TopLevel(d, "Framework.PopupMenu", "contextMenu");
-    context.Attr("ClipToParent", "False").Attr("Z_Order", "50").Size(kPopupWidth, kPopupHeight).Looks(d.Name("MenuPopup"));
+    context.SkinFont().Attr("ClipToParent", "False").Attr("Z_Order", "50").Size(kPopupWidth, kPopupHeight).Looks(d.Name("MenuPopup"));
     PopupChildren(context, d);
 }
 
