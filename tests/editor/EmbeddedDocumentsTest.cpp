@@ -43,6 +43,7 @@ std::vector<Entry> QuotedEntries()
         {root, "GHK_WIN.NID_EDIT_PASTE_REQ", "Ctrl+VKEY_V"},
         {root, "GHK_WIN.NID_MENU_FILE_LOAD_PRESET_FROM_FILE", "Ctrl+VKEY_O"},
         {root, "GHK_WIN.NID_MENU_FILE_SAVE_PRESET_TO_FILE", "Ctrl+VKEY_S"},
+        {root, "GHK_MAC.NID_EDIT_COPY_REQ", "COMMAND+VKEY_C"},
         {root, "CONTROL_PANEL_SETTINGS_FILTER_SEGMENT_1", "Kestrel II Program Editor (*."},
         {root, "CONTROL_PANEL_SETTINGS_FILTER_SEGMENT_2", "|All Files (*.*)|*.*"},
         {root, "LOAD_PRESET_DIALOG_TITLE", "Select Program File"},
@@ -107,6 +108,8 @@ std::vector<Entry> QuotedEntries()
         {"Framework", "REMAINING", "Remaining"},
         {"Framework", "STARTUP_ERROR", "The application encountered problems during startup and will now close."},
         {"Framework", "STARTUP_ERROR_CAPTION", "Error"},
+        {"Framework", "EXCEPTION_ID",
+         "The application has encountered Error ID %d.  Please contact Vexar Technical Support."},
     };
     const std::string menu = "PresetEditor.MainControl|mainMenu";
     const std::vector<Entry> menuEntries = {

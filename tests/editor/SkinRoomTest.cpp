@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ class TextWalk
 public:
     std::vector<std::string> problems;
     int checked = 0;
+    // "File" measured in the font of the first text met: the measuring is real, not a stand-in
+    double fontProbe = 0;
 
     void Text(const std::string& where, const String& text, double width, double room)
     {
@@ -95,6 +98,8 @@ public:
         if (textual && control.IsEffectivelyVisible(true))
         {
             const double room = Room(control.GetLook(control.GetActiveLookIndex()), control.GetSize().x);
+            if (room >= 0 && fontProbe == 0)
+                fontProbe = Measure(String(L"File"), control.GetFont());
             if (room >= 0)
                 Text(PathOf(control), control.GetText(), Measure(control.GetText(), control.GetFont()), room);
         }
@@ -166,6 +171,11 @@ struct Density
     const char* skin;
 };
 
+void PrintTo(const Density& density, std::ostream* out)
+{
+    *out << density.skin << " at " << density.dpi << " dpi";
+}
+
 class SkinRoom : public ::testing::TestWithParam<Density>
 {
 protected:
@@ -229,15 +239,14 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
                   const RCPtr<LControl> main = application.GetMainWindow()->GetRootWindow()->GetRootControl();
                   ASSERT_TRUE(main);
                   treeThere =
-                      main->FindChildControl(String(L"mainMenu")) && main->FindChildControl(String(L"viewDevice"));
+                      main->FindChildControl(String(L"mainMenu")) || main->FindChildControl(String(L"viewDevice"));
                   if (!treeThere)
                       return;
                   walk.Controls(*main);
+                  probe = walk.fontProbe;
 
                   std::vector<RCPtr<LComboMenu>> menus;
                   TextWalk::Collect(*main, menus);
-                  if (!menus.empty())
-                      probe = Measure(String(L"File"), menus.front()->GetFont());
                   for (const RCPtr<LComboMenu>& entry : menus)
                   {
                       if (entry->ShowDropDown(true) < 0 || !entry->GetPopupMenu())
@@ -267,8 +276,8 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
               0);
     EXPECT_EQ(skin, GetParam().skin);
     if (!treeThere)
-        GTEST_SKIP() << "the skin has no menu bar and device view yet";
-    ASSERT_GT(probe, 0.0) << "the framework measures texts in the menu bar's font";
+        GTEST_SKIP() << "the skin has neither menu bar nor device view yet";
+    ASSERT_GT(probe, 0.0) << "the framework measures texts in the controls' font";
     EXPECT_GT(walk.checked, 0);
     std::string list;
     for (const std::string& problem : walk.problems)

@@ -36,7 +36,9 @@ constexpr RGB kLabelText = Hex(0xAEB3BC);
 constexpr unsigned kOffColours[8] = {0xFF3B30, 0xFF9500, 0xFFD60A, 0x34C759, 0x00C7BE, 0x0A84FF, 0x5E5CE6, 0xFF2D92};
 constexpr unsigned kOnColours[8] = {0xFFFFFF, 0xFFFFFF, 0xFF3B30, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFD60A, 0xFFFFFF};
 
-void Field(cairo_t* cr, const Layout::Rect& r, const std::string& label, const std::string& value, bool list)
+// labelWidth < 0: the box starts right after the label's letters.
+void Field(cairo_t* cr, const Layout::Rect& r, const std::string& label, const std::string& value, bool list,
+           int labelWidth = -1)
 {
     double left = r.x;
     if (!label.empty())
@@ -44,7 +46,7 @@ void Field(cairo_t* cr, const Layout::Rect& r, const std::string& label, const s
         SetFace(cr, Face::Bold, 9);
         SetColour(cr, kLabelText);
         Text(cr, r.x, r.y + r.h / 2.0 + 3.5, label);
-        left = r.x + TextWidth(cr, label) + 5;
+        left = r.x + (labelWidth >= 0 ? labelWidth : TextWidth(cr, label) + 5);
     }
     RoundedRect(cr, left + 0.5, r.y + 0.5, r.Right() - left - 1, r.h - 1, 3);
     SetColour(cr, kFieldFill);
@@ -114,6 +116,30 @@ void Button(cairo_t* cr, const Layout::Rect& r, const std::string& text)
     Text(cr, r.x + r.w / 2.0, r.y + r.h / 2.0 + 3.5, text, Align::Centre, 0.5);
 }
 
+// Where a setting of the shared strip lies, relative to the strip; its label's width when the
+// layout fixes one.
+template <class S> Layout::Rect RectOf(const S& setting)
+{
+    if constexpr (requires { setting.rect; })
+        return setting.rect;
+    else
+        return setting;
+}
+
+template <class S> int LabelWidthOf(const S& setting)
+{
+    if constexpr (requires { setting.labelWidth; })
+        return setting.labelWidth;
+    else
+        return -1;
+}
+
+template <class S> void StripField(cairo_t* cr, const S& setting, const std::string& label, const std::string& value)
+{
+    const Layout::Rect strip = Layout::kGlobalStrip;
+    Field(cr, RectOf(setting).Moved(strip.x, strip.y), label, value, true, LabelWidthOf(setting));
+}
+
 void PadSettings(cairo_t* cr, int i)
 {
     const Layout::Rect cell = Layout::PadCell(i);
@@ -151,11 +177,10 @@ void DrawEditor(cairo_t* cr)
         Button(cr, Layout::SendButton(slot).Moved(bank.x, bank.y), "SEND");
     }
     Button(cr, Layout::kSendToRam.Moved(bank.x, bank.y), "SEND TO RAM");
-    const Layout::Rect strip = Layout::kGlobalStrip;
-    Field(cr, Layout::kPressureType.Moved(strip.x, strip.y), "Pressure Message:", "Channel", true);
-    Field(cr, Layout::kVelocityType.Moved(strip.x, strip.y), "Full Level On/Off:", "Off", true);
-    Field(cr, Layout::kLatchType.Moved(strip.x, strip.y), "Type:", "Momentary", true);
-    Field(cr, Layout::kGlobalChannel.Moved(strip.x, strip.y), "Global MIDI Channel:", "Channel 1", true);
+    StripField(cr, Layout::kPressureType, "Pressure Message:", "Channel");
+    StripField(cr, Layout::kVelocityType, "Full Level On/Off:", "Off");
+    StripField(cr, Layout::kLatchType, "Type:", "Momentary");
+    StripField(cr, Layout::kGlobalChannel, "Global MIDI Channel:", "Channel 1");
 }
 
 // A numbered marker, in body units.
@@ -306,19 +331,14 @@ void TitlePage(cairo_t* cr, Page& page)
     SetFace(cr, Face::Regular, 16);
     Text(cr, kMargin, 232, "User Guide  \xC2\xB7  Version 1.1");
     page.Controller(330);
-    page.Caption("The Kestrel II: eight knobs, eight pads, the pad bank and "
-                 "global strip, and the program bank.");
+    page.Caption("The Kestrel II: eight knobs, eight pads, the pad bank and global strip, and the program bank.");
     page.m_y += 10;
-    page.Paragraph("The Kestrel II Program Editor shows your Kestrel II USB MIDI "
-                   "pad controller on the screen. "
-                   "Every setting of the controller sits where you find it on "
-                   "the hardware: each pad's and each "
-                   "knob's settings beside it, the settings shared by all pads "
-                   "in the strip at the bottom, and "
-                   "the program bank at the top right.");
-    page.Paragraph("With the editor you get a program from the controller, "
-                   "change it, send it back, and keep "
-                   "programs as files on your computer.");
+    page.Paragraph(
+        "The Kestrel II Program Editor shows your Kestrel II USB MIDI pad controller on the screen. Every setting of "
+        "the controller sits where you find it on the hardware: each pad's and each knob's settings beside it, the "
+        "settings shared by all pads in the strip at the bottom, and the program bank at the top right.");
+    page.Paragraph("With the editor you get a program from the controller, change it, send it back, and keep programs "
+                   "as files on your computer.");
     SetFace(cr, Face::Bold, 10);
     SetColour(cr, kGrey);
     Text(cr, kMargin, kPageHeight - 60, "BRIGHTWAVE");
@@ -330,115 +350,86 @@ void EditorAtAGlance(cairo_t* cr)
     DrawEditor(cr);
     Marker(cr, Layout::kKnobPlate.Right() - 18, Layout::kKnobPlate.y + 11, 1);
     Marker(cr, Layout::kPadPlate.Right() - 18, Layout::kPadPlate.y + 11, 2);
-    Marker(cr, Layout::kGlobalStrip.x + 60, Layout::kGlobalStrip.y - 2, 3);
-    Marker(cr, Layout::kGlobalStrip.x + Layout::kGlobalDivider + 50, Layout::kGlobalStrip.y - 2, 4);
+    // over the strip's printed titles, left of each part's first setting
+    const Layout::Rect strip = Layout::kGlobalStrip;
+    Marker(cr, strip.x + RectOf(Layout::kPressureType).x - 50, strip.y - 2, 3);
+    Marker(cr, strip.x + RectOf(Layout::kGlobalChannel).x - 50, strip.y - 2, 4);
     Marker(cr, Layout::kProgramBank.x + 108, Layout::kProgramBank.y + 50, 5);
 }
 
 void OverviewPage(Page& page)
 {
     page.Heading("The editor at a glance");
-    page.Paragraph("The editor's window is a picture of the Kestrel II. Each "
-                   "setting sits where you find it on the "
+    page.Paragraph("The editor's window is a picture of the Kestrel II. Each setting sits where you find it on the "
                    "hardware; a number from the list below marks each area.");
     page.Controller(page.m_y + 4, EditorAtAGlance);
     page.Caption("The main window: the menu bar (File, Help) sits above the controller.");
-    page.Steps({"Knobs 1 to 8: under each knob its controller number (CC), its lowest "
-                "and highest value (MIN, "
-                "MAX) and its MIDI channel.",
-                "Pads 1 to 8: beside each pad its note (NT), controller number (CC) and "
-                "program change (PG); under "
-                "it its MIDI channel and its colours while pressed (ON) and while not "
-                "(OFF). The pad shows its OFF "
-                "colour.",
-                "The pad bank: the settings all pads share.",
-                "The global MIDI channel, used by every pad and knob set to Global.",
-                "The program bank: GET and SEND for the controller's program slots 1 to "
-                "4, and SEND TO RAM."});
+    page.Steps(
+        {"Knobs 1 to 8: under each knob its controller number (CC), its lowest and highest value (MIN, MAX) and its "
+         "MIDI channel.",
+         "Pads 1 to 8: beside each pad its note (NT), controller number (CC) and program change (PG); under it its "
+         "MIDI channel and its colours while pressed (ON) and while not (OFF). The pad shows its OFF colour.",
+         "The pad bank: the settings all pads share.",
+         "The global MIDI channel, used by every pad and knob set to Global.",
+         "The program bank: GET and SEND for the controller's program slots 1 to 4, and SEND TO RAM."});
     page.Heading("Connecting the controller");
-    page.Steps({"Connect the Kestrel II to your computer with its USB cable. The "
-                "controller takes its power from "
-                "the cable; its USB light comes on.",
-                "Start the Kestrel II Program Editor. The editor finds the "
-                "controller by itself and talks to it "
+    page.Steps({"Connect the Kestrel II to your computer with its USB cable. The controller takes its power from the "
+                "cable; its USB light comes on.",
+                "Start the Kestrel II Program Editor. The editor finds the controller by itself and talks to it "
                 "whenever you get or send a program.",
-                "When the editor cannot reach the controller, it says so when "
-                "you get or send a program. Check "
-                "the cable, make sure no other program holds the controller, and "
-                "try again."});
+                "When the editor cannot reach the controller, it says so when you get or send a program. Check the "
+                "cable, make sure no other program holds the controller, and try again."});
 }
 
 void ProgramsPage(Page& page)
 {
     page.Heading("Getting and sending programs");
-    page.Paragraph("The editor always shows one program: the settings of all pads and "
-                   "knobs, the pad bank and "
-                   "the global channel. Nothing reaches the controller until you send it.");
-    page.Bullets({"GET reads a program slot (1 to 4) from the controller into "
-                  "the editor. The same is in the "
-                  "File menu under Get Program.",
-                  "SEND writes the editor's program into a slot of the "
-                  "controller (File > Send Program > "
-                  "Program 1 to Program 4).",
-                  "SEND TO RAM sends the program to the controller's working "
-                  "memory (File > Send Program > Ram): "
-                  "the controller plays with it at once, and the stored slots "
-                  "stay as they were."});
-    page.Paragraph("A message confirms each get and send. When the controller's firmware is "
-                   "too old for the "
-                   "editor, the message says so; update the firmware and try again.");
+    page.Paragraph("The editor always shows one program: the settings of all pads and knobs, the pad bank and the "
+                   "global channel. Nothing reaches the controller until you send it.");
+    page.Bullets({"GET reads a program slot (1 to 4) from the controller into the editor. The same is in the File menu "
+                  "under Get Program.",
+                  "SEND writes the editor's program into a slot of the controller (File > Send Program > Program 1 to "
+                  "Program 4).",
+                  "SEND TO RAM sends the program to the controller's working memory (File > Send Program > Ram): the "
+                  "controller plays with it at once, and the stored slots stay as they were."});
+    page.Paragraph("A message confirms each get and send. When the controller's firmware is too old for the editor, "
+                   "the message says so; update the firmware and try again.");
     page.Heading("RAM and the program slots");
-    page.Paragraph("The controller keeps four programs in its slots 1 to 4 and "
-                   "plays from its working memory "
-                   "(RAM). Sending to RAM is the quickest way to try a change; "
-                   "send to a slot to keep it on the "
-                   "controller.");
+    page.Paragraph("The controller keeps four programs in its slots 1 to 4 and plays from its working memory (RAM). "
+                   "Sending to RAM is the quickest way to try a change; send to a slot to keep it on the controller.");
     page.Heading("Program files");
-    page.Bullets({"File > Save Program (Ctrl+S) writes the program into a file "
-                  "with the extension .kestrel2. "
-                  "When a save fails, the file on disk is left as it was.",
-                  "File > Open Program (Ctrl+O) reads a program file into the "
-                  "editor; send it to the "
-                  "controller to use it there. A file of another version of the "
-                  "editor or of another device is "
-                  "refused and nothing changes.",
-                  "The editor remembers the folder you used last."});
+    page.Bullets(
+        {"File > Save Program (Ctrl+S) writes the program into a file with the extension .kestrel2. When a save fails, "
+         "the file on disk is left as it was.",
+         "File > Open Program (Ctrl+O) reads a program file into the editor; send it to the controller to use it "
+         "there. A file of another version of the editor or of another device is refused and nothing changes.",
+         "The editor remembers the folder you used last."});
     page.Heading("Help");
-    page.Paragraph("Help > Open User Guide opens this guide. Help > About "
-                   "Kestrel II Program Editor shows the "
-                   "version of the editor.");
+    page.Paragraph("Help > Open User Guide opens this guide. Help > About Kestrel II Program Editor shows the version "
+                   "of the editor.");
 }
 
 void EditingPage(Page& page)
 {
     page.Heading("Editing the pads");
-    page.Paragraph("Each pad shows its off colour under the pad, as the pad "
-                   "lights on the controller. Beside "
-                   "and under each pad are its six settings:");
+    page.Paragraph("Each pad shows its off colour under the pad, as the pad lights on the controller. Beside and under "
+                   "each pad are its six settings:");
     page.CloseUp(page.m_y + 2);
     page.Caption("Knob 1 and pad 1 with their settings, as the editor shows them.");
     page.Bullets({"NT: the note the pad plays, from C -1 to G 9.", "CC: the controller number the pad sends, 0 to 127.",
                   "PG: the program change the pad sends, 0 to 127.",
-                  "The MIDI channel of the pad, Channel 1 to Channel 16, or "
-                  "Global to follow the global channel.",
-                  "ON and OFF: the pad's colours while it is pressed and while "
-                  "it is not. Open the list to pick "
-                  "one of sixteen shortcut colours or type a colour number."});
-    page.Paragraph("The pad bank strip at the bottom holds what all pads share: "
-                   "the pressure message (Off, "
-                   "Channel or Polyphonic), whether pads always play at full "
-                   "level, and whether a pad is "
-                   "momentary or toggles on and off.");
+                  "The MIDI channel of the pad, Channel 1 to Channel 16, or Global to follow the global channel.",
+                  "ON and OFF: the pad's colours while it is pressed and while it is not. Open the list to pick one of "
+                  "sixteen shortcut colours or type a colour number."});
+    page.Paragraph(
+        "The pad bank strip at the bottom holds what all pads share: the pressure message (Off, Channel or "
+        "Polyphonic), whether pads always play at full level, and whether a pad is momentary or toggles on and off.");
     page.Heading("Editing the knobs");
-    page.Paragraph("Under each knob are its four settings: CC, the controller "
-                   "number it sends; MIN and MAX, the "
-                   "lowest and highest value it sends; and its MIDI channel. The "
-                   "global MIDI channel, at the "
-                   "right of the bottom strip, is used by every pad and knob set "
-                   "to Global.");
-    page.Paragraph("Type a number and press Enter, or use the arrows beside it. "
-                   "A value outside its range is "
-                   "brought back into range.");
+    page.Paragraph("Under each knob are its four settings: CC, the controller number it sends; MIN and MAX, the lowest "
+                   "and highest value it sends; and its MIDI channel. The global MIDI channel, in the bottom strip, is "
+                   "used by every pad and knob set to Global.");
+    page.Paragraph("Type a number and press Enter, or use the arrows beside it. A value outside its range is brought "
+                   "back into range.");
 }
 
 } // namespace

@@ -49,6 +49,13 @@ const char* ResizeType(Resize resize)
 
 Element& Element::Attr(const std::string& name, const std::string& value)
 {
+    // a second value replaces the first: XML allows an attribute once
+    for (auto& [existing, text] : m_attributes)
+        if (existing == name)
+        {
+            text = value;
+            return *this;
+        }
     m_attributes.emplace_back(name, value);
     return *this;
 }
@@ -273,7 +280,19 @@ Control& SkinDocument::Skin(const Density& density, const std::string& className
                         .Attr("Name", density.skinName)
                         .Attr("FontName", "Arial")
                         .Attr("FontSize", density.fontSize);
-    Element& element = skin.Add("SubControl").Attr("Class", className).Attr("Name", name);
+    m_skinElements[density.skinName] = &skin;
+    return TopLevel(density, className, name);
+}
+
+Control& SkinDocument::TopLevel(const Density& density, const std::string& className, const std::string& name)
+{
+    Element*& skin = m_skinElements[density.skinName];
+    if (!skin)
+    {
+        m_errors.push_back("\"" + name + "\" comes before its skin \"" + density.skinName + "\"");
+        skin = &m_skins->Add("Skin").Attr("Name", density.skinName);
+    }
+    Element& element = skin->Add("SubControl").Attr("Class", className).Attr("Name", name);
     Element& controlSkin = element.Add("Skin").Attr("Name", SkinName(className));
     m_controls.push_back(std::unique_ptr<Control>(new Control(*this, density, element, controlSkin)));
     return *m_controls.back();

@@ -142,6 +142,8 @@ public:
     void LookList(const std::string& name, const std::vector<std::string>& looks);
     // A top-level skin with its top-level control.
     Control& Skin(const Density& density, const std::string& className, const std::string& name);
+    // A further top-level control of the density's skin, which Skin must have begun.
+    Control& TopLevel(const Density& density, const std::string& className, const std::string& name);
 
     // The document, or empty text with the faults in Errors() when a rule was broken.
     std::string Write() const;
@@ -162,6 +164,7 @@ private:
     std::map<const Element*, Element*> m_nonClientParts;
     std::set<std::string> m_colorizerNames, m_partNames, m_lookNames, m_lookListNames;
     std::vector<std::unique_ptr<Control>> m_controls;
+    std::map<std::string, Element*> m_skinElements;
     std::vector<std::string> m_errors;
 };
 
