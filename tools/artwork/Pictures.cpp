@@ -178,8 +178,8 @@ void Body(cairo_t* cr)
     cairo_set_line_width(cr, 1);
     cairo_move_to(cr, kKnobPlate.x + 12, KnobCell(4).y - 2.5);
     cairo_line_to(cr, kKnobPlate.Right() - 12, KnobCell(4).y - 2.5);
-    cairo_move_to(cr, kPadPlate.x + 12, PadCell(4).y - 2.5);
-    cairo_line_to(cr, kPadPlate.Right() - 12, PadCell(4).y - 2.5);
+    cairo_move_to(cr, kPadPlate.x + 12, PadCell(0).y - 2.5);
+    cairo_line_to(cr, kPadPlate.Right() - 12, PadCell(0).y - 2.5);
     cairo_stroke(cr);
 
     // the pads

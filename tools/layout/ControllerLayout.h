@@ -37,7 +37,9 @@ inline constexpr Rect kKnobPlate{18, 98, 462, 362};
 inline constexpr Rect kPadPlate{492, 98, 770, 362};
 inline constexpr Rect kGlobalStrip{18, 468, 1244, 44};
 
-// The eight knobs and the eight pads: two rows of four, numbered left to right, top row first.
+// The eight knobs and the eight pads, two rows of four each, numbered left to right: knobs 1-4
+// in the top row, pads 1-4 in the bottom row, as pad controllers put the first pad at the
+// player's hand.
 inline constexpr int kCellTop = kKnobPlate.y + kPlateTitleHeight + 4;
 inline constexpr int kCellHeight = 166;
 inline constexpr int kKnobCellWidth = 113;
@@ -51,8 +53,8 @@ constexpr Rect KnobCell(int index)
 
 constexpr Rect PadCell(int index)
 {
-    return {kPadPlate.x + 6 + (index % 4) * kPadCellWidth, kCellTop + (index / 4) * kCellHeight, kPadCellWidth - 4,
-            kCellHeight - 4};
+    return {kPadPlate.x + 6 + (index % 4) * kPadCellWidth, kCellTop + (index < 4 ? 1 : 0) * kCellHeight,
+            kPadCellWidth - 4, kCellHeight - 4};
 }
 
 // Inside a cell: its printed name, the picture and the settings, relative to the cell.
@@ -66,16 +68,16 @@ inline constexpr Rect kKnobMin = kKnobCC.Moved(0, kRowStep);
 inline constexpr Rect kKnobMax = kKnobMin.Moved(0, kRowStep);
 inline constexpr Rect kKnobChannel = kKnobMax.Moved(0, kRowStep);
 
-inline constexpr Rect kPadImage{6, 20, 76, 76};
-inline constexpr Rect kPadNote{90, 20, 92, kRowHeight};
-inline constexpr Rect kPadCC = kPadNote.Moved(0, kRowStep + 5);
-inline constexpr Rect kPadProgram = kPadCC.Moved(0, kRowStep + 5);
+inline constexpr Rect kPadImage{6, 20, 70, 70};
+inline constexpr Rect kPadNote{84, 20, 98, kRowHeight};
+inline constexpr Rect kPadCC = kPadNote.Moved(0, kRowStep + 3);
+inline constexpr Rect kPadProgram = kPadCC.Moved(0, kRowStep + 3);
 inline constexpr Rect kPadChannel{6, 104, 176, kRowHeight};
 inline constexpr Rect kPadOffColor{6, 132, 86, 22};
 inline constexpr Rect kPadOnColor{96, 132, 86, 22};
 
 // The width of the printed name in a setting's row ("CC:", "MAX:", ...).
-inline constexpr int kPadLabelWidth = 26;
+inline constexpr int kPadLabelWidth = 23;
 inline constexpr int kKnobLabelWidth = 34;
 inline constexpr int kColorLabelWidth = 30;
 // Up and down buttons at the right of a number box, one over the other.
@@ -83,13 +85,15 @@ inline constexpr int kStepperWidth = 14;
 inline constexpr int kScrollBarThickness = 12;
 inline constexpr int kListRowHeight = 18;
 inline constexpr int kDropListHeight = 80;
+// A dropped list shows at most eight rows and its frame, and scrolls for the rest.
+inline constexpr int kDropListMaxHeight = 8 * kListRowHeight + 2;
 
 // The program bank: four slots, each a "GET" over a "SEND", and "SEND TO RAM" beside them.
-inline constexpr int kSlotLeft = 128;
-inline constexpr int kSlotStep = 68;
+inline constexpr int kSlotLeft = 120;
+inline constexpr int kSlotStep = 66;
 constexpr Rect GetButton(int slot) { return {kSlotLeft + slot * kSlotStep, 26, 60, 22}; }
 constexpr Rect SendButton(int slot) { return {kSlotLeft + slot * kSlotStep, 50, 60, 22}; }
-inline constexpr Rect kSendToRam{kSlotLeft + 4 * kSlotStep + 8, 26, 86, 46};
+inline constexpr Rect kSendToRam{kSlotLeft + 4 * kSlotStep + 4, 26, 104, 46};
 
 // The strip of shared settings, relative to it: the global channel under the knobs, the pad
 // bank's three settings under the pads, each a printed label and its list.

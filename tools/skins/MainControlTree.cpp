@@ -14,6 +14,9 @@ namespace
 
 using Layout::Rect;
 
+// A container's look: nothing of its own, but a control without a look shows no children.
+const char* const kClear = "Device.Clear";
+
 std::string FillPart(const std::string& name)
 {
     return "Fill." + name;
@@ -99,7 +102,8 @@ void ColourLooks(SkinDocument& document, const Density& d)
     for (const State& state : states)
     {
         Look look = document.AddLook(d.Name(std::string("Device.ColorCombo") + state.suffix));
-        look.Client(FillPart("Clear"))
+        // nearly clear, not clear: a clear pixel lets the press through to the swatch
+        look.Client(FillPart("NearlyClear"))
             .NonClient(FillPart("Device.Stepper"), Dock{.top = 0, .right = 0, .bottom = 0, .width = cap})
             .NonClient(arrow, Dock{.right = -d(2), .width = d(Layout::kArrowCell)});
         Outline(look, d, state.edge, state.width);
@@ -177,7 +181,8 @@ void AddScrollBars(Control& view, const Density& d, const std::string& cornerCla
     {
         const std::string along = vertical ? "Y" : "X", across = vertical ? "X" : "Y";
         Control& bar = view.Child("Framework.ScrollBar", vertical ? "vBar" : "hBar");
-        bar.Attr("XIsDocked", "True")
+        bar.Looks(kClear)
+            .Attr("XIsDocked", "True")
             .Attr("YIsDocked", "True")
             .Attr(across + "PositionToControl", "Parent")
             .Attr(across + "PositionRel", "1")
@@ -246,6 +251,7 @@ void AddDropList(Control& comboBox, const Density& d)
         .Attr("XSizeRel", "1")
         .Attr("XSizeAbs", "0")
         .Length("YSizeAbs", Layout::kDropListHeight)
+        .Length("YMaxSizeAbs", Layout::kDropListMaxHeight)
         .Looks(d.Name("Popup"));
     AddScrollBars(list, d, "PresetEditor.MainControl.DeviceView.ControllerBody");
     list.Child("Framework.ListBoxItem", "templateItem")
@@ -260,7 +266,7 @@ void AddDropList(Control& comboBox, const Density& d)
 void AddListSetting(Control& parent, const Density& d, const std::string& className, const std::string& name,
                     const Rect& rect, int labelWidth)
 {
-    Control& panel = Place(parent.Child(className, name), rect);
+    Control& panel = Place(parent.Child(className, name), rect).Looks(kClear);
     if (labelWidth > 0)
         panel.Child("Framework.Label", "label")
             .Position(0, 0)
@@ -277,11 +283,11 @@ void AddListSetting(Control& parent, const Density& d, const std::string& classN
 void AddNumberSetting(Control& parent, const Density& d, const std::string& className, const std::string& name,
                       const Rect& rect, int labelWidth)
 {
-    Control& panel = Place(parent.Child(className, name), rect);
+    Control& panel = Place(parent.Child(className, name), rect).Looks(kClear);
     panel.Child("Framework.Label", "label").Position(0, 0).Size(labelWidth, rect.h).Looks(d.Name("Device.SettingLabel"));
     const int width = rect.w - labelWidth;
     Control& upDown =
-        panel.Child("Framework.NumericUpDown", "parameterControl").Position(labelWidth, 0).Size(width, rect.h);
+        panel.Child("Framework.NumericUpDown", "parameterControl").Position(labelWidth, 0).Size(width, rect.h).Looks(kClear);
     AddUpDown(upDown, d, width, rect.h);
 }
 
@@ -289,15 +295,15 @@ void AddNumberSetting(Control& parent, const Density& d, const std::string& clas
 void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
 {
     const int labelWidth = Layout::kPadLabelWidth;
-    Control& panel = Place(pad.Child("PresetEditor.NoteEditPanel", "note"), rect);
+    Control& panel = Place(pad.Child("PresetEditor.NoteEditPanel", "note"), rect).Looks(kClear);
     panel.Child("Framework.Label", "label").Position(0, 0).Size(labelWidth, rect.h).Looks(d.Name("Device.SettingLabel"));
     const int width = rect.w - labelWidth;
     Control& selector =
-        panel.Child("PresetEditor.MidiNoteSelector", "parameterControl").Position(labelWidth, 0).Size(width, rect.h);
-    AddUpDown(selector.Child("Framework.NumericUpDown", "numericUpDown").Position(0, 0).Size(width, rect.h), d, width,
-              rect.h);
+        panel.Child("PresetEditor.MidiNoteSelector", "parameterControl").Position(labelWidth, 0).Size(width, rect.h).Looks(kClear);
+    AddUpDown(selector.Child("Framework.NumericUpDown", "numericUpDown").Position(0, 0).Size(width, rect.h).Looks(kClear),
+              d, width, rect.h);
     // both grow with their text toward the left, the octave's right edge before the steppers
-    const int right = width - Layout::kStepperWidth - 4;
+    const int right = width - Layout::kStepperWidth - 3;
     selector.Child("Framework.Label", "octaveNameLabel")
         .Position(right, 0)
         .Attr("XPlacementAnchor", "1")
@@ -307,7 +313,7 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
     selector.Child("Framework.Label", "noteNameLabel")
         .Attr("XPositionToControl", "octaveNameLabel")
         .Attr("XPositionRel", "0")
-        .Length("XPositionAbs", -3)
+        .Length("XPositionAbs", -2)
         .Attr("XPlacementAnchor", "1")
         .Length("YPositionAbs", 0)
         .Size(1, rect.h)
@@ -350,7 +356,7 @@ void AddPalette(Control& selector, const Density& d)
 void AddColorSetting(Control& pad, const Density& d, const std::string& name, const Rect& rect)
 {
     const int labelWidth = Layout::kColorLabelWidth;
-    Control& panel = Place(pad.Child("PresetEditor.ColorEditPanel", name), rect);
+    Control& panel = Place(pad.Child("PresetEditor.ColorEditPanel", name), rect).Looks(kClear);
     panel.Child("Framework.Label", "label").Position(0, 0).Size(labelWidth, rect.h).Looks(d.Name("Device.SettingLabel"));
     const int width = rect.w - labelWidth;
     panel.Child("PresetEditor.DynamicColorLabel", "dynamicColorLabel")
@@ -368,7 +374,7 @@ void AddColorSetting(Control& pad, const Density& d, const std::string& name, co
 void AddPad(Control& bank, const Density& d, int index, const Rect& cell)
 {
     using namespace Layout;
-    Control& pad = Place(bank.Child("PresetEditor.Pad", "pad" + Number(index + 1)), cell);
+    Control& pad = Place(bank.Child("PresetEditor.Pad", "pad" + Number(index + 1)), cell).Looks(kClear);
     // the colour under the translucent pad, so the pad looks lit
     Place(pad.Child("PresetEditor.DynamicColorLabel", "padColor"),
           Rect{kPadImage.x + 2, kPadImage.y + 2, kPadImage.w - 4, kPadImage.h - 4})
@@ -385,7 +391,7 @@ void AddPad(Control& bank, const Density& d, int index, const Rect& cell)
 void AddKnob(Control& bank, const Density& d, int index, const Rect& cell)
 {
     using namespace Layout;
-    Control& knob = Place(bank.Child("PresetEditor.Knob", "knob" + Number(index + 1)), cell);
+    Control& knob = Place(bank.Child("PresetEditor.Knob", "knob" + Number(index + 1)), cell).Looks(kClear);
     Place(knob.Child("Framework.Label", "knobImage"), kKnobImage).Looks(d.Name("Device.KnobPicture"));
     AddNumberSetting(knob, d, "PresetEditor.CCEditPanel", "cc", kKnobCC, kKnobLabelWidth);
     AddNumberSetting(knob, d, "PresetEditor.MinEditPanel", "min", kKnobMin, kKnobLabelWidth);
@@ -412,6 +418,8 @@ void DefineMainControlColours(SkinDocument& document)
         document.Colorizer(name, argb);
         document.ColourPart(FillPart(name), 1, 1, Resize::Stretch, name);
     }
+    document.AddLook(kClear).Client(FillPart("Clear"));
+    document.LookList(kClear, {kClear});
 }
 
 void DefineMainControlLooks(SkinDocument& document, const Density& density)
@@ -431,7 +439,8 @@ void AddDeviceView(Control& mainControl, const Density& d)
 {
     using namespace Layout;
     Control& view = mainControl.Child("PresetEditor.MainControl.DeviceView", "viewDevice");
-    view.Position(0, kMenuBarHeight)
+    view.SkinFont()
+        .Position(0, kMenuBarHeight)
         .Attr("XSizeToControl", "Client")
         .Attr("XSizeRel", "1")
         .Attr("XSizeAbs", "0")
@@ -447,7 +456,8 @@ void AddDeviceView(Control& mainControl, const Density& d)
         .Size(kBodyWidth, kBodyHeight)
         .Looks(d.Name("Device.Body"));
 
-    Control& programBank = Place(view.Child("PresetEditor.ProgramBankPanel", "programBankPanel"), kProgramBank);
+    Control& programBank =
+        Place(view.Child("PresetEditor.ProgramBankPanel", "programBankPanel"), kProgramBank).Looks(kClear);
     for (int slot = 0; slot < 4; ++slot)
     {
         Place(programBank.Child("Framework.Button", "getProgram" + Number(slot + 1)), GetButton(slot))
@@ -457,13 +467,13 @@ void AddDeviceView(Control& mainControl, const Density& d)
     }
     Place(programBank.Child("Framework.Button", "sendToRam"), kSendToRam).Looks(d.Name("Button"));
 
-    Control& knobs = Place(view.Child("PresetEditor.KnobBank", "knobBank1"), kKnobPlate);
+    Control& knobs = Place(view.Child("PresetEditor.KnobBank", "knobBank1"), kKnobPlate).Looks(kClear);
     for (int i = 0; i < 8; ++i)
         AddKnob(knobs, d, i, Within(KnobCell(i), kKnobPlate));
 
     // the pad bank reaches down into the strip, where its three shared settings sit
     const Rect padBank{kPadPlate.x, kPadPlate.y, kPadPlate.w, kGlobalStrip.Bottom() - kPadPlate.y};
-    Control& pads = Place(view.Child("PresetEditor.PadBank", "padBank1"), padBank);
+    Control& pads = Place(view.Child("PresetEditor.PadBank", "padBank1"), padBank).Looks(kClear);
     for (int i = 0; i < 8; ++i)
         AddPad(pads, d, i, Within(PadCell(i), padBank));
     const Rect strip = Within(kGlobalStrip, padBank);
@@ -477,14 +487,16 @@ void AddDeviceView(Control& mainControl, const Density& d)
                        shared[i].second->labelWidth);
 
     const Rect global = kGlobalChannel.rect.Moved(kGlobalStrip.x, kGlobalStrip.y);
-    Control& globalPanel = Place(view.Child("PresetEditor.GlobalSettingsPanel", "globalSettings"), global);
+    Control& globalPanel =
+        Place(view.Child("PresetEditor.GlobalSettingsPanel", "globalSettings"), global).Looks(kClear);
     globalPanel.Child("Framework.Label", "label")
         .Position(0, 0)
         .Size(kGlobalChannel.labelWidth, global.h)
         .Looks(d.Name("Device.SettingLabel"));
     Control& channel = globalPanel.Child("PresetEditor.MidiChannelEditPanel", "midiChannel")
                            .Position(kGlobalChannel.labelWidth, 0)
-                           .Size(global.w - kGlobalChannel.labelWidth, global.h);
+                           .Size(global.w - kGlobalChannel.labelWidth, global.h)
+                           .Looks(kClear);
     Control& combo = channel.Child("Framework.ComboBox", "comboBox")
                          .Position(0, 0)
                          .Size(global.w - kGlobalChannel.labelWidth, global.h)

@@ -147,7 +147,19 @@ Control& Control::Child(const std::string& className, const std::string& name)
     Element& element = m_skin.Add("SubControl").Attr("Class", className).Attr("Name", name);
     Element& skin = element.Add("Skin").Attr("Name", SkinName(className));
     m_children.push_back(std::unique_ptr<Control>(new Control(m_document, m_density, element, skin)));
+    if (m_handsDownFont)
+    {
+        element.Attr("FontInheritsFromParent", "True");
+        m_children.back()->m_handsDownFont = true;
+    }
     return *m_children.back();
+}
+
+Control& Control::SkinFont()
+{
+    m_element.Attr("FontName", "Arial").Attr("FontSize", m_density.fontSize);
+    m_handsDownFont = true;
+    return *this;
 }
 
 Control& Control::Position(int x, int y)

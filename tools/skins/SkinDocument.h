@@ -112,6 +112,9 @@ public:
     // Length scales a length for the skin's density.
     Control& Attr(const std::string& name, const std::string& value);
     Control& Length(const std::string& name, int length);
+    // The skin's font on this control, handed down to every child added after: without it a
+    // control takes the system's font, whatever the skin's size.
+    Control& SkinFont();
 
 private:
     friend class SkinDocument;
@@ -124,6 +127,7 @@ private:
     Element& m_element;
     Element& m_skin;
     Element* m_params = nullptr;
+    bool m_handsDownFont = false;
     std::vector<std::unique_ptr<Control>> m_children;
 };
 
