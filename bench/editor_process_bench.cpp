@@ -392,13 +392,17 @@ void BM_Baseline_Gtk4Label_StartToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_Gtk4Label_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+double g_editorIdleCpu = -1;
+double g_gtkIdleCpu = -1;
+
 // One iteration: the program is started, shown, then left alone for 10 s. The iteration's time
 // is the CPU time the process used meanwhile.
-void IdleCpu(benchmark::State& state, const char* program)
+double IdleCpu(benchmark::State& state, const char* program)
 {
+    double used = -1;
     Watcher watcher;
     if (!Ready(state, watcher, program))
-        return;
+        return used;
     for (auto _ : state)
     {
         watcher.Reset();
@@ -408,7 +412,7 @@ void IdleCpu(benchmark::State& state, const char* program)
         if (!window || !watcher.WaitForSettledPicture(*window, limit))
         {
             state.SkipWithError("the program showed no settled window");
-            return;
+            return used;
         }
         const double before = child.CpuSeconds();
         const Clock::time_point start = Clock::now();
@@ -418,36 +422,47 @@ void IdleCpu(benchmark::State& state, const char* program)
         if (!child.Running())
         {
             state.SkipWithError("the program ended while idle");
-            return;
+            return used;
         }
         state.SetIterationTime(cpu);
         state.counters["cpu_percent_of_a_core"] = cpu / wall * 100;
+        used = cpu;
     }
+    return used;
 }
 
 void BM_Editor_IdleCpu10s(benchmark::State& state)
 {
-    IdleCpu(state, VX_BENCH_EDITOR);
+    g_editorIdleCpu = IdleCpu(state, VX_BENCH_EDITOR);
 }
 BENCHMARK(BM_Editor_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_Gtk4Label_IdleCpu10s(benchmark::State& state)
 {
-    IdleCpu(state, kGtkWindow);
+    g_gtkIdleCpu = IdleCpu(state, kGtkWindow);
 }
 BENCHMARK(BM_Baseline_Gtk4Label_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_BareXlib33msTick_IdleCpu10s(benchmark::State& state)
 {
-    IdleCpu(state, nullptr);
+    (void)IdleCpu(state, nullptr);
 }
 BENCHMARK(BM_Baseline_BareXlib33msTick_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-VX_BENCHMARK_MAIN_WITH_RATIOS(
-    {"start-up to the first frame: editor / GTK 4", "BM_Editor_StartToFirstFrame",
-     "BM_Baseline_Gtk4Label_StartToFirstFrame"},
-    {"CPU idle and shown 10 s: editor / GTK 4", "BM_Editor_IdleCpu10s", "BM_Baseline_Gtk4Label_IdleCpu10s"},
-    {"CPU idle and shown 10 s: editor / bare Xlib", "BM_Editor_IdleCpu10s",
-     "BM_Baseline_BareXlib33msTick_IdleCpu10s"})
+int main(int argc, char** argv)
+{
+    const int result = VXBench::RunWithRatios(
+        argc, argv,
+        {{"start-up to the first frame: editor / GTK 4", "BM_Editor_StartToFirstFrame",
+          "BM_Baseline_Gtk4Label_StartToFirstFrame"},
+         {"CPU idle and shown 10 s: editor / GTK 4", "BM_Editor_IdleCpu10s", "BM_Baseline_Gtk4Label_IdleCpu10s"},
+         {"CPU idle and shown 10 s: editor / bare Xlib", "BM_Editor_IdleCpu10s",
+          "BM_Baseline_BareXlib33msTick_IdleCpu10s"}});
+    // An idle GTK window may not wake at all: a ratio to nothing is said in words.
+    if (g_gtkIdleCpu == 0 && g_editorIdleCpu >= 0)
+        std::printf("CPU idle and shown 10 s: GTK 4 used no CPU time at all, the editor %.3f ms\n",
+                    g_editorIdleCpu * 1e3);
+    return result;
+}
