@@ -237,7 +237,7 @@ void AddMainMenu(Control& mainControl, const Density& d)
 void AddTopLevels(SkinDocument& document, const Density& d)
 {
     Control& about = document.TopLevel(d, "PresetEditor.DialogAbout", "dialogAbout");
-    about.Attr("XPositionToControl", "Active Window")
+    about.SkinFont().Attr("XPositionToControl", "Active Window")
         .Attr("XPositionRel", "0.5")
         .Attr("XPlacementAnchor", "0.5")
         .Attr("YPositionToControl", "Active Window")
@@ -277,6 +277,7 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Looks("NearlyClear");
 
     document.TopLevel(d, "Framework.ToolTip", "toolTip")
+        .SkinFont()
         .Attr("ClipToParent", "False")
         .Attr("Z_Order", "100")
         .Size(20, 20)
@@ -285,7 +286,7 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Looks(d.Name("ToolTip"));
 
     Control& context = document.TopLevel(d, "Framework.PopupMenu", "contextMenu");
-    context.Attr("ClipToParent", "False").Attr("Z_Order", "50").Size(kPopupWidth, kPopupHeight).Looks(d.Name("MenuPopup"));
+    context.SkinFont().Attr("ClipToParent", "False").Attr("Z_Order", "50").Size(kPopupWidth, kPopupHeight).Looks(d.Name("MenuPopup"));
     PopupChildren(context, d);
 }
 
