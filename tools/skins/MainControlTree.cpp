@@ -322,8 +322,9 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
 }
 
 // The palette that drops from a colour selector: sixteen swatches and the colour's number.
-// It opens below the selector, or above it where the window ends too soon.
-void AddPalette(Control& selector, const Density& d, bool above)
+// It opens below the selector, or above it where the window ends too soon; shifted by dx so it
+// never hides the pad whose colour is being chosen.
+void AddPalette(Control& selector, const Density& d, bool above, int dx)
 {
     const Rect& p = Layout::kPalette;
     Control& view = selector.Child("PresetEditor.ColorSelectorComboView.View", "view");
@@ -333,6 +334,7 @@ void AddPalette(Control& selector, const Density& d, bool above)
         .Attr("YPositionToControl", "Parent")
         .Attr("YPositionRel", above ? "0" : "1")
         .Attr("YPlacementAnchor", above ? "1" : "0")
+        .Length("XPositionAbs", dx)
         .Size(p.w, p.h)
         .Looks("PresetEditor.ColorView.Background");
     view.Child("Framework.Label", "shortcutsLabel").Position(8, 6).Size(p.w - 16, 16).Looks(d.Name("Label"));
@@ -370,7 +372,9 @@ void AddColorSetting(Control& pad, const Density& d, const std::string& name, co
                             .Size(width, rect.h)
                             .Looks(d.scale == 2 ? "PresetEditor.ColorComboView.HighDPI"
                                                 : "PresetEditor.ColorComboView.StandardDPI");
-    AddPalette(selector, d, paletteAbove);
+    const int selectorLeft = rect.x + labelWidth;
+    const int clearOfPad = Layout::kPadImage.Right() + 4 - selectorLeft;
+    AddPalette(selector, d, paletteAbove, paletteAbove && clearOfPad > 0 ? clearOfPad : 0);
 }
 
 void AddPad(Control& bank, const Density& d, int index, const Rect& cell)
