@@ -428,4 +428,27 @@ TEST_F(SkinTree, palettes_and_lists_open_inside_the_window_and_take_the_pointer)
     }
 }
 
+// The large skin on a screen smaller than the controller: the view scrolls on both axes, its bars
+// inside it, and scrolling moves the controller under them.
+TEST_F(SkinTree, the_large_skin_scrolls_on_a_small_screen)
+{
+    Build(0, 1600, 900);
+    auto* view = dynamic_cast<VX::LScrollView*>(Below("viewDevice").Get());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->IsBarShown(true));
+    EXPECT_TRUE(view->IsBarShown(false));
+    for (const char* name : {"vBar", "hBar"})
+    {
+        const RCPtr<LControl> bar = Below(std::string("viewDevice/") + name);
+        ASSERT_TRUE(bar);
+        EXPECT_LE(bar->GetPosition().x + bar->GetSize().x, view->GetSize().x) << name;
+        EXPECT_LE(bar->GetPosition().y + bar->GetSize().y, view->GetSize().y) << name;
+    }
+    const RCPtr<LControl> pad4 = Below("viewDevice/padBank1/pad4");
+    const double before = pad4->GetRootRect().x;
+    view->SetScrollOffset(VX::PointT<double>(400, 200));
+    Idle();
+    EXPECT_EQ(pad4->GetRootRect().x, before - 400);
+}
+
 } // namespace
