@@ -7,6 +7,8 @@
 #include "editor/DeviceView.h"
 #include "editor/MainControl.h"
 #include "framework/controlbase/LScrollView.h"
+#include "framework/controls/ComboBox.h"
+#include "framework/controls/DropDownControl.h"
 #include "platform/Resources.h"
 
 #include <map>
@@ -368,6 +370,85 @@ TEST_F(SkinTree, the_standard_window_shows_the_whole_controller_and_nothing_over
         window->SetRootControl(nullptr);
         mainControl = nullptr;
     }
+}
+
+// What drops from a setting opens inside the window, whichever way it opens, and the pointer
+// reaches what is on it rather than the settings underneath.
+TEST_F(SkinTree, palettes_and_lists_open_inside_the_window_and_take_the_pointer)
+{
+    struct Drop
+    {
+        std::string opener; // below viewDevice
+        std::string target; // below the opener
+    };
+    const Drop drops[] = {
+        {"padBank1/pad3/offColor/parameterControl", "view/color7"},  // bottom row: opens upward
+        {"padBank1/pad7/onColor/parameterControl", "view/color16"},  // top row: opens downward
+        {"padBank1/pad1/onColor/parameterControl", "view/colorTextBox"},
+        {"knobBank1/knob1/midiChannel/comboBox", "listBox"},
+        {"knobBank1/knob8/midiChannel/comboBox", "listBox"},
+        {"globalSettings/midiChannel/comboBox", "listBox"},
+    };
+    for (std::int32_t skin = 0; skin < 2; ++skin)
+    {
+        SCOPED_TRACE(kSkins[skin]);
+        const int scale = skin == 0 ? 2 : 1;
+        Build(skin, 1280 * scale, 550 * scale);
+        for (const Drop& drop : drops)
+        {
+            SCOPED_TRACE(drop.opener);
+            auto* opener = dynamic_cast<VX::LDropDownControl*>(Below("viewDevice/" + drop.opener).Get());
+            ASSERT_TRUE(opener);
+            ASSERT_EQ(opener->ShowDropDown(true), S_OK);
+            Idle();
+            const RCPtr<LControl> target = Below("viewDevice/" + drop.opener + "/" + drop.target);
+            ASSERT_TRUE(target);
+            ASSERT_TRUE(target->IsEffectivelyVisible(true));
+            const VX::RectT<double> at = target->GetRootRect();
+            EXPECT_GE(at.x, 0);
+            EXPECT_GE(at.y, 0);
+            EXPECT_LE(at.x + at.width, 1280 * scale);
+            EXPECT_LE(at.y + at.height, 550 * scale);
+            VX::Point inside;
+            std::int32_t depth = LControl::NoZOrder;
+            const VX::Point centre(static_cast<std::int32_t>(at.x + at.width / 2),
+                                   static_cast<std::int32_t>(at.y + at.height / 2));
+            const RCPtr<LControl> hit = mainControl->ControlFromPoint(centre, true, inside, depth);
+            ASSERT_TRUE(hit);
+            // a list answers through its rows; the pointer must land on the list or inside it
+            const LControl* c = hit.Get();
+            while (c && c != target.Get())
+                c = c->GetParent().Get();
+            EXPECT_EQ(c, target.Get()) << "the pointer lands on " << NameOf(*hit);
+            opener->ShowDropDown(false);
+            Idle();
+        }
+        window->SetRootControl(nullptr);
+        mainControl = nullptr;
+    }
+}
+
+// The large skin on a screen smaller than the controller: the view scrolls on both axes, its bars
+// inside it, and scrolling moves the controller under them.
+TEST_F(SkinTree, the_large_skin_scrolls_on_a_small_screen)
+{
+    Build(0, 1600, 900);
+    auto* view = dynamic_cast<VX::LScrollView*>(Below("viewDevice").Get());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->IsBarShown(true));
+    EXPECT_TRUE(view->IsBarShown(false));
+    for (const char* name : {"vBar", "hBar"})
+    {
+        const RCPtr<LControl> bar = Below(std::string("viewDevice/") + name);
+        ASSERT_TRUE(bar);
+        EXPECT_LE(bar->GetPosition().x + bar->GetSize().x, view->GetSize().x) << name;
+        EXPECT_LE(bar->GetPosition().y + bar->GetSize().y, view->GetSize().y) << name;
+    }
+    const RCPtr<LControl> pad4 = Below("viewDevice/padBank1/pad4");
+    const double before = pad4->GetRootRect().x;
+    view->SetScrollOffset(VX::PointT<double>(400, 200));
+    Idle();
+    EXPECT_EQ(pad4->GetRootRect().x, before - 400);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the factory from the embedded documents in both skins and shown on a real X server (Xvfb in
 // the test run). Pictures go to VX_SCREENSHOT_DIR when it is set. Skipped when no server can be
 // reached.
+#include "editor/Application.h"
 #include "framework/controlbase/LPanel.h"
 #include "framework/controls/ComboMenu.h"
 #include "framework/controls/MainMenu.h"
@@ -43,8 +44,10 @@ protected:
         Platform::InstallResourceTable(Platform::GetCompiledResources());
         Platform::SetDebugOutput(output);
         // The editor's own classes are not under test: plain panels stand in for them.
-        for (const wchar_t* name : {L"PresetEditor.MainControl", L"PresetEditor.DialogAbout"})
-            ASSERT_EQ(m_factory->RegisterControlCreateFunction(name, &CreateControlOf<LPanel>), S_OK);
+        std::size_t count = 0;
+        const LFrameworkApp::ControlClass* classes = LApplication::GetEditorControlClasses(count);
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(m_factory->RegisterControlCreateFunction(classes[i].name, &CreateControlOf<LPanel>), S_OK);
         ASSERT_EQ(m_factory->LoadStringTablesAndSkins(W("::"), 0x0409), S_OK);
         m_factory->SetCurrentSkinIndex(GetParam().index);
         scale = GetParam().scale;

@@ -218,8 +218,10 @@ void Pad(cairo_t* cr)
     // translucent rubber: the colour under it shows, shaded like a soft dome
     RoundedRect(cr, 0.5, 0.5, s - 1, s - 1, 7);
     cairo_pattern_t* dome = cairo_pattern_create_radial(s * 0.35, s * 0.30, s * 0.05, s * 0.5, s * 0.5, s * 0.75);
-    cairo_pattern_add_color_stop_rgba(dome, 0, 1, 1, 1, 0.42);
-    cairo_pattern_add_color_stop_rgba(dome, 0.45, 1, 1, 1, 0.10);
+    // the shine stays off the middle, where the pad's own colour must read true
+    cairo_pattern_add_color_stop_rgba(dome, 0, 1, 1, 1, 0.40);
+    cairo_pattern_add_color_stop_rgba(dome, 0.25, 1, 1, 1, 0.04);
+    cairo_pattern_add_color_stop_rgba(dome, 0.55, 1, 1, 1, 0.0);
     cairo_pattern_add_color_stop_rgba(dome, 1, 0, 0, 0, 0.38);
     cairo_set_source(cr, dome);
     cairo_fill_preserve(cr);

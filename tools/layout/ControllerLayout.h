@@ -68,8 +68,8 @@ inline constexpr Rect kKnobMin = kKnobCC.Moved(0, kRowStep);
 inline constexpr Rect kKnobMax = kKnobMin.Moved(0, kRowStep);
 inline constexpr Rect kKnobChannel = kKnobMax.Moved(0, kRowStep);
 
-inline constexpr Rect kPadImage{6, 20, 70, 70};
-inline constexpr Rect kPadNote{84, 20, 98, kRowHeight};
+inline constexpr Rect kPadImage{6, 20, 66, 66};
+inline constexpr Rect kPadNote{80, 20, 102, kRowHeight};
 inline constexpr Rect kPadCC = kPadNote.Moved(0, kRowStep + 3);
 inline constexpr Rect kPadProgram = kPadCC.Moved(0, kRowStep + 3);
 inline constexpr Rect kPadChannel{6, 104, 176, kRowHeight};
@@ -77,7 +77,7 @@ inline constexpr Rect kPadOffColor{6, 132, 86, 22};
 inline constexpr Rect kPadOnColor{96, 132, 86, 22};
 
 // The width of the printed name in a setting's row ("CC:", "MAX:", ...).
-inline constexpr int kPadLabelWidth = 23;
+inline constexpr int kPadLabelWidth = 27;
 inline constexpr int kKnobLabelWidth = 34;
 inline constexpr int kColorLabelWidth = 30;
 // Up and down buttons at the right of a number box, one over the other.

@@ -150,7 +150,7 @@ void PictureLooks(SkinDocument& document, const Density& d)
     // a setting's printed name, dim like the print on the hardware's panel
     document.AddLook(d.Name("Device.SettingLabel"))
         .Client(FillPart("Clear"))
-        .Text(FillPart("Text"), TextArea{0, 0, d(2), 0, 0.0});
+        .Text(FillPart("Text"), TextArea{0, 0, 0, 0, 0.0});
     document.LookList(d.Name("Device.SettingLabel"), std::vector<std::string>(7, d.Name("Device.SettingLabel")));
 }
 
@@ -322,7 +322,9 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
 }
 
 // The palette that drops from a colour selector: sixteen swatches and the colour's number.
-void AddPalette(Control& selector, const Density& d)
+// It opens below the selector, or above it where the window ends too soon; shifted by dx so it
+// never hides the pad whose colour is being chosen.
+void AddPalette(Control& selector, const Density& d, bool above, int dx)
 {
     const Rect& p = Layout::kPalette;
     Control& view = selector.Child("PresetEditor.ColorSelectorComboView.View", "view");
@@ -330,7 +332,9 @@ void AddPalette(Control& selector, const Density& d)
         .Attr("ClipToParent", "False")
         .Attr("Z_Order", "5")
         .Attr("YPositionToControl", "Parent")
-        .Attr("YPositionRel", "1")
+        .Attr("YPositionRel", above ? "0" : "1")
+        .Attr("YPlacementAnchor", above ? "1" : "0")
+        .Length("XPositionAbs", dx)
         .Size(p.w, p.h)
         .Looks("PresetEditor.ColorView.Background");
     view.Child("Framework.Label", "shortcutsLabel").Position(8, 6).Size(p.w - 16, 16).Looks(d.Name("Label"));
@@ -353,7 +357,7 @@ void AddPalette(Control& selector, const Density& d)
 }
 
 // "ON" or "OFF", the swatch, and over the swatch the selector that opens the palette.
-void AddColorSetting(Control& pad, const Density& d, const std::string& name, const Rect& rect)
+void AddColorSetting(Control& pad, const Density& d, const std::string& name, const Rect& rect, bool paletteAbove)
 {
     const int labelWidth = Layout::kColorLabelWidth;
     Control& panel = Place(pad.Child("PresetEditor.ColorEditPanel", name), rect).Looks(kClear);
@@ -368,7 +372,9 @@ void AddColorSetting(Control& pad, const Density& d, const std::string& name, co
                             .Size(width, rect.h)
                             .Looks(d.scale == 2 ? "PresetEditor.ColorComboView.HighDPI"
                                                 : "PresetEditor.ColorComboView.StandardDPI");
-    AddPalette(selector, d);
+    const int selectorLeft = rect.x + labelWidth;
+    const int clearOfPad = Layout::kPadImage.Right() + 4 - selectorLeft;
+    AddPalette(selector, d, paletteAbove, paletteAbove && clearOfPad > 0 ? clearOfPad : 0);
 }
 
 void AddPad(Control& bank, const Density& d, int index, const Rect& cell)
@@ -384,8 +390,10 @@ void AddPad(Control& bank, const Density& d, int index, const Rect& cell)
     AddNumberSetting(pad, d, "PresetEditor.CCEditPanel", "cc", kPadCC, kPadLabelWidth);
     AddNumberSetting(pad, d, "PresetEditor.ProgramNumberEditPanel", "program", kPadProgram, kPadLabelWidth);
     AddListSetting(pad, d, "PresetEditor.MidiChannelEditPanel", "midiChannel", kPadChannel, 0);
-    AddColorSetting(pad, d, "offColor", kPadOffColor);
-    AddColorSetting(pad, d, "onColor", kPadOnColor);
+    // the bottom row's palettes would run past the window's lower edge
+    const bool bottomRow = index < 4;
+    AddColorSetting(pad, d, "offColor", kPadOffColor, bottomRow);
+    AddColorSetting(pad, d, "onColor", kPadOnColor, bottomRow);
 }
 
 void AddKnob(Control& bank, const Density& d, int index, const Rect& cell)

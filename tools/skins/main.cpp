@@ -26,7 +26,9 @@ void DefineLooks(Skins::SkinDocument& document, const Skins::Density& d)
 void DefineSkin(Skins::SkinDocument& document, const Skins::Density& density)
 {
     Skins::Control& main = document.Skin(density, "PresetEditor.MainControl", "mainControl");
-    main.Position(40, 40)
+    // every control of the skin writes in the skin's font, not the system's
+    main.SkinFont()
+        .Position(40, 40)
         .Size(Layout::kWindowWidth, Layout::kWindowHeight)
         .MinSize(200, 100)
         .Looks(density.Name("MainLooks"));
