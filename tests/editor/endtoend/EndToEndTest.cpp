@@ -81,13 +81,25 @@ std::map<int, std::vector<std::uint8_t>> FileValues(const std::string& path)
     return values;
 }
 
-// Within tolerance of 0xRRGGBB in every channel.
-bool Near(std::uint32_t pixel, std::uint32_t rgb, int tolerance)
+int Distance(std::uint32_t a, std::uint32_t b)
+{
+    int sum = 0;
+    for (int shift : {16, 8, 0})
+    {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// The pad's picture shows the colour through its glass, which lightens it: the pixel is within
+// 80 of 0xRRGGBB in every channel and nearer to it than to the colour it showed before.
+bool Shows(std::uint32_t pixel, std::uint32_t rgb, std::uint32_t before)
 {
     for (int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance)
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 80)
             return false;
-    return true;
+    return Distance(pixel, rgb) < Distance(pixel, before);
 }
 
 std::string Hex(std::uint32_t value)
@@ -112,15 +124,26 @@ void Retype(Driver& driver, const std::string& box, const std::string& text)
     driver.Type(text);
 }
 
-// Every name given is in the running editor; otherwise why not, for the skip.
+// Every control given is in the running editor and takes clicks; otherwise why not, for the skip.
 bool Require(Driver& driver, const std::vector<std::string>& paths, std::string& missing)
 {
     for (const std::string& path : paths)
-        if (!driver.HasControl(path))
+    {
+        const std::optional<Rect> at = driver.FindControl(path);
+        if (!at)
         {
             missing = "the product skin has no control " + path + " yet";
             return false;
         }
+        const std::string hit = driver.ControlAt(Centre(*at));
+        if (hit != path && hit.rfind(path + "/", 0) != 0)
+        {
+            missing = "the product skin's " + path + " takes no clicks yet: its centre hits " +
+                      (hit.empty() ? std::string("nothing") : hit) +
+                      " (a panel without a look passes no clicks to its children)";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -152,7 +175,7 @@ TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a
         EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/editor-start-" + std::to_string(dpi) + ".png",
                                     driver.MainWindowRect()));
         if (!Require(driver,
-                     {GetButton(2), kSendToRam, Pad(0) + "padColor", Pad(1) + "padColor",
+                     {GetButton(2), kSendToRam,
                       Pad(0) + "note/parameterControl/numericUpDown/textBox", Knob(0) + "midiChannel/comboBox"},
                      m_missing))
             return;
@@ -182,11 +205,11 @@ TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a
         driver.Key(XK_Down);
         driver.Key(XK_Return);
         driver.Settle();
-        edited = driver.EngineBlock();
 
         ASSERT_TRUE(driver.Click(kSendToRam));
         sendBox = driver.AnswerBox();
         ram = Kestrel().GetProgram(0);
+        edited = driver.EngineBlock();
 
         driver.PostMenuCommand(kReadRam);
         readBox = driver.AnswerBox();
@@ -217,8 +240,9 @@ TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a
 
     EXPECT_EQ(getBox, "Retrieve Successful");
     EXPECT_EQ(afterGet, fresh) << "the engine holds slot 2";
-    EXPECT_TRUE(Near(pad1Pixel, ColourOf(fresh, PadParam(0, 4)), 40)) << Hex(pad1Pixel);
-    EXPECT_TRUE(Near(pad2Pixel, ColourOf(fresh, PadParam(1, 4)), 40)) << Hex(pad2Pixel);
+    const Block defaults = DefaultBlock();
+    EXPECT_TRUE(Shows(pad1Pixel, ColourOf(fresh, PadParam(0, 4)), ColourOf(defaults, PadParam(0, 4)))) << Hex(pad1Pixel);
+    EXPECT_TRUE(Shows(pad2Pixel, ColourOf(fresh, PadParam(1, 4)), ColourOf(defaults, PadParam(1, 4)))) << Hex(pad2Pixel);
 
     EXPECT_EQ(noteName, "E4");
     EXPECT_EQ(noteAfterSteps, "F4");
@@ -242,22 +266,35 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
 {
     VX::LMidiManager::SetTimings({50, 1500, 200});
     Kestrel().SetProgram(1, FreshProgram(3));
+    Kestrel().SetProgram(2, FreshProgram(4));
     std::atomic<bool> requested{false};
     Kestrel().SetRequestObserver([&](std::uint8_t) { requested = true; });
     Kestrel().SetFault(Fault::Vanish);
 
     Block before{}, after{}, afterReplug{};
     std::string errorBox, successBox;
-    bool repainted = false, boxTooEarly = false;
+    bool repainted = false, boxTooEarly = false, disconnectedSeen = false;
     std::vector<std::uint32_t> panelsBefore, panelsAfter;
     std::chrono::milliseconds waited{};
     const int status = RunEditor([&](Driver& driver) {
-        if (!Require(driver, {GetButton(1), "viewDevice/padBank1"}, m_missing))
+        if (!Require(driver, {GetButton(1), GetButton(2), "viewDevice/padBank1"}, m_missing))
             return;
         const Rect panels = *driver.FindControl("viewDevice/padBank1");
         driver.Settle();
         before = driver.EngineBlock();
         panelsBefore = driver.ReadScreen(panels);
+
+        std::uint32_t passes = 0, passesAtPlug = 0;
+        bool connected = false;
+        auto poll = [&] {
+            driver.OnUi([&] {
+                if (const auto application = VX::GetEditorApplication(); application && application->GetMidiManager())
+                {
+                    passes = application->GetMidiManager()->GetCheckingPassCount();
+                    connected = application->GetMidiManager()->IsDeviceConnected();
+                }
+            });
+        };
 
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(driver.Click(GetButton(1)));
@@ -274,18 +311,22 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
         panelsAfter = driver.ReadScreen(panels);
 
         Kestrel().SetFault(Fault::None);
+        poll();
+        disconnectedSeen = !connected;
         Kestrel().Plug();
-        bool connected = false;
-        Driver::WaitUntil(
+        // The manager's polling notices the controller again within a few passes.
+        poll();
+        passesAtPlug = passes;
+        EXPECT_TRUE(Driver::WaitUntil(
             [&] {
-                driver.OnUi([&] {
-                    if (const auto application = VX::GetEditorApplication(); application && application->GetMidiManager())
-                        connected = application->GetMidiManager()->IsDeviceConnected();
-                });
-                return connected;
+                poll();
+                return connected && passes >= passesAtPlug + 3;
             },
-            5000);
-        ASSERT_TRUE(driver.Click(GetButton(1)));
+            5000))
+            << "the manager did not find the controller again";
+        // Another slot: a reply for the slot whose request timed out could be that request's
+        // late answer, which the manager refuses once.
+        ASSERT_TRUE(driver.Click(GetButton(2)));
         successBox = driver.AnswerBox();
         driver.Settle();
         afterReplug = driver.EngineBlock();
@@ -299,8 +340,9 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
     EXPECT_GE(waited.count(), 1500 - 50) << "the error came before the reply time";
     EXPECT_EQ(after, before) << "no engine value changed";
     EXPECT_TRUE(panelsAfter == panelsBefore) << "no panel changed";
+    EXPECT_TRUE(disconnectedSeen) << "the manager still took the vanished controller as connected";
     EXPECT_EQ(successBox, "Retrieve Successful");
-    EXPECT_EQ(afterReplug, FreshProgram(3));
+    EXPECT_EQ(afterReplug, FreshProgram(4));
 }
 
 // --- failures and waits
@@ -324,10 +366,12 @@ TEST_P(Editor, failed_sends_held_replies_and_damaged_files_change_nothing_and_sh
     std::vector<std::uint32_t> panelsBeforeTruncated, panelsAfterTruncated;
     const int status = RunEditor([&](Driver& driver) {
         if (!Require(driver, {kSendToRam, GetButton(3), GetButton(4), "viewDevice/padBank1",
-                              Pad(0) + "cc/parameterControl/textBox"},
+                              Pad(0) + "cc/parameterControl/textBox", "viewDevice/knobBank1"},
                      m_missing))
             return;
         const Rect panels = *driver.FindControl("viewDevice/padBank1");
+        // Away from the box that keeps the focus, and its caret, after the typing below.
+        const Rect knobs = *driver.FindControl("viewDevice/knobBank1");
 
         Kestrel().Unplug();
         ASSERT_TRUE(driver.Click(kSendToRam));
@@ -375,12 +419,12 @@ TEST_P(Editor, failed_sends_held_replies_and_damaged_files_change_nothing_and_sh
         driver.Key(XK_Escape);
         driver.Settle();
         beforeTruncated = driver.EngineBlock();
-        panelsBeforeTruncated = driver.ReadScreen(panels);
+        panelsBeforeTruncated = driver.ReadScreen(knobs);
         driver.PostMenuCommand(kOpenCommand);
         truncatedBox = driver.AnswerBox();
         driver.Settle();
         afterTruncated = driver.EngineBlock();
-        panelsAfterTruncated = driver.ReadScreen(panels);
+        panelsAfterTruncated = driver.ReadScreen(knobs);
     });
     EXPECT_EQ(status, 0);
     if (!m_missing.empty())
@@ -412,19 +456,19 @@ TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to
         const std::string off = Pad(2) + "offColor/parameterControl";
         const std::string on = Pad(2) + "onColor/parameterControl";
         if (!Require(driver,
-                     {off, on, Pad(2) + "padColor", Knob(1) + "min/parameterControl/textBox",
+                     {Pad(2) + "offColor", Pad(2) + "onColor", Knob(1) + "min/parameterControl/textBox",
                       Knob(1) + "max/parameterControl/textBox", kGlobalChannelBox, SendButton(3)},
                      m_missing))
             return;
 
-        ASSERT_TRUE(driver.Click(off));
+        ASSERT_TRUE(driver.Click(off, 0.9));
         driver.Settle();
         ASSERT_TRUE(driver.Click(off + "/view/color7"));
         driver.Settle();
         afterOff = driver.EngineBlock();
         padPixel = driver.PixelAt(Centre(*driver.FindControl(Pad(2) + "padColor")));
 
-        ASSERT_TRUE(driver.Click(on));
+        ASSERT_TRUE(driver.Click(on, 0.9));
         driver.Settle();
         Retype(driver, on + "/view/colorTextBox", "12AB34\n");
         driver.Key(XK_Escape);
@@ -457,7 +501,8 @@ TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to
     if (!m_missing.empty())
         GTEST_SKIP() << m_missing;
     EXPECT_EQ(ColourOf(afterOff, PadParam(2, 4)), 0xFF000000u | VX::LColorPaletteView::Palette[6]);
-    EXPECT_TRUE(Near(padPixel, VX::LColorPaletteView::Palette[6], 40)) << Hex(padPixel);
+    EXPECT_TRUE(Shows(padPixel, VX::LColorPaletteView::Palette[6], ColourOf(DefaultBlock(), PadParam(2, 4))))
+        << Hex(padPixel);
     EXPECT_EQ(ColourOf(afterOn, PadParam(2, 5)), 0xFF12AB34u);
     EXPECT_EQ(Byte(afterMax, KnobParam(1, 3)), 90);
     EXPECT_LT(Byte(afterRefusedMin, KnobParam(1, 2)), 90) << "MIN took the maximum or above";
