@@ -87,7 +87,14 @@ bool UiCalls::Call(std::function<void()> work, int timeoutMs)
 
 void UiCalls::Serve()
 {
-    for (;;)
+    // Only what was queued when the tick came: a call queued meanwhile waits for the next tick,
+    // so that calls one after the other let the loop read its input between them.
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        count = m_queue.size();
+    }
+    for (; count > 0; --count)
     {
         std::shared_ptr<Request> request;
         {
@@ -475,6 +482,23 @@ std::vector<std::uint32_t> Driver::ReadScreen(const Rect& rect)
                 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
     XDestroyImage(image);
     return pixels;
+}
+
+std::vector<std::uint32_t> Driver::ReadSettledScreen(const Rect& rect)
+{
+    Settle();
+    std::vector<std::uint32_t> previous = ReadScreen(rect);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Settle();
+            std::vector<std::uint32_t> now = ReadScreen(rect);
+            const bool same = now == previous;
+            previous = std::move(now);
+            return same;
+        },
+        5000))
+        << "the window kept changing";
+    return previous;
 }
 
 std::uint32_t Driver::PixelAt(Point screen)

@@ -123,6 +123,8 @@ public:
 
     // --- the screen
     std::vector<std::uint32_t> ReadScreen(const Rect& rect);
+    // The rectangle once two reads a moment apart agree (the editor has finished painting it).
+    std::vector<std::uint32_t> ReadSettledScreen(const Rect& rect);
     std::uint32_t PixelAt(Point screen);
     bool WritePng(const std::string& path, const Rect& rect);
     // A window of the test's own over rect, filled with colour; taken away by Uncover.
