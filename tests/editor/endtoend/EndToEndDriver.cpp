@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace EndToEnd
@@ -753,17 +754,20 @@ int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
         });
 
     const int scale = GetParam() / 96;
-    std::thread driver([&calls, &script, scale] {
+    std::promise<bool> locked;
+    std::thread driver([&calls, &script, &locked, scale] {
         XConnection connection;
         connection.display = XOpenDisplay(nullptr);
         if (!connection.display)
         {
             ADD_FAILURE() << "the driver cannot reach the X server";
             calls.Close();
+            locked.set_value(false);
             return;
         }
-        // The pointer and the focus are the test's alone while it drives.
+        // The pointer and the focus are the test's alone from before the window shows.
         VX::Platform::Testing::DisplayLock lock;
+        locked.set_value(true);
         Driver driver(connection.display, calls, scale);
         if (driver.WaitForMainWindow())
         {
@@ -778,7 +782,7 @@ int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
 
     char program[] = "kestrel2-editor";
     char* argv[] = {program, nullptr};
-    const int status = VX::RunEditor(1, argv);
+    const int status = locked.get_future().get() ? VX::RunEditor(1, argv) : 1;
     calls.Close();
     driver.join();
     VX::Platform::WindowSystem::InstallFactory(std::move(previous));
