@@ -28,15 +28,35 @@
 #undef None
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace EndToEnd
 {
 
 using namespace std::chrono_literals;
+
+namespace
+{
+
+// VX_E2E_TRACE=1 writes the driver's steps with their times to standard error.
+void Trace(const std::string& step)
+{
+    static const bool on = std::getenv("VX_E2E_TRACE") != nullptr;
+    static const auto start = std::chrono::steady_clock::now();
+    if (on)
+        std::fprintf(stderr, "[e2e %6lld ms] %s\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count()),
+                     step.c_str());
+}
+
+} // namespace
 
 // --- UiCalls
 
@@ -68,7 +88,14 @@ bool UiCalls::Call(std::function<void()> work, int timeoutMs)
 
 void UiCalls::Serve()
 {
-    for (;;)
+    // Only what was queued when the tick came: a call queued meanwhile waits for the next tick,
+    // so that calls one after the other let the loop read its input between them.
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        count = m_queue.size();
+    }
+    for (; count > 0; --count)
     {
         std::shared_ptr<Request> request;
         {
@@ -197,6 +224,24 @@ std::optional<Rect> Driver::FindControl(const std::string& path)
     return found;
 }
 
+std::string Driver::ControlAt(Point screen)
+{
+    std::string path;
+    m_calls.Call([&] {
+        VX::OSWindow* window = MainWindow();
+        if (!window)
+            return;
+        const Point origin = window->GetPlatformWindow()->ClientToScreen({0, 0});
+        VX::Point local;
+        VX::RCPtr<VX::LControl> control = window->GetRootWindow()->FindControlAt(
+            VX::Point(screen.x - origin.x, screen.y - origin.y), local, false);
+        const VX::RCPtr<VX::LControl> root = window->GetRootWindow()->GetRootControl();
+        for (; control && control != root; control = control->GetParent())
+            path = VX::ToUtf8(control->GetName()) + (path.empty() ? "" : "/" + path);
+    });
+    return path;
+}
+
 std::string Driver::ControlText(const std::string& path)
 {
     std::string text;
@@ -273,22 +318,43 @@ void Driver::MoveTo(Point screen)
 
 void Driver::ClickAt(Point screen)
 {
+    // As a hand would: the pointer arrives, rests, presses and lets go, each seen by the editor.
+    MoveTo({screen.x + 1, screen.y + 1});
+    Settle();
     MoveTo(screen);
     Settle();
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    Settle();
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
+    Settle();
 }
 
-bool Driver::Click(const std::string& path)
+bool Driver::Click(const std::string& path, double across)
 {
-    const std::optional<Rect> at = FindControl(path);
-    if (!at)
+    // A control may come a moment after what opened it (a drop-down's list, a palette).
+    std::optional<Rect> at;
+    Point point{};
+    std::string hit;
+    const bool ready = WaitUntil(
+        [&] {
+            if (!(at = FindControl(path)))
+                return false;
+            point = {at->x + static_cast<int>(at->width * across), at->y + at->height / 2};
+            hit = ControlAt(point);
+            return hit == path || hit.rfind(path + "/", 0) == 0;
+        },
+        2000);
+    if (!ready)
     {
-        ADD_FAILURE() << "no control " << path;
+        // A control drawn over another takes its clicks: say so rather than click the wrong one.
+        if (!at)
+            ADD_FAILURE() << "no control " << path;
+        else
+            ADD_FAILURE() << "the click on " << path << " lands on " << (hit.empty() ? "nothing" : hit);
         return false;
     }
-    ClickAt({at->x + at->width / 2, at->y + at->height / 2});
+    Trace("click " + path);
+    ClickAt(point);
     return true;
 }
 
@@ -310,12 +376,13 @@ void Driver::Key(unsigned long keysym, bool control, bool shift)
     if (needsShift)
         XTestFakeKeyEvent(m_display, shiftKey, True, CurrentTime);
     XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XSync(m_display, False);
     XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     if (needsShift)
         XTestFakeKeyEvent(m_display, shiftKey, False, CurrentTime);
     if (control)
         XTestFakeKeyEvent(m_display, controlKey, False, CurrentTime);
-    XSync(m_display, False);
+    Settle();
 }
 
 void Driver::Type(const std::string& text)
@@ -379,11 +446,18 @@ std::optional<BoxSeen> Driver::OpenBox()
 std::string Driver::AnswerBox(int timeoutMs)
 {
     std::optional<BoxSeen> box;
+    Trace("waiting for a box");
     if (!WaitUntil([&] { return (box = OpenBox()).has_value(); }, timeoutMs))
+    {
+        Trace("no box came");
         return {};
+    }
+    Trace("box " + box->caption + " at " + std::to_string(box->rect.x) + "," + std::to_string(box->rect.y) + " " +
+          std::to_string(box->rect.width) + "x" + std::to_string(box->rect.height));
     // The box's only button sits in the middle of its bottom strip, 50 pixels high.
     ClickAt({box->rect.x + box->rect.width / 2, box->rect.y + box->rect.height - 25});
     EXPECT_TRUE(WaitUntil([&] { return !OpenBox(); }, 5000)) << "the box \"" << box->caption << "\" stayed";
+    Trace("box gone");
     Settle();
     return box->caption;
 }
@@ -409,6 +483,23 @@ std::vector<std::uint32_t> Driver::ReadScreen(const Rect& rect)
                 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
     XDestroyImage(image);
     return pixels;
+}
+
+std::vector<std::uint32_t> Driver::ReadSettledScreen(const Rect& rect)
+{
+    Settle();
+    std::vector<std::uint32_t> previous = ReadScreen(rect);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Settle();
+            std::vector<std::uint32_t> now = ReadScreen(rect);
+            const bool same = now == previous;
+            previous = std::move(now);
+            return same;
+        },
+        5000))
+        << "the window kept changing";
+    return previous;
 }
 
 std::uint32_t Driver::PixelAt(Point screen)
@@ -663,20 +754,27 @@ int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
         });
 
     const int scale = GetParam() / 96;
-    std::thread driver([&calls, &script, scale] {
+    std::promise<bool> locked;
+    std::thread driver([&calls, &script, &locked, scale] {
         XConnection connection;
         connection.display = XOpenDisplay(nullptr);
         if (!connection.display)
         {
             ADD_FAILURE() << "the driver cannot reach the X server";
             calls.Close();
+            locked.set_value(false);
             return;
         }
-        // The pointer and the focus are the test's alone while it drives.
+        // The pointer and the focus are the test's alone from before the window shows.
         VX::Platform::Testing::DisplayLock lock;
+        locked.set_value(true);
         Driver driver(connection.display, calls, scale);
         if (driver.WaitForMainWindow())
+        {
+            Trace("the main window shows");
             script(driver);
+            Trace("the script ended");
+        }
         else
             ADD_FAILURE() << "the main window never showed";
         driver.EndEditor();
@@ -684,7 +782,7 @@ int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
 
     char program[] = "kestrel2-editor";
     char* argv[] = {program, nullptr};
-    const int status = VX::RunEditor(1, argv);
+    const int status = locked.get_future().get() ? VX::RunEditor(1, argv) : 1;
     calls.Close();
     driver.join();
     VX::Platform::WindowSystem::InstallFactory(std::move(previous));

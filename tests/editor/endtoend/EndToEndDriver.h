@@ -87,6 +87,8 @@ public:
     // getProgram2"), on the screen; nothing when it is missing or hidden.
     std::optional<Rect> FindControl(const std::string& path);
     bool HasControl(const std::string& path) { return FindControl(path).has_value(); }
+    // The path of the control the window's hit test finds at a point of the screen.
+    std::string ControlAt(Point screen);
     // A control's text (a label's or a text box's).
     std::string ControlText(const std::string& path);
     Rect MainWindowRect();
@@ -102,8 +104,9 @@ public:
     // --- input through XTest
     void MoveTo(Point screen);
     void ClickAt(Point screen);
-    // Clicks the centre of the control; false when it is not there.
-    bool Click(const std::string& path);
+    // Clicks the control at that fraction of its width (its middle by default), halfway down;
+    // false when it is not there or something else takes the click there.
+    bool Click(const std::string& path, double across = 0.5);
     // Types the text (ASCII) as key presses.
     void Type(const std::string& text);
     // One key by its X keysym, with Control and/or Shift held.
@@ -114,12 +117,14 @@ public:
     std::optional<BoxSeen> OpenBox();
     // Waits for a box, clicks its button and waits for it to go: the caption, empty when no box
     // came within the time.
-    std::string AnswerBox(int timeoutMs = 15000);
+    std::string AnswerBox(int timeoutMs = 8000);
     // No box comes within the time.
     bool NoBoxWithin(int timeoutMs);
 
     // --- the screen
     std::vector<std::uint32_t> ReadScreen(const Rect& rect);
+    // The rectangle once two reads a moment apart agree (the editor has finished painting it).
+    std::vector<std::uint32_t> ReadSettledScreen(const Rect& rect);
     std::uint32_t PixelAt(Point screen);
     bool WritePng(const std::string& path, const Rect& rect);
     // A window of the test's own over rect, filled with colour; taken away by Uncover.
