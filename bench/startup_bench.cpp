@@ -101,11 +101,7 @@ Sample StartProgram()
     g_start = Clock::now();
     VX::Platform::InstallResourceTable(VX::Platform::GetCompiledResources());
     VX::Version::SetProgramValues(VX::LApplication::GetVersionValues());
-    VX::Platform::SetMidiLoopbackFactory([]() -> std::shared_ptr<VX::Platform::IMidiService> {
-        const auto loopback = VX::Platform::Testing::MidiLoopback::Create();
-        VX::Platform::Testing::SimulatedKestrel::Create(loopback)->Plug();
-        return loopback;
-    });
+    VX::Platform::Testing::RegisterMidiLoopbackBackend();
     VX::FrameworkEntryOptions options;
     options.arguments = {"kestrel2-editor"};
     options.runtimeFolder = folder;

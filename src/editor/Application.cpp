@@ -218,11 +218,7 @@ int RunEditor(int argc, char** argv)
 {
     Version::SetProgramValues(LApplication::GetVersionValues());
     // VX_MIDI_BACKEND=loopback: the loopback with a simulated controller plugged in.
-    Platform::SetMidiLoopbackFactory([]() -> std::shared_ptr<Platform::IMidiService> {
-        const std::shared_ptr<Platform::Testing::MidiLoopback> loopback = Platform::Testing::MidiLoopback::Create();
-        Platform::Testing::SimulatedKestrel::Create(loopback)->Plug();
-        return loopback;
-    });
+    Platform::Testing::RegisterMidiLoopbackBackend();
     FrameworkEntryOptions options;
     for (int i = 0; i < argc; ++i)
         options.arguments.emplace_back(argv[i] ? argv[i] : "");

@@ -532,11 +532,7 @@ int main(int argc, char** argv)
     Platform::InstallResourceTable(Platform::GetCompiledResources());
     Version::SetProgramValues(LApplication::GetVersionValues());
     // as the editor does for VX_MIDI_BACKEND=loopback: a simulated controller plugged in
-    Platform::SetMidiLoopbackFactory([]() -> std::shared_ptr<Platform::IMidiService> {
-        const std::shared_ptr<Platform::Testing::MidiLoopback> loopback = Platform::Testing::MidiLoopback::Create();
-        Platform::Testing::SimulatedKestrel::Create(loopback)->Plug();
-        return loopback;
-    });
+    Platform::Testing::RegisterMidiLoopbackBackend();
     FrameworkEntryOptions options;
     options.arguments = {"kestrel2-editor"};
     const int status = RunFrameworkApplication(
