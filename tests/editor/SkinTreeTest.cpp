@@ -9,7 +9,9 @@
 #include "framework/controlbase/LScrollView.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/DropDownControl.h"
+#include "framework/controls/TextBox.h"
 #include "platform/Resources.h"
+#include "platform/VirtualKeys.h"
 
 #include <map>
 #include <string>
@@ -423,6 +425,56 @@ TEST_F(SkinTree, palettes_and_lists_open_inside_the_window_and_take_the_pointer)
             opener->ShowDropDown(false);
             Idle();
         }
+        window->SetRootControl(nullptr);
+        mainControl = nullptr;
+    }
+}
+
+// A bottom-row pad's palette opens with the focus on its first swatch; a click on its number box
+// must take the focus there, so typed digits and Enter give the colour. A palette dropping below
+// the window's edge put the box where no click of the system could reach it.
+TEST_F(SkinTree, a_click_on_the_palette_number_box_lets_a_colour_be_typed)
+{
+    const std::string selectorPath = "viewDevice/padBank1/pad3/onColor/parameterControl";
+    const auto centre = [](const LControl& control) {
+        const VX::RectT<double> at = control.GetRootRect();
+        return VX::Point(static_cast<std::int32_t>(at.x + at.width / 2), static_cast<std::int32_t>(at.y + at.height / 2));
+    };
+    const auto click = [&](const LControl& control) {
+        const VX::Point at = centre(control);
+        // The system delivers no press outside the window's client area.
+        const VX::Rect client = osWindow.client;
+        ASSERT_TRUE(at.x >= client.x && at.y >= client.y && at.x < client.x + client.width &&
+                    at.y < client.y + client.height)
+            << NameOf(control) << " lies outside the window";
+        Press(at.x, at.y);
+        Release(at.x, at.y);
+        Idle();
+    };
+    for (std::int32_t skin = 0; skin < 2; ++skin)
+    {
+        SCOPED_TRACE(kSkins[skin]);
+        const int scale = skin == 0 ? 2 : 1;
+        Build(skin, 1280 * scale, 550 * scale);
+        auto* selector = dynamic_cast<VX::LDropDownControl*>(Below(selectorPath).Get());
+        const RCPtr<VX::LTextBox> box(dynamic_cast<VX::LTextBox*>(Below(selectorPath + "/view/colorTextBox").Get()));
+        ASSERT_TRUE(selector && box);
+        click(*selector);
+        ASSERT_TRUE(selector->IsDropDownOpen());
+        click(*box);
+        EXPECT_TRUE(box->HasFocus()) << "the focus is on " << (window->GetFocusControl() ? NameOf(*window->GetFocusControl()) : "nothing");
+        const auto key = [&](std::uint32_t virtualKey) {
+            window->DispatchKey(VX::LKeyParam::Create(VX::KeyCode::FromVirtualKey(virtualKey, true, 0, 0), 1));
+        };
+        key(VX::Platform::VirtualKey::End);
+        for (int i = 0; i < 6; ++i)
+            key(VX::Platform::VirtualKey::Back);
+        for (const wchar_t c : std::wstring(L"12AB34"))
+            window->DispatchKey(VX::LKeyParam::Create(VX::KeyCode(c, 0), 0));
+        key(VX::Platform::VirtualKey::Return);
+        Idle();
+        EXPECT_EQ(Utf8(box->GetText()), "12AB34");
+        EXPECT_EQ(selector->ValueFromPosition(selector->GetNormalizedValue()), 0x12AB34);
         window->SetRootControl(nullptr);
         mainControl = nullptr;
     }

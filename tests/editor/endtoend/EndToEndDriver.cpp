@@ -232,6 +232,11 @@ std::string Driver::ControlAt(Point screen)
         if (!window)
             return;
         const Point origin = window->GetPlatformWindow()->ClientToScreen({0, 0});
+        const Rect client = window->GetPlatformWindow()->GetClientRect();
+        // The server gives a point outside the window to whatever lies there, never to the editor.
+        if (screen.x < origin.x || screen.y < origin.y || screen.x >= origin.x + client.width ||
+            screen.y >= origin.y + client.height)
+            return;
         VX::Point local;
         VX::RCPtr<VX::LControl> control = window->GetRootWindow()->FindControlAt(
             VX::Point(screen.x - origin.x, screen.y - origin.y), local, false);

@@ -561,12 +561,8 @@ TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to
     EXPECT_EQ(ColourOf(afterOff, PadParam(2, 4)), 0xFF000000u | VX::LColorPaletteView::Palette[6]);
     EXPECT_TRUE(Shows(padPixel, VX::LColorPaletteView::Palette[6], ColourOf(DefaultBlock(), PadParam(2, 4))))
         << Hex(padPixel);
-    // Keys that never reached the palette's hex box are the tree's fault, not the box's refusal.
-    const bool hexTyped = onText == "12AB34";
-    if (hexTyped)
-    {
-        EXPECT_EQ(ColourOf(afterOn, PadParam(2, 5)), 0xFF12AB34u);
-    }
+    EXPECT_EQ(onText, "12AB34") << "the palette's number box did not take the typed digits";
+    EXPECT_EQ(ColourOf(afterOn, PadParam(2, 5)), 0xFF12AB34u);
     EXPECT_EQ(Byte(afterMax, KnobParam(1, 3)), 90);
     EXPECT_LT(Byte(afterRefusedMin, KnobParam(1, 2)), 90) << "MIN took the maximum or above";
     EXPECT_EQ(Byte(afterRefusedMin, KnobParam(1, 3)), 90);
@@ -574,9 +570,6 @@ TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to
     EXPECT_EQ(Byte(afterGlobal, kGlobalChannel), globalBefore < 15 ? globalBefore + 1 : globalBefore - 1);
     EXPECT_EQ(sendBox, "Send Success");
     EXPECT_EQ(slot3, sent) << "slot 3 holds the engine's block";
-    if (!hexTyped)
-        GTEST_SKIP() << "the palette's hex box of the product skin takes no typed keys yet (it still shows " << onText
-                     << " after \"12AB34\" and Return); the rest held";
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, Editor, ::testing::Values(96, 192),
