@@ -2,12 +2,8 @@
 # Fails when the checkout tracks an image file outside the fixtures named below: the program's
 # pictures are drawn by tools/artwork at build time. Passes with a note outside a git checkout.
 cmake_minimum_required(VERSION 3.20)
-set(fixtures
-    # inputs of the resource build's own tests and the renderer's reference picture
-    tests/platform/resource_files/cursors/102.cur
-    tests/platform/resource_files/icons/2002.png
-    "tests/platform/resource_files/images/Btn Off.png"
-    tests/render/golden/composite_scene.png)
+# The renderer's reviewed reference picture: the test compares against it, so it cannot be drawn.
+set(fixtures tests/render/golden/composite_scene.png)
 find_program(GIT git)
 if(NOT GIT OR NOT EXISTS ${SOURCE}/.git)
   message(STATUS "not a git checkout: nothing to check")
