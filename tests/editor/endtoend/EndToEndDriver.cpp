@@ -762,7 +762,13 @@ int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
     std::promise<bool> locked;
     std::thread driver([&calls, &script, &locked, scale] {
         XConnection connection;
-        connection.display = XOpenDisplay(nullptr);
+        // A busy server may turn a connection away for a moment: a few tries before failing.
+        for (int attempt = 0; attempt < 20 && !connection.display; ++attempt)
+        {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            connection.display = XOpenDisplay(nullptr);
+        }
         if (!connection.display)
         {
             ADD_FAILURE() << "the driver cannot reach the X server";

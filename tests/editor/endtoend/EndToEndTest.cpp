@@ -159,7 +159,7 @@ void Retype(Driver& driver, const std::string& box, const std::string& text)
     driver.Type(text);
 }
 
-// Every control given is in the running editor and takes clicks; otherwise why not, for the skip.
+// Every control given is in the running editor and takes clicks; otherwise why not, for the failure.
 bool Require(Driver& driver, const std::vector<std::string>& paths, std::string& missing)
 {
     for (const std::string& path : paths)
@@ -173,15 +173,15 @@ bool Require(Driver& driver, const std::vector<std::string>& paths, std::string&
                 hit = at ? driver.ControlAt(Centre(*at)) : std::string();
                 return at && (hit == path || hit.rfind(path + "/", 0) == 0);
             },
-            3000);
+            10000);
         if (!at)
         {
-            missing = "the product skin has no control " + path + " yet";
+            missing = "the product skin has no control " + path;
             return false;
         }
         if (hit != path && hit.rfind(path + "/", 0) != 0)
         {
-            missing = "the product skin's " + path + " takes no clicks yet: its centre hits " +
+            missing = "the product skin's " + path + " takes no clicks: its centre hits " +
                       (hit.empty() ? std::string("nothing") : hit) +
                       " (a panel without a look passes no clicks to its children)";
             return false;
@@ -279,7 +279,7 @@ TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a
     EXPECT_EQ(status, 0);
     EXPECT_EQ(atStart, DefaultBlock()) << "the editor starts with the default program";
     if (!m_missing.empty())
-        GTEST_SKIP() << m_missing;
+        FAIL() << m_missing;
 
     EXPECT_EQ(getBox, "Retrieve Successful");
     EXPECT_EQ(afterGet, fresh) << "the engine holds slot 2";
@@ -390,7 +390,7 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
     });
     EXPECT_EQ(status, 0);
     if (!m_missing.empty())
-        GTEST_SKIP() << m_missing;
+        FAIL() << m_missing;
     EXPECT_TRUE(repainted) << "the window did not repaint while it waited";
     EXPECT_FALSE(boxTooEarly);
     EXPECT_EQ(errorBox, "Retrieve Program Error");
@@ -485,7 +485,7 @@ TEST_P(Editor, failed_sends_held_replies_and_damaged_files_change_nothing_and_sh
     });
     EXPECT_EQ(status, 0);
     if (!m_missing.empty())
-        GTEST_SKIP() << m_missing;
+        FAIL() << m_missing;
     EXPECT_EQ(unpluggedBox, "Send Program Error");
     EXPECT_EQ(neverBox, "Send Program Error");
     EXPECT_TRUE(repainted) << "the window did not repaint while a reply was held";
@@ -557,7 +557,7 @@ TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to
     });
     EXPECT_EQ(status, 0);
     if (!m_missing.empty())
-        GTEST_SKIP() << m_missing;
+        FAIL() << m_missing;
     EXPECT_EQ(ColourOf(afterOff, PadParam(2, 4)), 0xFF000000u | VX::LColorPaletteView::Palette[6]);
     EXPECT_TRUE(Shows(padPixel, VX::LColorPaletteView::Palette[6], ColourOf(DefaultBlock(), PadParam(2, 4))))
         << Hex(padPixel);
