@@ -1,6 +1,7 @@
 #include "MainControlTree.h"
 
 #include "Looks.h"
+#include "ScrollBars.h"
 #include "layout/ControllerLayout.h"
 
 #include <string>
@@ -161,63 +162,14 @@ Control& Place(Control& control, const Rect& rect)
     return control.Position(rect.x, rect.y).Size(rect.w, rect.h);
 }
 
-// The scroll bars of a scroll view, docked to its right and bottom edges and sized by the
-// corner between them, which the view folds away while no bar shows.
-void AddScrollBars(Control& view, const Density& d, const std::string& cornerClass)
+// The device view's and the drop lists' bars, in the device's colours.
+void AddDeviceScrollBars(Control& view, const Density& d, const std::string& cornerClass)
 {
-    const int t = Layout::kScrollBarThickness;
-    view.Child(cornerClass, "corner")
-        .Attr("XIsDocked", "True")
-        .Attr("YIsDocked", "True")
-        .Attr("XPositionToControl", "Parent")
-        .Attr("XPositionRel", "1")
-        .Attr("XPlacementAnchor", "1")
-        .Attr("YPositionToControl", "Parent")
-        .Attr("YPositionRel", "1")
-        .Attr("YPlacementAnchor", "1")
-        .Size(t, t)
-        .Looks(d.Name("Device.Corner"));
-    for (const bool vertical : {true, false})
-    {
-        const std::string along = vertical ? "Y" : "X", across = vertical ? "X" : "Y";
-        Control& bar = view.Child("Framework.ScrollBar", vertical ? "vBar" : "hBar");
-        bar.Looks(kClear)
-            .Attr("XIsDocked", "True")
-            .Attr("YIsDocked", "True")
-            .Attr(across + "PositionToControl", "Parent")
-            .Attr(across + "PositionRel", "1")
-            .Attr(across + "PlacementAnchor", "1")
-            .Attr(across + "SizeToControl", "corner")
-            .Attr(across + "SizeRel", "0")
-            .Attr(across + "SizeAbs", "0")
-            .Attr(along + "PositionToControl", "Parent")
-            .Attr(along + "SizeToControl", "corner")
-            .Attr(along + "SizeRel", "0")
-            .Attr(along + "SizeAbs", "0");
-        const std::string decArrow = vertical ? "Up" : "Left", incArrow = vertical ? "Down" : "Right";
-        bar.Child("Framework.Button", "dec").Position(0, 0).Size(t, t).Looks(d.Name("Device.ArrowButton." + decArrow));
-        Control& channel = bar.Child("Framework.ScrollChannel", "channel");
-        channel.Looks(d.Name("Device.ScrollChannel"))
-            .Attr(across + "SizeToControl", "Parent")
-            .Attr(across + "SizeRel", "1")
-            .Attr(across + "SizeAbs", "0")
-            .Length(along + "PositionAbs", t)
-            .Attr(along + "SizeToControl", "Parent")
-            .Attr(along + "SizeRel", "1")
-            .Length(along + "SizeAbs", -t);
-        channel.Child("Framework.Button", "thumb")
-            .Attr(across + "SizeToControl", "Parent")
-            .Attr(across + "SizeRel", "1")
-            .Attr(across + "SizeAbs", "0")
-            .Length(along + "SizeAbs", t)
-            .Looks(d.Name("Device.Thumb"));
-        bar.Child("Framework.Button", "inc")
-            .Attr(along + "PositionToControl", "Parent")
-            .Attr(along + "PositionRel", "1")
-            .Attr(along + "PlacementAnchor", "1")
-            .Size(t, t)
-            .Looks(d.Name("Device.ArrowButton." + incArrow));
-    }
+    const auto arrow = [&](const char* name) { return d.Name(std::string("Device.ArrowButton.") + name); };
+    const BarLooks looks{d.Name("Device.Corner"), kClear,        d.Name("Device.ScrollChannel"),
+                         d.Name("Device.Thumb"),  arrow("Up"),   arrow("Down"),
+                         arrow("Left"),           arrow("Right")};
+    AddScrollBars(view, cornerClass, looks, Layout::kScrollBarThickness, BarLength::ToCorner);
 }
 
 // A number box: the text, the steppers at its right, and the zero-size slider every up-down
@@ -253,7 +205,7 @@ void AddDropList(Control& comboBox, const Density& d)
         .Length("YSizeAbs", Layout::kDropListHeight)
         .Length("YMaxSizeAbs", Layout::kDropListMaxHeight)
         .Looks(d.Name("Popup"));
-    AddScrollBars(list, d, "PresetEditor.MainControl.DeviceView.ControllerBody");
+    AddDeviceScrollBars(list, d, "PresetEditor.MainControl.DeviceView.ControllerBody");
     list.Child("Framework.ListBoxItem", "templateItem")
         .Attr("XSizeToControl", "Client")
         .Attr("XSizeRel", "1")
@@ -511,7 +463,7 @@ void AddDeviceView(Control& mainControl, const Density& d)
                          .Looks(d.Name("ComboBox"));
     AddDropList(combo, d);
 
-    AddScrollBars(view, d, "Framework.Label");
+    AddDeviceScrollBars(view, d, "Framework.Label");
 }
 
 } // namespace Skins

@@ -1,5 +1,6 @@
 #include "TopLevels.h"
 
+#include "ScrollBars.h"
 #include "layout/ControllerLayout.h"
 
 #include <string>
@@ -105,62 +106,14 @@ void ScrollBars(SkinDocument& document, const Density& d)
     document.LookList(thumb, thumbs);
 }
 
-// A bar along the popup's right or bottom edge, its buttons at the ends and the channel between;
-// as thick as the corner, which the view shrinks to nothing while no bar is needed.
-void ScrollBar(Control& popup, const Density& d, bool vertical)
-{
-    const std::string along = vertical ? "Y" : "X", across = vertical ? "X" : "Y";
-    Control& bar = popup.Child("Framework.ScrollBar", vertical ? "vBar" : "hBar");
-    bar.Attr("XIsDocked", "True").Attr("YIsDocked", "True").Looks(d.Name("MenuScroll.Bar"));
-    bar.Attr(across + "PositionToControl", "Parent")
-        .Attr(across + "PositionRel", "1")
-        .Attr(across + "PlacementAnchor", "1")
-        .Attr(across + "SizeToControl", "corner")
-        .Attr(across + "SizeRel", "0")
-        .Attr(across + "SizeAbs", "0")
-        .Attr(along + "SizeToControl", "Parent")
-        .Attr(along + "SizeRel", "1")
-        .Length(along + "SizeAbs", -kBarThickness);
-    const auto fillAcross = [&](Control& control) -> Control& {
-        return control.Attr(across + "SizeToControl", "Parent").Attr(across + "SizeRel", "1").Attr(across + "SizeAbs", "0");
-    };
-    fillAcross(bar.Child("Framework.Button", "dec"))
-        .Length(along + "SizeAbs", kBarThickness)
-        .Looks(d.Name(vertical ? "MenuScroll.Up" : "MenuScroll.Left"));
-    fillAcross(bar.Child("Framework.Button", "inc"))
-        .Attr(along + "PositionToControl", "Parent")
-        .Attr(along + "PositionRel", "1")
-        .Attr(along + "PlacementAnchor", "1")
-        .Length(along + "SizeAbs", kBarThickness)
-        .Looks(d.Name(vertical ? "MenuScroll.Down" : "MenuScroll.Right"));
-    Control& channel = fillAcross(bar.Child("Framework.ScrollChannel", "channel"));
-    channel.Length(along + "PositionAbs", kBarThickness)
-        .Attr(along + "SizeToControl", "Parent")
-        .Attr(along + "SizeRel", "1")
-        .Length(along + "SizeAbs", -kBarThickness)
-        .Looks(d.Name("MenuScroll.Channel"));
-    fillAcross(channel.Child("Framework.Button", "thumb"))
-        .Length(along + "SizeAbs", kBarThickness)
-        .Looks(d.Name("MenuScroll.Thumb"));
-}
-
 // The children every popup menu holds: its bars and their corner, and the row template with
 // its hot-key text at the right and its check mark at the left.
 void PopupChildren(Control& popup, const Density& d)
 {
-    popup.Child("Framework.Label", "corner")
-        .Attr("XIsDocked", "True")
-        .Attr("YIsDocked", "True")
-        .Attr("XPositionToControl", "Parent")
-        .Attr("XPositionRel", "1")
-        .Attr("XPlacementAnchor", "1")
-        .Attr("YPositionToControl", "Parent")
-        .Attr("YPositionRel", "1")
-        .Attr("YPlacementAnchor", "1")
-        .Size(kBarThickness, kBarThickness)
-        .Looks(d.Name("MenuScroll.Bar"));
-    ScrollBar(popup, d, false);
-    ScrollBar(popup, d, true);
+    const auto look = [&](const char* name) { return d.Name(std::string("MenuScroll.") + name); };
+    const BarLooks looks{look("Bar"), look("Bar"),  look("Channel"), look("Thumb"),
+                         look("Up"),  look("Down"), look("Left"),    look("Right")};
+    AddScrollBars(popup, "Framework.Label", looks, kBarThickness, BarLength::ShortOfCorner);
     Control& row = popup.Child("Framework.MenuItem", "templateItem");
     row.Attr("XSizeToControl", "Client")
         .Attr("XSizeRel", "1")
