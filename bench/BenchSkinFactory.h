@@ -4,6 +4,8 @@
 // lives.
 
 #include "framework/controlbase/LControl.h"
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/render/Renderer.h"
 #include "framework/skin/ControlFactory.h"
 #include "platform/Resources.h"
 
@@ -17,6 +19,13 @@ inline VX::String W(const std::string& utf8)
     VX::String text;
     text.AssignFromNarrow(utf8.c_str(), static_cast<std::int32_t>(utf8.size()));
     return text;
+}
+
+// A root window on the Cairo renderer with no operating-system window: what the control
+// benchmarks lay out and draw in.
+inline VX::RCPtr<VX::LRootWindow> CairoRootWindow()
+{
+    return VX::LRootWindow::Create(VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr), nullptr);
 }
 
 class SkinFactory

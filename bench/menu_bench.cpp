@@ -101,8 +101,7 @@ public:
 private:
     VXBench::SkinFactory m_factory{"BENCH_MENU_SKIN", Skin};
     VX::RCPtr<VX::LGlobalHotKeyManager> m_keys = VX::LGlobalHotKeyManager::Create(nullptr);
-    VX::RCPtr<VX::LRootWindow> m_window =
-        VX::LRootWindow::Create(VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr), nullptr);
+    VX::RCPtr<VX::LRootWindow> m_window = VXBench::CairoRootWindow();
     VX::RCPtr<VX::LControl> m_root;
 };
 

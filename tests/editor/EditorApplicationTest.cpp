@@ -1,6 +1,7 @@
 // The editor's application object on the in-process display with the program's own resources:
 // the skin chosen by density and stored, its classes, hot keys, engine and MIDI manager, the
 // settings written after start-up, the clock, the cursors and folders.
+#include "EditorWindowSupport.h"
 #include "device/ApplicationEngine.h"
 #include "editor/Application.h"
 #include "editor/PresetManager.h"
@@ -43,14 +44,7 @@ protected:
         m_loopback = VX::Platform::Testing::MidiLoopback::Create();
         VX::Platform::SetMidiService(m_loopback);
         m_display.InstallAsFactory();
-        m_options.arguments = {"kestrel2-editor"};
-        m_options.lcid = 0x0409;
-        m_options.runtimeFolder = m_runtime.Path();
-        m_options.systemClipboard = false;
-        VX::OSWindow::SetFileDropRegistrar(
-            [](VX::Platform::Window&, VX::Platform::IFileDropTarget&) -> std::unique_ptr<VX::Platform::FileDropRegistration> {
-                return nullptr;
-            });
+        EditorWindowTest::PrepareEditorRun(m_options, m_runtime.Path());
     }
 
     void TearDown() override

@@ -190,6 +190,18 @@ void SetModelBlock(const Block& block)
     ProgramBlockTest::SetModelBlock(*GetApplicationEngine(), block);
 }
 
+void PrepareEditorRun(FrameworkEntryOptions& options, const std::string& runtimeFolder)
+{
+    options.arguments = {"kestrel2-editor"};
+    options.lcid = 0x0409;
+    options.runtimeFolder = runtimeFolder;
+    options.systemClipboard = false;
+    OSWindow::SetFileDropRegistrar(
+        [](Platform::Window&, Platform::IFileDropTarget&) -> std::unique_ptr<Platform::FileDropRegistration> {
+            return nullptr;
+        });
+}
+
 void EditorWindow::SetUp()
 {
     Panels().Clear();
@@ -207,14 +219,7 @@ void EditorWindow::SetUp()
     m_kestrel->Plug();
     m_display.InstallAsFactory();
     m_display.AllowRealWaits(10000);
-    m_options.arguments = {"kestrel2-editor"};
-    m_options.lcid = 0x0409;
-    m_options.runtimeFolder = m_runtime.Path();
-    m_options.systemClipboard = false;
-    OSWindow::SetFileDropRegistrar(
-        [](Platform::Window&, Platform::IFileDropTarget&) -> std::unique_ptr<Platform::FileDropRegistration> {
-            return nullptr;
-        });
+    PrepareEditorRun(m_options, m_runtime.Path());
 }
 
 void EditorWindow::TearDown()

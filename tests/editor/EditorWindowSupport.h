@@ -54,6 +54,10 @@ VX::Platform::Point ButtonCentre(int index);
 // The test skin document.
 std::string SkinDocument();
 
+// The options of an editor run inside a test (English, the given runtime folder, no system
+// clipboard), with dropped files refused so that no window registers for them.
+void PrepareEditorRun(VX::FrameworkEntryOptions& options, const std::string& runtimeFolder);
+
 // A program unlike the defaults: every byte its own, all below 0x80.
 Block Pattern(std::uint8_t seed);
 // The engine's 84 values as the controller's program block.

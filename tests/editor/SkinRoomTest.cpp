@@ -3,6 +3,7 @@
 // shows a text, and that text, measured by the framework in the font the control draws it with,
 // fits the text area its look gives it. Lists, menus and palettes are opened as a user opens
 // them, so their rows are laid out as they show.
+#include "EditorWindowSupport.h"
 #include "editor/Application.h"
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LRootWindow.h"
@@ -187,14 +188,7 @@ protected:
         Platform::SetMidiService(Platform::Testing::MidiLoopback::Create());
         m_display.InstallAsFactory();
         m_display.SetDensity(GetParam().dpi);
-        m_options.arguments = {"kestrel2-editor"};
-        m_options.lcid = 0x0409;
-        m_options.runtimeFolder = m_runtime.Path();
-        m_options.systemClipboard = false;
-        OSWindow::SetFileDropRegistrar(
-            [](Platform::Window&, Platform::IFileDropTarget&) -> std::unique_ptr<Platform::FileDropRegistration> {
-                return nullptr;
-            });
+        EditorWindowTest::PrepareEditorRun(m_options, m_runtime.Path());
     }
 
     void TearDown() override
