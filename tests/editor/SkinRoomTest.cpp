@@ -233,7 +233,7 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
                   const RCPtr<LControl> main = application.GetMainWindow()->GetRootWindow()->GetRootControl();
                   ASSERT_TRUE(main);
                   treeThere =
-                      main->FindChildControl(String(L"mainMenu")) || main->FindChildControl(String(L"viewDevice"));
+                      main->FindChildControl(String(L"mainMenu")) && main->FindChildControl(String(L"viewDevice"));
                   if (!treeThere)
                       return;
                   walk.Controls(*main);
@@ -290,8 +290,7 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
               }),
               0);
     EXPECT_EQ(skin, GetParam().skin);
-    if (!treeThere)
-        GTEST_SKIP() << "the skin has neither menu bar nor device view yet";
+    ASSERT_TRUE(treeThere) << "the product skin has its menu bar and its device view";
     ASSERT_GT(probe, 0.0) << "the framework measures texts in the controls' font";
     EXPECT_GT(walk.checked, 0);
     std::string list;
