@@ -354,6 +354,61 @@ TEST(PurgableObjectCache, failed_eviction_leaves_the_victim_cached)
     EXPECT_EQ(cache.Acquire(4)->Name(), "4");
 }
 
+// Long runs of hand-outs, some left empty, with purges between: every eviction takes the slot
+// the rule names when every slot is compared.
+TEST(PurgableObjectCache, evictions_follow_the_rule_over_long_mixed_runs)
+{
+    const auto expectedVictim = [](const Cache& cache) {
+        int best = 0;
+        std::uint32_t bestAge = 0, bestUses = UINT32_MAX;
+        for (int i = 0; i < cache.GetCapacity(); ++i)
+        {
+            const auto& entry = cache.GetEntry(i);
+            if (entry.IsEmpty())
+                return i;
+            const std::uint32_t age = cache.GetUseClock() - entry.lastUse;
+            if (age > bestAge || (age == bestAge && entry.uses < bestUses))
+                best = i, bestAge = age, bestUses = entry.uses;
+        }
+        return best;
+    };
+    for (const int capacity : {1, 2, 7, 64, 65, 130})
+    {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+        Tracker tracker;
+        Cache cache(capacity);
+        std::uint32_t seed = 99;
+        const auto next = [&seed](std::uint32_t range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % range;
+        };
+        for (int step = 0; step < 4000; ++step)
+        {
+            const int source = static_cast<int>(next(static_cast<std::uint32_t>(capacity) * 2 + 3));
+            const std::uint32_t what = next(100);
+            if (what < 3)
+                cache.Purge(source);
+            else if (what < 4)
+                cache.PurgeOlderThan(cache.GetUseClock() - next(static_cast<std::uint32_t>(capacity) + 1));
+            else
+            {
+                const std::set<int> before = CachedSources(cache);
+                int known = -1;
+                for (int i = 0; i < cache.GetAssignedCount(); ++i)
+                    if (cache.GetEntry(i).key == source)
+                        known = i;
+                const int expected = known >= 0                                  ? known
+                                     : cache.GetAssignedCount() < capacity ? cache.GetAssignedCount()
+                                                                            : expectedVictim(cache);
+                VX::ConstRCPtr<Token>& slot = cache.Acquire(source, what < 8);
+                ASSERT_EQ(&slot, &cache.GetEntry(expected).object) << "step " << step;
+                if (what >= 12 && !slot)
+                    slot = Token::Make(tracker, std::to_string(source));
+            }
+        }
+    }
+}
+
 TEST(PurgableObjectCache, capacity_below_one_is_refused)
 {
     EXPECT_THROW(Cache(0), std::invalid_argument);

@@ -270,6 +270,46 @@ TEST(Variant, copies_own_their_payload)
     EXPECT_STREQ(self.GetString(), "self");
 }
 
+// A value set again and again keeps its block while the new payload fits it; what it holds
+// is always the new payload, also when that is taken from its own bytes.
+TEST(Variant, setting_over_an_owned_payload_gives_exactly_the_new_one)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> first, second;
+    } cases[] = {
+        {"shorter, same block", {1, 2, 3, 4, 5, 6}, {7}},
+        {"longer, same block", {1}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {"longer, new block", {1, 2}, std::vector<std::uint8_t>(40, 0x33)},
+        {"shorter, new block", std::vector<std::uint8_t>(40, 0x44), {5, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Variant v = Bytes(c.first);
+        EXPECT_EQ(v.SetBytes(c.second.data(), static_cast<std::uint32_t>(c.second.size())), Tag::Bytes);
+        EXPECT_EQ(v, Bytes(c.second));
+        EXPECT_STREQ((v.SetString("text"), v.GetString()), "text");
+        EXPECT_EQ(v.GetSize(), 5u);
+        v = Bytes(c.first);
+        EXPECT_EQ(v, Bytes(c.first));
+    }
+    for (const std::uint32_t length : {6u, 40u})
+    {
+        std::vector<std::uint8_t> bytes(length);
+        for (std::uint32_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i + 1);
+        Variant v = Bytes(bytes);
+        std::uint32_t size = 0;
+        v.SetBytes(v.GetData(size) + 1, 2);
+        EXPECT_EQ(v, Bytes({2, 3})) << "from its own bytes, " << length;
+        Variant text = Text("a longer text than sixteen bytes");
+        text.SetString(text.GetString() + 2);
+        EXPECT_STREQ(text.GetString(), "longer text than sixteen bytes");
+    }
+}
+
 TEST(Variant, equality_needs_the_same_tag_and_contents)
 {
     const float nan = std::nanf("");

@@ -157,6 +157,55 @@ TEST_F(FontTextTest, fitting_finds_the_break_of_the_literal_walk_on_random_lines
     renderer->SetTextWidth(nullptr);
 }
 
+// Lines of very different word counts one after the other, so the search for each break
+// starts far from it in both directions.
+TEST_F(FontTextTest, wrapping_breaks_every_line_where_the_literal_walk_does)
+{
+    renderer->SetTextWidth([](const String& text) {
+        float width = 0.0f;
+        for (std::uint32_t i = 0; i < text.GetLength(); ++i)
+            width += text.GetText()[i] == L'w' ? 13.0f : text.GetText()[i] == L'i' ? 4.0f : 8.0f;
+        return width;
+    });
+    std::uint32_t seed = 777;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 200; ++round)
+    {
+        std::wstring text;
+        const std::uint32_t words = 1 + next(60);
+        for (std::uint32_t w = 0; w < words; ++w)
+        {
+            if (w)
+                text += next(8) == 0 ? L"  " : L" ";
+            // Mostly short words, now and then a long or hyphenated one.
+            const std::uint32_t length = next(6) == 0 ? 1 + next(25) : 1 + next(4);
+            for (std::uint32_t i = 0; i < length; ++i)
+                text += L"wiaa-"[next(next(10) == 0 ? 5 : 4)];
+        }
+        const int width = 20 + static_cast<int>(next(300));
+
+        std::vector<std::string> expected;
+        String rest(text.c_str());
+        for (;;)
+        {
+            const std::uint32_t count = ReferenceFit(*renderer, font, width, rest);
+            expected.push_back(rest.Left(static_cast<std::int32_t>(count)).ToNarrow().GetText());
+            std::uint32_t start = count;
+            while (start < rest.GetLength() && rest.GetText()[start] == L' ')
+                ++start;
+            if (count >= rest.GetLength() || start == rest.GetLength())
+                break;
+            rest = rest.MidToEnd(static_cast<std::int32_t>(start));
+        }
+        EXPECT_EQ(Lines(*Make(text.c_str(), true, width, 100)), expected)
+            << "\"" << std::string(text.begin(), text.end()) << "\" in " << width;
+    }
+    renderer->SetTextWidth(nullptr);
+}
+
 TEST_F(FontTextTest, lines_are_placed_by_the_alignment_factors_and_the_font_height)
 {
     struct Case

@@ -6,6 +6,8 @@
 #include "framework/core/Exception.h"
 #include "framework/core/RefCountedObject.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -49,7 +51,13 @@ public:
     {
         if (capacity < 1)
             VX_THROW(std::invalid_argument, "capacity below 1", "VX::PurgableObjectCache::PurgableObjectCache");
-        m_entries = std::make_unique<Entry[]>(static_cast<std::size_t>(capacity));
+        const auto count = static_cast<std::size_t>(capacity);
+        m_entries = std::make_unique<Entry[]>(count);
+        m_older = std::make_unique<int[]>(count);
+        m_newer = std::make_unique<int[]>(count);
+        std::fill_n(m_older.get(), count, -1);
+        std::fill_n(m_newer.get(), count, -1);
+        m_mayBeEmpty = std::make_unique<std::uint64_t[]>((count + 63) / 64);
     }
     PurgableObjectCache(const PurgableObjectCache&) = delete;
     PurgableObjectCache& operator=(const PurgableObjectCache&) = delete;
@@ -81,6 +89,10 @@ public:
         if (entry->uses != UINT32_MAX)
             ++entry->uses;
         entry->lastUse = ++m_useClock;
+        const int index = static_cast<int>(entry - m_entries.get());
+        MarkMayBeEmpty(index);
+        Unlink(index);
+        LinkNewest(index);
         return entry->object;
     }
 
@@ -94,6 +106,7 @@ public:
             if (static_cast<std::int32_t>(m_entries[i].lastUse - mark) < 0)
             {
                 m_entries[i].Reset();
+                MarkMayBeEmpty(i);
                 ++purged;
             }
         }
@@ -107,6 +120,7 @@ public:
         if (!entry)
             return 1;
         entry->Reset();
+        MarkMayBeEmpty(static_cast<int>(entry - m_entries.get()));
         return 0;
     }
 
@@ -132,7 +146,33 @@ protected:
 
 private:
     // First empty slot; else the oldest hand-out, then fewer uses, then the lower index.
-    int ChooseVictim() const
+    // Only slots handed out or reset since they were last seen filled can be empty: the owner
+    // fills or clears a slot between its hand-out and the next one. Hand-outs keep a list from
+    // the oldest to the newest, so the oldest is its head unless clock values tie or run out
+    // of order there (the clock set from outside, or a reset slot filled without a hand-out);
+    // then every slot is compared.
+    int ChooseVictim()
+    {
+        const int words = (m_capacity + 63) / 64;
+        for (int w = 0; w < words; ++w)
+        {
+            while (m_mayBeEmpty[w])
+            {
+                const int i = w * 64 + std::countr_zero(m_mayBeEmpty[w]);
+                if (m_entries[i].IsEmpty())
+                    return i;
+                m_mayBeEmpty[w] &= m_mayBeEmpty[w] - 1;
+            }
+        }
+        const int oldest = m_oldest;
+        const int next = oldest < 0 ? -1 : m_newer[oldest];
+        if (oldest >= 0 && next >= 0 && m_entries[oldest].lastUse != 0 &&
+            m_useClock - m_entries[oldest].lastUse > m_useClock - m_entries[next].lastUse)
+            return oldest;
+        return CompareEverySlot();
+    }
+
+    int CompareEverySlot() const
     {
         int best = 0;
         std::uint32_t bestAge = 0;
@@ -152,6 +192,27 @@ private:
         }
         return best;
     }
+
+    void MarkMayBeEmpty(int index) { m_mayBeEmpty[index / 64] |= std::uint64_t(1) << (index % 64); }
+
+    // The hand-out order, oldest first; a slot joins at its first hand-out.
+    void Unlink(int index)
+    {
+        if (!IsLinked(index))
+            return;
+        const int older = m_older[index];
+        const int newer = m_newer[index];
+        (older >= 0 ? m_newer[older] : m_oldest) = newer;
+        (newer >= 0 ? m_older[newer] : m_newest) = older;
+    }
+    void LinkNewest(int index)
+    {
+        m_older[index] = m_newest;
+        m_newer[index] = -1;
+        (m_newest >= 0 ? m_newer[m_newest] : m_oldest) = index;
+        m_newest = index;
+    }
+    bool IsLinked(int index) const { return m_oldest == index || m_older[index] >= 0; }
 
     // The new key goes in before the old one leaves, so a failed allocation leaves the victim
     // cached under its old key.
@@ -177,6 +238,11 @@ private:
     // Declared before the entries so that the entries (and their objects) go first.
     HashedList<Entry*, Key, &GetEntryID, Bits, GetHashBits> m_list;
     std::unique_ptr<Entry[]> m_entries;
+    std::unique_ptr<int[]> m_older;
+    std::unique_ptr<int[]> m_newer;
+    int m_oldest = -1;
+    int m_newest = -1;
+    std::unique_ptr<std::uint64_t[]> m_mayBeEmpty;
 };
 
 } // namespace VX

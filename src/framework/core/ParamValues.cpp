@@ -44,20 +44,20 @@ public:
         std::int32_t tag = VariantTag::Empty;
         if (!detail::DecodeRecordTag(c.Record(), tag) || tag != VariantTag::Array)
             return ParamListResult::WrongShape;
-        m_data = c.Record() + detail::kRecordHeaderSize;
-        m_size = detail::LoadLE32(c.Record()) - detail::kRecordHeaderSize;
+        const std::uint8_t* elementData = c.Record() + detail::kRecordHeaderSize;
+        const std::uint32_t elementSize = detail::LoadLE32(c.Record()) - detail::kRecordHeaderSize;
         std::uint32_t count = 0;
-        for (detail::PackedRecordCursor e(m_data, m_size); e.AtRecord(); e.Next())
-            ++count;
+        for (detail::PackedRecordCursor e(elementData, elementSize); e.AtRecord(); e.Next(), ++count)
+            if (count < kMaxElements)
+                m_elements[count] = {e.Record(), e.Remaining()};
         return count == elements ? S_OK : ParamListResult::WrongShape;
     }
 
+    // An element that cannot be read leaves out empty.
     void Read(std::uint32_t index, Variant& out) const
     {
-        detail::PackedRecordCursor c(m_data, m_size);
-        for (std::uint32_t i = 0; i < index; ++i)
-            c.Next();
-        Variant::ReadRecord(out, c.Record(), c.Remaining());
+        if (Variant::ReadRecord(out, m_elements[index].record, m_elements[index].remaining) != S_OK)
+            out.Clear();
     }
 
     std::int32_t Int32At(std::uint32_t index) const
@@ -68,8 +68,13 @@ public:
     }
 
 private:
-    const std::uint8_t* m_data = nullptr;
-    std::uint32_t m_size = 0;
+    static constexpr std::uint32_t kMaxElements = 3;
+    struct Element
+    {
+        const std::uint8_t* record = nullptr;
+        std::uint32_t remaining = 0;
+    };
+    Element m_elements[kMaxElements];
 };
 
 VXRESULT ReadDescriptorEntry(const Variant& list, std::uint32_t index, std::int32_t& id, Variant& qualifier,
@@ -159,11 +164,14 @@ VXRESULT ParamValues::GetAt(std::uint32_t index, Variant& value, std::int32_t& i
         return ParamValues(*this).GetAt(index, value, id, qualifier);
     Entry entry;
     const VXRESULT result = entry.Find(*this, index, 3, &GetReadPlace());
-    value.Clear();
-    qualifier.Clear();
-    id = -1;
     if (result != S_OK)
+    {
+        value.Clear();
+        qualifier.Clear();
+        id = -1;
         return result;
+    }
+    // Read over the outputs' old contents, so that a block of the same size is reused.
     entry.Read(0, value);
     id = entry.Int32At(1);
     entry.Read(2, qualifier);

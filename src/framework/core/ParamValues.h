@@ -68,6 +68,7 @@ protected:
         m_readPlace.store(0, std::memory_order_relaxed);
         Variant::Free(data);
     }
+    bool KeepsBlocks() const override { return false; }
 
 private:
     mutable std::atomic<std::uint64_t> m_readPlace{0};

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace VX
 {
@@ -57,6 +59,11 @@ bool IsHeap(std::int32_t tag)
 bool Owns(std::int32_t tag)
 {
     return tag >= Bytes;
+}
+
+std::uint64_t BlockSize(std::uint32_t size)
+{
+    return (static_cast<std::uint64_t>(size) + 15) & ~std::uint64_t(15);
 }
 
 std::int64_t SignExtend(std::uint64_t bits, std::uint32_t width)
@@ -369,13 +376,14 @@ Variant& Variant::operator=(const Variant& other)
 {
     if (this == &other)
         return *this;
-    Release();
     if (Owns(other.m_type))
     {
         // An empty owned payload carries no block, so a copy never shares one.
-        if (other.m_size)
+        if (!other.m_size)
+            Release();
+        else
         {
-            void* data = Alloc(other.m_size);
+            void* data = TakeBlock(other.m_size);
             if (!data)
                 return *this;
             std::memcpy(data, other.DataPointer(), other.m_size);
@@ -385,6 +393,7 @@ Variant& Variant::operator=(const Variant& other)
     }
     else
     {
+        Release();
         std::memcpy(m_value, other.m_value, sizeof m_value);
         m_size = other.m_size;
     }
@@ -394,7 +403,24 @@ Variant& Variant::operator=(const Variant& other)
 
 void* Variant::Alloc(std::uint32_t size)
 {
-    return new (std::nothrow) std::uint8_t[size];
+    return new (std::nothrow) std::uint8_t[BlockSize(size)];
+}
+
+bool Variant::InOwnBlock(const void* p) const
+{
+    const std::uint8_t* own = DataPointer();
+    const auto* bytes = static_cast<const std::uint8_t*>(p);
+    return p && Owns(m_type) && own && bytes >= own && bytes < own + m_size;
+}
+
+// Storage for an owned payload of size bytes (not 0): the current block when it is one of the
+// same rounded size, so values read over and over into one Variant allocate once.
+void* Variant::TakeBlock(std::uint32_t size)
+{
+    if (Owns(m_type) && m_size && BlockSize(size) == BlockSize(m_size) && KeepsBlocks())
+        return const_cast<std::uint8_t*>(DataPointer());
+    Release();
+    return Alloc(size);
 }
 
 void Variant::Free(void* data)
@@ -441,9 +467,9 @@ std::int32_t Variant::SetInline(std::int32_t tag, std::uint64_t bits, std::uint3
 
 std::int32_t Variant::SetTyped(std::int32_t tag, const void* source, std::uint32_t length)
 {
-    Release();
     if (IsInline(tag))
     {
+        Release();
         if (!source || length != InlineWidth(tag))
             return Empty;
         std::memcpy(m_value, source, length);
@@ -463,22 +489,30 @@ std::int32_t Variant::SetTyped(std::int32_t tag, const void* source, std::uint32
             m_type = Array;
         return m_type;
     default:
+        Release();
         return Empty;
     }
 }
 
 std::int32_t Variant::SetString(const char* text)
 {
-    Release();
     if (!text)
         text = "";
     const std::size_t size = std::strlen(text) + 1;
     if (size > 0xFFFFFFFFu)
+    {
+        Release();
         return Empty;
-    void* data = Alloc(static_cast<std::uint32_t>(size));
+    }
+    if (InOwnBlock(text))
+    {
+        const std::string copy(text);
+        return SetString(copy.c_str());
+    }
+    void* data = TakeBlock(static_cast<std::uint32_t>(size));
     if (!data)
         return Empty;
-    std::memcpy(data, text, size);
+    std::memmove(data, text, size);
     SetDataPointer(data);
     m_size = static_cast<std::uint32_t>(size);
     m_type = String;
@@ -487,14 +521,22 @@ std::int32_t Variant::SetString(const char* text)
 
 std::int32_t Variant::SetBytes(const void* source, std::uint32_t length)
 {
-    Release();
-    if (length)
+    if (!length)
+        Release();
+    else if (InOwnBlock(source))
     {
-        void* data = Alloc(length);
+        // From this value's own bytes, which a new block would free first.
+        const std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(source),
+                                             static_cast<const std::uint8_t*>(source) + length);
+        return SetBytes(copy.data(), length);
+    }
+    else
+    {
+        void* data = TakeBlock(length);
         if (!data)
             return Empty;
         if (source)
-            std::memcpy(data, source, length);
+            std::memmove(data, source, length);
         else
             std::memset(data, 0, length);
         SetDataPointer(data);

@@ -116,11 +116,17 @@ protected:
     // Storage of heap data; a subclass may keep it elsewhere. Null when none was obtained.
     virtual void* Alloc(std::uint32_t size);
     virtual void Free(void* data);
+    // Whether a new payload may be written into the current block when it fits (Alloc gives
+    // blocks rounded up to 16 bytes). A subclass that supplies its own storage, or that must see
+    // every change of the data, answers false.
+    virtual bool KeepsBlocks() const { return true; }
 
 private:
     const std::uint8_t* DataPointer() const;
     void Release();
     void SetDataPointer(const void* data);
+    void* TakeBlock(std::uint32_t size);
+    bool InOwnBlock(const void* p) const;
     std::int32_t SetInline(std::int32_t tag, std::uint64_t bits, std::uint32_t width);
     std::uint64_t IntegerBits(std::uint32_t width) const;
     template <class ValueAt>

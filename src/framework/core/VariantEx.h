@@ -62,6 +62,8 @@ public:
 protected:
     void* Alloc(std::uint32_t size) override;
     void Free(void* data) override;
+    // The payload buffer is sized exactly.
+    bool KeepsBlocks() const override { return false; }
 
 private:
     bool IsText() const { return GetType() == VariantTag::String; }

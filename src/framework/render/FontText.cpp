@@ -31,26 +31,6 @@ std::int32_t FontHeight(const ConstRCPtr<LFont>& font)
     return font ? font->GetHeight() : 0;
 }
 
-std::int32_t LastIndexOf(const String& text, wchar_t c, std::uint32_t end)
-{
-    const wchar_t* units = text.GetText();
-    for (std::uint32_t i = end; i-- > 0;)
-        if (units[i] == c)
-            return static_cast<std::int32_t>(i);
-    return -1;
-}
-
-// Leading spaces, tabs, carriage returns and line feeds removed. Unlike String::TrimLeft, a
-// text of blanks only becomes empty: trailing blanks of a paragraph must not make a line.
-String SkipBlanks(const String& text)
-{
-    const wchar_t* units = text.GetText();
-    std::uint32_t first = 0;
-    while (units[first] == L' ' || units[first] == L'\t' || units[first] == L'\r' || units[first] == L'\n')
-        ++first;
-    return first == 0 ? text : text.MidToEnd(static_cast<std::int32_t>(first));
-}
-
 } // namespace
 
 ConstRCPtr<LFontText> LFontText::Create(const String& text, const ConstRCPtr<LFont>& font)
@@ -133,73 +113,182 @@ bool LFontText::SetTextAreaHeight(std::int32_t height)
     return true;
 }
 
+namespace
+{
+
+// Fits the text from a start offset to the paragraph's end into a width, line after line,
+// without copying what is left of the paragraph. The break is the last space (after the
+// line's first character) whose prefix is not wider than the limit, in the piece that ends at
+// the next space; a whole line fits only when strictly narrower. Prefix widths grow with their
+// length, so any search finds the same space: this one starts at the previous line's number
+// of words, which in running text is right or nearly so, and most lines take two measurements.
+class LineFitter
+{
+public:
+    LineFitter(LMeasurementRenderer& renderer, const ConstRCPtr<LFont>& font, std::int32_t maxWidth,
+               const String& text)
+        : m_renderer(renderer), m_font(font), m_limit(static_cast<float>(maxWidth)), m_text(text)
+    {
+    }
+
+    // How many characters from start fit; Piece then gives them as a string.
+    std::uint32_t Fit(std::uint32_t start, std::uint32_t end)
+    {
+        m_start = start;
+        m_length = end - start;
+        m_spaces.clear();
+        m_scanned = 1;
+        m_measured = String();
+        m_measuredLength = 0;
+        const std::uint32_t count = FitLine();
+        m_hint = std::max<std::size_t>(m_low, 1);
+        return count;
+    }
+
+    String Piece(std::uint32_t count) const
+    {
+        return count == m_measuredLength ? m_measured : String(Units() + m_start, count);
+    }
+
+private:
+    const wchar_t* Units() const { return m_text.GetText(); }
+
+    // Spaces after the line's first character, found only as far as the search looks.
+    bool HasSpace(std::size_t k)
+    {
+        const wchar_t* units = Units() + m_start;
+        for (; m_spaces.size() < k && m_scanned < m_length; ++m_scanned)
+            if (units[m_scanned] == L' ')
+                m_spaces.push_back(static_cast<std::int32_t>(m_scanned));
+        return m_spaces.size() >= k;
+    }
+
+    // A piece that fits is kept when it is the longest so far: it is likely the line.
+    bool Fits(std::uint32_t count, bool strictly = false)
+    {
+        String piece(Units() + m_start, count);
+        const float width = MeasureWidth(m_renderer, m_font, piece);
+        const bool fits = strictly ? width < m_limit : width <= m_limit;
+        if (fits && count > m_measuredLength)
+        {
+            m_measured = std::move(piece);
+            m_measuredLength = count;
+        }
+        return fits;
+    }
+
+    bool SpaceFits(std::size_t k) { return Fits(static_cast<std::uint32_t>(m_spaces[k - 1])); }
+
+    std::uint32_t FitLine()
+    {
+        // m_low: the last space known to fit (1-based; 0: none); high: the first known not
+        // to fit, or past the last.
+        m_low = 0;
+        std::size_t high = 0;
+        std::size_t step = 1;
+        const std::size_t hint = m_hint;
+        if (HasSpace(hint) && SpaceFits(hint))
+        {
+            m_low = hint;
+            for (;;)
+            {
+                if (!HasSpace(m_low + step))
+                {
+                    high = m_spaces.size() + 1;
+                    break;
+                }
+                if (!SpaceFits(m_low + step))
+                {
+                    high = m_low + step;
+                    break;
+                }
+                m_low += step;
+                step *= 2;
+            }
+        }
+        else
+        {
+            high = HasSpace(hint) ? hint : m_spaces.size() + 1;
+            while (high > 1 && m_low == 0)
+            {
+                const std::size_t k = high > step ? high - step : 1;
+                if (SpaceFits(k))
+                    m_low = k;
+                else
+                    high = k;
+                step *= 2;
+            }
+        }
+        while (high - m_low > 1)
+        {
+            const std::size_t mid = m_low + (high - m_low) / 2;
+            if (SpaceFits(mid))
+                m_low = mid;
+            else
+                high = mid;
+        }
+        const bool moreSpaces = HasSpace(m_low + 1);
+        if (!moreSpaces && Fits(m_length, true))
+            return m_length;
+        std::uint32_t piece = m_length;
+        if (m_low > 0)
+        {
+            const std::int32_t space = m_spaces[m_low - 1];
+            if (moreSpaces)
+                piece = static_cast<std::uint32_t>(m_spaces[m_low]);
+            const std::int32_t hyphen = LastHyphenBefore(piece);
+            if (hyphen + 1 > space && Fits(static_cast<std::uint32_t>(hyphen + 1)))
+                return static_cast<std::uint32_t>(hyphen + 1);
+            return static_cast<std::uint32_t>(space);
+        }
+        if (moreSpaces)
+            piece = static_cast<std::uint32_t>(m_spaces[0]);
+        for (;;)
+        {
+            // No break at a space: after a hyphen before the last character, else the word whole.
+            const std::int32_t hyphen = piece > 0 ? LastHyphenBefore(piece - 1) : -1;
+            if (hyphen < 0)
+                return piece;
+            if (Fits(static_cast<std::uint32_t>(hyphen + 1)))
+                return static_cast<std::uint32_t>(hyphen + 1);
+            piece = static_cast<std::uint32_t>(hyphen + 1);
+        }
+    }
+
+    std::int32_t LastHyphenBefore(std::uint32_t end) const
+    {
+        const wchar_t* units = Units() + m_start;
+        for (std::uint32_t i = end; i-- > 0;)
+            if (units[i] == L'-')
+                return static_cast<std::int32_t>(i);
+        return -1;
+    }
+
+    LMeasurementRenderer& m_renderer;
+    const ConstRCPtr<LFont>& m_font;
+    const float m_limit;
+    const String& m_text;
+    std::uint32_t m_start = 0;
+    std::uint32_t m_length = 0;
+    std::vector<std::int32_t> m_spaces;
+    std::uint32_t m_scanned = 1;
+    std::size_t m_low = 0;
+    std::size_t m_hint = 1;
+    String m_measured;
+    std::uint32_t m_measuredLength = 0;
+};
+
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
+
+} // namespace
+
 std::uint32_t LFontText::GetFittingCharCount(LMeasurementRenderer& renderer, const ConstRCPtr<LFont>& font,
                                              std::int32_t maxWidth, const String& line)
 {
-    const float limit = static_cast<float>(maxWidth);
-    // The break is the last space (after index 0) whose prefix is not wider than the limit, in
-    // the piece that ends at the next space; a whole line fits only when strictly narrower.
-    // Prefix widths grow with their length, so a search from the start (doubling, then
-    // halving) finds the same space as walking back from the end, and the whole line needs
-    // measuring only when every prefix fits: a few short measurements instead of one long one
-    // per word.
-    // Spaces after index 0, found only as far as the search looks.
-    const wchar_t* units = line.GetText();
-    const std::uint32_t length = line.GetLength();
-    std::vector<std::int32_t> spaces;
-    std::uint32_t scanned = 1;
-    const auto hasSpace = [&](std::size_t k) {
-        for (; spaces.size() < k && scanned < length; ++scanned)
-            if (units[scanned] == L' ')
-                spaces.push_back(static_cast<std::int32_t>(scanned));
-        return spaces.size() >= k;
-    };
-    const auto fits = [&](std::size_t k) { return MeasureWidth(renderer, font, line.Left(spaces[k - 1])) <= limit; };
-    std::size_t low = 0;  // the last space known to fit (1-based; 0: none)
-    std::size_t high = 1; // the first space known not to fit, or past the last
-    while (hasSpace(high) && fits(high))
-    {
-        low = high;
-        high *= 2;
-    }
-    if (!hasSpace(high))
-        high = spaces.size() + 1;
-    while (high - low > 1)
-    {
-        const std::size_t mid = low + (high - low) / 2;
-        if (fits(mid))
-            low = mid;
-        else
-            high = mid;
-    }
-    const bool moreSpaces = hasSpace(low + 1);
-    if (!moreSpaces && MeasureWidth(renderer, font, line) < limit)
-        return length;
-    String piece = line;
-    if (low > 0)
-    {
-        const std::int32_t space = spaces[low - 1];
-        if (moreSpaces)
-            piece = line.Left(spaces[low]);
-        const std::int32_t hyphen = LastIndexOf(piece, L'-', piece.GetLength());
-        if (hyphen + 1 > space && MeasureWidth(renderer, font, piece.Left(hyphen + 1)) <= limit)
-            return static_cast<std::uint32_t>(hyphen + 1);
-        return static_cast<std::uint32_t>(space);
-    }
-    if (moreSpaces)
-        piece = line.Left(spaces[0]);
-    for (;;)
-    {
-        // No break at a space: after a hyphen before the last character, else the word whole.
-        const std::uint32_t length = piece.GetLength();
-        const std::int32_t hyphen = length > 0 ? LastIndexOf(piece, L'-', length - 1) : -1;
-        if (hyphen < 0)
-            return length;
-        const String upToHyphen = piece.Left(hyphen + 1);
-        if (MeasureWidth(renderer, font, upToHyphen) <= limit)
-            return static_cast<std::uint32_t>(hyphen + 1);
-        piece = upToHyphen;
-    }
+    return LineFitter(renderer, font, maxWidth, line).Fit(0, line.GetLength());
 }
 
 void LFontText::WrapText(LMeasurementRenderer& renderer, std::int32_t maxWidth, StringArray& out) const
@@ -209,18 +298,24 @@ void LFontText::WrapText(LMeasurementRenderer& renderer, std::int32_t maxWidth, 
     m_text.SplitInto(paragraphs, kLineSeparator);
     for (std::uint32_t p = 0; p < paragraphs.GetCount(); ++p)
     {
-        String rest = paragraphs.GetAtConst(p);
-        const std::uint32_t length = rest.GetLength();
-        std::uint32_t count = GetFittingCharCount(renderer, m_font, maxWidth, rest);
-        String pending = count < length ? rest.Left(static_cast<std::int32_t>(count)) : rest;
-        while (length - rest.GetLength() + count < length)
+        const String& paragraph = paragraphs.GetAtConst(p);
+        const wchar_t* units = paragraph.GetText();
+        const std::uint32_t length = paragraph.GetLength();
+        LineFitter fitter(renderer, m_font, maxWidth, paragraph);
+        std::uint32_t start = 0;
+        std::uint32_t count = fitter.Fit(start, length);
+        String pending = count < length ? fitter.Piece(count) : paragraph;
+        while (start + count < length)
         {
-            rest = SkipBlanks(rest.MidToEnd(static_cast<std::int32_t>(count)));
-            if (rest.IsEmpty())
+            // Blanks after a break start no line; trailing blanks of a paragraph make none.
+            start += count;
+            while (start < length && IsBlank(units[start]))
+                ++start;
+            if (start == length)
                 break;
             out.Add(pending);
-            count = GetFittingCharCount(renderer, m_font, maxWidth, rest);
-            pending = rest.Left(static_cast<std::int32_t>(count));
+            count = fitter.Fit(start, length);
+            pending = fitter.Piece(count);
         }
         out.Add(pending);
     }
