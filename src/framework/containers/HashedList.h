@@ -94,8 +94,29 @@ public:
         return true;
     }
 
+    // Moves the pair of oldKey, with its pair object, to item under item's key, which must not
+    // be in the list; false when oldKey is not. The new bucket grows first, so a failed
+    // allocation changes nothing.
+    bool Rekey(const Key& oldKey, const T& item)
+    {
+        const Key key = GetKey(item);
+        Bucket& from = BucketOf(oldKey);
+        const int index = IndexIn(from, oldKey);
+        if (index < 0)
+            return false;
+        assert(IndexIn(BucketOf(key), key) < 0);
+        const RCPtr<BucketPair> pair(PairAt(from, index));
+        BucketOf(key).Add(pair);
+        RCPtr<BucketPair> removed;
+        from.RemoveItem(std::uint32_t(index), removed);
+        pair->first = key;
+        pair->second = item;
+        return true;
+    }
+
 private:
-    using Bucket = RCPtrArray<BucketPair, 1, 0>;
+    // An emptied bucket keeps room for a few pairs: caches move keys between buckets all the time.
+    using Bucket = RCPtrArray<BucketPair, 1, 4>;
 
     Bucket& BucketOf(const Key& key) { return m_buckets[HashIndex(key)]; }
     const Bucket& BucketOf(const Key& key) const { return m_buckets[HashIndex(key)]; }

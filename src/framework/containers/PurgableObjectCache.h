@@ -222,14 +222,13 @@ private:
         entry.key = key;
         try
         {
-            m_list.Insert(&entry);
+            m_list.Rekey(oldKey, &entry);
         }
         catch (...)
         {
             entry.key = oldKey;
             throw;
         }
-        m_list.Remove(oldKey);
         entry.Reset();
     }
 

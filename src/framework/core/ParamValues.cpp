@@ -62,9 +62,26 @@ public:
 
     std::int32_t Int32At(std::uint32_t index) const
     {
+        // An identifier is a 32-bit integer record: read in place.
+        const std::uint8_t* record = m_elements[index].record;
+        std::int32_t tag = VariantTag::Empty;
+        if (detail::LoadLE32(record) == detail::kRecordHeaderSize + 4 && detail::DecodeRecordTag(record, tag) &&
+            (tag == VariantTag::Int32 || tag == VariantTag::UInt32))
+            return static_cast<std::int32_t>(detail::LoadLE32(record + detail::kRecordHeaderSize));
         Variant element;
         Read(index, element);
         return element.GetInt32();
+    }
+
+    // An empty qualifier, the usual one, leaves an empty output as it is.
+    void ReadQualifier(std::uint32_t index, Variant& out) const
+    {
+        const std::uint8_t* record = m_elements[index].record;
+        std::int32_t tag = VariantTag::Array;
+        if (out.IsEmpty() && detail::LoadLE32(record) == detail::kRecordHeaderSize &&
+            detail::DecodeRecordTag(record, tag) && tag == VariantTag::Empty)
+            return;
+        Read(index, out);
     }
 
 private:
@@ -174,7 +191,7 @@ VXRESULT ParamValues::GetAt(std::uint32_t index, Variant& value, std::int32_t& i
     // Read over the outputs' old contents, so that a block of the same size is reused.
     entry.Read(0, value);
     id = entry.Int32At(1);
-    entry.Read(2, qualifier);
+    entry.ReadQualifier(2, qualifier);
     return S_OK;
 }
 
