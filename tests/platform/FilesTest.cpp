@@ -100,7 +100,7 @@ TEST(ReplaceFile, writes_through_symbolic_links_and_keeps_them)
         ASSERT_EQ(::stat(target.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0640u);
         EXPECT_EQ(Names(folder.Path() + "/real"), std::vector<std::string>{"program.kestrel2"});
-        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"chained", "program.kestrel2", "real"}));
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"chained", "program.kestrel2", "real"}));
     }
     // What an interrupted save left is found beside the file, not beside the link.
     folder.WriteFile("real/program.kestrel2.Ab12Cd", "cut short");
@@ -133,7 +133,7 @@ TEST(ReplaceFile, a_link_to_nothing_gets_its_file_and_a_looping_link_fails_witho
     EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
     EXPECT_EQ(LinkTarget(first), "second");
     EXPECT_EQ(LinkTarget(second), "first");
-    EXPECT_EQ(Names(folder.Path()),
+    EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"dangling", "first", "made-by-the-save", "nowhere", "second"}));
 }
 
