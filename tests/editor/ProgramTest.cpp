@@ -357,55 +357,61 @@ int RunOnce(OwnServer& server, const std::string& config, const std::string& run
     if (window)
         look(window);
     ::kill(program, SIGTERM);
-    return WaitFor(program, std::chrono::seconds(15));
+    const int status = WaitFor(program, std::chrono::seconds(15));
+    if (status < 0)
+    {
+        ::kill(program, SIGKILL);
+        (void)WaitFor(program, std::chrono::seconds(5));
+    }
+    return status;
 }
 
 // With a reparenting window manager the client area sits inside a frame: what is kept between
 // runs must put the window back where it was, not one frame's width further each start.
-TEST(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts_with_and_without_a_window_manager)
+class ProgramPlacement : public ::testing::TestWithParam<bool>
 {
-    for (const bool windowManager : {false, true})
-    {
-        SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
-        OwnServer server("1600x1200x24", 96, windowManager);
-        if (server.name.empty())
-            GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
-        ASSERT_EQ(server.managed, windowManager) << "openbox did not start (scripts/setup installs it)";
-        VX::Platform::Testing::TempFolder config, runtime;
-        ::chmod(runtime.Path().c_str(), 0700);
-        const std::string output = config.Path() + "/run.log";
+};
 
-        // Moved (through the window manager when there is one), then left there.
-        const Position left{240, 290};
-        ASSERT_EQ(RunOnce(server, config.Path(), runtime.Path(), output,
-                          [&](Window window) {
-                              Window root = 0, parent = 0, *children = nullptr;
-                              unsigned count = 0;
-                              if (XQueryTree(server.display, window, &root, &parent, &children, &count) && children)
-                                  XFree(children);
-                              EXPECT_EQ(parent != root, windowManager) << "framed by a window manager";
-                              XMoveWindow(server.display, window, left.x, left.y);
-                              XSync(server.display, False);
-                              EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(server.display, window) == left; },
-                                                    std::chrono::seconds(10)));
-                          }),
-                  0)
-            << ReadFile(output);
-        for (int run = 1; run <= 5; ++run)
-        {
-            Position back;
-            ASSERT_EQ(RunOnce(server, config.Path(), runtime.Path(), output,
-                              [&](Window window) {
-                                  WaitUntil([&] { return (back = ClientOrigin(server.display, window)) == left; },
-                                            std::chrono::seconds(10));
-                              }),
-                      0)
-                << ReadFile(output);
-            EXPECT_EQ(back.x, left.x) << "start " << run;
-            EXPECT_EQ(back.y, left.y) << "start " << run;
-        }
+TEST_P(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts)
+{
+    const bool windowManager = GetParam();
+    OwnServer server("1600x1200x24", 96, windowManager);
+    if (server.name.empty())
+        GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
+    ASSERT_EQ(server.managed, windowManager) << "openbox did not start (scripts/setup installs it)";
+    VX::Platform::Testing::TempFolder config, runtime;
+    ::chmod(runtime.Path().c_str(), 0700);
+    const std::string output = config.Path() + "/run.log";
+
+    // Moved (through the window manager when there is one), then left there.
+    const Position left{240, 290};
+    const int status = RunOnce(server, config.Path(), runtime.Path(), output, [&](Window window) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(server.display, window, &root, &parent, &children, &count) && children)
+            XFree(children);
+        EXPECT_EQ(parent != root, windowManager) << "framed by a window manager";
+        XMoveWindow(server.display, window, left.x, left.y);
+        XSync(server.display, False);
+        EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(server.display, window) == left; }, std::chrono::seconds(10)));
+    });
+    ASSERT_EQ(status, 0) << ReadFile(output);
+    for (int run = 1; run <= 5; ++run)
+    {
+        Position back;
+        const int again = RunOnce(server, config.Path(), runtime.Path(), output, [&](Window window) {
+            WaitUntil([&] { return (back = ClientOrigin(server.display, window)) == left; }, std::chrono::seconds(10));
+        });
+        ASSERT_EQ(again, 0) << ReadFile(output);
+        EXPECT_EQ(back.x, left.x) << "start " << run;
+        EXPECT_EQ(back.y, left.y) << "start " << run;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, ProgramPlacement, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("openbox") : std::string("none");
+                         });
 
 Window WaitForClass(Display* display, const char* className)
 {
@@ -475,7 +481,8 @@ TEST(ProgramExit, sigterm_ends_it_with_a_message_box_open_and_writes_its_setting
 
 // The height of the first glyph from the left within the band (window coordinates), in pixels
 // that ink picks out; 0 when there is none yet (not painted).
-int FirstGlyphHeight(Display* display, Window window, int width, int height, const std::function<bool(unsigned long)>& ink)
+int FirstGlyphHeight(Display* display, Window window, int width, int height,
+                     const std::function<bool(unsigned long)>& ink)
 {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
@@ -515,6 +522,16 @@ int Channel(unsigned long pixel, int shift)
     return static_cast<int>((pixel >> shift) & 0xFF);
 }
 
+bool IsWhite(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const bool white = (XGetPixel(image, 0, 0) & 0xFFFFFF) == 0xFFFFFF;
+    XDestroyImage(image);
+    return white;
+}
+
 // The box is drawn by the program itself, not by the skin: at 192 dpi it must grow with the
 // window it stands over. Measured on capitals: the box's first "N" against the menu bar's "F".
 TEST(ProgramMessageBox, text_is_as_tall_as_the_main_windows_at_96_and_192_dpi)
@@ -530,40 +547,37 @@ TEST(ProgramMessageBox, text_is_as_tall_as_the_main_windows_at_96_and_192_dpi)
         const std::string output = config.Path() + "/run.log";
         const int scale = dpi / 96;
         int menuText = 0, boxText = 0;
-        EXPECT_EQ(RunOnce(
-                      server, config.Path(), runtime.Path(), output,
-                      [&](Window window) {
-                          // Light text on the dark menu bar at the top left of the window.
-                          WaitUntil(
-                              [&] {
-                                  menuText = FirstGlyphHeight(server.display, window, 100 * scale, 20 * scale,
-                                                              [](unsigned long p) {
-                                                                  return Channel(p, 16) > 0xA0 && Channel(p, 8) > 0xA0 &&
-                                                                         Channel(p, 0) > 0xA0;
-                                                              });
-                                  return menuText > 0;
-                              },
-                              std::chrono::seconds(15));
-                          PressControlO(server.display, window);
-                          const Window box = WaitForClass(server.display, "VXMessageBox");
-                          ASSERT_NE(box, 0u) << ReadFile(output);
-                          XWindowAttributes attributes{};
-                          XGetWindowAttributes(server.display, box, &attributes);
-                          // Black text on white in the upper half; the icon and the edge are not black.
-                          WaitUntil(
-                              [&] {
-                                  boxText = FirstGlyphHeight(server.display, box, attributes.width,
-                                                             attributes.height / 2, [](unsigned long p) {
-                                                                 return Channel(p, 16) < 0x60 && Channel(p, 8) < 0x60 &&
-                                                                        Channel(p, 0) < 0x60;
-                                                             });
-                                  return boxText > 0;
-                              },
-                              std::chrono::seconds(15));
-                      },
-                      WithoutFileChoosers(empty.Path())),
-                  0)
-            << ReadFile(output);
+        const auto light = [](unsigned long p) {
+            return Channel(p, 16) > 0xA0 && Channel(p, 8) > 0xA0 && Channel(p, 0) > 0xA0;
+        };
+        const auto black = [](unsigned long p) {
+            return Channel(p, 16) < 0x60 && Channel(p, 8) < 0x60 && Channel(p, 0) < 0x60;
+        };
+        const auto look = [&](Window window) {
+            // Light text on the dark menu bar at the top left of the window.
+            WaitUntil(
+                [&] {
+                    return (menuText = FirstGlyphHeight(server.display, window, 100 * scale, 20 * scale, light)) > 0;
+                },
+                std::chrono::seconds(15));
+            PressControlO(server.display, window);
+            const Window box = WaitForClass(server.display, "VXMessageBox");
+            ASSERT_NE(box, 0u) << ReadFile(output);
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(server.display, box, &attributes);
+            // Black text on white in the upper half; the icon and the edge are not black. Until
+            // the box is painted its window may be black all over.
+            WaitUntil(
+                [&] {
+                    return IsWhite(server.display, box, attributes.width / 2, 3 * scale) &&
+                           (boxText = FirstGlyphHeight(server.display, box, attributes.width, attributes.height / 2,
+                                                       black)) > 0;
+                },
+                std::chrono::seconds(15));
+        };
+        const int status =
+            RunOnce(server, config.Path(), runtime.Path(), output, look, WithoutFileChoosers(empty.Path()));
+        EXPECT_EQ(status, 0) << ReadFile(output);
         ASSERT_GT(menuText, 0) << "the menu bar's text was not found";
         ASSERT_GT(boxText, 0) << "the box's text was not found";
         EXPECT_GE(boxText * 5, menuText * 4) << "box " << boxText << " px, menu bar " << menuText << " px";
