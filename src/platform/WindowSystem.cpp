@@ -846,7 +846,8 @@ bool WindowSystem::EndModal(Window& window, int result)
 bool WindowSystem::RunsIdlePasses() const
 {
     const auto& frames = m_state->frames;
-    return frames.empty() || (frames.back()->kind != Frame::Kind::MessageBox && frames.back()->kind != Frame::Kind::Wait);
+    return frames.empty() ||
+           (frames.back()->kind != Frame::Kind::MessageBox && frames.back()->kind != Frame::Kind::Wait);
 }
 
 bool WindowSystem::IsMessageBoxOpen() const
