@@ -7,6 +7,7 @@
 #include "device/RootModuleEngine.h"
 #include "framework/application/ApplicationBase.h"
 #include "framework/application/FrameworkMain.h"
+#include "platform/WindowSystem.h"
 
 #include <cstdint>
 
@@ -54,7 +55,10 @@ public:
     VXRESULT SendPresetToDevice(std::int32_t program);
 
     // The skin for a screen of that many pixels per inch when the document has the two skins.
-    static std::int32_t ChooseSkinForDensity(std::int32_t dotsPerInch) { return dotsPerInch < 160 ? 1 : 0; }
+    static std::int32_t ChooseSkinForDensity(std::int32_t dotsPerInch)
+    {
+        return Platform::WindowScaleForDensity(dotsPerInch) == 1 ? 1 : 0;
+    }
 
 protected:
     LApplication(const RCPtr<LControlFactory>& factory, const RCPtr<LStringTable>& frameworkStrings,

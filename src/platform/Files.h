@@ -62,7 +62,9 @@ std::string GetCanonicalPath(const std::string& path);
 
 // Replaces the file's contents as a whole: the bytes go to a new file in the same folder, which
 // is then renamed over the old one. On failure the old file is left as it was, the new one is
-// removed, and error (when given) says what failed.
+// removed, and error (when given) says what failed. A symbolic link is followed: the file it
+// leads to is replaced (made when the link leads nowhere) and the link stays; links that loop
+// fail.
 bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 
 // The whole file, never more than maxBytes + 1 bytes of it even when it grows while it is read.
@@ -80,7 +82,8 @@ ReadWholeStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std
 // one) before anything is written in its place. One line on standard error names both paths
 // and the reason. False when it could not be moved: then nothing may be written over it.
 bool MoveAsideDamaged(const std::string& path, const std::string& reason);
-// Removes what an interrupted ReplaceFile of path left beside it (PATH.XXXXXX).
+// Removes what an interrupted ReplaceFile of path left beside it (PATH.XXXXXX), or beside the
+// file its links lead to.
 void RemoveInterruptedReplaces(const std::string& path);
 // The rename MoveAsideDamaged makes; tests stage a refusal through it (root renames anyway).
 // Answers the call installed before; null restores ::rename.

@@ -843,6 +843,13 @@ bool WindowSystem::EndModal(Window& window, int result)
     return false;
 }
 
+bool WindowSystem::RunsIdlePasses() const
+{
+    const auto& frames = m_state->frames;
+    return frames.empty() ||
+           (frames.back()->kind != Frame::Kind::MessageBox && frames.back()->kind != Frame::Kind::Wait);
+}
+
 bool WindowSystem::IsMessageBoxOpen() const
 {
     return std::any_of(m_state->frames.begin(), m_state->frames.end(),

@@ -38,6 +38,14 @@ class IWindowBackend;
 struct KeyState;
 } // namespace Detail
 
+// From this density up everything is drawn twice as large: the program's larger skin and the
+// message box follow the same rule.
+inline constexpr int kHighDensity = 160;
+inline int WindowScaleForDensity(int dotsPerInch)
+{
+    return dotsPerInch < kHighDensity ? 1 : 2;
+}
+
 using TimerId = std::uint64_t;
 using WatchId = std::uint64_t;
 
@@ -80,6 +88,8 @@ public:
     int Run();
     void Quit(int code = 0);
     bool IsQuitPending() const { return m_quitPending; }
+    // The innermost loop running has idle passes: false inside a message box or a wait.
+    bool RunsIdlePasses() const;
     // Runs what is ready now, without idle periods and without waiting.
     void RunPending();
 

@@ -8,8 +8,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,7 +21,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,9 +35,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto ReadFile = &VX::Platform::Testing::TempFolder::ReadFile;
 
-// The program with the environment of the test; its output goes to the file.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The program with the environment of the test, and more given; its output goes to the file.
 pid_t Start(const std::vector<std::string>& arguments, const std::string& config, const std::string& runtime,
-            const std::string& output)
+            const std::string& output, const Environment& more = {})
 {
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -40,6 +47,8 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& config
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("VX_MIDI_BACKEND", "loopback", 1);
+    for (const auto& [name, value] : more)
+        ::setenv(name.c_str(), value.c_str(), 1);
     const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
@@ -209,6 +218,371 @@ TEST_F(Program, keeps_a_damaged_settings_file_aside_and_says_where)
     const std::string line = path + " could not be read (XML Load Error \"unclosed token\" line 1); it was moved to " +
                              path + ".damaged and defaults are used\n";
     EXPECT_NE(ReadFile(output).find(line), std::string::npos) << ReadFile(output);
+}
+
+// An X server of the test's own, so that moving windows, a window manager and keys touch no
+// other test; openbox on it when asked.
+class OwnServer
+{
+public:
+    OwnServer(const std::string& screen, int dpi, bool windowManager)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_server = ::fork();
+        if (m_server == 0)
+        {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]), density = std::to_string(dpi);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
+                     "-dpi", density.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&ready, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty())
+            return;
+        for (int attempt = 0; attempt < 50 && !display; ++attempt)
+            if (!(display = XOpenDisplay((":" + number).c_str())))
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!display)
+            return;
+        name = ":" + number;
+        if (!windowManager)
+            return;
+        m_manager = ::fork();
+        if (m_manager == 0)
+        {
+            ::setenv("DISPLAY", name.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // openbox has taken the screen once it names itself on the root window.
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end && !managed;)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                   &count, &after, &data) == Success && data)
+            {
+                managed = count == 1;
+                XFree(data);
+            }
+            if (!managed)
+            {
+                if (::waitpid(m_manager, nullptr, WNOHANG) == m_manager)
+                {
+                    m_manager = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    }
+    ~OwnServer()
+    {
+        if (display)
+            XCloseDisplay(display);
+        for (const pid_t pid : {m_manager, m_server})
+            if (pid > 0)
+            {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, nullptr, 0);
+            }
+    }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    Display* display = nullptr;
+    std::string name;     // ":N"; empty when no server could be started
+    bool managed = false; // openbox runs on it
+
+private:
+    pid_t m_server = -1;
+    pid_t m_manager = -1;
+};
+
+struct Position
+{
+    int x = 0;
+    int y = 0;
+    bool operator==(const Position&) const = default;
+};
+
+// Where the window's client area is on the screen, frame or not.
+Position ClientOrigin(Display* display, Window window)
+{
+    Position at;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child);
+    return at;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    for (const auto end = Clock::now() + limit; Clock::now() < end;)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// Runs the program on the server; after each run's window is up, at (its client area's origin),
+// looks and ends it with SIGTERM. The exit status.
+int RunOnce(OwnServer& server, const std::string& config, const std::string& runtime, const std::string& output,
+            const std::function<void(Window)>& look, const Environment& more = {})
+{
+    Environment environment = more;
+    environment.emplace_back("DISPLAY", server.name);
+    const pid_t program = Start({}, config, runtime, output, environment);
+    if (program <= 0)
+        return -1;
+    XWindowAttributes attributes{};
+    const Window window = WaitForMainWindow(server.display, attributes);
+    EXPECT_NE(window, 0u) << ReadFile(output);
+    if (window)
+        look(window);
+    ::kill(program, SIGTERM);
+    const int status = WaitFor(program, std::chrono::seconds(15));
+    if (status < 0)
+    {
+        ::kill(program, SIGKILL);
+        (void)WaitFor(program, std::chrono::seconds(5));
+    }
+    return status;
+}
+
+// With a reparenting window manager the client area sits inside a frame: what is kept between
+// runs must put the window back where it was, not one frame's width further each start.
+class ProgramPlacement : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts)
+{
+    const bool windowManager = GetParam();
+    OwnServer server("1600x1200x24", 96, windowManager);
+    if (server.name.empty())
+        GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
+    ASSERT_EQ(server.managed, windowManager) << "openbox did not start (scripts/setup installs it)";
+    VX::Platform::Testing::TempFolder config, runtime;
+    ::chmod(runtime.Path().c_str(), 0700);
+    const std::string output = config.Path() + "/run.log";
+
+    // Moved (through the window manager when there is one), then left there.
+    const Position left{240, 290};
+    const int status = RunOnce(server, config.Path(), runtime.Path(), output, [&](Window window) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(server.display, window, &root, &parent, &children, &count) && children)
+            XFree(children);
+        EXPECT_EQ(parent != root, windowManager) << "framed by a window manager";
+        XMoveWindow(server.display, window, left.x, left.y);
+        XSync(server.display, False);
+        EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(server.display, window) == left; }, std::chrono::seconds(10)));
+    });
+    ASSERT_EQ(status, 0) << ReadFile(output);
+    for (int run = 1; run <= 5; ++run)
+    {
+        Position back;
+        const int again = RunOnce(server, config.Path(), runtime.Path(), output, [&](Window window) {
+            WaitUntil([&] { return (back = ClientOrigin(server.display, window)) == left; }, std::chrono::seconds(10));
+        });
+        ASSERT_EQ(again, 0) << ReadFile(output);
+        EXPECT_EQ(back.x, left.x) << "start " << run;
+        EXPECT_EQ(back.y, left.y) << "start " << run;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, ProgramPlacement, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("openbox") : std::string("none");
+                         });
+
+Window WaitForClass(Display* display, const char* className)
+{
+    Window found = 0;
+    XWindowAttributes attributes{};
+    WaitUntil(
+        [&] {
+            found = FindByClass(display, DefaultRootWindow(display), className);
+            return found && XGetWindowAttributes(display, found, &attributes) && attributes.map_state == IsViewable;
+        },
+        std::chrono::seconds(15));
+    return attributes.map_state == IsViewable ? found : 0;
+}
+
+void PressControlO(Display* display, Window window)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L), o = XKeysymToKeycode(display, XK_o);
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XTestFakeKeyEvent(display, o, True, CurrentTime);
+    XTestFakeKeyEvent(display, o, False, CurrentTime);
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XSync(display, False);
+}
+
+// Neither the portal nor a helper program can show a file chooser: File > Open says so in a box.
+Environment WithoutFileChoosers(const std::string& emptyFolder)
+{
+    return {{"PATH", emptyFolder}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + emptyFolder + "/no-bus"}};
+}
+
+// A box runs a loop of its own; a request to end from outside must not wait for the user.
+TEST(ProgramExit, sigterm_ends_it_with_a_message_box_open_and_writes_its_settings)
+{
+    OwnServer server("1600x1200x24", 96, false);
+    if (server.name.empty())
+        GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
+    VX::Platform::Testing::TempFolder config, runtime, empty;
+    ::chmod(runtime.Path().c_str(), 0700);
+    const std::string output = config.Path() + "/run.log";
+    Environment environment = WithoutFileChoosers(empty.Path());
+    environment.emplace_back("DISPLAY", server.name);
+
+    const pid_t program = Start({}, config.Path(), runtime.Path(), output, environment);
+    ASSERT_GT(program, 0);
+    XWindowAttributes attributes{};
+    const Window window = WaitForMainWindow(server.display, attributes);
+    ASSERT_NE(window, 0u) << ReadFile(output);
+    PressControlO(server.display, window);
+    const bool boxShown = WaitForClass(server.display, "VXMessageBox") != 0;
+    EXPECT_TRUE(boxShown) << ReadFile(output);
+
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    const int status = WaitFor(program, std::chrono::seconds(10));
+    if (status < 0)
+    {
+        ::kill(program, SIGKILL);
+        (void)WaitFor(program, std::chrono::seconds(5));
+    }
+    ASSERT_EQ(status, 0) << "SIGTERM did not end it while the box was open\n" << ReadFile(output);
+    // Both are written at the end of a run: the window's placement only then.
+    const std::string settings = ReadFile(config.Path() + "/kestrel2-editor/UserSettings.ini");
+    EXPECT_NE(settings.find("<key>CurrentSkinIndex</key>"), std::string::npos) << settings;
+    const std::string registry = ReadFile(config.Path() + "/kestrel2-editor/registry/current-user.vxreg");
+    EXPECT_NE(registry.find("record \"WP\""), std::string::npos) << registry;
+}
+
+// The height of the first glyph from the left within the band (window coordinates), in pixels
+// that ink picks out; 0 when there is none yet (not painted).
+int FirstGlyphHeight(Display* display, Window window, int width, int height,
+                     const std::function<bool(unsigned long)>& ink)
+{
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    auto inked = [&](int x, int y) { return ink(XGetPixel(image, x, y)); };
+    auto columnInked = [&](int x) {
+        for (int y = 0; y < height; ++y)
+            if (inked(x, y))
+                return true;
+        return false;
+    };
+    int first = 0;
+    while (first < width && !columnInked(first))
+        ++first;
+    int last = first;
+    while (last + 1 < width && columnInked(last + 1))
+        ++last;
+    auto rowInked = [&](int y) {
+        for (int x = first; x <= last; ++x)
+            if (inked(x, y))
+                return true;
+        return false;
+    };
+    int top = 0;
+    while (first < width && top < height && !rowInked(top))
+        ++top;
+    int bottom = top;
+    while (bottom + 1 < height && rowInked(bottom + 1))
+        ++bottom;
+    XDestroyImage(image);
+    return first < width && top < height ? bottom - top + 1 : 0;
+}
+
+int Channel(unsigned long pixel, int shift)
+{
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
+
+bool IsWhite(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const bool white = (XGetPixel(image, 0, 0) & 0xFFFFFF) == 0xFFFFFF;
+    XDestroyImage(image);
+    return white;
+}
+
+// The box is drawn by the program itself, not by the skin: at 192 dpi it must grow with the
+// window it stands over. Measured on capitals: the box's first "N" against the menu bar's "F".
+TEST(ProgramMessageBox, text_is_as_tall_as_the_main_windows_at_96_and_192_dpi)
+{
+    for (const int dpi : {96, 192})
+    {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        OwnServer server(dpi == 96 ? "1600x1200x24" : "2800x1600x24", dpi, false);
+        if (server.name.empty())
+            GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
+        VX::Platform::Testing::TempFolder config, runtime, empty;
+        ::chmod(runtime.Path().c_str(), 0700);
+        const std::string output = config.Path() + "/run.log";
+        const int scale = dpi / 96;
+        int menuText = 0, boxText = 0;
+        const auto light = [](unsigned long p) {
+            return Channel(p, 16) > 0xA0 && Channel(p, 8) > 0xA0 && Channel(p, 0) > 0xA0;
+        };
+        const auto black = [](unsigned long p) {
+            return Channel(p, 16) < 0x60 && Channel(p, 8) < 0x60 && Channel(p, 0) < 0x60;
+        };
+        const auto look = [&](Window window) {
+            // Light text on the dark menu bar at the top left of the window.
+            WaitUntil(
+                [&] {
+                    return (menuText = FirstGlyphHeight(server.display, window, 100 * scale, 20 * scale, light)) > 0;
+                },
+                std::chrono::seconds(15));
+            PressControlO(server.display, window);
+            const Window box = WaitForClass(server.display, "VXMessageBox");
+            ASSERT_NE(box, 0u) << ReadFile(output);
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(server.display, box, &attributes);
+            // Black text on white in the upper half; the icon and the edge are not black. Until
+            // the box is painted its window may be black all over.
+            WaitUntil(
+                [&] {
+                    return IsWhite(server.display, box, attributes.width / 2, 3 * scale) &&
+                           (boxText = FirstGlyphHeight(server.display, box, attributes.width, attributes.height / 2,
+                                                       black)) > 0;
+                },
+                std::chrono::seconds(15));
+        };
+        const int status =
+            RunOnce(server, config.Path(), runtime.Path(), output, look, WithoutFileChoosers(empty.Path()));
+        EXPECT_EQ(status, 0) << ReadFile(output);
+        ASSERT_GT(menuText, 0) << "the menu bar's text was not found";
+        ASSERT_GT(boxText, 0) << "the box's text was not found";
+        EXPECT_GE(boxText * 5, menuText * 4) << "box " << boxText << " px, menu bar " << menuText << " px";
+        EXPECT_LE(boxText * 4, menuText * 5) << "box " << boxText << " px, menu bar " << menuText << " px";
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,87 @@ TEST(ReplaceFile, reports_a_failure_and_keeps_the_old_file)
     std::vector<VX::Platform::FolderEntry> entries;
     ASSERT_TRUE(VX::Platform::ListFolder(folder.Path(), entries));
     EXPECT_EQ(entries.size(), 2u); // settings and blocked: no temporary file left
+}
+
+std::string LinkTarget(const std::string& link)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length < 0 ? std::string() : std::string(target, static_cast<std::size_t>(length));
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<VX::Platform::FolderEntry> entries;
+    EXPECT_TRUE(VX::Platform::ListFolder(folder, entries));
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Users keep settings and programs behind links (dotfile folders, shared drives): a save writes
+// the file the links lead to, beside which its temporary lives, and leaves every link as it was.
+TEST(ReplaceFile, writes_through_symbolic_links_and_keeps_them)
+{
+    TempFolder folder;
+    ASSERT_TRUE(VX::Platform::MakeFolder(folder.Path() + "/real"));
+    const std::string target = folder.WriteFile("real/program.kestrel2", "old");
+    ::chmod(target.c_str(), 0640);
+    const std::string link = folder.Path() + "/program.kestrel2";
+    const std::string chained = folder.Path() + "/chained";
+    ASSERT_EQ(::symlink("real/program.kestrel2", link.c_str()), 0);
+    ASSERT_EQ(::symlink(link.c_str(), chained.c_str()), 0);
+
+    for (const std::string& through : {link, chained})
+    {
+        SCOPED_TRACE(through);
+        const std::string contents = "new through " + through;
+        std::string error;
+        ASSERT_TRUE(VX::Platform::ReplaceFile(through, contents.data(), contents.size(), &error)) << error;
+        EXPECT_EQ(TempFolder::ReadFile(target), contents);
+        EXPECT_EQ(LinkTarget(link), "real/program.kestrel2");
+        EXPECT_EQ(LinkTarget(chained), link);
+        struct stat status{};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+        EXPECT_EQ(Names(folder.Path() + "/real"), std::vector<std::string>{"program.kestrel2"});
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"chained", "program.kestrel2", "real"}));
+    }
+    // What an interrupted save left is found beside the file, not beside the link.
+    folder.WriteFile("real/program.kestrel2.Ab12Cd", "cut short");
+    VX::Platform::RemoveInterruptedReplaces(link);
+    EXPECT_EQ(Names(folder.Path() + "/real"), std::vector<std::string>{"program.kestrel2"});
+}
+
+TEST(ReplaceFile, a_link_to_nothing_gets_its_file_and_a_looping_link_fails_without_a_trace)
+{
+    TempFolder folder;
+    const std::string dangling = folder.Path() + "/dangling";
+    ASSERT_EQ(::symlink("made-by-the-save", dangling.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(VX::Platform::ReplaceFile(dangling, "new", 3, &error)) << error;
+    EXPECT_EQ(TempFolder::ReadFile(folder.Path() + "/made-by-the-save"), "new");
+    EXPECT_EQ(LinkTarget(dangling), "made-by-the-save");
+
+    const std::string nowhere = folder.Path() + "/nowhere";
+    ASSERT_EQ(::symlink("no-such-folder/file", nowhere.c_str()), 0);
+    EXPECT_FALSE(VX::Platform::ReplaceFile(nowhere, "new", 3, &error));
+    EXPECT_NE(error.find("no-such-folder/file"), std::string::npos) << error;
+    EXPECT_EQ(LinkTarget(nowhere), "no-such-folder/file");
+
+    const std::string first = folder.Path() + "/first", second = folder.Path() + "/second";
+    ASSERT_EQ(::symlink("second", first.c_str()), 0);
+    ASSERT_EQ(::symlink("first", second.c_str()), 0);
+    error.clear();
+    EXPECT_FALSE(VX::Platform::ReplaceFile(first, "new", 3, &error));
+    EXPECT_NE(error.find("first"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ELOOP)), std::string::npos) << error;
+    EXPECT_EQ(LinkTarget(first), "second");
+    EXPECT_EQ(LinkTarget(second), "first");
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"dangling", "first", "made-by-the-save", "nowhere", "second"}));
 }
 
 TEST(OpenFile, a_named_pipe_without_a_writer_opens_at_once_and_reads_as_empty)

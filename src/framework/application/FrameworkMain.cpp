@@ -174,9 +174,14 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
         ApplyDebugConsoleSwitch(UpperCased(joined));
         // Before the first save: a request to end arriving now waits for the loop, instead of
         // killing the process in the middle of writing the settings.
-        (void)system->CatchTerminationSignals([] {
+        (void)system->CatchTerminationSignals([loop = system.get()] {
             if (const RCPtr<LNotificationCenter> center = LNotificationCenterManager::GetDefaultCenter())
                 (void)center->PostNew(L"NID_APP_EXIT_REQ");
+            // The request is taken at an idle pass, which a message box or a wait never runs: the
+            // quit ends them (and any box opened after), and the last idle pass after the loop
+            // takes the request.
+            if (!loop->RunsIdlePasses())
+                loop->Quit(0);
         });
 
         // ---- run

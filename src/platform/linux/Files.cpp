@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,8 +207,45 @@ void SetReplaceFileFailureForTesting(ReplaceFileStep step)
     g_failingStep = step;
 }
 
-bool ReplaceFile(const std::string& path, const void* data, std::size_t size, std::string* error)
+namespace
 {
+// As many links as the kernel follows in one path.
+constexpr int kMostLinks = 40;
+
+// The file a chain of symbolic links ends at (path itself when it is no link), so a save writes
+// there and the links stay. Empty with errno ELOOP for a chain that does not end; a chain ending
+// at nothing answers where the last link points.
+std::string FollowLinks(const std::string& path)
+{
+    std::string at = path;
+    for (int hop = 0; hop <= kMostLinks; ++hop)
+    {
+        struct stat status{};
+        if (::lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return at;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length < 0)
+            return at;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty() || target[0] != '/')
+        {
+            const std::size_t slash = at.rfind('/');
+            if (slash != std::string::npos)
+                target = at.substr(0, slash + 1) + target;
+        }
+        at = target;
+    }
+    errno = ELOOP;
+    return {};
+}
+} // namespace
+
+bool ReplaceFile(const std::string& linkOrFile, const void* data, std::size_t size, std::string* error)
+{
+    const std::string path = FollowLinks(linkOrFile);
+    if (path.empty())
+        return Fail(error, "cannot follow the links of", linkOrFile);
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
@@ -283,8 +321,11 @@ bool MoveAsideDamaged(const std::string& path, const std::string& reason)
     return moved;
 }
 
-void RemoveInterruptedReplaces(const std::string& path)
+void RemoveInterruptedReplaces(const std::string& linkOrFile)
 {
+    const std::string path = FollowLinks(linkOrFile);
+    if (path.empty())
+        return;
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

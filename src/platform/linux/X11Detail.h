@@ -31,8 +31,9 @@ std::uint32_t KeySymToModifiers(unsigned long keysym);
 // UTF-8 to UTF-16 units; invalid bytes become U+FFFD.
 std::u16string Utf8ToUtf16Units(const char* bytes, std::size_t count);
 
-// The message box drawn with Cairo: wrapped text beside an icon, a row of buttons.
+// The message box drawn with Cairo: wrapped text beside an icon, a row of buttons; every length
+// and the font times scale.
 std::unique_ptr<IMessageBoxView> CreateCairoMessageBoxView(const MessageBoxRequest& request,
-                                                           const MessageBoxModel& model);
+                                                           const MessageBoxModel& model, int scale = 1);
 
 } // namespace VX::Platform::Detail

@@ -154,7 +154,8 @@ void DrawIcon(cairo_t* cr, MessageBoxIcon icon, double x, double y)
 class CairoMessageBoxView final : public IMessageBoxView
 {
 public:
-    CairoMessageBoxView(const MessageBoxRequest& request, const MessageBoxModel& model) : m_icon(model.GetIcon())
+    CairoMessageBoxView(const MessageBoxRequest& request, const MessageBoxModel& model, int scale)
+        : m_icon(model.GetIcon()), m_scale(std::max(scale, 1))
     {
         cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         cairo_t* cr = cairo_create(scratch);
@@ -194,10 +195,12 @@ public:
         }
     }
 
-    Point GetClientSize() const override { return m_size; }
+    Point GetClientSize() const override { return {m_size.x * m_scale, m_size.y * m_scale}; }
 
     int HitTest(Point point) const override
     {
+        // The layout is in unscaled units.
+        point = {point.x / m_scale, point.y / m_scale};
         for (std::size_t i = 0; i < m_buttons.size(); ++i)
             if (!Intersect(m_buttons[i], Rect{point.x, point.y, 1, 1}).IsEmpty())
                 return static_cast<int>(i);
@@ -206,8 +209,10 @@ public:
 
     void Paint(Window& box, const MessageBoxModel& model, int pressed) override
     {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_size.x, m_size.y);
+        const Point size = GetClientSize();
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.x, size.y);
         cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, m_scale, m_scale);
         SetColor(cr, 0xFFFFFF);
         cairo_paint(cr);
         SetColor(cr, 0xF0F0F0);
@@ -249,14 +254,15 @@ public:
         cairo_destroy(cr);
         cairo_surface_flush(surface);
 
-        const PixelView view{cairo_image_surface_get_data(surface), m_size.x, m_size.y, cairo_image_surface_get_stride(surface)};
-        const Rect whole{0, 0, m_size.x, m_size.y};
+        const PixelView view{cairo_image_surface_get_data(surface), size.x, size.y, cairo_image_surface_get_stride(surface)};
+        const Rect whole{0, 0, size.x, size.y};
         box.Present(view, std::span<const Rect>(&whole, 1));
         cairo_surface_destroy(surface);
     }
 
 private:
     MessageBoxIcon m_icon;
+    int m_scale;
     std::vector<std::string> m_lines;
     double m_ascent = 0;
     double m_lineHeight = 0;
@@ -268,9 +274,10 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IMessageBoxView> CreateCairoMessageBoxView(const MessageBoxRequest& request, const MessageBoxModel& model)
+std::unique_ptr<IMessageBoxView> CreateCairoMessageBoxView(const MessageBoxRequest& request, const MessageBoxModel& model,
+                                                           int scale)
 {
-    return std::make_unique<CairoMessageBoxView>(request, model);
+    return std::make_unique<CairoMessageBoxView>(request, model, scale);
 }
 
 } // namespace VX::Platform::Detail

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bitset>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,10 @@ std::vector<long> ReadLongs(Display* display, ::Window window, Atom property, At
     return values;
 }
 
+// A window manager that offers to tell the frame's size answers at once; one that does not
+// answer costs the start this much.
+constexpr int kFrameExtentsWaitMs = 1000;
+
 std::int32_t Coordinate(std::int32_t v)
 {
     return std::clamp(v, -kMaxCoordinate - 1, kMaxCoordinate);
@@ -207,6 +212,8 @@ enum AtomIndex
     _NET_FRAME_EXTENTS,
     _NET_ACTIVE_WINDOW,
     _NET_SUPPORTING_WM_CHECK,
+    _NET_SUPPORTED,
+    _NET_REQUEST_FRAME_EXTENTS,
     _MOTIF_WM_HINTS,
     AtomCount
 };
@@ -216,7 +223,8 @@ const char* const kAtomNames[AtomCount] = {
     "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE",
     "_NET_WM_STATE_MODAL", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
-    "_NET_WORKAREA", "_NET_FRAME_EXTENTS", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS",
+    "_NET_WORKAREA", "_NET_FRAME_EXTENTS", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
+    "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS",
 };
 
 class X11Backend;
@@ -273,6 +281,7 @@ private:
     bool m_mapped = false;
     bool m_focusWhenMapped = false;
     bool m_maximized = false;
+    mutable bool m_extentsRequested = false;
     Point m_size;
     XImage* m_shared = nullptr;
     XShmSegmentInfo m_segment{};
@@ -306,7 +315,7 @@ public:
     std::unique_ptr<IMessageBoxView> CreateMessageBoxView(const MessageBoxRequest& request,
                                                           const MessageBoxModel& model) override
     {
-        return CreateCairoMessageBoxView(request, model);
+        return CreateCairoMessageBoxView(request, model, WindowScaleForDensity(GetDensity()));
     }
 
     Display* GetDisplay() const { return m_display; }
@@ -319,6 +328,9 @@ public:
     bool HasSharedMemory() const { return m_shm; }
     void LoseSharedMemory() { m_shm = false; }
     bool HasWindowManager();
+    bool CanRequestFrameExtents();
+    // Waits for a change of the window's property; false after timeoutMs. Other events stay queued.
+    bool WaitForProperty(::Window xid, Atom property, int timeoutMs);
     XIM GetInputMethod() const { return m_xim; }
     ::Cursor GetCursor(CursorId id) const { return id < m_cursors.size() ? m_cursors[id] : m_cursors[0]; }
     void Forget(::Window xid) { m_windows.erase(xid); }
@@ -552,7 +564,22 @@ void X11Window::SetClientRect(const Rect& rect)
 FrameExtents X11Window::GetFrameExtents() const
 {
     FrameExtents extents;
-    const auto v = ReadLongs(m_display, m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), XA_CARDINAL, 4);
+    const Atom property = m_backend.GetAtom(_NET_FRAME_EXTENTS);
+    auto v = ReadLongs(m_display, m_xid, property, XA_CARDINAL, 4);
+    // Before the first map the frame does not exist yet; a placement given as a frame rectangle
+    // still needs its size, or the window comes back displaced by the frame at every start.
+    if (v.size() != 4 && !m_mapped && !m_extentsRequested && TakesFocus() && m_backend.CanRequestFrameExtents())
+    {
+        m_extentsRequested = true;
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = m_xid;
+        request.xclient.message_type = m_backend.GetAtom(_NET_REQUEST_FRAME_EXTENTS);
+        request.xclient.format = 32;
+        XSendEvent(m_display, m_backend.GetRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        if (m_backend.WaitForProperty(m_xid, property, kFrameExtentsWaitMs))
+            v = ReadLongs(m_display, m_xid, property, XA_CARDINAL, 4);
+    }
     if (v.size() == 4)
         extents = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
                    static_cast<std::int32_t>(v[3])};
@@ -862,6 +889,41 @@ X11Backend::~X11Backend()
 bool X11Backend::HasWindowManager()
 {
     return ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTING_WM_CHECK], XA_WINDOW, 1).size() == 1;
+}
+
+bool X11Backend::CanRequestFrameExtents()
+{
+    if (!HasWindowManager())
+        return false;
+    const auto supported = ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTED], XA_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), static_cast<long>(m_atoms[_NET_REQUEST_FRAME_EXTENTS])) !=
+           supported.end();
+}
+
+bool X11Backend::WaitForProperty(::Window xid, Atom property, int timeoutMs)
+{
+    struct Wanted
+    {
+        ::Window xid;
+        Atom property;
+    } wanted{xid, property};
+    auto matches = [](Display*, XEvent* event, XPointer arg) -> Bool {
+        const auto* w = reinterpret_cast<const Wanted*>(arg);
+        return event->type == PropertyNotify && event->xproperty.window == w->xid && event->xproperty.atom == w->property;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    XEvent event;
+    for (;;)
+    {
+        // Reads what the connection holds and flushes the request.
+        if (XCheckIfEvent(m_display, &event, matches, reinterpret_cast<XPointer>(&wanted)))
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
+    }
 }
 
 WindowStatus X11Backend::CreateWindow(WindowId id, const WindowOptions& options, std::unique_ptr<INativeWindow>& window)

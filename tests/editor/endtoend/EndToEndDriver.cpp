@@ -459,8 +459,8 @@ std::string Driver::AnswerBox(int timeoutMs)
     }
     Trace("box " + box->caption + " at " + std::to_string(box->rect.x) + "," + std::to_string(box->rect.y) + " " +
           std::to_string(box->rect.width) + "x" + std::to_string(box->rect.height));
-    // The box's only button sits in the middle of its bottom strip, 50 pixels high.
-    ClickAt({box->rect.x + box->rect.width / 2, box->rect.y + box->rect.height - 25});
+    // The box's only button sits in the middle of its bottom strip, 50 pixels high at 96 dpi.
+    ClickAt({box->rect.x + box->rect.width / 2, box->rect.y + box->rect.height - 25 * m_scale});
     EXPECT_TRUE(WaitUntil([&] { return !OpenBox(); }, 5000)) << "the box \"" << box->caption << "\" stayed";
     Trace("box gone");
     Settle();
@@ -557,7 +557,7 @@ void Driver::EndEditor(int timeoutMs)
                 return true;
             if (const std::optional<BoxSeen> box = OpenBox())
             {
-                ClickAt({box->rect.x + box->rect.width / 2, box->rect.y + box->rect.height - 25});
+                ClickAt({box->rect.x + box->rect.width / 2, box->rect.y + box->rect.height - 25 * m_scale});
                 return false;
             }
             // Asked again now and then: a wait or a modal loop may hold the first request back.
