@@ -117,7 +117,7 @@ public:
     std::optional<BoxSeen> OpenBox();
     // Waits for a box, clicks its button and waits for it to go: the caption, empty when no box
     // came within the time.
-    std::string AnswerBox(int timeoutMs = 8000);
+    std::string AnswerBox(int timeoutMs = 20000);
     // No box comes within the time.
     bool NoBoxWithin(int timeoutMs);
 

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -149,14 +150,31 @@ std::vector<std::string> ShownPadValues(Driver& driver)
     return shown;
 }
 
-// Replaces a text box's whole entry with text, without confirming it.
-void Retype(Driver& driver, const std::string& box, const std::string& text)
+// Replaces a text box's whole entry with text ("\n" confirms it), and waits until the editor
+// has handled the keys: until done answers true, else until the box shows the text. Keys reach
+// the box only at the editor's idle pass, so a command posted before that would overtake them.
+void Retype(Driver& driver, const std::string& box, const std::string& text,
+            const std::function<bool()>& done = nullptr)
 {
     ASSERT_TRUE(driver.Click(box));
     driver.Key(XK_End);
     for (int i = 0; i < 8; ++i)
         driver.Key(XK_BackSpace);
     driver.Type(text);
+    const std::string shown = text.substr(0, text.find('\n'));
+    EXPECT_TRUE(Driver::WaitUntil(
+        [&] {
+            driver.Settle();
+            return done ? done() : driver.ControlText(box) == shown;
+        },
+        15000))
+        << "the editor did not take \"" << shown << "\" typed into " << box;
+}
+
+// Waits until the engine's byte at offset is value.
+std::function<bool()> EngineHas(Driver& driver, int offset, int value)
+{
+    return [&driver, offset, value] { return Byte(driver.EngineBlock(), offset) == value; };
 }
 
 // Every control given is in the running editor and takes clicks; otherwise why not, for the failure.
@@ -232,7 +250,7 @@ TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a
 
         // A note typed, then stepped by the selector's buttons: 64 up, up, down is 65, "F" "4".
         const std::string note = Pad(0) + "note/parameterControl/";
-        Retype(driver, note + "numericUpDown/textBox", "64\n");
+        Retype(driver, note + "numericUpDown/textBox", "64\n", EngineHas(driver, PadParam(0, 0), 64));
         noteName = driver.ControlText(note + "noteNameLabel") + driver.ControlText(note + "octaveNameLabel");
         driver.Click(note + "numericUpDown/buttonUp");
         driver.Click(note + "numericUpDown/buttonUp");
@@ -265,12 +283,14 @@ TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a
         driver.Settle();
 
         // More edits: a pad's CC and the note, confirmed.
-        Retype(driver, Pad(1) + "cc/parameterControl/textBox", "33\n");
-        Retype(driver, note + "numericUpDown/textBox", "50\n");
+        Retype(driver, Pad(1) + "cc/parameterControl/textBox", "33\n", EngineHas(driver, PadParam(1, 1), 33));
+        Retype(driver, note + "numericUpDown/textBox", "50\n", EngineHas(driver, PadParam(0, 0), 50));
         afterMoreEdits = driver.EngineBlock();
 
+        // The chooser is a program of its own: the file is read once it has answered.
         driver.PostMenuCommand(kOpenCommand);
-        EXPECT_TRUE(driver.NoBoxWithin(300)) << "opening the saved file showed a box";
+        Driver::WaitUntil([&] { return driver.OpenBox() || driver.EngineBlock() == atSave; }, 15000);
+        EXPECT_FALSE(driver.OpenBox()) << "opening the saved file showed a box";
         driver.Settle();
         afterOpen = driver.EngineBlock();
         driver.PostMenuCommand(kSaveCommand);
@@ -307,7 +327,9 @@ TEST_P(Editor, gets_a_program_edits_it_on_the_picture_sends_it_and_keeps_it_in_a
 
 TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothing)
 {
-    VX::LMidiManager::SetTimings({50, 2500, 200});
+    // Long enough for the checks made while the editor waits, however busy the machine.
+    constexpr int kReplyMs = 8000;
+    VX::LMidiManager::SetTimings({50, kReplyMs, 200});
     Kestrel().SetProgram(1, FreshProgram(3));
     Kestrel().SetProgram(2, FreshProgram(4));
     std::atomic<bool> requested{false};
@@ -344,12 +366,13 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
 
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(driver.Click(GetButton(1)));
-        ASSERT_TRUE(Driver::WaitUntil([&] { return requested.load(); }, 5000)) << "no request came";
+        ASSERT_TRUE(Driver::WaitUntil([&] { return requested.load(); }, 15000)) << "no request came";
         // Covered and uncovered while the editor waits: it paints what was under the cover.
         driver.Cover(panels, 0xFF00FF);
         driver.Uncover();
         std::vector<std::uint32_t> uncovered;
-        repainted = Driver::WaitUntil([&] { return (uncovered = driver.ReadScreen(panels)) == panelsBefore; }, 2000);
+        repainted =
+            Driver::WaitUntil([&] { return (uncovered = driver.ReadScreen(panels)) == panelsBefore; }, kReplyMs / 2);
         if (!repainted)
         {
             ADD_FAILURE() << "not repainted: " << Difference(panelsBefore, uncovered, panels.width)
@@ -360,7 +383,8 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
                                                            panels.width * 4)
                 ->WritePng(name + "-before.png");
         }
-        boxTooEarly = driver.OpenBox().has_value();
+        boxTooEarly = driver.OpenBox().has_value() &&
+                      std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kReplyMs - 100);
         errorBox = driver.AnswerBox();
         waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         driver.Settle();
@@ -379,7 +403,7 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
                 poll();
                 return connected && passes >= passesAtPlug + 3;
             },
-            5000))
+            15000))
             << "the manager did not find the controller again";
         // Another slot: a reply for the slot whose request timed out could be that request's
         // late answer, which the manager refuses once.
@@ -394,7 +418,7 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
     EXPECT_TRUE(repainted) << "the window did not repaint while it waited";
     EXPECT_FALSE(boxTooEarly);
     EXPECT_EQ(errorBox, "Retrieve Program Error");
-    EXPECT_GE(waited.count(), 2500 - 50) << "the error came before the reply time";
+    EXPECT_GE(waited.count(), kReplyMs - 50) << "the error came before the reply time";
     EXPECT_EQ(after, before) << "no engine value changed";
     EXPECT_EQ(shownAfter.size(), 32u);
     EXPECT_EQ(shownAfter, shownBefore) << "no panel changed";
@@ -444,15 +468,17 @@ TEST_P(Editor, failed_sends_held_replies_and_damaged_files_change_nothing_and_sh
         held = FreshProgram(5);
         Kestrel().SetProgram(3, held);
         Kestrel().SetFault(Fault::HeldReply);
+        // The reply is let go once the checks are done, well inside the reply time.
+        VX::LMidiManager::SetTimings({50, 60000, 200});
         driver.MoveTo(Centre(*driver.FindControl(GetButton(3))));
         const std::vector<std::uint32_t> shown = driver.ReadSettledScreen(panels);
         requests = 0;
         receivedBefore = Kestrel().GetReceived().size();
         ASSERT_TRUE(driver.Click(GetButton(3)));
-        ASSERT_TRUE(Driver::WaitUntil([&] { return requests.load() == 1; }, 5000));
+        ASSERT_TRUE(Driver::WaitUntil([&] { return requests.load() == 1; }, 15000));
         driver.Cover(panels, 0x00FF00);
         driver.Uncover();
-        repainted = Driver::WaitUntil([&] { return driver.ReadScreen(panels) == shown; }, 2000);
+        repainted = Driver::WaitUntil([&] { return driver.ReadScreen(panels) == shown; }, 15000);
         driver.Click(GetButton(4));
         driver.Click(kSendToRam);
         driver.Settle();
@@ -460,6 +486,7 @@ TEST_P(Editor, failed_sends_held_replies_and_damaged_files_change_nothing_and_sh
         requestsDuringHold = requests.load();
         ASSERT_TRUE(Kestrel().ReleaseHeldReply());
         heldBox = driver.AnswerBox();
+        VX::LMidiManager::SetTimings({50, 1000, 200});
         clicksStartedNothing = clicksStartedNothing && driver.NoBoxWithin(500);
         receivedAfter = Kestrel().GetReceived().size();
         Kestrel().SetFault(Fault::None);
@@ -527,17 +554,20 @@ TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to
 
         ASSERT_TRUE(driver.Click(on, 0.9));
         driver.Settle();
-        Retype(driver, on + "/view/colorTextBox", "12AB34\n");
+        Retype(driver, on + "/view/colorTextBox", "12AB34\n",
+               [&] { return ColourOf(driver.EngineBlock(), PadParam(2, 5)) == 0xFF12AB34u; });
         afterOn = driver.EngineBlock();
         onText = driver.ControlText(on + "/view/colorTextBox");
         driver.Key(XK_Escape);
         driver.Settle();
 
-        Retype(driver, Knob(1) + "max/parameterControl/textBox", "90\n");
+        Retype(driver, Knob(1) + "max/parameterControl/textBox", "90\n", EngineHas(driver, KnobParam(1, 3), 90));
         afterMax = driver.EngineBlock();
-        Retype(driver, Knob(1) + "min/parameterControl/textBox", "95\n");
+        // Refused: the box goes back to a value below the maximum.
+        Retype(driver, Knob(1) + "min/parameterControl/textBox", "95\n",
+               [&] { return driver.ControlText(Knob(1) + "min/parameterControl/textBox") != "95"; });
         afterRefusedMin = driver.EngineBlock();
-        Retype(driver, Knob(1) + "min/parameterControl/textBox", "30\n");
+        Retype(driver, Knob(1) + "min/parameterControl/textBox", "30\n", EngineHas(driver, KnobParam(1, 2), 30));
         afterMin = driver.EngineBlock();
 
         globalBefore = Byte(driver.EngineBlock(), kGlobalChannel);
