@@ -157,9 +157,10 @@ TEST_F(TextBoxes, typing_keeps_the_maximum_length_and_the_filter_and_paste_keeps
     EXPECT_EQ(Utf8(box->GetText()), "ab-");
     EXPECT_EQ(box->GetCaret(), 3);
     box->SetMaxLength(2);
+    ASSERT_EQ(Utf8(box->GetText()), "ab");
     EXPECT_FALSE(box->CanPerformEdit(VX::kEditPaste));
     EXPECT_EQ(box->PerformEdit(VX::kEditPaste), E_FAIL);
-    EXPECT_EQ(Utf8(box->GetText()), "ab-");
+    EXPECT_EQ(Utf8(box->GetText()), "ab");
 }
 
 TEST_F(TextBoxes, a_number_the_program_copied_is_offered_and_pasted_over_a_full_number_box)
