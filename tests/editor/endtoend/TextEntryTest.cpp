@@ -25,6 +25,19 @@ Point Centre(const Rect& rect)
     return {rect.x + rect.width / 2, rect.y + rect.height / 2};
 }
 
+// The window may still be laying itself out when it first shows: a click at that fraction of the
+// control's width reaches it.
+bool TakesClicks(Driver& driver, const std::string& path, double across = 0.5)
+{
+    return Driver::WaitUntil(
+        [&] {
+            const std::optional<Rect> at = driver.FindControl(path);
+            return at && driver.ControlAt({at->x + static_cast<int>(at->width * across), at->y + at->height / 2})
+                                 .rfind(path, 0) == 0;
+        },
+        10000);
+}
+
 int Distance(std::uint32_t a, std::uint32_t b)
 {
     int sum = 0;
@@ -44,6 +57,7 @@ TEST_P(TextEntry, selected_digits_stay_readable_over_their_highlight)
     Rect box{};
     std::string text;
     const int status = RunEditor([&](Driver& driver) {
+        ASSERT_TRUE(TakesClicks(driver, KnobCc(0)));
         ASSERT_TRUE(driver.Click(KnobCc(0)));
         driver.Key(XK_a, true);
         driver.Type("36");
@@ -85,6 +99,7 @@ TEST_P(TextEntry, a_number_copied_with_the_context_menu_is_pasted_over_another_w
     std::string before, pasted;
     Block block{};
     const int status = RunEditor([&](Driver& driver) {
+        ASSERT_TRUE(TakesClicks(driver, KnobCc(0)));
         ASSERT_TRUE(driver.Click(KnobCc(0)));
         driver.Key(XK_a, true);
         driver.Type("123\n");
@@ -111,6 +126,7 @@ TEST_P(TextEntry, lower_case_digits_typed_into_the_palette_set_the_colour)
     std::string shown;
     Block block{};
     const int status = RunEditor([&](Driver& driver) {
+        ASSERT_TRUE(TakesClicks(driver, selector, 0.9));
         ASSERT_TRUE(driver.Click(selector, 0.9));
         driver.Settle();
         ASSERT_TRUE(driver.Click(selector + "/view/colorTextBox"));
