@@ -70,6 +70,8 @@ VXRESULT LColorPaletteView::Initialize()
     if (mTextBox)
     {
         mTextBox->SetCharacterFilter(String(kHexDigits), true);
+        // People type colours in lower case as often as in upper.
+        mTextBox->SetUpperCaseEntry(true);
         mTextBox->SetMaxLength(kColorDigits);
         (void)mHandler->AddNotificationHandler(&LColorPaletteView::OnColorTextValidating, 0,
                                                AsSender(mTextBox.Get()), L"NID_TEXTBOX_VALIDATING");

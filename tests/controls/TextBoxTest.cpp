@@ -150,10 +150,51 @@ TEST_F(TextBoxes, typing_keeps_the_maximum_length_and_the_filter_and_paste_keeps
     EXPECT_EQ(Utf8(box->GetText()), "12ab-");
     EXPECT_EQ(box->GetCaret(), 5);
 
+    // Too long beside the entry, the pasted text replaces it; too long on its own, it is refused.
     box->SetMaxLength(6);
+    EXPECT_TRUE(box->CanPerformEdit(VX::kEditPaste));
+    EXPECT_EQ(box->PerformEdit(VX::kEditPaste), S_OK);
+    EXPECT_EQ(Utf8(box->GetText()), "ab-");
+    EXPECT_EQ(box->GetCaret(), 3);
+    box->SetMaxLength(2);
+    ASSERT_EQ(Utf8(box->GetText()), "ab");
     EXPECT_FALSE(box->CanPerformEdit(VX::kEditPaste));
     EXPECT_EQ(box->PerformEdit(VX::kEditPaste), E_FAIL);
-    EXPECT_EQ(Utf8(box->GetText()), "12ab-");
+    EXPECT_EQ(Utf8(box->GetText()), "ab");
+}
+
+TEST_F(TextBoxes, a_number_the_program_copied_is_offered_and_pasted_over_a_full_number_box)
+{
+    UseClipboard();
+    const RCPtr<LTextBox> other = Find<LTextBox>("other");
+    for (const RCPtr<LTextBox>& b : {box, other})
+        b->SetMaxLength(3);
+    box->SetText(W("123"));
+    box->SetFocus(true);
+    box->SetSelection(0, -1);
+    ASSERT_EQ(appClipboard->PerformEditOnFocusedControl(VX::kEditCopy), S_OK);
+    ASSERT_EQ(clipboard->GetOwner(), VX::Platform::Testing::MemoryClipboard::Owner::Program);
+
+    other->SetText(W("36"));
+    other->SetFocus(true);
+    other->SetCaret(2);
+    VX::MenuItemState state;
+    state.Enabled = false;
+    EXPECT_EQ(other->QueryCommandState(nullptr, 2, W("NID_EDIT_PASTE_REQ"), &state), 0);
+    EXPECT_TRUE(state.Enabled) << "Paste is greyed out for the program's own copy";
+    EXPECT_EQ(appClipboard->PerformEditOnFocusedControl(VX::kEditPaste), S_OK);
+    EXPECT_EQ(Utf8(other->GetText()), "123");
+
+    // Beside a shorter entry the text goes in at the caret, as typed.
+    box->SetText(W("4"));
+    box->SetSelection(0, -1);
+    box->SetFocus(true);
+    ASSERT_EQ(appClipboard->PerformEditOnFocusedControl(VX::kEditCopy), S_OK);
+    other->SetFocus(true);
+    other->SetText(W("12"));
+    other->SetCaret(1);
+    EXPECT_EQ(appClipboard->PerformEditOnFocusedControl(VX::kEditPaste), S_OK);
+    EXPECT_EQ(Utf8(other->GetText()), "142");
 }
 
 TEST_F(TextBoxes, letters_beyond_ascii_and_both_halves_of_a_surrogate_pair_are_typed)

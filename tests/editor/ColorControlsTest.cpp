@@ -113,10 +113,8 @@ TEST_F(ColorSelectors, an_entry_of_six_hexadecimal_digits_sets_the_colour_and_an
     TypeKeys("1");
     EXPECT_EQ(Utf8(box->GetText()), "000000") << "a full box takes no seventh digit";
     box->SetText(VX::String());
-    TypeKeys("00ff00");
-    EXPECT_EQ(Utf8(box->GetText()), "0000") << "lower case is not typed";
-    box->SetText(VX::String());
-    TypeKeys("00FF00");
+    TypeKeys("0g0ff00");
+    EXPECT_EQ(Utf8(box->GetText()), "00FF00") << "lower-case digits go in upper case, other letters stay out";
     Enter();
     EXPECT_EQ(Colour(), 0x00FF00);
     EXPECT_EQ(Said(), "VALUE 65280");
@@ -147,6 +145,17 @@ TEST_F(ColorSelectors, an_entry_of_six_hexadecimal_digits_sets_the_colour_and_an
             EXPECT_FALSE(box->CanLoseFocus()) << c.pasted;
         }
     }
+
+    // Pasted through the clipboard into the full box: it takes the entry's place, in upper case
+    // before the entry is confirmed.
+    UseClipboard();
+    clipboard->OtherCopiesText("c0ffee");
+    box->SetCaret(6);
+    ASSERT_EQ(box->PerformEdit(VX::kEditPaste), S_OK);
+    EXPECT_EQ(Utf8(box->GetText()), "C0FFEE");
+    Enter();
+    EXPECT_EQ(Colour(), 0xC0FFEE);
+    EXPECT_EQ(Said(), "VALUE 12648430");
 }
 
 TEST_F(ColorSelectors, a_colour_set_from_outside_shows_as_six_upper_case_digits)

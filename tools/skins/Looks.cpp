@@ -24,7 +24,7 @@ constexpr Fill kFills[] = {
     {"Popup", 0xFF26282C},        {"Edge", 0xFF0B0C0E},       {"Separator", 0xFF44474E},
     {"MenuBar", 0xFF2A2C30},      {"ToolTip", 0xFFF4F1E8},    {"ToolTipText", 0xFF1E2024},
     {"ColorView", 0xFF2B2B2B},    {"Gray", 0xFF808080},       {"Clear", 0x00000000},
-    {"NearlyClear", 0x01FFFFFF},  {"Selection", 0x80F08A2C},
+    {"NearlyClear", 0x01FFFFFF},
 };
 
 std::string FillPart(const std::string& name)
@@ -108,10 +108,15 @@ void Boxes(SkinDocument& document, const Density& d)
     document.AddLook(d.Name("TextBox.Placeholder"))
         .Client(FillPart("Clear"))
         .Text(FillPart("TextDim"), TextArea{d(5), 0, d(5), 0, 0.0});
+    // The selected characters are drawn by this look alone, so it carries their text too.
+    document.AddLook(d.Name("TextBox.Selection"))
+        .Client(FillPart("Accent"))
+        .Text(FillPart("TextOnAccent"), TextArea{d(5), 0, d(5), 0, 0.0});
     const std::string normal = d.Name("TextBox.Normal"), hover = d.Name("TextBox.Hover"),
-                      focused = d.Name("TextBox.Focused"), disabled = d.Name("TextBox.Disabled");
+                      focused = d.Name("TextBox.Focused"), disabled = d.Name("TextBox.Disabled"),
+                      selection = d.Name("TextBox.Selection");
     document.LookList(d.Name("TextBox"), {normal, hover, normal, focused, focused, "", disabled, "", "",
-                                          d.Name("TextBox.Placeholder"), "Selection", "Selection", "", ""});
+                                          d.Name("TextBox.Placeholder"), selection, selection, "", ""});
 
     // closed lists: a box with the drop arrow at its right
     const std::string arrow = Cell(document, d, "Arrow.Down", "Arrows", Layout::kArrowDown * Layout::kArrowCell, 0,
@@ -239,7 +244,6 @@ void DefineSharedLooks(SkinDocument& document)
         document.Colorizer(fill.name, fill.argb);
         document.ColourPart(FillPart(fill.name), 1, 1, Resize::Stretch, fill.name);
     }
-    document.AddLook("Selection").Client(FillPart("Selection"));
     document.AddLook("NearlyClear").Client(FillPart("NearlyClear"));
     document.AddLook("ColorView.Background").Client(FillPart("ColorView"));
     document.AddLook("SolidColor.Gray").Client(FillPart("Gray"));

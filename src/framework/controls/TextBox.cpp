@@ -506,8 +506,7 @@ bool LTextBox::CanPerformEdit(std::int32_t operation)
     String text;
     if (!ClipboardText(text))
         return false;
-    return mMaxLength == 0 ||
-           mMaxLength >= static_cast<std::int64_t>(Length()) + text.GetLength() - mSelectionLength;
+    return mMaxLength <= 0 || text.GetLength() <= static_cast<std::uint32_t>(mMaxLength);
 }
 
 VXRESULT LTextBox::PerformEdit(std::int32_t operation)
@@ -537,11 +536,18 @@ VXRESULT LTextBox::PerformEdit(std::int32_t operation)
         String pasted;
         if (!ClipboardText(pasted))
             return E_FAIL;
+        if (mUpperCaseEntry)
+            pasted = pasted.ToUpper();
+        if (mMaxLength > 0)
+        {
+            if (pasted.GetLength() > static_cast<std::uint32_t>(mMaxLength))
+                return E_FAIL;
+            // Text that fits only on its own replaces the entry: a number pasted over another.
+            if (static_cast<std::int64_t>(Length()) + pasted.GetLength() - mSelectionLength > mMaxLength)
+                SetSelection(0, -1);
+        }
         if (HasSelection())
             return ReplaceSelection(pasted);
-        const std::int64_t total = static_cast<std::int64_t>(Length()) + pasted.GetLength();
-        if (mMaxLength > 0 && mMaxLength < total)
-            return E_FAIL;
         String copy = mText;
         const std::int32_t at = mCaret;
         copy.Insert(static_cast<std::uint32_t>(at), pasted);
@@ -894,7 +900,9 @@ std::int32_t LTextBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         return 0;
     if ((code & KeyCode::VirtualKeyMask) == 0)
     {
-        const wchar_t c = key->Key.GetCharacter();
+        wchar_t c = key->Key.GetCharacter();
+        if (mUpperCaseEntry && c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
         if (c == 8)
             return 0;
         if (!IsPrintableUnit(c))

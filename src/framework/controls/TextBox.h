@@ -39,6 +39,8 @@ public:
     // allows: typed characters must be in the filter (else: must not be); empty admits any.
     void SetCharacterFilter(const String& filter, bool allows = true);
     const String& GetCharacterFilter() const { return mFilter; }
+    // ASCII letters typed or pasted go in upper case, typed ones before the filter sees them.
+    void SetUpperCaseEntry(bool upper) { mUpperCaseEntry = upper; }
     // E_INVALIDARG outside [0, length]; 1 when already there.
     VXRESULT SetCaret(std::int32_t index, bool forced = false);
     std::int32_t GetCaret() const { return mCaret; }
@@ -118,6 +120,7 @@ private:
 
     String mFilter;
     bool mFilterAllows = true;
+    bool mUpperCaseEntry = false;
     String mPlaceholder;
     std::int32_t mCaret = 0;
     std::int32_t mSelectionStart = 0;

@@ -397,6 +397,16 @@ void Driver::Type(const std::string& text)
     Settle();
 }
 
+void Driver::RightClickAt(Point screen)
+{
+    MoveTo(screen);
+    Settle();
+    XTestFakeButtonEvent(m_display, 3, True, CurrentTime);
+    Settle();
+    XTestFakeButtonEvent(m_display, 3, False, CurrentTime);
+    Settle();
+}
+
 namespace
 {
 

@@ -111,6 +111,8 @@ public:
     void Type(const std::string& text);
     // One key by its X keysym, with Control and/or Shift held.
     void Key(unsigned long keysym, bool control = false, bool shift = false);
+    // A click of the right button, which opens a control's context menu.
+    void RightClickAt(Point screen);
 
     // --- message boxes
     // The box now on the screen, if any.
