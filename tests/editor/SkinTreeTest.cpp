@@ -81,6 +81,7 @@ std::vector<Expected> FixedNames()
     const std::string view = "viewDevice";
     Add(table, view, "PresetEditor.MainControl.DeviceView");
     Add(table, view + "/vBar", "Framework.ScrollBar");
+    Add(table, view + "/usbLight", "Framework.Label");
 
     const std::string bank = view + "/programBankPanel";
     Add(table, bank, "PresetEditor.ProgramBankPanel");
