@@ -444,7 +444,9 @@ void AddDeviceView(Control& mainControl, const Density& d)
         .Size(kBodyWidth, kBodyHeight)
         .Looks(d.Name("Device.Body"));
     // the device view shows it while the controller is connected
-    Place(view.Child("Framework.Label", "usbLight"), kUsbLight).Attr("IsVisible", "False").Looks(d.Name("Device.UsbLight"));
+    Place(view.Child("Framework.Label", "usbLight"), kUsbLight)
+        .Attr("IsVisible", "False")
+        .Looks(d.Name("Device.UsbLight"));
 
     Control& programBank =
         Place(view.Child("PresetEditor.ProgramBankPanel", "programBankPanel"), kProgramBank).Looks(kClear);

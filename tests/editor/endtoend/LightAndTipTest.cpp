@@ -65,8 +65,8 @@ TEST_P(LightAndTip, the_usb_light_is_lit_only_while_the_controller_is_connected)
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(light) << "the light is not shown while the controller is plugged in";
     ASSERT_EQ(lit.size(), std::size_t(light->width) * std::size_t(light->height));
-    EXPECT_TRUE(LitGreen(lit[std::size_t(light->height / 2) * std::size_t(light->width) + std::size_t(light->width / 2)]))
-        << "the lamp is not lit";
+    const std::size_t middle = std::size_t(light->height / 2) * std::size_t(light->width) + std::size_t(light->width / 2);
+    EXPECT_TRUE(LitGreen(lit[middle])) << "the lamp is not lit";
     EXPECT_TRUE(wentDark) << "the light stayed lit after the unplug";
     EXPECT_TRUE(hiddenWhenDark);
     EXPECT_EQ(std::count_if(dark.begin(), dark.end(), LitGreen), 0) << "a green glow is left";
@@ -95,7 +95,8 @@ TEST_P(LightAndTip, a_tip_comes_up_where_the_pointer_rests_on_a_knob_minimum)
         text = driver.ControlText(panel + "/toolTip");
         paper = driver.ReadSettledScreen(*tip);
         const int margin = 20 * driver.Scale();
-        const Rect shot{box->x - margin, box->y - margin, std::max(box->width, tip->x + tip->width - box->x) + 2 * margin,
+        const int right = std::max(box->x + box->width, tip->x + tip->width);
+        const Rect shot{box->x - margin, box->y - margin, right - box->x + 2 * margin,
                         tip->y + tip->height - box->y + 2 * margin};
         (void)driver.WritePng(ScreenshotFolder() + "/tip-" + std::to_string(GetParam()) + ".png", shot);
     });
