@@ -334,10 +334,26 @@ TEST_P(SkinRoom, every_part_of_every_setting_raises_a_tip_that_fits_the_window)
                   areas.insert(areas.end(), colours.begin(), colours.end());
                   settings = static_cast<int>(areas.size());
 
-                  const std::function<void(const RCPtr<LControl>&)> rest = [&](const RCPtr<LControl>& part) {
-                      if (!part->IsEffectivelyVisible(true))
-                          return;
-                      if (part->GetSize().x > 0 && part->GetSize().y > 0)
+                  // gathered first: each tip joins its owner's children while it shows
+                  const std::function<void(const LControl&, std::vector<RCPtr<LControl>>&)> gather =
+                      [&](const LControl& control, std::vector<RCPtr<LControl>>& found) {
+                          for (std::uint32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+                          {
+                              const RCPtr<LControl> child = control.GetChildren().GetAtConst(i);
+                              if (!child || !child->IsEffectivelyVisible(true))
+                                  continue;
+                              if (child->GetSize().x > 0 && child->GetSize().y > 0)
+                                  found.push_back(child);
+                              gather(*child, found);
+                          }
+                      };
+                  for (const RCPtr<LControl>& area : areas)
+                  {
+                      std::vector<RCPtr<LControl>> found;
+                      gather(*area, found);
+                      if (found.empty())
+                          problems.push_back(PathOf(*area) + ": nothing of it shows");
+                      for (const RCPtr<LControl>& part : found)
                       {
                           ++parts;
                           root->SetHoverControl(part);
@@ -355,16 +371,6 @@ TEST_P(SkinRoom, every_part_of_every_setting_raises_a_tip_that_fits_the_window)
                                                  std::to_string(int(room)));
                           root->SetHoverControl(nullptr);
                       }
-                      for (std::uint32_t i = 0; i < part->GetChildren().GetCount(); ++i)
-                          rest(part->GetChildren().GetAtConst(i));
-                  };
-                  for (const RCPtr<LControl>& area : areas)
-                  {
-                      const int before = parts;
-                      for (std::uint32_t i = 0; i < area->GetChildren().GetCount(); ++i)
-                          rest(area->GetChildren().GetAtConst(i));
-                      if (parts == before)
-                          problems.push_back(PathOf(*area) + ": nothing of it shows");
                   }
               }),
               0);
