@@ -262,6 +262,16 @@ VXRESULT LDeviceView::Initialize()
     if (const RCPtr<LApplication> application = GetEditorApplication())
         if (const RCPtr<LMidiManager> manager = application->GetMidiManager())
             (void)manager->ResumeStatusChecker();
+    m_usbLight = FindChildControl(String(L"usbLight"));
+    if (m_usbLight)
+    {
+        // The status poller tells of a controller coming or going on the default centre.
+        const ConstRCPtr<LNotificationDistributor> centre = AsSender(GetNotificationCenter().Get());
+        for (const wchar_t* name :
+             {NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED, NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED})
+            (void)m_handler->AddNotificationHandler(&LDeviceView::OnConnectionStatus, 0, centre, name);
+        ShowConnection();
+    }
     (void)SetScrollBarModes(3, 0, 0);
     return result;
 }
@@ -451,6 +461,25 @@ VXRESULT LDeviceView::OnCommand(const RCPtr<LNotificationDistributor>&, const RC
     return 1;
 }
 
+VXRESULT LDeviceView::OnConnectionStatus(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&)
+{
+    // The manager reopens its ports on the same notification, after this handler (the newest
+    // registration is served first): the light is set once this dispatch is over.
+    const RCPtr<LApplication> application = GetEditorApplication();
+    if (Platform::WindowSystem* system = application ? application->GetWindowSystem() : nullptr)
+        system->Post([self = RCPtr<LDeviceView>(this)] { self->ShowConnection(); });
+    return 1;
+}
+
+void LDeviceView::ShowConnection()
+{
+    if (!m_usbLight)
+        return;
+    const RCPtr<LApplication> application = GetEditorApplication();
+    const RCPtr<LMidiManager> manager = application ? application->GetMidiManager() : nullptr;
+    (void)m_usbLight->SetVisible(manager && manager->IsDeviceConnected());
+}
+
 void LDeviceView::RunAbout()
 {
     const RCPtr<LApplication> application = GetEditorApplication();
@@ -499,6 +528,7 @@ VXRESULT LDeviceView::ReleaseInternalReferences()
     m_handler = nullptr;
     m_programButtons.clear();
     m_presetManager = nullptr;
+    m_usbLight = nullptr;
     return LScrollView::ReleaseInternalReferences();
 }
 

@@ -2,7 +2,8 @@
 // LDeviceView: the scrollable picture of the controller inside the main control. It is the
 // device of the editor's copy of the parameter model and the home of the editor's commands:
 // the File and Help menus, the program bank buttons, the program exchange with the controller,
-// program files, the user guide and the About box. UI thread only.
+// program files, the user guide and the About box. It lights the picture's "USB" light while the
+// controller is connected. UI thread only.
 
 #include "device/ParameterizedModule.h"
 #include "framework/controlbase/LScrollView.h"
@@ -60,6 +61,10 @@ public:
 private:
     VXRESULT OnProgramButton(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
     VXRESULT OnCommand(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
+    VXRESULT OnConnectionStatus(const RCPtr<LNotificationDistributor>& sender,
+                                const RCPtr<LNotification>& notification);
+    // The light shows while the MIDI manager holds both of the controller's ports.
+    void ShowConnection();
     // Lets the focused text box take what is typed in it, as a focus change would.
     void ValidateFocusedEntry();
     void PlaceScrollBarUnderMenu(LControl& menuBar);
@@ -70,6 +75,7 @@ private:
     RCPtr<LStatusView> m_statusView;
     RCPtr<LPresetManager> m_presetManager;
     ConstRCPtr<LFileDialog> m_fileDialog;
+    RCPtr<LControl> m_usbLight; // optional in the skin
     // The program bank buttons and the program number each one gets or sends.
     struct ProgramButton
     {

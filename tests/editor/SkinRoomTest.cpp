@@ -5,6 +5,9 @@
 // them, so their rows are laid out as they show.
 #include "EditorWindowSupport.h"
 #include "editor/Application.h"
+#include "editor/ColorEditPanel.h"
+#include "editor/KnobPanels.h"
+#include "editor/ParameterPanel.h"
 #include "framework/controlbase/LLabel.h"
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controls/Button.h"
@@ -14,6 +17,7 @@
 #include "framework/controls/ListBox.h"
 #include "framework/controls/MenuDescriptor.h"
 #include "framework/controls/PopupMenu.h"
+#include "framework/controls/ToolTip.h"
 #include "framework/core/NotificationCenter.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Look.h"
@@ -297,6 +301,83 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
     for (const std::string& problem : walk.problems)
         list += "\n  " + problem;
     EXPECT_TRUE(walk.problems.empty()) << walk.problems.size() << " of " << walk.checked << " texts:" << list;
+}
+
+// The pointer rests on every part of each of the program's 84 settings that shows (its printed
+// name, its box, its arrows, its swatch): the window raises a tip, which says something and fits
+// on one line of the window.
+TEST_P(SkinRoom, every_part_of_every_setting_raises_a_tip_that_fits_the_window)
+{
+    int settings = 0;
+    int parts = 0;
+    std::vector<std::string> problems;
+    EXPECT_EQ(RunThen([&](LApplication& application) {
+                  const RCPtr<LRootWindow> root = application.GetMainWindow()->GetRootWindow();
+                  const RCPtr<LControl> main = root->GetRootControl();
+                  const RCPtr<LControl> view = main ? main->FindChildControl(String(L"viewDevice")) : nullptr;
+                  ASSERT_TRUE(view);
+                  const double widest = root->GetWindowRect().width - LToolTip::WidthMargin;
+
+                  std::vector<RCPtr<LControl>> areas;
+                  std::vector<RCPtr<LVariantBufferSetterParameterPanel>> panels;
+                  TextWalk::Collect(*view, panels);
+                  for (const auto& panel : panels)
+                  {
+                      // the global channel's printed name stands beside its panel
+                      const RCPtr<LControl> parent = panel->GetParent();
+                      areas.emplace_back(dynamic_cast<LGlobalSettingsPanel*>(parent.Get()) ? parent
+                                                                                            : RCPtr<LControl>(panel));
+                  }
+                  std::vector<RCPtr<LPadColorVariantBufferSetterParameterPanel>> colours;
+                  TextWalk::Collect(*view, colours);
+                  areas.insert(areas.end(), colours.begin(), colours.end());
+                  settings = static_cast<int>(areas.size());
+
+                  // gathered first: each tip joins its owner's children while it shows
+                  const std::function<void(const LControl&, std::vector<RCPtr<LControl>>&)> gather =
+                      [&](const LControl& control, std::vector<RCPtr<LControl>>& found) {
+                          for (std::uint32_t i = 0; i < control.GetChildren().GetCount(); ++i)
+                          {
+                              const RCPtr<LControl> child = control.GetChildren().GetAtConst(i);
+                              if (!child || !child->IsEffectivelyVisible(true))
+                                  continue;
+                              if (child->GetSize().x > 0 && child->GetSize().y > 0)
+                                  found.push_back(child);
+                              gather(*child, found);
+                          }
+                      };
+                  for (const RCPtr<LControl>& area : areas)
+                  {
+                      std::vector<RCPtr<LControl>> found;
+                      gather(*area, found);
+                      if (found.empty())
+                          problems.push_back(PathOf(*area) + ": nothing of it shows");
+                      for (const RCPtr<LControl>& part : found)
+                      {
+                          ++parts;
+                          root->SetHoverControl(part);
+                          const RCPtr<LControl> owner = root->GetToolTipControl();
+                          const RCPtr<LControl> tip = owner ? owner->FindChildControl(String(L"toolTip")) : nullptr;
+                          if (!tip)
+                              problems.push_back(PathOf(*part) + ": no tip");
+                          else if (tip->GetText().IsEmpty())
+                              problems.push_back(PathOf(*part) + ": an empty tip");
+                          else if (const double width = Measure(tip->GetText(), tip->GetFont()),
+                                   room = Room(tip->GetLook(0), widest);
+                                   width > room + 0.5)
+                              problems.push_back(PathOf(*part) + ": \"" + Narrow(tip->GetText()) + "\" is " +
+                                                 std::to_string(int(width + 0.5)) + " wide in a room of " +
+                                                 std::to_string(int(room)));
+                          root->SetHoverControl(nullptr);
+                      }
+                  }
+              }),
+              0);
+    EXPECT_EQ(settings, 84) << "one for each value of the program";
+    std::string list;
+    for (const std::string& problem : problems)
+        list += "\n  " + problem;
+    EXPECT_TRUE(problems.empty()) << problems.size() << " of " << parts << " parts:" << list;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, SkinRoom, ::testing::Values(Density{96, "Skin1"}, Density{192, "HighDPI"}),

@@ -81,6 +81,7 @@ std::vector<Expected> FixedNames()
     const std::string view = "viewDevice";
     Add(table, view, "PresetEditor.MainControl.DeviceView");
     Add(table, view + "/vBar", "Framework.ScrollBar");
+    Add(table, view + "/usbLight", "Framework.Label");
 
     const std::string bank = view + "/programBankPanel";
     Add(table, bank, "PresetEditor.ProgramBankPanel");
@@ -332,8 +333,9 @@ TEST_F(SkinTree, the_controller_has_its_classes_in_the_numbers_of_the_hardware)
         {"Framework.ScrollChannel", 42},
         // 256 swatches, 96 steppers, 3 in each scroll bar, 9 in the program bank
         {"Framework.Button", 256 + 96 + 3 * 42 + 9},
-        // pads 12 each, knobs 4 each, the global one and the bank's three, the body and a corner
-        {"Framework.Label", 96 + 32 + 1 + 3 + 2},
+        // pads 12 each, knobs 4 each, the global one and the bank's three, the body, the USB
+        // light and a corner
+        {"Framework.Label", 96 + 32 + 1 + 3 + 3},
     };
     const auto& roots = m_factory->GetSkinRoots();
     ASSERT_EQ(roots.GetCount(), 2u);

@@ -130,13 +130,13 @@ void Body(cairo_t* cr)
     SetFace(cr, Face::Bold, 9);
     SetColour(cr, kPrintDim);
     Text(cr, kLogoArea.x + 58, kLogoArea.y + 62, "USB MIDI PAD CONTROLLER", Align::Left, 2.2);
-    // the power light
-    const double ledX = kLogoArea.Right() + 20, ledY = kLogoArea.y + 24;
-    cairo_arc(cr, ledX, ledY, 4, 0, 2 * kPi);
-    SetColour(cr, Hex(0x2EE06A));
+    // the "USB" light, dark: the skin lays the lit one over it while a controller is connected
+    const double ledX = kUsbLight.x + kUsbLight.w / 2.0, ledY = kUsbLight.y + kUsbLight.h / 2.0;
+    cairo_arc(cr, ledX, ledY, 4.5, 0, 2 * kPi);
+    SetColour(cr, kEdge);
     cairo_fill(cr);
-    cairo_arc(cr, ledX, ledY, 7, 0, 2 * kPi);
-    SetColour(cr, Hex(0x2EE06A, 0.18));
+    cairo_arc(cr, ledX, ledY, 3.5, 0, 2 * kPi);
+    SetColour(cr, Hex(0x1F3A28));
     cairo_fill(cr);
     SetFace(cr, Face::Bold, 8);
     SetColour(cr, kPrintDim);
@@ -210,6 +210,26 @@ void Body(cairo_t* cr)
     cairo_move_to(cr, kGlobalStrip.x + kGlobalDivider + 0.5, kGlobalStrip.y + 8);
     cairo_line_to(cr, kGlobalStrip.x + kGlobalDivider + 0.5, kGlobalStrip.Bottom() - 8);
     cairo_stroke(cr);
+}
+
+// The lit "USB" light with its glow, centred in its square; clear around it.
+void UsbLight(cairo_t* cr)
+{
+    const double c = Layout::kUsbLight.w / 2.0;
+    cairo_arc(cr, c, c, c - 0.5, 0, 2 * kPi);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(c, c, 3.5, c, c, c - 0.5);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 0.18, 0.88, 0.42, 0.45);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 0.18, 0.88, 0.42, 0);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    cairo_arc(cr, c, c, 4, 0, 2 * kPi);
+    SetColour(cr, Hex(0x2EE06A));
+    cairo_fill(cr);
+    // the lens's shine, up and left
+    cairo_arc(cr, c - 1.3, c - 1.3, 1.4, 0, 2 * kPi);
+    SetColour(cr, Hex(0xFFFFFF, 0.6));
+    cairo_fill(cr);
 }
 
 void Pad(cairo_t* cr)
@@ -481,6 +501,7 @@ const Picture kPictures[] = {
     {"images/Controller Body", Layout::kBodyWidth, Layout::kBodyHeight, true, false, Body},
     {"images/Pad", Layout::kPadImage.w, Layout::kPadImage.h, true, false, Pad},
     {"images/Knob", Layout::kKnobImage.w, Layout::kKnobImage.h, true, false, Knob},
+    {"images/Usb Light", Layout::kUsbLight.w, Layout::kUsbLight.h, true, false, UsbLight},
     {"images/Company Logo", 244, 52, true, false, CompanyLogo},
     {"images/Product Logo", 290, 56, true, false, ProductLogo},
     {"images/Button", Layout::kButtonCells * Layout::kFrameCell, Layout::kFrameCell, true, false, Buttons},
@@ -514,6 +535,10 @@ void DrawProductLogo(cairo_t* cr, double x, double y, double height, bool onDark
 void DrawController(cairo_t* cr)
 {
     Body(cr);
+    cairo_save(cr);
+    cairo_translate(cr, Layout::kUsbLight.x, Layout::kUsbLight.y);
+    UsbLight(cr);
+    cairo_restore(cr);
     for (int i = 0; i < 8; ++i)
     {
         const Layout::Rect knob = Layout::kKnobImage.Moved(Layout::KnobCell(i).x, Layout::KnobCell(i).y);

@@ -36,6 +36,9 @@ inline constexpr Rect kProgramBank{760, 12, 502, 78};
 inline constexpr Rect kKnobPlate{18, 98, 462, 362};
 inline constexpr Rect kPadPlate{492, 98, 770, 362};
 inline constexpr Rect kGlobalStrip{18, 468, 1244, 44};
+// The "USB" light beside the name plate: dark on the body, lit by an overlay of this size and
+// place while the controller is connected.
+inline constexpr Rect kUsbLight{kLogoArea.Right() + 12, kLogoArea.y + 16, 16, 16};
 
 // The eight knobs and the eight pads, two rows of four each, numbered left to right: knobs 1-4
 // in the top row, pads 1-4 in the bottom row, as pad controllers put the first pad at the

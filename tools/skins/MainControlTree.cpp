@@ -140,6 +140,11 @@ void PictureLooks(SkinDocument& document, const Density& d)
     document.AddLook(d.Name("Device.KnobPicture")).Client(d.Name("Device.KnobPicture"));
     document.LookList(d.Name("Device.KnobPicture"), {d.Name("Device.KnobPicture")});
 
+    document.ImagePart(d.Name("Device.UsbLight"), d.Image("Usb Light"), 0, 0, d(Layout::kUsbLight.w),
+                       d(Layout::kUsbLight.h), Resize::Stretch);
+    document.AddLook(d.Name("Device.UsbLight")).Client(d.Name("Device.UsbLight"));
+    document.LookList(d.Name("Device.UsbLight"), {d.Name("Device.UsbLight")});
+
     document.AddLook(d.Name("Device.Background")).Client(FillPart("Background"));
     document.LookList(d.Name("Device.Background"), {d.Name("Device.Background")});
 
@@ -162,6 +167,13 @@ Control& Place(Control& control, const Rect& rect)
     return control.Position(rect.x, rect.y).Size(rect.w, rect.h);
 }
 
+// A part of a setting shows the setting's tip, which its panel holds: the pointer may rest on
+// the printed name, the box or its arrows.
+Control& ParentTip(Control& control)
+{
+    return control.Param("USE_PARENT_TOOLTIP", "True");
+}
+
 // The device view's and the drop lists' bars, in the device's colours.
 void AddDeviceScrollBars(Control& view, const Density& d, const std::string& cornerClass)
 {
@@ -177,12 +189,12 @@ void AddDeviceScrollBars(Control& view, const Density& d, const std::string& cor
 void AddUpDown(Control& upDown, const Density& d, int width, int height)
 {
     const int text = width - Layout::kStepperWidth;
-    upDown.Child("Framework.TextBox", "textBox").Position(0, 0).Size(text, height).Looks(d.Name("TextBox"));
-    upDown.Child("Framework.Button", "buttonUp")
+    ParentTip(upDown.Child("Framework.TextBox", "textBox")).Position(0, 0).Size(text, height).Looks(d.Name("TextBox"));
+    ParentTip(upDown.Child("Framework.Button", "buttonUp"))
         .Position(text, 0)
         .Size(Layout::kStepperWidth, height / 2)
         .Looks(d.Name("Device.ArrowButton.Up"));
-    upDown.Child("Framework.Button", "buttonDown")
+    ParentTip(upDown.Child("Framework.Button", "buttonDown"))
         .Position(text, height / 2)
         .Size(Layout::kStepperWidth, height - height / 2)
         .Looks(d.Name("Device.ArrowButton.Down"));
@@ -220,11 +232,11 @@ void AddListSetting(Control& parent, const Density& d, const std::string& classN
 {
     Control& panel = Place(parent.Child(className, name), rect).Looks(kClear);
     if (labelWidth > 0)
-        panel.Child("Framework.Label", "label")
+        ParentTip(panel.Child("Framework.Label", "label"))
             .Position(0, 0)
             .Size(labelWidth, rect.h)
             .Looks(d.Name("Device.SettingLabel"));
-    Control& combo = panel.Child("Framework.ComboBox", "comboBox")
+    Control& combo = ParentTip(panel.Child("Framework.ComboBox", "comboBox"))
                          .Position(labelWidth, 0)
                          .Size(rect.w - labelWidth, rect.h)
                          .Looks(d.Name("ComboBox"));
@@ -236,10 +248,15 @@ void AddNumberSetting(Control& parent, const Density& d, const std::string& clas
                       const Rect& rect, int labelWidth)
 {
     Control& panel = Place(parent.Child(className, name), rect).Looks(kClear);
-    panel.Child("Framework.Label", "label").Position(0, 0).Size(labelWidth, rect.h).Looks(d.Name("Device.SettingLabel"));
+    ParentTip(panel.Child("Framework.Label", "label"))
+        .Position(0, 0)
+        .Size(labelWidth, rect.h)
+        .Looks(d.Name("Device.SettingLabel"));
     const int width = rect.w - labelWidth;
-    Control& upDown =
-        panel.Child("Framework.NumericUpDown", "parameterControl").Position(labelWidth, 0).Size(width, rect.h).Looks(kClear);
+    Control& upDown = ParentTip(panel.Child("Framework.NumericUpDown", "parameterControl"))
+                          .Position(labelWidth, 0)
+                          .Size(width, rect.h)
+                          .Looks(kClear);
     AddUpDown(upDown, d, width, rect.h);
 }
 
@@ -248,21 +265,29 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
 {
     const int labelWidth = Layout::kPadLabelWidth;
     Control& panel = Place(pad.Child("PresetEditor.NoteEditPanel", "note"), rect).Looks(kClear);
-    panel.Child("Framework.Label", "label").Position(0, 0).Size(labelWidth, rect.h).Looks(d.Name("Device.SettingLabel"));
+    ParentTip(panel.Child("Framework.Label", "label"))
+        .Position(0, 0)
+        .Size(labelWidth, rect.h)
+        .Looks(d.Name("Device.SettingLabel"));
     const int width = rect.w - labelWidth;
-    Control& selector =
-        panel.Child("PresetEditor.MidiNoteSelector", "parameterControl").Position(labelWidth, 0).Size(width, rect.h).Looks(kClear);
-    AddUpDown(selector.Child("Framework.NumericUpDown", "numericUpDown").Position(0, 0).Size(width, rect.h).Looks(kClear),
+    Control& selector = ParentTip(panel.Child("PresetEditor.MidiNoteSelector", "parameterControl"))
+                            .Position(labelWidth, 0)
+                            .Size(width, rect.h)
+                            .Looks(kClear);
+    AddUpDown(ParentTip(selector.Child("Framework.NumericUpDown", "numericUpDown"))
+                  .Position(0, 0)
+                  .Size(width, rect.h)
+                  .Looks(kClear),
               d, width, rect.h);
     // both grow with their text toward the left, the octave's right edge before the steppers
     const int right = width - Layout::kStepperWidth - 3;
-    selector.Child("Framework.Label", "octaveNameLabel")
+    ParentTip(selector.Child("Framework.Label", "octaveNameLabel"))
         .Position(right, 0)
         .Attr("XPlacementAnchor", "1")
         .Size(1, rect.h)
         .Attr("TextOverflowXType", "Expand")
         .Looks(d.Name("Device.NoteName"));
-    selector.Child("Framework.Label", "noteNameLabel")
+    ParentTip(selector.Child("Framework.Label", "noteNameLabel"))
         .Attr("XPositionToControl", "octaveNameLabel")
         .Attr("XPositionRel", "0")
         .Length("XPositionAbs", -2)
@@ -313,13 +338,16 @@ void AddColorSetting(Control& pad, const Density& d, const std::string& name, co
 {
     const int labelWidth = Layout::kColorLabelWidth;
     Control& panel = Place(pad.Child("PresetEditor.ColorEditPanel", name), rect).Looks(kClear);
-    panel.Child("Framework.Label", "label").Position(0, 0).Size(labelWidth, rect.h).Looks(d.Name("Device.SettingLabel"));
+    ParentTip(panel.Child("Framework.Label", "label"))
+        .Position(0, 0)
+        .Size(labelWidth, rect.h)
+        .Looks(d.Name("Device.SettingLabel"));
     const int width = rect.w - labelWidth;
-    panel.Child("PresetEditor.DynamicColorLabel", "dynamicColorLabel")
+    ParentTip(panel.Child("PresetEditor.DynamicColorLabel", "dynamicColorLabel"))
         .Position(labelWidth + 3, 3)
         .Size(width - Layout::kStepperWidth - 2 - 6, rect.h - 6)
         .Looks("SolidColor.Gray");
-    Control& selector = panel.Child("PresetEditor.ColorSelectorComboView", "parameterControl")
+    Control& selector = ParentTip(panel.Child("PresetEditor.ColorSelectorComboView", "parameterControl"))
                             .Position(labelWidth, 0)
                             .Size(width, rect.h)
                             .Looks(d.scale == 2 ? "PresetEditor.ColorComboView.HighDPI"
@@ -415,6 +443,10 @@ void AddDeviceView(Control& mainControl, const Density& d)
         .Position(0, 0)
         .Size(kBodyWidth, kBodyHeight)
         .Looks(d.Name("Device.Body"));
+    // the device view shows it while the controller is connected
+    Place(view.Child("Framework.Label", "usbLight"), kUsbLight)
+        .Attr("IsVisible", "False")
+        .Looks(d.Name("Device.UsbLight"));
 
     Control& programBank =
         Place(view.Child("PresetEditor.ProgramBankPanel", "programBankPanel"), kProgramBank).Looks(kClear);
@@ -449,15 +481,15 @@ void AddDeviceView(Control& mainControl, const Density& d)
     const Rect global = kGlobalChannel.rect.Moved(kGlobalStrip.x, kGlobalStrip.y);
     Control& globalPanel =
         Place(view.Child("PresetEditor.GlobalSettingsPanel", "globalSettings"), global).Looks(kClear);
-    globalPanel.Child("Framework.Label", "label")
+    ParentTip(globalPanel.Child("Framework.Label", "label"))
         .Position(0, 0)
         .Size(kGlobalChannel.labelWidth, global.h)
         .Looks(d.Name("Device.SettingLabel"));
-    Control& channel = globalPanel.Child("PresetEditor.MidiChannelEditPanel", "midiChannel")
+    Control& channel = ParentTip(globalPanel.Child("PresetEditor.MidiChannelEditPanel", "midiChannel"))
                            .Position(kGlobalChannel.labelWidth, 0)
                            .Size(global.w - kGlobalChannel.labelWidth, global.h)
                            .Looks(kClear);
-    Control& combo = channel.Child("Framework.ComboBox", "comboBox")
+    Control& combo = ParentTip(channel.Child("Framework.ComboBox", "comboBox"))
                          .Position(0, 0)
                          .Size(global.w - kGlobalChannel.labelWidth, global.h)
                          .Looks(d.Name("ComboBox"));
