@@ -7,10 +7,18 @@
 #include "platform/SharedLibrary.h"
 #include "platform/testing/FakeFileChoosers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 namespace EditorWindowTest
 {
@@ -122,6 +130,49 @@ TEST_F(EditorCommands, programs_are_saved_and_opened_from_the_menu_and_the_hot_k
                            "| 16]");
 }
 
+TEST_F(EditorCommands, a_pipe_chosen_to_open_is_refused_at_once_and_changes_nothing)
+{
+    const std::string pipe = m_files.Path() + "/Pipe.kestrel2";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Read and write, so this open needs no reader: a writer that keeps the pipe and sends nothing.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    m_helpers.Add("zenity", pipe + "\n", 0);
+    m_display.AnswerMessageBoxes({1});
+    std::promise<void> answered;
+    std::atomic<bool> stuck{false};
+    // Should the open wait for the writer, the writer goes after a while and the test fails
+    // instead of hanging.
+    std::thread watchdog([&stuck, writer, done = answered.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+        {
+            stuck = true;
+            ::close(writer);
+        }
+    });
+    bool reached = false;
+    Block after{};
+    EXPECT_EQ(RunChained({[&](LApplication& application) {
+                              SetModelBlock(Pattern(60));
+                              QueueMenuCommand(application, L"NID_MENU_FILE_LOAD_PRESET_FROM_FILE");
+                          },
+                          [&](LApplication&) {
+                              reached = true;
+                              answered.set_value();
+                              after = ModelBlock();
+                          }}),
+              0);
+    if (!reached)
+        answered.set_value();
+    watchdog.join();
+    if (!stuck)
+        ::close(writer);
+    EXPECT_FALSE(stuck) << "the open waited for the pipe's writer";
+    EXPECT_EQ(after, Pattern(60)) << "a refused file changes no value";
+    EXPECT_EQ(BoxesText(), "[Program File Load | Program file is not compatible with this vesion of the program editor "
+                           "| 16]");
+}
+
 class ModalRecorder : public IModalRunner
 {
 public:
@@ -182,8 +233,40 @@ TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_whate
     std::filesystem::remove(guide);
     std::filesystem::current_path(current);
     EXPECT_EQ(boxesWhenMissing, 1u);
-    EXPECT_EQ(BoxesText(), "[Open User Guide Failed | The user guide failed to open. | 0]");
+    EXPECT_EQ(BoxesText(), "[Open User Guide Failed | The user guide failed to open.\n" + guide + " | 0]");
     EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{guide}}));
+}
+
+TEST_F(EditorCommands, the_user_guide_command_does_not_wait_for_the_opener_and_reports_its_failure_afterwards)
+{
+    std::string folder = Platform::GetExecutableFolder();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string guide = folder + "/Kestrel II Program Editor - User Guide - v1.1.pdf";
+    ASSERT_FALSE(std::filesystem::exists(guide)) << "the test puts the guide there itself";
+    std::ofstream(guide) << "the guide";
+    m_helpers.Add("xdg-open", "", 4);
+    m_helpers.AddGate("xdg-open"); // it answers only once the test lets it
+    m_display.AnswerMessageBoxes({1});
+    std::size_t boxesWhileOpening = 0;
+    bool boxCame = false;
+    EXPECT_EQ(RunChained({[&](LApplication& application) {
+                              QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+                          },
+                          [&](LApplication& application) {
+                              // The command has returned, and the opener still waits.
+                              boxesWhileOpening = m_display.GetMessageBoxes().size();
+                              m_helpers.OpenGate("xdg-open");
+                              boxCame = application.GetWindowSystem()->RunUntil(
+                                  [&] { return !m_display.GetMessageBoxes().empty(); });
+                          }}),
+              0);
+    std::filesystem::remove(guide);
+    EXPECT_EQ(boxesWhileOpening, 0u);
+    EXPECT_TRUE(boxCame);
+    EXPECT_EQ(BoxesText(), "[Open User Guide Failed | The user guide failed to open.\n" + guide + " | 0]");
+    EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{guide}}));
+    EXPECT_EQ(Platform::Testing::ChildProcesses(), std::vector<std::string>{}) << "the opener was not reaped";
 }
 
 } // namespace

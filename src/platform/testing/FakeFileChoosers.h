@@ -51,6 +51,10 @@ private:
     std::unique_ptr<ScopedEnvironment> m_display;
 };
 
+// The children of this process still there, running or ended and not reaped: their /proc
+// stat lines ("pid (name) state ...").
+std::vector<std::string> ChildProcesses();
+
 // A dbus-daemon of the test's own (no service activation), whose address is the session bus
 // while the object lives.
 class PrivateSessionBus
