@@ -207,9 +207,12 @@ TEST_F(EditorCommands, about_runs_a_new_modal_dialog_each_time_and_exit_ends_the
     EXPECT_EQ(recorder.isDialog, (std::vector<bool>{true, true}));
 }
 
-TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_whatever_the_current_folder)
+// One test owns the guide beside the executable: tests may run side by side.
+TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_without_waiting_for_its_opener)
 {
-    m_helpers.Add("xdg-open", "", 0);
+    m_helpers.Add("xdg-open", "", 0, 0);
+    m_helpers.Add("xdg-open", "", 4, 1);
+    m_helpers.AddGate("xdg-open"); // each call answers only when the test lets it
     std::string folder = Platform::GetExecutableFolder();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -218,55 +221,40 @@ TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_whate
     const std::filesystem::path current = std::filesystem::current_path();
     std::filesystem::current_path(m_files.Path());
     std::ofstream(m_files.Path() + "/Kestrel II Program Editor - User Guide - v1.1.pdf") << "a decoy";
-    m_display.AnswerMessageBoxes({1});
-    std::size_t boxesWhenMissing = 0;
-    EXPECT_EQ(RunChained({[&](LApplication& application) {
-                       QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
-                   },
-                   [&](LApplication& application) {
-                       boxesWhenMissing = m_display.GetMessageBoxes().size();
-                       std::ofstream(guide) << "the guide";
-                       QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
-                   },
-                   [&](LApplication&) {}}),
-              0);
-    std::filesystem::remove(guide);
-    std::filesystem::current_path(current);
-    EXPECT_EQ(boxesWhenMissing, 1u);
-    EXPECT_EQ(BoxesText(), "[Open User Guide Failed | The user guide failed to open.\n" + guide + " | 0]");
-    EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{guide}}));
-}
-
-TEST_F(EditorCommands, the_user_guide_command_does_not_wait_for_the_opener_and_reports_its_failure_afterwards)
-{
-    std::string folder = Platform::GetExecutableFolder();
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    const std::string guide = folder + "/Kestrel II Program Editor - User Guide - v1.1.pdf";
-    ASSERT_FALSE(std::filesystem::exists(guide)) << "the test puts the guide there itself";
-    std::ofstream(guide) << "the guide";
-    m_helpers.Add("xdg-open", "", 4);
-    m_helpers.AddGate("xdg-open"); // it answers only once the test lets it
-    m_display.AnswerMessageBoxes({1});
-    std::size_t boxesWhileOpening = 0;
-    bool boxCame = false;
+    m_display.AnswerMessageBoxes({1, 1});
+    std::size_t boxesWhenMissing = 0, boxesWhileOpening = 0;
+    bool failureShown = false;
     EXPECT_EQ(RunChained({[&](LApplication& application) {
                               QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
                           },
                           [&](LApplication& application) {
-                              // The command has returned, and the opener still waits.
+                              boxesWhenMissing = m_display.GetMessageBoxes().size();
+                              std::ofstream(guide) << "the guide";
+                              QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+                          },
+                          [&](LApplication& application) {
+                              // The command has returned while its opener still waits.
+                              m_helpers.OpenGate("xdg-open");
+                              QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+                          },
+                          [&](LApplication& application) {
                               boxesWhileOpening = m_display.GetMessageBoxes().size();
                               m_helpers.OpenGate("xdg-open");
-                              boxCame = application.GetWindowSystem()->RunUntil(
-                                  [&] { return !m_display.GetMessageBoxes().empty(); });
+                              failureShown = application.GetWindowSystem()->RunUntil([&] {
+                                  return m_display.GetMessageBoxes().size() == 2 &&
+                                         Platform::Testing::ChildProcesses().empty();
+                              });
                           }}),
               0);
     std::filesystem::remove(guide);
-    EXPECT_EQ(boxesWhileOpening, 0u);
-    EXPECT_TRUE(boxCame);
-    EXPECT_EQ(BoxesText(), "[Open User Guide Failed | The user guide failed to open.\n" + guide + " | 0]");
-    EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{guide}}));
-    EXPECT_EQ(Platform::Testing::ChildProcesses(), std::vector<std::string>{}) << "the opener was not reaped";
+    std::filesystem::current_path(current);
+    EXPECT_EQ(boxesWhenMissing, 1u);
+    EXPECT_EQ(boxesWhileOpening, 1u) << "the opener that answered success showed nothing";
+    EXPECT_TRUE(failureShown) << "no box for the opener's failure, or an opener left unreaped: "
+                              << ::testing::PrintToString(Platform::Testing::ChildProcesses());
+    const std::string box = "[Open User Guide Failed | The user guide failed to open.\n" + guide + " | 0]";
+    EXPECT_EQ(BoxesText(), box + box) << "the box names the guide, missing or not opened";
+    EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{guide}, {guide}}));
 }
 
 } // namespace
