@@ -102,6 +102,18 @@ std::vector<std::string> ChildProcesses()
     return children;
 }
 
+bool FakeHelperPrograms::WaitForCalls(const std::string& name, std::size_t count, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (GetCalls(name).size() < count)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 std::vector<std::vector<std::string>> FakeHelperPrograms::GetCalls(const std::string& name) const
 {
     std::vector<std::vector<std::string>> calls;

@@ -526,9 +526,7 @@ TEST_P(Editor, the_window_goes_on_while_the_user_guide_opens_and_a_failed_open_i
         const Rect panels = *driver.FindControl("viewDevice/padBank1");
         driver.MoveTo(Centre(*driver.FindControl(GetButton(1))));
         const std::vector<std::uint32_t> shown = driver.ReadSettledScreen(panels);
-        const auto started = [&](std::size_t calls) {
-            return Driver::WaitUntil([&] { return Helpers().GetCalls("xdg-open").size() == calls; }, 10000);
-        };
+        const auto started = [&](std::size_t calls) { return Helpers().WaitForCalls("xdg-open", calls); };
 
         driver.PostMenuCommand(L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
         ASSERT_TRUE(started(1)) << "xdg-open was not started";
