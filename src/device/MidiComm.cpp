@@ -410,7 +410,10 @@ Platform::MidiStatus LMidiCapturePort::OpenByName()
         *m_owner->m_service, Platform::MidiDirection::Input, m_name, m_deviceName,
         [this](std::size_t index) { return m_owner->m_service->OpenInput(index, *this, m_input); });
     if (status == Platform::MidiStatus::Ok)
+    {
         m_closing = false;
+        ++m_opens;
+    }
     return status;
 }
 

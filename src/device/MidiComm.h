@@ -128,6 +128,10 @@ public:
     // The system name of the device the last open examined last.
     const String& GetDeviceName() const { return m_deviceName; }
     bool IsOpen() const { return m_input != nullptr; }
+    // Whether the device of the open input is still there.
+    bool IsPresent() const { return m_input && m_input->IsPresent(); }
+    // Successful opens so far: it grows when a check reopens the port after its device went.
+    std::uint32_t GetOpenCount() const { return m_opens.load(); }
 
     void Close();
     // Leaves the service's list when the last outside holder lets go.
@@ -139,7 +143,6 @@ private:
 
     Platform::MidiStatus OpenByName();
     Platform::MidiStatus Start();
-    bool IsPresent() const { return m_input && m_input->IsPresent(); }
     RCPtr<LMidiCaptureNotificationData> NewData(std::uint32_t timeStamp) const;
 
     // Platform::IMidiInputSink: on the service's input thread.
@@ -151,6 +154,7 @@ private:
     std::unique_ptr<Platform::IMidiInput> m_input;
     RCPtr<LMidiComm> m_owner;
     std::atomic<bool> m_closing{false};
+    std::atomic<std::uint32_t> m_opens{0};
     detail::SysExAssembler m_assembler; // input thread only, and Close once the input is closed
 };
 

@@ -53,6 +53,31 @@ private:
     const bool m_wasActive;
 };
 
+// Registered with the port service for the manager's whole life, older than any read's handler
+// and so served after it. The manager is held by a plain pointer, cleared before it goes.
+class LMidiManager::LateReplyWatch : public LNotificationClient
+{
+public:
+    explicit LateReplyWatch(LMidiManager& manager) : m_manager(&manager) {}
+
+    void Detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_manager = nullptr;
+    }
+
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>& sender,
+                            const RCPtr<LNotification>& notification) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_manager ? m_manager->OnMidiDataCaptured(sender, notification) : S_OK;
+    }
+
+private:
+    std::mutex m_mutex;
+    LMidiManager* m_manager;
+};
+
 void LMidiManager::SetTimings(const Timings& timings)
 {
     g_pollIntervalMs = timings.pollIntervalMs;
@@ -91,6 +116,8 @@ void LMidiManager::Initialize()
     m_comm = LMidiCommInterface::New();
     if (!m_comm)
         return;
+    m_lateReplyWatch = RCPtr<LateReplyWatch>(new LateReplyWatch(*this));
+    (void)m_lateReplyWatch->RegisterNotification(m_comm, NID_MIDI_DATA_CAPTURED);
     const RCPtr<LPresetEditorAppEngine> engine = GetApplicationEngine();
     SetParamModule({engine ? engine->GetRootModuleFirstParamID() : 0, ProgramLayout::ParamCount});
 
@@ -116,6 +143,11 @@ void LMidiManager::Initialize()
 
 VXRESULT LMidiManager::ReleaseInternalReferences()
 {
+    if (const RCPtr<LateReplyWatch> watch = std::move(m_lateReplyWatch))
+    {
+        watch->Detach();
+        (void)watch->UnregisterAll();
+    }
     UnregisterAll();
     if (RCPtr<LEventGatedThreader> poller = std::move(m_poller))
     {
@@ -205,6 +237,9 @@ bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t co
         return false;
     {
         std::unique_lock lock(m_replyLock);
+        if (serial != 0 && serial <= m_lastReplySerial)
+            return false;
+        m_lastReplySerial = serial;
         if (!WriteProgramReplyLocked(bytes, serial))
             return false;
     }
@@ -215,10 +250,16 @@ bool LMidiManager::WriteProgramReply(const std::uint8_t* bytes, std::uint32_t co
 
 bool LMidiManager::WriteProgramReplyLocked(const std::uint8_t* bytes, std::uint64_t serial)
 {
-    if ((m_replyState != ReplyState::Waiting && m_replyState != ReplyState::Settling) ||
-        m_module.count != ProgramLayout::ParamCount)
-        return false;
     const std::uint8_t number = bytes[detail::kProgramReplyNumberOffset];
+    if (m_replyState == ReplyState::Closed || m_replyState == ReplyState::Written)
+    {
+        // The late answer to a read that timed out, when it comes between reads.
+        (void)SettleOwedReplyLocked(number);
+        DropReplyLocked(number, "no read was waiting for it");
+        return false;
+    }
+    if (m_module.count != ProgramLayout::ParamCount)
+        return false;
     // Come before the device had the request: a copy of an earlier answer, or a late one.
     const bool requestTaken = m_read.port && m_read.port->GetDeliveryCount() != m_read.deliveriesBeforeRequest;
     if (m_replyState == ReplyState::Settling || !requestTaken || serial <= m_read.port->GetCapturedAtDelivery())
@@ -287,6 +328,27 @@ void LMidiManager::DropReplyLocked(std::uint8_t number, const char* why)
                    std::to_string(m_read.program) + ": " + why);
 }
 
+void LMidiManager::ForgetOwedLocked()
+{
+    if (!m_owed.empty())
+        WriteDebugLine("MIDI manager: the controller went away; " + std::to_string(m_owed.size()) +
+                       " timed-out request(s) can no longer be answered");
+    m_owed.clear();
+    m_checkProgram = false;
+}
+
+std::uint64_t LMidiManager::GetPutDownReplyCount() const
+{
+    std::lock_guard lock(m_replyLock);
+    return m_dropped;
+}
+
+bool LMidiManager::WaitForPutDownReplies(std::uint64_t count, std::uint32_t timeoutMs)
+{
+    std::unique_lock lock(m_replyLock);
+    return m_replyDropped.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_dropped > count; });
+}
+
 void LMidiManager::SettleLocked(std::unique_lock<std::mutex>& lock)
 {
     using Clock = std::chrono::steady_clock;
@@ -313,6 +375,12 @@ VXRESULT LMidiManager::GetPresetFromMidiDevice(std::int32_t program)
         std::unique_lock lock(m_replyLock);
         m_read = PendingRead{static_cast<std::uint8_t>(program), m_output};
         m_replyWritten.Reset();
+        // A check reopened the input since it was taken: the controller was gone meanwhile.
+        if (const std::uint32_t opens = m_input->GetOpenCount(); opens != m_inputOpens)
+        {
+            m_inputOpens = opens;
+            ForgetOwedLocked();
+        }
         // A late answer may still be on its way: let it come and go before asking again.
         if (!m_owed.empty())
         {
@@ -446,7 +514,11 @@ VXRESULT LMidiManager::ConnectToDevice()
     const StringArray& names = GetModelNames();
     for (std::uint32_t i = 0; !m_input && i < names.GetCount(); ++i)
         if (m_comm->OpenCapturePort(names.GetAtConst(i), m_input) >= 0 && m_input)
+        {
             m_inputName = names.GetAtConst(i);
+            std::lock_guard lock(m_replyLock);
+            m_inputOpens = m_input->GetOpenCount();
+        }
     for (std::uint32_t i = 0; !m_output && i < names.GetCount(); ++i)
         if (m_comm->OpenRenderPort(names.GetAtConst(i), m_output) >= 0 && m_output)
             m_outputName = names.GetAtConst(i);
@@ -456,6 +528,11 @@ VXRESULT LMidiManager::ConnectToDevice()
 VXRESULT LMidiManager::DisconnectDevice()
 {
     PollPause pause(*this);
+    if (m_input && !m_input->IsPresent())
+    {
+        std::lock_guard lock(m_replyLock);
+        ForgetOwedLocked();
+    }
     m_input = nullptr;
     m_output = nullptr;
     return S_OK;

@@ -60,8 +60,14 @@ public:
     // written. Only a reply captured after the device took the request is its answer. After a
     // read that timed out, a reply it cannot tell from that read's late answer is not taken
     // either: it fails the read rather than report another request's program as this one's.
+    // A timed-out read is forgotten once its late answer was put down, or once the controller
+    // went away (nothing it owed can come any more).
     // Throws the failed-result exception when the reply handler cannot be added or removed.
     virtual VXRESULT GetPresetFromMidiDevice(std::int32_t program);
+    // Program replies put down rather than taken; WaitForPutDownReplies waits until more than
+    // count were, false when the time ran out.
+    std::uint64_t GetPutDownReplyCount() const;
+    bool WaitForPutDownReplies(std::uint64_t count, std::uint32_t timeoutMs);
 
     // ---- connection
     // 0 when connected, else -1; the name is not looked at.
@@ -121,6 +127,7 @@ protected:
 
 private:
     class PollPause;
+    class LateReplyWatch;
     enum class ReplyState
     {
         Closed,
@@ -146,6 +153,8 @@ private:
     void DropReplyLocked(std::uint8_t number, const char* why);
     // Waits, under the reply lock, until no reply has come for the settle period.
     void SettleLocked(std::unique_lock<std::mutex>& lock);
+    // Under the reply lock: no answer to an earlier request can come any more.
+    void ForgetOwedLocked();
 
     // Guards the handler table: the delivery worker dispatches while the UI thread changes it.
     std::recursive_mutex m_handlerLock;
@@ -177,6 +186,13 @@ private:
     bool m_deviceEchoes = true;       // whether replies carry the requested number, seen on clean reads
     std::uint64_t m_dropped = 0;
     std::condition_variable m_replyDropped;
+    // The serial of the last captured program reply looked at: the read's handler and the
+    // watch both hear each reply, and only the first acts on it.
+    std::uint64_t m_lastReplySerial = 0;
+    // The input's open count when it was taken: a check that reopened it found the device gone.
+    std::uint32_t m_inputOpens = 0;
+    // Hears replies between reads too, so a late answer that comes then still settles its debt.
+    RCPtr<LateReplyWatch> m_lateReplyWatch;
     Event m_parameterReply{false};
     Event m_inquiryReply{false};
 

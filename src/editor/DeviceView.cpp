@@ -130,11 +130,14 @@ std::int32_t RunProgramExchange(LApplication& application, const std::function<s
     return result;
 }
 
-void ShowResultBox(const wchar_t* caption, const wchar_t* text, std::uint32_t flags = 0)
+// A second line, when given, follows the string table's text.
+void ShowResultBox(const wchar_t* caption, const wchar_t* text, std::uint32_t flags = 0,
+                   const String& secondLine = String())
 {
     const String message = GetAppString(String(text));
     if (!message.IsEmpty())
-        (void)ShowMessageBox(message, GetAppString(String(caption)), flags);
+        (void)ShowMessageBox(secondLine.IsEmpty() ? message : message + String(L"\n") + secondLine,
+                             GetAppString(String(caption)), flags);
 }
 
 } // namespace
@@ -496,8 +499,13 @@ void LDeviceView::OpenUserGuide()
     if (!application)
         return;
     const String path = application->GetFolder(0) + String(L"/") + String(kUserGuideName);
-    if (Platform::GetPathKind(ToUtf8(path)) != Platform::PathKind::File || OpenDocument(path) < 0)
-        ShowResultBox(L"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_CAPTION", L"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_TEXT");
+    // Named in the box, so the user can still open it by hand.
+    const auto failed = [path] {
+        ShowResultBox(L"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_CAPTION", L"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_TEXT",
+                      0, path);
+    };
+    if (Platform::GetPathKind(ToUtf8(path)) != Platform::PathKind::File || OpenDocument(path, failed) < 0)
+        failed();
 }
 
 VXRESULT LDeviceView::OnNotification(const RCPtr<LNotificationDistributor>& sender,

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <memory>
 
 namespace VX::Platform
 {
@@ -79,6 +81,90 @@ private:
     std::string m_reasons;
 };
 
+// Keeps the loop's descriptor watches and timer in step with what a run waits for. The step
+// given is copied into them; the watch itself holds only their ids, so a step may own the
+// watch's owner without a cycle.
+class RunWatch
+{
+public:
+    explicit RunWatch(WindowSystem& system) : m_system(system) {}
+
+    void Update(const IFileChooserRun& run, const std::function<void()>& step)
+    {
+        const std::vector<int> fds = run.IsDone() ? std::vector<int>() : run.GetDescriptors();
+        if (fds != m_watched)
+        {
+            for (WatchId id : m_watches)
+                m_system.UnwatchDescriptor(id);
+            m_watches.clear();
+            for (int fd : fds)
+                m_watches.push_back(m_system.WatchDescriptor(fd, step));
+            m_watched = fds;
+        }
+        const int ms = run.IsDone() ? -1 : run.GetTimeoutMs();
+        if (ms != m_timerMs || ms == 0)
+        {
+            if (m_timer)
+                m_system.StopTimer(m_timer);
+            m_timer = ms >= 0 ? m_system.StartTimer(static_cast<std::uint32_t>(std::max(ms, 1)), step) : 0;
+            m_timerMs = ms;
+        }
+    }
+
+    // Not left to a destructor: a system that is going away drops its watches itself.
+    void Clear()
+    {
+        for (WatchId id : m_watches)
+            m_system.UnwatchDescriptor(id);
+        m_watches.clear();
+        m_watched.clear();
+        if (m_timer)
+            m_system.StopTimer(m_timer);
+        m_timer = 0;
+        m_timerMs = -1;
+    }
+
+private:
+    WindowSystem& m_system;
+    std::vector<int> m_watched;
+    std::vector<WatchId> m_watches;
+    TimerId m_timer = 0;
+    int m_timerMs = -1;
+};
+
+// A desktop open followed by the loop. Owned by the steps the system keeps, so it goes with
+// them, also when the system goes first; a handler still running is then left to run.
+struct DesktopOpenFollow
+{
+    DesktopOpenFollow(std::unique_ptr<IFileChooserRun> opener, WindowSystem& system, std::function<void()> onFailure)
+        : run(std::move(opener)), watch(system), system(system), failed(std::move(onFailure))
+    {
+    }
+    ~DesktopOpenFollow()
+    {
+        if (!run->IsDone())
+            run->Cancel();
+    }
+
+    static void Step(const std::shared_ptr<DesktopOpenFollow>& follow)
+    {
+        follow->run->Process();
+        if (!follow->run->IsDone())
+        {
+            follow->watch.Update(*follow->run, [follow] { Step(follow); });
+            return;
+        }
+        follow->watch.Clear();
+        if (follow->run->GetResult().status != FileChooserStatus::Chosen && follow->failed)
+            follow->system.Post(std::move(follow->failed));
+    }
+
+    std::unique_ptr<IFileChooserRun> run;
+    RunWatch watch;
+    WindowSystem& system;
+    std::function<void()> failed;
+};
+
 } // namespace
 
 std::unique_ptr<IFileChooserRun> StartFileChooser(FileChooserKind kind, const FileChooserRequest& request)
@@ -102,41 +188,14 @@ FileChooserResult WaitForFileChooser(IFileChooserRun& run, WindowSystem* system)
 {
     if (system && system->IsUiThread())
     {
-        std::vector<int> watched;
-        std::vector<WatchId> watches;
-        TimerId timer = 0;
-        int timerMs = -1;
-        std::function<void()> step;
-        auto rewatch = [&] {
-            std::vector<int> fds = run.IsDone() ? std::vector<int>() : run.GetDescriptors();
-            if (fds != watched)
-            {
-                for (WatchId id : watches)
-                    system->UnwatchDescriptor(id);
-                watches.clear();
-                for (int fd : fds)
-                    watches.push_back(system->WatchDescriptor(fd, [&] { step(); }));
-                watched = fds;
-            }
-            const int ms = run.IsDone() ? -1 : run.GetTimeoutMs();
-            if (ms != timerMs || ms == 0)
-            {
-                if (timer)
-                    system->StopTimer(timer);
-                timer = ms >= 0 ? system->StartTimer(static_cast<std::uint32_t>(std::max(ms, 1)), [&] { step(); }) : 0;
-                timerMs = ms;
-            }
-        };
-        step = [&] {
+        RunWatch watch(*system);
+        std::function<void()> step = [&] {
             run.Process();
-            rewatch();
+            watch.Update(run, step);
         };
-        rewatch();
+        watch.Update(run, step);
         const bool finished = system->RunUntil([&] { return run.IsDone(); });
-        for (WatchId id : watches)
-            system->UnwatchDescriptor(id);
-        if (timer)
-            system->StopTimer(timer);
+        watch.Clear();
         if (!finished)
             run.Cancel();
         return run.GetResult();
@@ -205,6 +264,21 @@ bool OpenWithDesktop(const std::string& target, WindowSystem* system, int waitMs
         return false;
     auto run = Detail::StartDesktopOpen(target, waitMs);
     return WaitForFileChooser(*run, system).status == FileChooserStatus::Chosen;
+}
+
+bool StartOpenWithDesktop(const std::string& target, WindowSystem* system, std::function<void()> failed, int waitMs)
+{
+    if (!system || !system->IsUiThread())
+        return OpenWithDesktop(target, nullptr, waitMs);
+    if (target.empty())
+        return false;
+    auto run = Detail::StartDesktopOpen(target, waitMs);
+    if (run->IsDone())
+        return run->GetResult().status == FileChooserStatus::Chosen;
+    // Looked at first from the loop, never from here: the caller is not kept waiting.
+    auto follow = std::make_shared<DesktopOpenFollow>(std::move(run), *system, std::move(failed));
+    system->Post([follow] { DesktopOpenFollow::Step(follow); });
+    return true;
 }
 
 } // namespace VX::Platform

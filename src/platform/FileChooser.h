@@ -102,5 +102,10 @@ std::string PathToFileUri(const std::string& path);
 // for the handler's answer up to waitMs while the loop keeps running; a handler still busy then
 // counts as success. False when xdg-open is missing or reports a failure.
 bool OpenWithDesktop(const std::string& target, WindowSystem* system, int waitMs = 5000);
+// The same without waiting, on the UI thread of system: false when xdg-open is missing or could
+// not be started; the loop follows the handler, and failed is posted to the UI thread when it
+// reports a failure (the child is reaped either way). Elsewhere it waits as OpenWithDesktop does.
+bool StartOpenWithDesktop(const std::string& target, WindowSystem* system, std::function<void()> failed,
+                          int waitMs = 5000);
 
 } // namespace VX::Platform

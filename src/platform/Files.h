@@ -72,7 +72,7 @@ bool ReplaceFile(const std::string& path, const void* data, std::size_t size, st
 enum class ReadWholeStatus
 {
     Ok,
-    CannotOpen, // missing, a folder, or refused
+    CannotOpen, // missing, a folder or anything else but a regular file, or refused
     CannotRead,
     TooLarge, // more than maxBytes
 };

@@ -279,7 +279,7 @@ TEST_F(AboutInEditor, a_click_on_the_company_logo_opens_the_support_address_once
         m_display.Then();
         m_display.Call(clicked);
     };
-    // The program ends with the dialog open: closing it waits for the helper program's loop.
+    // The program ends with the dialog open; the helper program is not waited for.
     clicked = [&] {
         WatchedAbout::Last() = nullptr;
         Exit();
@@ -293,6 +293,7 @@ TEST_F(AboutInEditor, a_click_on_the_company_logo_opens_the_support_address_once
                   false),
               0);
     ASSERT_FALSE(url.empty()) << "the string table has the support address";
+    EXPECT_TRUE(m_helpers.WaitForCalls("xdg-open", 1));
     EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{url}}));
 }
 

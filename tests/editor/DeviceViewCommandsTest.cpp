@@ -7,10 +7,18 @@
 #include "platform/SharedLibrary.h"
 #include "platform/testing/FakeFileChoosers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 namespace EditorWindowTest
 {
@@ -122,6 +130,49 @@ TEST_F(EditorCommands, programs_are_saved_and_opened_from_the_menu_and_the_hot_k
                            "| 16]");
 }
 
+TEST_F(EditorCommands, a_pipe_chosen_to_open_is_refused_at_once_and_changes_nothing)
+{
+    const std::string pipe = m_files.Path() + "/Pipe.kestrel2";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Read and write, so this open needs no reader: a writer that keeps the pipe and sends nothing.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    m_helpers.Add("zenity", pipe + "\n", 0);
+    m_display.AnswerMessageBoxes({1});
+    std::promise<void> answered;
+    std::atomic<bool> stuck{false};
+    // Should the open wait for the writer, the writer goes after a while and the test fails
+    // instead of hanging.
+    std::thread watchdog([&stuck, writer, done = answered.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+        {
+            stuck = true;
+            ::close(writer);
+        }
+    });
+    bool reached = false;
+    Block after{};
+    EXPECT_EQ(RunChained({[&](LApplication& application) {
+                              SetModelBlock(Pattern(60));
+                              QueueMenuCommand(application, L"NID_MENU_FILE_LOAD_PRESET_FROM_FILE");
+                          },
+                          [&](LApplication&) {
+                              reached = true;
+                              answered.set_value();
+                              after = ModelBlock();
+                          }}),
+              0);
+    if (!reached)
+        answered.set_value();
+    watchdog.join();
+    if (!stuck)
+        ::close(writer);
+    EXPECT_FALSE(stuck) << "the open waited for the pipe's writer";
+    EXPECT_EQ(after, Pattern(60)) << "a refused file changes no value";
+    EXPECT_EQ(BoxesText(), "[Program File Load | Program file is not compatible with this vesion of the program editor "
+                           "| 16]");
+}
+
 class ModalRecorder : public IModalRunner
 {
 public:
@@ -156,9 +207,12 @@ TEST_F(EditorCommands, about_runs_a_new_modal_dialog_each_time_and_exit_ends_the
     EXPECT_EQ(recorder.isDialog, (std::vector<bool>{true, true}));
 }
 
-TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_whatever_the_current_folder)
+// One test owns the guide beside the executable: tests may run side by side.
+TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_without_waiting_for_its_opener)
 {
-    m_helpers.Add("xdg-open", "", 0);
+    m_helpers.Add("xdg-open", "", 0, 0);
+    m_helpers.Add("xdg-open", "", 4, 1);
+    m_helpers.AddGate("xdg-open"); // each call answers only when the test lets it
     std::string folder = Platform::GetExecutableFolder();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -167,23 +221,40 @@ TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_whate
     const std::filesystem::path current = std::filesystem::current_path();
     std::filesystem::current_path(m_files.Path());
     std::ofstream(m_files.Path() + "/Kestrel II Program Editor - User Guide - v1.1.pdf") << "a decoy";
-    m_display.AnswerMessageBoxes({1});
-    std::size_t boxesWhenMissing = 0;
+    m_display.AnswerMessageBoxes({1, 1});
+    std::size_t boxesWhenMissing = 0, boxesWhileOpening = 0;
+    bool failureShown = false;
     EXPECT_EQ(RunChained({[&](LApplication& application) {
-                       QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
-                   },
-                   [&](LApplication& application) {
-                       boxesWhenMissing = m_display.GetMessageBoxes().size();
-                       std::ofstream(guide) << "the guide";
-                       QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
-                   },
-                   [&](LApplication&) {}}),
+                              QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+                          },
+                          [&](LApplication& application) {
+                              boxesWhenMissing = m_display.GetMessageBoxes().size();
+                              std::ofstream(guide) << "the guide";
+                              QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+                          },
+                          [&](LApplication& application) {
+                              // The command has returned while its opener still waits.
+                              m_helpers.OpenGate("xdg-open");
+                              QueueMenuCommand(application, L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+                          },
+                          [&](LApplication& application) {
+                              boxesWhileOpening = m_display.GetMessageBoxes().size();
+                              m_helpers.OpenGate("xdg-open");
+                              failureShown = application.GetWindowSystem()->RunUntil([&] {
+                                  return m_display.GetMessageBoxes().size() == 2 &&
+                                         Platform::Testing::ChildProcesses().empty();
+                              });
+                          }}),
               0);
     std::filesystem::remove(guide);
     std::filesystem::current_path(current);
     EXPECT_EQ(boxesWhenMissing, 1u);
-    EXPECT_EQ(BoxesText(), "[Open User Guide Failed | The user guide failed to open. | 0]");
-    EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{guide}}));
+    EXPECT_EQ(boxesWhileOpening, 1u) << "the opener that answered success showed nothing";
+    EXPECT_TRUE(failureShown) << "no box for the opener's failure, or an opener left unreaped: "
+                              << ::testing::PrintToString(Platform::Testing::ChildProcesses());
+    const std::string box = "[Open User Guide Failed | The user guide failed to open.\n" + guide + " | 0]";
+    EXPECT_EQ(BoxesText(), box + box) << "the box names the guide, missing or not opened";
+    EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{guide}, {guide}}));
 }
 
 } // namespace

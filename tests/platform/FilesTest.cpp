@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -229,15 +235,34 @@ TEST(ReadWholeFile, reads_up_to_the_limit_and_tells_what_kept_it_from_the_rest)
 
 TEST(ReadWholeFile, reads_a_file_whose_length_is_not_known_beforehand)
 {
-    // A pipe reports no length; what its writer sent is read to its end.
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    const std::string sent(3000, 'p');
-    ASSERT_EQ(::write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-    ::close(ends[1]);
+    // The system's own files report no length.
+    const std::string path = "/proc/self/cmdline";
+    std::ifstream in(path, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(expected.empty());
     std::string out;
-    EXPECT_EQ(VX::Platform::ReadWholeFile("/proc/self/fd/" + std::to_string(ends[0]), 10000, out),
-              VX::Platform::ReadWholeStatus::Ok);
-    EXPECT_EQ(out, sent);
-    ::close(ends[0]);
+    EXPECT_EQ(VX::Platform::ReadWholeFile(path, 10000, out), VX::Platform::ReadWholeStatus::Ok);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(VX::Platform::ReadWholeFile(path, expected.size() - 1, out), VX::Platform::ReadWholeStatus::TooLarge);
+}
+
+TEST(ReadWholeFile, refuses_a_named_pipe_at_once_while_its_writer_stays_silent)
+{
+    TempFolder folder;
+    const std::string path = folder.Path() + "/pipe";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Read and write, so this open needs no reader, and the pipe keeps a writer that sends nothing.
+    const int writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::promise<VX::Platform::ReadWholeStatus> answer;
+    std::future<VX::Platform::ReadWholeStatus> result = answer.get_future();
+    std::thread reader([&] {
+        std::string out;
+        answer.set_value(VX::Platform::ReadWholeFile(path, 1000, out));
+    });
+    const bool answered = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    ::close(writer); // a read still waiting then sees the end, so the reader can be joined
+    reader.join();
+    ASSERT_TRUE(answered) << "the read waited for the pipe's writer";
+    EXPECT_EQ(result.get(), VX::Platform::ReadWholeStatus::CannotOpen);
 }

@@ -333,13 +333,19 @@ TEST_F(FileDialogTest, the_active_window_owns_the_chooser)
     window.reset();
 }
 
-TEST_F(FileDialogTest, open_document_hands_the_path_to_xdg_open)
+TEST_F(FileDialogTest, open_document_hands_the_path_to_xdg_open_and_reports_its_failure_afterwards)
 {
     helpers.Add("xdg-open", "", 0, 0);
     helpers.Add("xdg-open", "", 3, 1);
-    EXPECT_EQ(OpenDocument(String(L"/opt/Kestrel II Program Editor - User Guide - v1.1.pdf")), S_OK);
-    EXPECT_EQ(OpenDocument(String(L"https://example.org/support")), E_FAIL);
+    int failures[2] = {};
+    EXPECT_EQ(OpenDocument(String(L"/opt/Kestrel II Program Editor - User Guide - v1.1.pdf"), [&] { ++failures[0]; }),
+              S_OK);
+    EXPECT_EQ(OpenDocument(String(L"https://example.org/support"), [&] { ++failures[1]; }), S_OK)
+        << "started: its answer comes later";
     EXPECT_EQ(OpenDocument(String()), E_FAIL);
+    EXPECT_TRUE(system->RunUntil([&] { return failures[1] == 1 && Platform::Testing::ChildProcesses().empty(); }));
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 1);
     const auto calls = helpers.GetCalls("xdg-open");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::vector<std::string>{"/opt/Kestrel II Program Editor - User Guide - v1.1.pdf"});

@@ -319,17 +319,22 @@ VXRESULT LFileDialog::ShowSave(const String& filter, const String& defaultExtens
     return S_OK;
 }
 
-VXRESULT OpenDocument(const String& path)
+VXRESULT OpenDocument(const String& path, std::function<void()> failedLater)
 {
     if (path.IsEmpty())
         return E_FAIL;
+    const std::string target = ToUtf8(path);
     Platform::WindowSystem* system = DialogHost::Get().GetWindowSystem();
-    if (!Platform::OpenWithDesktop(ToUtf8(path), system))
-    {
-        WriteDebugLine("OpenDocument: no handler opened " + ToUtf8(path));
-        return E_FAIL;
-    }
-    return S_OK;
+    const std::string line = "OpenDocument: no handler opened " + target;
+    const auto failed = [line, failedLater = std::move(failedLater)] {
+        WriteDebugLine(line);
+        if (failedLater)
+            failedLater();
+    };
+    if (Platform::StartOpenWithDesktop(target, system, failed))
+        return S_OK;
+    WriteDebugLine(line);
+    return E_FAIL;
 }
 
 } // namespace VX

@@ -9,6 +9,7 @@
 #include "platform/FileChooser.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace VX
@@ -62,7 +63,9 @@ private:
     Platform::FileChooserStatus m_lastStatus = Platform::FileChooserStatus::Cancelled;
 };
 
-// Opens a file or address with the desktop's handler: 0, or E_FAIL when none took it.
-VXRESULT OpenDocument(const String& path);
+// Opens a file or address with the desktop's handler: 0, or E_FAIL when none could be started.
+// On the UI thread it does not wait for the handler's answer: a failure it reports afterwards
+// runs failedLater there. Elsewhere it waits, and such a failure answers E_FAIL.
+VXRESULT OpenDocument(const String& path, std::function<void()> failedLater = {});
 
 } // namespace VX

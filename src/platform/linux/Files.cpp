@@ -151,6 +151,13 @@ ReadWholeStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std
     const int fd = OpenFile(path, {});
     if (fd < 0)
         return ReadWholeStatus::CannotOpen;
+    // A pipe or a device may keep its reader waiting for as long as its writer likes.
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        CloseFile(fd);
+        return ReadWholeStatus::CannotOpen;
+    }
     // Sized from the file's length, so a file that keeps its size is read in one go and the
     // limit's worth is only allocated for one that is that large.
     const std::int64_t size = GetFileSize(fd);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace VX::Platform::Testing
 {
@@ -79,6 +80,38 @@ void FakeHelperPrograms::OpenGate(const std::string& name)
         [[maybe_unused]] auto written = ::write(fd, "go\n", 3);
         ::close(fd);
     }
+}
+
+std::vector<std::string> ChildProcesses()
+{
+    std::vector<std::string> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
+    {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        // The name may hold spaces and brackets: the fields go on after its last ')'.
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        long parent = 0;
+        if (rest >> state >> parent && parent == static_cast<long>(::getpid()))
+            children.push_back(line);
+    }
+    return children;
+}
+
+bool FakeHelperPrograms::WaitForCalls(const std::string& name, std::size_t count, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (GetCalls(name).size() < count)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::vector<std::vector<std::string>> FakeHelperPrograms::GetCalls(const std::string& name) const

@@ -43,6 +43,9 @@ public:
 
     // Every call's arguments, without the program's name.
     std::vector<std::vector<std::string>> GetCalls(const std::string& name) const;
+    // A program started without being waited for logs its call when it gets to it: waits until
+    // it has been called count times; false when the time ran out.
+    bool WaitForCalls(const std::string& name, std::size_t count, int timeoutMs = 10000) const;
     const std::string& GetFolder() const { return m_folder.Path(); }
 
 private:
@@ -50,6 +53,10 @@ private:
     std::unique_ptr<ScopedEnvironment> m_path;
     std::unique_ptr<ScopedEnvironment> m_display;
 };
+
+// The children of this process still there, running or ended and not reaped: their /proc
+// stat lines ("pid (name) state ...").
+std::vector<std::string> ChildProcesses();
 
 // A dbus-daemon of the test's own (no service activation), whose address is the session bus
 // while the object lives.

@@ -140,6 +140,17 @@ protected:
         manager = LMidiManager::New();
         ASSERT_TRUE(manager->IsDeviceConnected());
     }
+    // Lets one polling pass look at the devices afresh and hands on what it reported, as the
+    // application's idle processing does.
+    void PollOnce()
+    {
+        (void)manager->ResumeStatusChecker();
+        // The pass under way may have looked before the change; the one after it has not.
+        const std::uint32_t passes = manager->GetCheckingPassCount();
+        ASSERT_TRUE(manager->WaitForCheckingPasses(passes + 1, kBoundMs));
+        ASSERT_EQ(manager->PauseStatusChecker(), 0);
+        Centre()->Process(false);
+    }
 
     std::shared_ptr<MidiLoopback> loopback = MidiLoopback::Create();
     std::shared_ptr<SimulatedKestrel> kestrel = SimulatedKestrel::Create(loopback);
@@ -350,6 +361,97 @@ TEST_F(MidiExchange, the_second_copy_of_an_answer_is_not_taken_after_the_slot_ch
         kestrel->SetProgram(1, Pattern(81));
         EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
         EXPECT_EQ(ModelBlock(*engine), Pattern(81));
+        ASSERT_TRUE(loopback->WaitIdle());
+    }
+}
+
+TEST_F(MidiExchange, a_late_answer_put_down_between_reads_no_longer_fails_the_next_read_of_its_slot)
+{
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        kestrel->SetFault(Fault::None);
+        kestrel->SetProgram(1, Pattern(100));
+        manager = nullptr;
+        Connect();
+        SetModelBlock(*engine, Pattern(101));
+        kestrel->SetFault(Fault::HeldReply);
+        ShortWaits();
+        const std::uint64_t putDown = manager->GetPutDownReplyCount();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
+        ASSERT_TRUE(kestrel->ReleaseHeldReply());
+        ASSERT_TRUE(manager->WaitForPutDownReplies(putDown, kBoundMs)) << "the late answer was not put down";
+        EXPECT_EQ(ModelBlock(*engine), Pattern(101));
+        // A new content tells the fresh answer from the late one.
+        kestrel->SetFault(Fault::None);
+        kestrel->SetProgram(1, Pattern(102));
+        LongWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(102));
+        ASSERT_TRUE(loopback->WaitIdle());
+    }
+}
+
+TEST_F(MidiExchange, after_a_read_cut_off_by_an_unplug_the_controller_plugged_back_answers_the_next_read)
+{
+    const struct
+    {
+        const char* what;
+        bool pollSawItGone; // else it came back before a poll looked, and the ports reopened in place
+    } cases[] = {{"a poll saw it gone", true}, {"back before a poll looked", false}};
+    for (const auto& c : cases)
+    {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(round);
+            kestrel->SetFault(Fault::None);
+            kestrel->Plug();
+            kestrel->SetProgram(1, Pattern(110));
+            manager = nullptr;
+            Connect();
+            SetModelBlock(*engine, Pattern(111));
+            kestrel->SetFault(Fault::Vanish);
+            ShortWaits();
+            EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
+            ASSERT_TRUE(loopback->WaitIdle());
+            ASSERT_FALSE(kestrel->IsPlugged());
+            kestrel->SetFault(Fault::None);
+            if (c.pollSawItGone)
+            {
+                PollOnce();
+                ASSERT_FALSE(manager->IsDeviceConnected());
+            }
+            kestrel->Plug();
+            PollOnce();
+            ASSERT_TRUE(manager->IsDeviceConnected());
+            LongWaits();
+            EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+            EXPECT_EQ(ModelBlock(*engine), Pattern(110));
+        }
+    }
+}
+
+TEST_F(MidiExchange, ports_reopened_while_the_controller_stayed_still_keep_a_late_answer_out)
+{
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        kestrel->SetProgram(1, Pattern(120));
+        manager = nullptr;
+        Connect();
+        kestrel->SetFault(Fault::LateReply);
+        ShortWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
+        kestrel->SetFault(Fault::None);
+        kestrel->SetProgram(1, Pattern(121));
+        // As a status change of another device does: the controller's answer is still owed.
+        EXPECT_EQ(manager->DisconnectDevice(), 0);
+        EXPECT_EQ(manager->ConnectToDevice(), 0);
+        SetModelBlock(*engine, Pattern(122));
+        LongWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(121)) << "the fresh answer, not the late one from before";
         ASSERT_TRUE(loopback->WaitIdle());
     }
 }

@@ -12,6 +12,7 @@
 #include "editor/ColorControls.h"
 #include "editor/ProgramFile.h"
 #include "platform/Canvas.h"
+#include "platform/SharedLibrary.h"
 #include "platform/testing/TempFolder.h"
 
 #include <X11/keysym.h>
@@ -525,6 +526,62 @@ TEST_P(Editor, failed_sends_held_replies_and_damaged_files_change_nothing_and_sh
     EXPECT_EQ(truncatedBox, "Program File Load");
     EXPECT_EQ(afterTruncated, beforeTruncated);
     EXPECT_TRUE(panelsAfterTruncated == panelsBeforeTruncated) << "a panel changed";
+}
+
+// --- the user guide, opened while the window goes on
+
+TEST_P(Editor, the_window_goes_on_while_the_user_guide_opens_and_a_failed_open_is_reported_after)
+{
+    std::string folder = VX::Platform::GetExecutableFolder();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string guide = folder + "/Kestrel II Program Editor - User Guide - v1.1.pdf";
+    const bool placed = !std::filesystem::exists(guide);
+    if (placed)
+        std::ofstream(guide) << "the guide";
+    Helpers().Add("xdg-open", "", 0, 0);
+    Helpers().Add("xdg-open", "", 4, 1);
+    Helpers().AddGate("xdg-open"); // each call answers only when the test lets it
+    std::atomic<int> requests{0};
+    Kestrel().SetRequestObserver([&](std::uint8_t) { ++requests; });
+
+    bool repainted = false, clickTookEffect = false, reaped = false;
+    std::string getBox, failedBox;
+    const int status = RunEditor([&](Driver& driver) {
+        if (!Require(driver, {GetButton(1)}, m_missing))
+            return;
+        const Rect panels = *driver.FindControl("viewDevice/padBank1");
+        driver.MoveTo(Centre(*driver.FindControl(GetButton(1))));
+        const std::vector<std::uint32_t> shown = driver.ReadSettledScreen(panels);
+        const auto started = [&](std::size_t calls) { return Helpers().WaitForCalls("xdg-open", calls); };
+
+        driver.PostMenuCommand(L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+        ASSERT_TRUE(started(1)) << "xdg-open was not started";
+        // While the opener has not answered, the window is covered, uncovered and clicked.
+        driver.Cover(panels, 0xFF00FF);
+        driver.Uncover();
+        repainted = Driver::WaitUntil([&] { return driver.ReadScreen(panels) == shown; }, 5000);
+        ASSERT_TRUE(driver.Click(GetButton(1)));
+        clickTookEffect = Driver::WaitUntil([&] { return requests.load() == 1; }, 5000);
+        getBox = driver.AnswerBox();
+        Helpers().OpenGate("xdg-open");
+
+        driver.PostMenuCommand(L"NID_MENU_HELP_OPEN_USERGUIDE_REQ");
+        ASSERT_TRUE(started(2)) << "xdg-open was not started again";
+        Helpers().OpenGate("xdg-open");
+        failedBox = driver.AnswerBox();
+        reaped = Driver::WaitUntil([] { return VX::Platform::Testing::ChildProcesses().empty(); }, 5000);
+    });
+    if (placed)
+        std::filesystem::remove(guide);
+    EXPECT_EQ(status, 0);
+    if (!m_missing.empty())
+        FAIL() << m_missing;
+    EXPECT_TRUE(repainted) << "the window did not repaint while the guide was opening";
+    EXPECT_TRUE(clickTookEffect) << "a click made while the guide was opening was lost";
+    EXPECT_EQ(getBox, "Retrieve Successful");
+    EXPECT_EQ(failedBox, "Open User Guide Failed");
+    EXPECT_TRUE(reaped) << "an opener was left unreaped: " << ::testing::PrintToString(VX::Platform::Testing::ChildProcesses());
 }
 
 // --- more editing through the real controls
