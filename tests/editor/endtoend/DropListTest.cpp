@@ -7,6 +7,10 @@
 
 #include <X11/keysym.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
+
 namespace EndToEnd
 {
 namespace
@@ -17,7 +21,7 @@ struct ListCase
     const char* what;
     std::string box;
     int param; // its offset in the program block
-    int row;   // the row to click: not the value the default program holds
+    int row;   // the row to click, or row 0 when the program holds that one's value
 };
 
 const ListCase kLists[] = {
@@ -40,10 +44,18 @@ int Byte(const Block& block, int offset)
     return bytes.size() == 1 ? bytes[0] : -1;
 }
 
-// A point of the row that no text covers: its fill shows there.
-Point FillPoint(const Rect& row, int scale)
+// The colour a row is filled with: the commonest along a line above its text.
+std::uint32_t RowFill(Driver& driver, const Rect& row)
 {
-    return {row.x + row.width - 4 * scale, row.y + row.height / 2};
+    std::map<std::uint32_t, int> counts;
+    for (std::uint32_t pixel : driver.ReadScreen({row.x, row.y + 2 * driver.Scale(), row.width, 1}))
+        ++counts[pixel];
+    std::uint32_t commonest = 0;
+    int most = 0;
+    for (const auto& [pixel, count] : counts)
+        if (count > most)
+            commonest = pixel, most = count;
+    return commonest;
 }
 
 class DropLists : public EditorEndToEnd
@@ -55,7 +67,7 @@ protected:
         std::optional<Rect> box, list, row;
         std::uint32_t rowBefore = 0, rowLit = 0, chosenBefore = 0, chosenAfterMove = 0;
         std::string rowText, boxText;
-        int valueBefore = -1, valueAfter = -1;
+        int clicked = -1, valueBefore = -1, valueAfter = -1;
         bool closed = false;
     };
 
@@ -81,8 +93,8 @@ protected:
             EXPECT_EQ(s.rowLit, s.chosenBefore) << "the row under the pointer did not light up";
             EXPECT_EQ(s.chosenAfterMove, s.rowBefore) << "the row chosen before stayed lit";
             EXPECT_TRUE(s.closed) << "the list stayed open";
-            EXPECT_NE(s.valueBefore, list.row) << "the default program holds the row's value";
-            EXPECT_EQ(s.valueAfter, list.row) << "the engine did not get the clicked row";
+            EXPECT_NE(s.valueBefore, s.clicked);
+            EXPECT_EQ(s.valueAfter, s.clicked) << "the engine did not get the clicked row";
             EXPECT_FALSE(s.rowText.empty());
             EXPECT_EQ(s.boxText, s.rowText);
         }
@@ -91,14 +103,15 @@ protected:
     void TryList(Driver& driver, const ListCase& list, Seen& s, const std::string& picture)
     {
         s.valueBefore = Byte(driver.EngineBlock(), list.param);
+        s.clicked = s.valueBefore == list.row ? 0 : list.row;
         if (!driver.Click(list.box))
             return;
-        const std::string chosenPath = RowPath(list, s.valueBefore);
+        const std::string rowPath = RowPath(list, s.clicked), chosenPath = RowPath(list, s.valueBefore);
         std::optional<Rect> chosen;
         Driver::WaitUntil(
             [&] {
                 s.list = driver.FindControl(list.box + "/listBox");
-                s.row = driver.FindControl(RowPath(list, list.row));
+                s.row = driver.FindControl(rowPath);
                 chosen = driver.FindControl(chosenPath);
                 return s.list && s.row && chosen;
             },
@@ -111,17 +124,17 @@ protected:
         }
         // Lit rows are told apart from the others by their fill, whatever its colour.
         driver.ReadSettledScreen(*s.list);
-        s.rowBefore = driver.PixelAt(FillPoint(*s.row, driver.Scale()));
-        s.chosenBefore = driver.PixelAt(FillPoint(*chosen, driver.Scale()));
-        s.rowText = driver.ControlText(RowPath(list, list.row));
+        s.rowBefore = RowFill(driver, *s.row);
+        s.chosenBefore = RowFill(driver, *chosen);
+        s.rowText = driver.ControlText(rowPath);
 
         const Point target{s.row->x + s.row->width / 3, s.row->y + s.row->height / 2};
         driver.MoveTo({target.x, target.y - 2});
         driver.Settle();
         driver.MoveTo(target);
         driver.ReadSettledScreen(*s.list);
-        s.rowLit = driver.PixelAt(FillPoint(*s.row, driver.Scale()));
-        s.chosenAfterMove = driver.PixelAt(FillPoint(*chosen, driver.Scale()));
+        s.rowLit = RowFill(driver, *s.row);
+        s.chosenAfterMove = RowFill(driver, *chosen);
         if (!picture.empty())
             EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/" + picture,
                                         {s.box->x, s.box->y, s.box->width, s.box->height + s.list->height}));
@@ -136,20 +149,41 @@ protected:
     }
 };
 
+// The manager takes the screen before the editor's test connects to it.
+class DropListsUnderOpenbox : public DropLists
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* display = std::getenv(GetParam() == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY"); display && *display)
+        {
+            m_manager.emplace(display);
+            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
+        }
+        DropLists::SetUp();
+    }
+    void TearDown() override
+    {
+        DropLists::TearDown();
+        m_manager.reset();
+    }
+
+    std::optional<ScopedOpenbox> m_manager;
+};
+
 TEST_P(DropLists, a_click_on_a_row_chooses_it_without_a_window_manager)
 {
     TryEveryList("droplist-" + std::to_string(GetParam()) + ".png");
 }
 
-TEST_P(DropLists, a_click_on_a_row_chooses_it_under_openbox)
+TEST_P(DropListsUnderOpenbox, a_click_on_a_row_chooses_it)
 {
-    const ScopedOpenbox manager;
-    ASSERT_TRUE(manager.Running()) << manager.Failure();
     TryEveryList("droplist-openbox-" + std::to_string(GetParam()) + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, DropLists, ::testing::Values(96, 192),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
+INSTANTIATE_TEST_SUITE_P(Densities, DropLists, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, DropListsUnderOpenbox, ::testing::Values(96, 192), kDensityName);
 
 } // namespace
 } // namespace EndToEnd

@@ -4,15 +4,20 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -43,35 +48,63 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     return true;
 }
 
+// Looked up on the system's standard path: a test's PATH may hold only its fake helpers.
+std::string FindOpenbox()
+{
+    std::string folders(confstr(_CS_PATH, nullptr, 0), '\0');
+    confstr(_CS_PATH, folders.data(), folders.size());
+    folders.resize(std::strlen(folders.c_str()));
+    for (std::size_t from = 0; from <= folders.size();)
+    {
+        const std::size_t to = std::min(folders.find(':', from), folders.size());
+        const std::string program = folders.substr(from, to - from) + "/openbox";
+        if (access(program.c_str(), X_OK) == 0)
+            return program;
+        from = to + 1;
+    }
+    return {};
+}
+
 } // namespace
 
-ScopedOpenbox::ScopedOpenbox()
+ScopedOpenbox::ScopedOpenbox(const std::string& name)
 {
-    const char* name = std::getenv("DISPLAY");
-    Display* display = name ? XOpenDisplay(name) : nullptr;
+    Display* display = nullptr;
+    // A server may turn a connection away for a moment.
+    WaitFor([&] { return (display = XOpenDisplay(name.c_str())) != nullptr; }, 2s);
     if (!display)
     {
-        m_failure = "the X server cannot be reached";
+        m_failure = "the X server " + name + " cannot be reached";
         return;
     }
     {
         // No other test's window shows while the manager takes the screen over.
         VX::Platform::Testing::DisplayLock lock;
         if (ManagerOwnsScreen(display))
-            m_failure = "another window manager already runs on " + std::string(name);
+            m_failure = "another window manager already runs on " + name;
         else
         {
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-            char program[] = "openbox";
+            std::string program = FindOpenbox();
             char noSession[] = "--sm-disable";
-            char* argv[] = {program, noSession, nullptr};
-            if (posix_spawnp(&m_pid, program, &actions, nullptr, argv, environ) != 0)
+            char* argv[] = {program.data(), noSession, nullptr};
+            std::string displayVariable = "DISPLAY=" + name;
+            std::vector<char*> environment{displayVariable.data()};
+            for (char** variable = environ; *variable; ++variable)
+                if (std::strncmp(*variable, "DISPLAY=", 8) != 0)
+                    environment.push_back(*variable);
+            environment.push_back(nullptr);
+            const int error = program.empty() ? ENOENT
+                                              : posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv,
+                                                            environment.data());
+            if (error != 0)
             {
                 m_pid = -1;
-                m_failure = "openbox cannot be started (scripts/setup installs it)";
+                m_failure = "openbox cannot be started (" + std::string(std::strerror(error)) +
+                            "; scripts/setup installs it)";
             }
             posix_spawn_file_actions_destroy(&actions);
         }

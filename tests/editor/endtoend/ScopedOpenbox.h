@@ -1,7 +1,9 @@
 #pragma once
-// A reparenting window manager (openbox) on the X server DISPLAY names, for as long as the object
-// lives: started before the editor maps its window, ended after. Tests that must hold with a
-// window manager as well as without one run their scenario inside it.
+// A reparenting window manager (openbox) on an X server, for as long as the object lives:
+// started before the editor maps its window, ended after. Tests that must hold with a window
+// manager as well as without one run their scenario inside it. Started before the test's own
+// first connection closes, it also keeps the server from resetting (and forgetting its
+// resources, such as Xft.dpi) between the test's connections.
 
 #include <string>
 
@@ -13,7 +15,7 @@ namespace EndToEnd
 class ScopedOpenbox
 {
 public:
-    ScopedOpenbox();
+    explicit ScopedOpenbox(const std::string& display);
     ~ScopedOpenbox();
     ScopedOpenbox(const ScopedOpenbox&) = delete;
     ScopedOpenbox& operator=(const ScopedOpenbox&) = delete;
