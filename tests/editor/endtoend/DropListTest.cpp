@@ -183,9 +183,7 @@ TEST_P(DropListsUnderOpenbox, a_click_on_a_row_chooses_it)
 
 const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
 INSTANTIATE_TEST_SUITE_P(Densities, DropLists, ::testing::Values(96, 192), kDensityName);
-// 192 first: after an openbox run at 96 in the same process, the large window came back at the
-// small one's size with the large skin inside, so its lists lay outside it.
-INSTANTIATE_TEST_SUITE_P(Densities, DropListsUnderOpenbox, ::testing::Values(192, 96), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, DropListsUnderOpenbox, ::testing::Values(96, 192), kDensityName);
 
 } // namespace
 } // namespace EndToEnd
