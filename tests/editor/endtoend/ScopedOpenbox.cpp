@@ -1,17 +1,15 @@
 #include "ScopedOpenbox.h"
 
+#include "EndToEndDriver.h"
+
 #include "platform/testing/DisplayLock.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,25 +25,11 @@ namespace EndToEnd
 namespace
 {
 
-using namespace std::chrono_literals;
-
 // Some client owns the screen's window-manager selection.
 bool ManagerOwnsScreen(Display* display)
 {
     const Atom selection = XInternAtom(display, "WM_S0", False);
     return XGetSelectionOwner(display, selection) != 0;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 // Looked up on the system's standard path: a test's PATH may hold only its fake helpers.
@@ -71,7 +55,7 @@ ScopedOpenbox::ScopedOpenbox(const std::string& name)
 {
     Display* display = nullptr;
     // A server may turn a connection away for a moment.
-    WaitFor([&] { return (display = XOpenDisplay(name.c_str())) != nullptr; }, 2s);
+    Driver::WaitUntil([&] { return (display = XOpenDisplay(name.c_str())) != nullptr; }, 2000);
     if (!display)
     {
         m_failure = "the X server " + name + " cannot be reached";
@@ -108,7 +92,7 @@ ScopedOpenbox::ScopedOpenbox(const std::string& name)
             }
             posix_spawn_file_actions_destroy(&actions);
         }
-        if (m_pid > 0 && !WaitFor(
+        if (m_pid > 0 && !Driver::WaitUntil(
                              [&] {
                                  int status = 0;
                                  if (waitpid(m_pid, &status, WNOHANG) == m_pid)
@@ -118,7 +102,7 @@ ScopedOpenbox::ScopedOpenbox(const std::string& name)
                                  }
                                  return ManagerOwnsScreen(display);
                              },
-                             15s))
+                             15000))
             m_failure = "openbox did not take the screen within 15 s";
         if (m_pid < 0 && m_failure.empty())
             m_failure = "openbox ended at once";
@@ -132,7 +116,7 @@ ScopedOpenbox::~ScopedOpenbox()
         return;
     kill(m_pid, SIGTERM);
     int status = 0;
-    if (!WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, 5s))
+    if (!Driver::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, 5000))
     {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
