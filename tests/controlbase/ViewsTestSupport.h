@@ -32,7 +32,10 @@ class ViewServices : public VX::LDefaultApplicationServices
 {
 public:
     std::int32_t GetTimeMs() override { return static_cast<std::int32_t>(now); }
-    double GetSecondsSinceStart() override { return now / 1000.0; }
+    double GetSecondsSinceStart() override
+    {
+        return secondsFromPlatform ? LDefaultApplicationServices::GetSecondsSinceStart() : now / 1000.0;
+    }
     VX::ConstRCPtr<VX::LMeasurementRenderer> GetRenderer() override { return renderer; }
     void GetSystemFont(VX::String& face, float& size, std::int32_t& style) override
     {
@@ -42,6 +45,8 @@ public:
     }
 
     std::uint32_t now = 100000;
+    // Seconds as the program reads them, from the platform's clock (a test's manual clock).
+    bool secondsFromPlatform = false;
     VX::RCPtr<VX::Testing::LRecordingRenderer> renderer = VX::Testing::LRecordingRenderer::Create();
 };
 

@@ -6,6 +6,7 @@
 
 #include "framework/controls/Button.h"
 #include "framework/render/RectRegion.h"
+#include "platform/testing/ManualClock.h"
 
 #include <set>
 #include <sstream>
@@ -225,7 +226,6 @@ TEST_F(Buttons, holding_an_auto_repeat_button_repeats_on_the_clock_and_only_over
     const std::uint32_t start = services.now;
     ear->onHeard = [&](VX::LNotificationDistributor*, VX::LNotification*) { times.push_back(services.now - start); };
 
-    // Ticks of 10 ms: one may land on either side of a due time, so each step may come a tick late.
     const auto runUntil = [&](std::size_t count, std::uint32_t limit) {
         for (std::uint32_t t = 0; t < limit && times.size() < count; t += 10)
         {
@@ -239,12 +239,7 @@ TEST_F(Buttons, holding_an_auto_repeat_button_repeats_on_the_clock_and_only_over
     EXPECT_EQ(times.size(), 1u) << "nothing before 0.3 s";
     runUntil(8, 1000);
     ASSERT_EQ(times.size(), 8u);
-    for (std::size_t i = 1; i < times.size(); ++i)
-    {
-        const std::uint32_t due = i == 1 ? 300 : times[i - 1] + 100;
-        EXPECT_GE(times[i], due) << i;
-        EXPECT_LE(times[i], due + 10) << i;
-    }
+    EXPECT_EQ(times, (std::vector<std::uint32_t>{0, 300, 400, 500, 600, 700, 800, 900}));
 
     // Off the button the clock stands still; back on, the rest of the interval runs out, once.
     RunIdle(40, 10);
@@ -271,6 +266,48 @@ TEST_F(Buttons, holding_an_auto_repeat_button_repeats_on_the_clock_and_only_over
     Press(20, 140);
     Release(20, 140);
     EXPECT_EQ(times.size(), 10u);
+}
+
+TEST_F(Buttons, repeats_keep_their_schedule_on_the_platform_clock_whatever_the_passes)
+{
+    const RCPtr<LButton> rep = Button("rep");
+    rep->SetAutoRepeat(true);
+    std::vector<std::uint64_t> times;
+    ear->Listen(*rep, L"NID_BUTTON_AUTOREPEAT");
+    services.secondsFromPlatform = true;
+    struct Case
+    {
+        std::uint64_t start; // the clock at the press
+        std::uint32_t pass;  // milliseconds between idle passes
+        std::uint64_t stallAt; // the pass after this time comes stall milliseconds later
+        std::uint32_t stall;
+        std::vector<std::uint64_t> expected;
+    };
+    // A late pass gives its repeat late and the next ones stay on their due times; one late by
+    // more than an interval gives a single repeat, not a burst to catch up.
+    const Case cases[] = {
+        {0, 10, 0, 0, {0, 300, 400, 500, 600, 700}},
+        {5000, 10, 0, 0, {0, 300, 400, 500, 600, 700}},
+        {123456789, 10, 0, 0, {0, 300, 400, 500, 600, 700}},
+        {5000, 33, 0, 0, {0, 330, 429, 528, 627}},
+        {5000, 10, 300, 350, {0, 300, 650, 750, 850}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("start " + std::to_string(c.start) + ", passes of " + std::to_string(c.pass) + " ms");
+        VX::Platform::Testing::ManualClock clock(c.start);
+        const auto elapsed = [&] { return clock.GetMilliseconds() - c.start; };
+        times.clear();
+        ear->onHeard = [&](VX::LNotificationDistributor*, VX::LNotification*) { times.push_back(elapsed()); };
+        Press(20, 140);
+        while (elapsed() < c.expected.back())
+        {
+            clock.Advance(c.stall && elapsed() == c.stallAt ? c.stall : c.pass);
+            Idle();
+        }
+        Release(20, 140);
+        EXPECT_EQ(times, c.expected);
+    }
 }
 
 TEST_F(Buttons, return_flashes_the_pressed_look_then_clicks_and_a_second_press_clicks_at_once)

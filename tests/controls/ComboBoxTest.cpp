@@ -27,8 +27,10 @@ std::string ItemTable(const char* name)
 
 // A combo box 150 x 20 whose list hangs below it, 80 high unless the skin caps it.
 std::string Combo(const char* name, int x, int y, const std::string& params = "", const std::string& listExtra = "",
-                  const std::string& children = "")
+                  const std::string& children = "", bool clearRows = false)
 {
+    const char* rowTemplate = clearRows ? VX_LIST_TEMPLATE_OF("Framework.ListBoxItem", "ClearRows")
+                                        : VX_LIST_TEMPLATE("Framework.ListBoxItem");
     return std::string("<SubControl Class=\"Framework.ComboBox\" Name=\"") + name + "\" XPositionAbs=\"" +
            std::to_string(x) + "\" YPositionAbs=\"" + std::to_string(y) +
            "\" XSizeAbs=\"150\" YSizeAbs=\"20\" TabStop=\"1\"><Skin Name=\"c\" LookList=\"Box\"/>"
@@ -36,7 +38,7 @@ std::string Combo(const char* name, int x, int y, const std::string& params = ""
            "<SubControl Class=\"Framework.ListBox\" Name=\"listBox\" IsVisible=\"False\" ClipToParent=\"False\""
            " Z_Order=\"5\" XSizeToControl=\"Parent\" XSizeRel=\"1\" XSizeAbs=\"0\" YPositionToControl=\"Parent\""
            " YPositionRel=\"1\" YSizeAbs=\"80\"" + listExtra + "><Skin Name=\"l\" LookList=\"List\"/>"
-           VX_LIST_BAR VX_LIST_TEMPLATE("Framework.ListBoxItem") "</SubControl>" + children + "</SubControl>";
+           VX_LIST_BAR + rowTemplate + "</SubControl>" + children + "</SubControl>";
 }
 
 std::string Initial(const char* value)
@@ -55,13 +57,13 @@ std::string ComboSkin()
            Combo("editable", 20, 100, "", "",
                  "<SubControl Class=\"Framework.TextBox\" Name=\"textBox\" XSizeAbs=\"130\" YSizeAbs=\"20\""
                  " TabStop=\"1\"><Skin Name=\"t\" LookList=\"Box\"/></SubControl>") +
-           "</SubControl></Skin></Skins></Application></R>";
+           Combo("clear", 20, 160, "", "", "", true) + "</SubControl></Skin></Skins></Application></R>";
 }
 
 std::string ComboStrings()
 {
     std::string tables;
-    for (const char* name : {"comboBox", "low", "capped", "minus", "seven", "huge", "third", "editable"})
+    for (const char* name : {"comboBox", "low", "capped", "minus", "seven", "huge", "third", "editable", "clear"})
         tables += ItemTable(name);
     return "<Root>" + tables + "</Root>";
 }
@@ -246,6 +248,54 @@ TEST_F(ComboBoxes, a_press_dragged_from_the_box_into_the_list_selects_with_one_n
     EXPECT_EQ(combo->GetSelectedIndex(), 2);
     EXPECT_EQ(Utf8(combo->GetText()), "Channel 3");
     EXPECT_EQ(ear->Take(), "comboBox:NID_SELECTION_CHANGE");
+}
+
+TEST_F(ComboBoxes, a_click_opens_the_list_and_a_click_on_a_row_lights_it_and_chooses_it)
+{
+    // Rows that paint only their text where nothing is chosen still take the pointer.
+    for (const char* name : {"comboBox", "clear"})
+    {
+        SCOPED_TRACE(name);
+        const RCPtr<LComboBox> box = Combo(name);
+        ear->Listen(*box, L"NID_SELECTION_CHANGE");
+        const RCPtr<LListBox> list = box->GetListBox();
+        const VX::Point centre(static_cast<std::int32_t>(box->GetPosition().x) + 40,
+                               static_cast<std::int32_t>(box->GetPosition().y) + 10);
+        Move(centre.x, centre.y);
+        ListFixture::Press(centre.x, centre.y);
+        Release(centre.x, centre.y);
+        ASSERT_TRUE(box->IsDropDownOpen());
+        EXPECT_FALSE(window->GetCaptureControl()) << "the opening click is over";
+
+        const VX::Point third = RowCentre(*list, 2);
+        Move(third.x, third.y);
+        EXPECT_EQ(window->GetHoverControl().Get(), list->GetRow(2).Get());
+        EXPECT_EQ(list->GetRow(2)->GetActiveLookIndex(), 8) << "chosen by the pointer and lit up";
+        EXPECT_EQ(list->GetRow(0)->GetActiveLookIndex(), 0);
+        ListFixture::Press(third.x, third.y);
+        EXPECT_TRUE(box->IsDropDownOpen()) << "the press on a row closed the list";
+        Release(third.x, third.y);
+        EXPECT_FALSE(box->IsDropDownOpen());
+        EXPECT_EQ(box->GetSelectedIndex(), 2);
+        EXPECT_EQ(Utf8(box->GetText()), "Channel 3");
+        EXPECT_EQ(ear->Take(), std::string(name) + ":NID_SELECTION_CHANGE");
+    }
+}
+
+TEST_F(ComboBoxes, a_click_chooses_the_row_under_the_pointer_after_a_key_moved_the_choice)
+{
+    ASSERT_EQ(Press(*combo, 0x20280000), 0);
+    const RCPtr<LListBox> list = combo->GetListBox();
+    const VX::Point fourth = RowCentre(*list, 3);
+    Move(fourth.x, fourth.y);
+    ASSERT_EQ(list->GetCurrentIndex(), 3);
+    EXPECT_EQ(list->OnKeyDown(Key(0x20260000)), 0);
+    ASSERT_EQ(list->GetCurrentIndex(), 2) << "Up moved the choice from under the still pointer";
+    ListFixture::Press(fourth.x, fourth.y);
+    Release(fourth.x, fourth.y);
+    EXPECT_FALSE(combo->IsDropDownOpen());
+    EXPECT_EQ(combo->GetSelectedIndex(), 3);
+    EXPECT_EQ(Utf8(combo->GetText()), "Global");
 }
 
 } // namespace

@@ -18,6 +18,7 @@ namespace ListTest
 using namespace ViewsTest;
 
 // Row looks: plain, hovered, selected, selected and hovered, disabled; the list a grey field.
+// "ClearRows" are the same with a plain row that paints nothing but its text.
 #define VX_ROW_TEXT(ink)                                                                                             \
     "<TextProperties TextLeftRel=\"0\" TextLeftAbs=\"4\" TextRightRel=\"1\" TextRightAbs=\"0\" TextHAlign=\"0\""       \
     " TextTopRel=\"0\" TextTopAbs=\"0\" TextBottomRel=\"1\" TextBottomAbs=\"0\" TextVAlign=\"1\""                      \
@@ -40,13 +41,13 @@ using namespace ViewsTest;
     "<Colorizers>" VX_COLOR("Ink", "0xFF000000") VX_COLOR("Paper", "0xFFFFFFFF") VX_COLOR("RowFill", "0xFFFFFFFF")    \
     VX_COLOR("HoverFill", "0xFFC8DCF8") VX_COLOR("SelectFill", "0xFF2050B0") VX_COLOR("SelectHoverFill", "0xFF3868D0") \
     VX_COLOR("GreyFill", "0xFFD8D8D8") VX_COLOR("GreyInk", "0xFF909090") VX_COLOR("ListFill", "0xFFB0B0B0")          \
-    VX_COLOR("BoxOff", "0xFFF4F4F4") VX_COLOR("BoxOn", "0xFF183060")                                                 \
-    "</Colorizers><Parts>" VX_PART("Ink") VX_PART("Paper") VX_PART("RowFill") VX_PART("HoverFill")                    \
+    VX_COLOR("BoxOff", "0xFFF4F4F4") VX_COLOR("BoxOn", "0xFF183060") VX_COLOR("Clear", "0x00000000")                 \
+    "</Colorizers><Parts>" VX_PART("Clear") VX_PART("Ink") VX_PART("Paper") VX_PART("RowFill") VX_PART("HoverFill")                    \
     VX_PART("SelectFill") VX_PART("SelectHoverFill") VX_PART("GreyFill") VX_PART("GreyInk") VX_PART("ListFill")      \
     VX_PART("BoxOff") VX_PART("BoxOn") VX_ICON("Icon0", "0") VX_ICON("Icon1", "8") VX_ICON("Icon2", "16")          \
     "</Parts><Looks>" VX_ROW_LOOK("Row", "RowFill", "Ink") VX_ROW_LOOK("RowHover", "HoverFill", "Ink")              \
     VX_ROW_LOOK("RowSelected", "SelectFill", "Paper") VX_ROW_LOOK("RowSelectedHover", "SelectHoverFill", "Paper")    \
-    VX_ROW_LOOK("RowDisabled", "GreyFill", "GreyInk")                                                                \
+    VX_ROW_LOOK("RowDisabled", "GreyFill", "GreyInk") VX_ROW_LOOK("RowClear", "Clear", "Ink")                       \
     "<Look Name=\"List\"><ClientPart Name=\"ListFill\" OffsetLeft=\"0\" OffsetTop=\"0\" OffsetRight=\"0\""                \
     " OffsetBottom=\"0\"/></Look><Look Name=\"Back\"><ClientPart Name=\"Paper\" OffsetLeft=\"0\" OffsetTop=\"0\""          \
     " OffsetRight=\"0\" OffsetBottom=\"0\"/></Look>"                                                                \
@@ -58,6 +59,11 @@ using namespace ViewsTest;
     " OffsetLeft=\"8\"/><NonClientPart Name=\"Icon2\" OffsetLeft=\"16\"/></Look></Looks>"                                                                            \
     "<LookLists><LookList Name=\"Rows\" NumLooks=\"14\">" VX_LOOK_AT("Row", "0") VX_LOOK_AT("RowHover", "1")          \
     VX_LOOK_AT("RowHover", "2") VX_LOOK_AT("Row", "3") VX_LOOK_AT("RowHover", "4") VX_LOOK_AT("RowHover", "5")        \
+    VX_LOOK_AT("RowDisabled", "6") VX_LOOK_AT("RowSelected", "7") VX_LOOK_AT("RowSelectedHover", "8")                \
+    VX_LOOK_AT("RowSelectedHover", "9") VX_LOOK_AT("RowSelected", "10") VX_LOOK_AT("RowSelectedHover", "11")         \
+    VX_LOOK_AT("RowSelectedHover", "12") VX_LOOK_AT("RowDisabled", "13") "</LookList>"                               \
+    "<LookList Name=\"ClearRows\" NumLooks=\"14\">" VX_LOOK_AT("RowClear", "0") VX_LOOK_AT("RowHover", "1")        \
+    VX_LOOK_AT("RowHover", "2") VX_LOOK_AT("RowClear", "3") VX_LOOK_AT("RowHover", "4") VX_LOOK_AT("RowHover", "5")  \
     VX_LOOK_AT("RowDisabled", "6") VX_LOOK_AT("RowSelected", "7") VX_LOOK_AT("RowSelectedHover", "8")                \
     VX_LOOK_AT("RowSelectedHover", "9") VX_LOOK_AT("RowSelected", "10") VX_LOOK_AT("RowSelectedHover", "11")         \
     VX_LOOK_AT("RowSelectedHover", "12") VX_LOOK_AT("RowDisabled", "13") "</LookList>"                               \
@@ -78,9 +84,10 @@ using namespace ViewsTest;
     " YPositionToControl=\"Parent\" YSizeToControl=\"Parent\" YSizeRel=\"1\" YSizeAbs=\"0\"/>"
 
 // A row template as wide as the client area beside the bar and 20 high.
-#define VX_LIST_TEMPLATE(className)                                                                                  \
+#define VX_LIST_TEMPLATE_OF(className, looks)                                                                        \
     "<SubControl Class=\"" className "\" Name=\"templateItem\" XSizeToControl=\"Client\" XSizeRel=\"1\""              \
-    " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl>"
+    " XSizeAbs=\"-16\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"" looks "\"/></SubControl>"
+#define VX_LIST_TEMPLATE(className) VX_LIST_TEMPLATE_OF(className, "Rows")
 
 // The picture behind "::icons.png": three 8 x 8 icons side by side, red, green, blue.
 inline std::vector<std::uint8_t> IconStrip()

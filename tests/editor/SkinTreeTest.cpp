@@ -9,6 +9,7 @@
 #include "framework/controlbase/LScrollView.h"
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/DropDownControl.h"
+#include "framework/controls/ListBox.h"
 #include "framework/controls/TextBox.h"
 #include "platform/Resources.h"
 #include "platform/VirtualKeys.h"
@@ -424,6 +425,15 @@ TEST_F(SkinTree, palettes_and_lists_open_inside_the_window_and_take_the_pointer)
             while (c && c != target.Get())
                 c = c->GetParent().Get();
             EXPECT_EQ(c, target.Get()) << "the pointer lands on " << NameOf(*hit);
+            if (drop.target == "listBox")
+            {
+                // lined up with its box, and the pointer on one of its rows even where a row
+                // paints nothing, so that the row lights up and a click lands on it
+                const VX::RectT<double> box = opener->GetRootRect();
+                EXPECT_EQ(at.x, box.x);
+                EXPECT_EQ(at.width, box.width);
+                EXPECT_TRUE(dynamic_cast<const VX::LListBoxItem*>(hit.Get())) << "the pointer lands on " << NameOf(*hit);
+            }
             opener->ShowDropDown(false);
             Idle();
         }

@@ -202,13 +202,15 @@ void AddUpDown(Control& upDown, const Density& d, int width, int height)
 }
 
 // The list that drops from a closed list: hidden, free of its parent's clip, above its siblings,
-// at the box's lower edge and as wide as the box.
+// at the box's lower edge and as wide as the box, its left edge on the box's (not on the box's
+// client area, which the frame indents).
 void AddDropList(Control& comboBox, const Density& d)
 {
     Control& list = comboBox.Child("Framework.ListBox", "listBox");
     list.Attr("IsVisible", "False")
         .Attr("ClipToParent", "False")
         .Attr("Z_Order", "5")
+        .Attr("XPositionToControl", "Parent")
         .Attr("YPositionToControl", "Parent")
         .Attr("YPositionRel", "1")
         .Attr("XSizeToControl", "Parent")

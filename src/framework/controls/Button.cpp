@@ -191,10 +191,13 @@ void LButton::OnIdle()
     {
         mRepeatRemaining -= now - mLastRepeatTick;
         mLastRepeatTick = now;
-        if (mRepeatRemaining <= 0.0)
+        if (mRepeatRemaining <= detail::kDueTolerance)
         {
-            // The overshoot is dropped: a late tick never brings a burst.
-            mRepeatRemaining = mRepeatInterval;
+            // Due an interval after this one was due, so a late pass does not push back every
+            // repeat after it; a pass late by a whole interval still brings no burst.
+            mRepeatRemaining += mRepeatInterval;
+            if (mRepeatRemaining <= detail::kDueTolerance)
+                mRepeatRemaining = mRepeatInterval;
             Notify(L"NID_BUTTON_AUTOREPEAT");
         }
     }

@@ -122,6 +122,11 @@ std::int32_t LListBoxItem::HandleDragStart(std::int32_t button, std::int32_t x, 
     return LControl::HandleDragStart(button, x, y);
 }
 
+bool LListBoxItem::IsTransparentAt(const Point&)
+{
+    return false;
+}
+
 void LListBoxItem::SetSeparator(bool separator)
 {
     mSeparator = separator;
@@ -1469,6 +1474,10 @@ void LListBox::ActivateItem(std::uint32_t index)
     if (index >= GetItemCount() || !IsItemSelectable(index))
         return;
     const RCPtr<LControl> self(this);
+    // The item named is the one activated, whatever was current: a release over a row the
+    // pointer did not light up on its way chooses that row.
+    if (mCurrentIndex != static_cast<std::int32_t>(index))
+        SelectRange(static_cast<std::int32_t>(index), -1, true);
     if (!ActivateCurrentItem())
         return;
     if (mDropDownMode)

@@ -36,6 +36,9 @@ public:
     void GetToolTipText(String& text) override;
     // A drop-down row hands the drag to its list, so that the list holds the capture.
     std::int32_t HandleDragStart(std::int32_t button, std::int32_t x, std::int32_t y) override;
+    // Never: a row takes the pointer over its whole rectangle, also where its look is clear,
+    // or it would neither light up under the pointer nor be the row a press lands on.
+    bool IsTransparentAt(const Point& point) override;
 
     // The look for the row's value, flags and pointer state (0 to 13).
     virtual std::int32_t GetLookIndexForState();
@@ -187,7 +190,8 @@ public:
     void SelectRowLook(std::uint32_t index, std::int32_t look);
     // -1 when no row under the point (list coordinates) shows an item.
     std::int32_t ItemFromPoint(const PointT<double>& point);
-    // Nothing past the end or for an item that is not selectable.
+    // Makes the item the current one and activates it; nothing past the end or for an item that
+    // is not selectable.
     void ActivateItem(std::uint32_t index);
 
     // ---- modes

@@ -263,9 +263,7 @@ void LSlider::OnIdle()
     const double now = AppServices::GetSecondsSinceStart();
     mRepeatRemaining -= now - mRepeatLastTick;
     mRepeatLastTick = now;
-    // Seconds come as doubles: a tick that lands on the due time by the clock's own count must
-    // not miss it by the rounding of the subtraction.
-    if (mRepeatRemaining > 1e-9)
+    if (mRepeatRemaining > detail::kDueTolerance)
         return;
     mRepeatRemaining = RepeatInterval;
     const RCPtr<LRootWindow> root = GetRootWindowRef();

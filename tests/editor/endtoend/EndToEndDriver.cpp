@@ -13,6 +13,7 @@
 #include "framework/window/OSWindow.h"
 #include "platform/Canvas.h"
 #include "platform/Midi.h"
+#include "platform/RegistryStore.h"
 #include "platform/Resources.h"
 #include "platform/WindowSystem.h"
 #include "platform/testing/DisplayLock.h"
@@ -713,6 +714,9 @@ void EditorEndToEnd::SetUp()
     // No portal: the file chooser is the fake zenity.
     set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vx-test-bus");
     set("VX_MIDI_BACKEND", "loopback");
+    // The settings keys of the run (the window's placement among them) in the test's own folder,
+    // not in the one of the process's first test: a window left by one run must not place the next.
+    VX::Platform::SetRegistryStore(nullptr);
     m_helpers = std::make_unique<VX::Platform::Testing::FakeHelperPrograms>();
 
     // One controller for the process: the program's MIDI service, made once from the
