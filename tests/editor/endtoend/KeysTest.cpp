@@ -177,27 +177,33 @@ protected:
         std::string onColor3, reached;
         Block picked{}, typed{};
         const int status = RunEditor([&](Driver& driver) {
-            // Return, then Escape, each on a fresh About box.
-            for (const unsigned long key : {XK_Return, XK_Escape})
-            {
-                const int i = key == XK_Return ? 0 : 1;
-                driver.PostMenuCommand(L"NID_MENU_HELP_ABOUT_REQ");
-                aboutOpened[i] = Driver::WaitUntil([&] { return x.Focused("VXFrameworkWindow"); }, 10000);
-                driver.Key(key);
-                aboutClosed[i] = Driver::WaitUntil([&] { return !x.Shows("VXFrameworkWindow"); }, 10000);
-            }
+            const ::Window main = FindClass(x.display, DefaultRootWindow(x.display),
+                                            "Kestrel2ProgramEditorMainWindowClass");
+            ASSERT_NE(main, 0u);
+            const auto resize = [&](int width, int height) {
+                const int scale = driver.Scale();
+                XResizeWindow(x.display, main, width * scale, height * scale);
+                XSync(x.display, False);
+                const bool done = Driver::WaitUntil(
+                    [&] {
+                        const Rect rect = driver.MainWindowRect();
+                        return rect.width == width * scale && rect.height == height * scale;
+                    },
+                    10000);
+                driver.Settle();
+                return done;
+            };
+            // The whole controller in sight, whatever size the window was left at.
+            ASSERT_TRUE(resize(1280, 550));
 
             // The selector keeps the focus when Escape closes the palette its click opened.
             const std::optional<Rect> at = driver.FindControl(selector);
             ASSERT_TRUE(at);
-            // A window manager may still be placing the window back after the dialog.
+            // The window may still be laying itself out, and a window manager placing it.
             Driver::WaitUntil([&] { return driver.ControlAt({at->x + at->width * 9 / 10, at->y + at->height / 2}) ==
                                            selector; },
-                              5000);
-            ASSERT_TRUE(driver.Click(selector, 0.9))
-                << "window " << driver.MainWindowRect().x << "," << driver.MainWindowRect().y << " "
-                << driver.MainWindowRect().width << "x" << driver.MainWindowRect().height << "; selector " << at->x
-                << "," << at->y;
+                              10000);
+            ASSERT_TRUE(driver.Click(selector, 0.9));
             ASSERT_TRUE(Driver::WaitUntil([&] { return driver.HasControl(selector + "/view"); }, 5000));
             driver.Key(XK_Escape);
             escapeClosed = Driver::WaitUntil([&] { return !driver.HasControl(selector + "/view"); }, 5000);
@@ -213,19 +219,7 @@ protected:
             paletteClosed = Driver::WaitUntil([&] { return !driver.HasControl(selector + "/view"); }, 5000);
 
             // A window smaller than the controller: Tab from pad 2's note to pad 4's.
-            const ::Window main = FindClass(x.display, DefaultRootWindow(x.display),
-                                            "Kestrel2ProgramEditorMainWindowClass");
-            ASSERT_NE(main, 0u);
-            const int scale = driver.Scale();
-            XResizeWindow(x.display, main, 900 * scale, 400 * scale);
-            XSync(x.display, False);
-            ASSERT_TRUE(Driver::WaitUntil(
-                [&] {
-                    const Rect rect = driver.MainWindowRect();
-                    return rect.width == 900 * scale && rect.height == 400 * scale;
-                },
-                10000));
-            driver.Settle();
+            ASSERT_TRUE(resize(900, 400));
             ASSERT_TRUE(driver.Click(NoteBox(1)));
             for (int i = 0; i < 20 && reached != NoteBox(3); ++i)
             {
@@ -248,6 +242,16 @@ protected:
             EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/keys-small-window-" + std::to_string(GetParam()) +
                                             (withManager ? "-openbox" : "") + ".png",
                                         window));
+
+            // Return, then Escape, each on a fresh About box.
+            for (const unsigned long key : {XK_Return, XK_Escape})
+            {
+                const int i = key == XK_Return ? 0 : 1;
+                driver.PostMenuCommand(L"NID_MENU_HELP_ABOUT_REQ");
+                aboutOpened[i] = Driver::WaitUntil([&] { return x.Focused("VXFrameworkWindow"); }, 10000);
+                driver.Key(key);
+                aboutClosed[i] = Driver::WaitUntil([&] { return !x.Shows("VXFrameworkWindow"); }, 10000);
+            }
         });
         EXPECT_EQ(status, 0);
         for (int i = 0; i < 2; ++i)
