@@ -95,6 +95,8 @@ VXRESULT LColorPaletteView::Initialize()
                                                       AsSender(button.Get()), L"NID_VALUE_CHANGE")
                    : E_INVALIDARG;
         ThrowIfFailed(subscribed, kPaletteInitialize, kPaletteSource, 107);
+        (void)mHandler->AddNotificationHandler(&LColorPaletteView::OnColorButtonClick, 0, AsSender(button.Get()),
+                                               L"NID_LEFT_CLICK");
     }
 
     SetValueRange(0.0, HighestColor, 0);
@@ -104,18 +106,35 @@ VXRESULT LColorPaletteView::Initialize()
     return S_OK;
 }
 
-VXRESULT LColorPaletteView::OnColorButtonChange(const RCPtr<LNotificationDistributor>& sender,
-                                                const RCPtr<LNotification>&)
+bool LColorPaletteView::IsOnColorButton(const LNotificationDistributor* sender, std::uint32_t& rgb) const
 {
-    const auto* button = dynamic_cast<const LButton*>(sender.Get());
+    const auto* button = dynamic_cast<const LButton*>(sender);
     if (!button || button->GetNormalizedValue() < 0.5)
-        return 1;
+        return false;
     for (std::uint32_t i = 0; i < mColorButtons.GetCount() && i < mPalette.GetCount(); ++i)
         if (mColorButtons.GetAtConst(i).Get() == button)
         {
-            PickColor(mPalette.GetAtConst(i).ToARGB() & 0xFFFFFFu);
-            break;
+            rgb = mPalette.GetAtConst(i).ToARGB() & 0xFFFFFFu;
+            return true;
         }
+    return false;
+}
+
+VXRESULT LColorPaletteView::OnColorButtonChange(const RCPtr<LNotificationDistributor>& sender,
+                                                const RCPtr<LNotification>&)
+{
+    std::uint32_t rgb = 0;
+    if (IsOnColorButton(sender.Get(), rgb))
+        PickColor(rgb);
+    return 1;
+}
+
+VXRESULT LColorPaletteView::OnColorButtonClick(const RCPtr<LNotificationDistributor>& sender,
+                                               const RCPtr<LNotification>&)
+{
+    std::uint32_t rgb = 0;
+    if (IsOnColorButton(sender.Get(), rgb) && static_cast<std::uint32_t>(WholeValueOf(*this)) != rgb)
+        PickColor(rgb);
     return 1;
 }
 

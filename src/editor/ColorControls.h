@@ -54,7 +54,13 @@ public:
                                     NotificationID identifier) override;
 
 protected:
+    // "NID_LEFT_CLICK" of a colour button, by mouse or by Return: a button that was on already
+    // sends no value change, yet its colour is picked when the selector holds another one.
+    VXRESULT OnColorButtonClick(const RCPtr<LNotificationDistributor>& sender,
+                                const RCPtr<LNotification>& notification);
     VXRESULT DrawPalette(const ConstRCPtr<LRenderer>& context);
+    // The sender is one of the colour buttons and is on: rgb is its colour.
+    bool IsOnColorButton(const LNotificationDistributor* sender, std::uint32_t& rgb) const;
     // The selector holding the palette takes the colour (the palette itself when alone).
     void PickColor(std::uint32_t rgb);
 

@@ -1,6 +1,7 @@
 // Dialogs run modally on the in-process window system: each standard button ends the loop with
 // its code, listeners can keep the dialog open, a focused control that refuses to let go keeps
-// it open on OK, the close box closes with Cancel, and code can close a dialog without buttons.
+// it open on OK, Return is OK and Escape the close box, the close box closes with Cancel, and
+// code can close a dialog without buttons.
 
 #include "ViewsTestSupport.h"
 
@@ -218,6 +219,47 @@ TEST_F(Dialogs, ok_waits_for_a_focused_control_that_refuses_to_let_go)
     EXPECT_EQ(dialog->DoModal(), 1);
     EXPECT_EQ(ear->Take(), "dialog:NID_DIALOG_CLOSING dialog:NID_DIALOG_CLOSED");
     dialog->Destroy();
+}
+
+TEST_F(Dialogs, return_acts_as_ok_and_escape_as_the_close_box)
+{
+    const auto press = [&](std::uint32_t virtualKey) {
+        runner.root->DispatchKey(VX::LKeyParam::Create(VX::KeyCode::FromVirtualKey(virtualKey, true, 0, 0), 1));
+    };
+    const RCPtr<CountingDialog> dialog = MakeDialog();
+    runner.steps.push_back([&](VX::Platform::Window&) {
+        dialog->FindChildControl(W("field"))->SetFocus(true);
+        press(0x41); // not one of the dialog's keys
+        StubbornControl::Stubborn() = true;
+        press(0x0D);
+        EXPECT_EQ(ear->Take(), "") << "OK waits for the focused control, by key as by click";
+        StubbornControl::Stubborn() = false;
+        press(0x0D);
+    });
+    EXPECT_EQ(dialog->DoModal(), 1);
+    EXPECT_EQ(ear->Take(), "dialog:NID_DIALOG_CLOSING dialog:NID_DIALOG_CLOSED");
+    EXPECT_TRUE(dialog->FindChildControl(W("buttonOK"))->HasFocus());
+    dialog->Destroy();
+
+    const RCPtr<CountingDialog> again = MakeDialog();
+    runner.steps.push_back([&](VX::Platform::Window&) {
+        again->FindChildControl(W("field"))->SetFocus(true);
+        press(0x1B);
+    });
+    EXPECT_EQ(again->DoModal(), 2);
+    again->Destroy();
+
+    // Without an OK or Close button Return does nothing; Escape still closes, as the close box does.
+    const RCPtr<CountingDialog> bare = MakeDialog("bare");
+    runner.steps.push_back([&](VX::Platform::Window&) {
+        bare->SetFocus(true);
+        press(0x0D);
+        EXPECT_EQ(bare->closed, 0);
+        press(0x1B);
+    });
+    EXPECT_EQ(bare->DoModal(), 2);
+    EXPECT_EQ(bare->closed, 1);
+    bare->Destroy();
 }
 
 TEST_F(Dialogs, the_close_box_cancels_and_a_dialog_without_buttons_closes_from_code)

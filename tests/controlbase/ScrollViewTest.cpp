@@ -394,3 +394,102 @@ TEST_F(ScrollBars, the_thumb_is_as_long_as_the_visible_share_and_stands_at_the_v
 }
 
 } // namespace
+
+namespace
+{
+
+// A 100 x 100 view inside a panel that has no extent of its own; b lies to the right of the
+// view, c below it, and big is larger than the view on both axes.
+const char* const FocusSkin = "<R><Application Name=\"Product\"><Skins><Skin Name=\"Only\">"
+    "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
+    " <SubControl Class=\"Framework.Panel\" Name=\"outer\" XPositionAbs=\"20\" YPositionAbs=\"20\" XSizeAbs=\"200\""
+    "  YSizeAbs=\"200\">"
+    "  <SubControl Class=\"Framework.Panel\" Name=\"view\" XSizeAbs=\"100\" YSizeAbs=\"100\">"
+    "   <CreateParamList><CreateParam ID=\"AUTO_CLIENT_EXTENT_X\">True</CreateParam>"
+    "    <CreateParam ID=\"AUTO_CLIENT_EXTENT_Y\">True</CreateParam></CreateParamList>"
+    VX_BARS()
+    "   <SubControl Class=\"Test.Control\" Name=\"a\" TabStop=\"1\" XPositionAbs=\"10\" YPositionAbs=\"10\""
+    "    XSizeAbs=\"30\" YSizeAbs=\"20\"/>"
+    "   <SubControl Class=\"Test.Control\" Name=\"b\" TabStop=\"2\" XPositionAbs=\"200\" YPositionAbs=\"10\""
+    "    XSizeAbs=\"30\" YSizeAbs=\"20\"/>"
+    "   <SubControl Class=\"Test.Control\" Name=\"c\" TabStop=\"3\" XPositionAbs=\"10\" YPositionAbs=\"250\""
+    "    XSizeAbs=\"30\" YSizeAbs=\"20\"/>"
+    "   <SubControl Class=\"Test.Control\" Name=\"big\" TabStop=\"4\" XPositionAbs=\"100\" YPositionAbs=\"300\""
+    "    XSizeAbs=\"150\" YSizeAbs=\"150\"/>"
+    "  </SubControl>"
+    " </SubControl>"
+    "</SubControl></Skin></Skins></Application></R>";
+
+class FocusInScrollViews : public ViewsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        Load(FocusSkin);
+        Open("root");
+        view = Find<LScrollView>("outer/view");
+        outer = Find<LScrollView>("outer");
+        ASSERT_TRUE(view && outer);
+        ASSERT_EQ(view->GetClientExtent(), VX::PointT<double>(250, 450));
+        ASSERT_EQ(Client(), "(0,0,84,84)");
+    }
+    void TearDown() override
+    {
+        view = outer = nullptr;
+        ViewsFixture::TearDown();
+    }
+
+    std::string Client() const
+    {
+        VX::RectT<double> client;
+        view->GetClientRect(client);
+        return Rect(client);
+    }
+    // Tab or Shift+Tab as the window delivers it: to the focus control's own key handling.
+    std::string Tab(std::uint32_t modifiers = 0)
+    {
+        window->DispatchKey(VX::LKeyParam::Create(VX::KeyCode::FromVirtualKey(0x09, true, 0, modifiers), 1));
+        const RCPtr<LControl> focus = window->GetFocusControl();
+        return focus ? Utf8(focus->GetName()) : "nobody";
+    }
+    std::string Offset(const LScrollView& v) const
+    {
+        return std::to_string(std::lround(v.GetScrollOffset().x)) + "," +
+               std::to_string(std::lround(v.GetScrollOffset().y));
+    }
+
+    RCPtr<LScrollView> view, outer;
+};
+
+TEST_F(FocusInScrollViews, tab_scrolls_the_least_that_shows_the_focused_control_and_a_click_does_not)
+{
+    Find("outer/view/a")->SetFocus(true);
+    const struct
+    {
+        std::uint32_t modifiers;
+        const char* focus;
+        const char* offset;
+    } steps[] = {
+        {0, "b", "146,0"},                    // right edge to the view's right edge (230 - 84)
+        {0, "c", "10,186"},                   // back left to its left edge, down to its bottom
+        {0, "big", "100,300"},                // too large: its top-left corner shows
+        {VX::KeyCode::ModShift, "c", "10,250"}, // up only as far as its top
+        {VX::KeyCode::ModShift, "b", "146,10"},
+        {VX::KeyCode::ModShift, "a", "10,10"},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(Tab(step.modifiers), step.focus);
+        EXPECT_EQ(Offset(*view), step.offset) << step.focus;
+        EXPECT_EQ(Offset(*outer), "0,0") << step.focus << ": a panel without an extent stays";
+        EXPECT_DOUBLE_EQ(Find<VX::LScrollbar>("outer/view/hBar")->GetNormalizedValue(),
+                         view->GetScrollOffset().x / 166.0)
+            << step.focus << ": the bar follows";
+    }
+    // Focus given by a press or by code leaves the view where the user put it.
+    Find("outer/view/big")->SetFocus(true);
+    EXPECT_EQ(Offset(*view), "10,10");
+}
+
+} // namespace

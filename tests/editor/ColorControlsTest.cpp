@@ -1,6 +1,7 @@
 // The colour selector and its palette: each button's colour picked by a click and shown as six
 // digits, the start-up state, typed and pasted entries, a colour set from outside, Tab kept
-// inside the open palette, and a palette whose skin lacks a button.
+// inside the open palette, the keys that open and close it and pick the focused colour, and a
+// palette whose skin lacks a button.
 
 #include "SelectorTestSupport.h"
 
@@ -184,6 +185,52 @@ TEST_F(ColorSelectors, tab_and_shift_tab_stay_inside_the_open_palette)
     Key(0x09, VX::KeyCode::ModShift);
     EXPECT_EQ(Focus(), "color16");
     EXPECT_TRUE(selector->IsDropDownOpen());
+}
+
+TEST_F(ColorSelectors, keys_open_the_palette_pick_the_focused_colour_and_close_it)
+{
+    const auto returnOn = [&] {
+        Enter();
+        // The button shows its pressed look a moment before it clicks.
+        services.now += 200;
+        Idle();
+    };
+    selector->SetFocus(true);
+    Key(0x1B);
+    EXPECT_FALSE(selector->IsDropDownOpen()) << "Escape on a closed selector";
+    Key(0x28);
+    ASSERT_TRUE(selector->IsDropDownOpen()) << "Down opens";
+    EXPECT_EQ(Focus(), "color1");
+    Key(0x1B);
+    EXPECT_FALSE(selector->IsDropDownOpen()) << "Escape on a colour closes";
+    EXPECT_EQ(Focus(), "colors");
+    Enter();
+    ASSERT_TRUE(selector->IsDropDownOpen()) << "Return opens";
+
+    Watch(*selector);
+    Key(0x09);
+    Key(0x09);
+    ASSERT_EQ(Focus(), "color3");
+    returnOn();
+    EXPECT_EQ(Said(), "VALUE 16753920") << "FFA500";
+    EXPECT_TRUE(selector->IsDropDownOpen());
+    Button(1)->SetFocus(true);
+    returnOn();
+    EXPECT_EQ(Said(), "VALUE 0") << "black";
+    ASSERT_EQ(Button(1)->GetNormalizedValue(), 1.0);
+    // A button that is on still picks its colour while the selector holds another one.
+    selector->SetNormalizedValue(selector->PositionFromValue(0x000080));
+    Said();
+    returnOn();
+    EXPECT_EQ(Said(), "VALUE 0") << "on, yet another colour was shown";
+    returnOn();
+    EXPECT_EQ(Said(), "") << "the colour it already holds";
+
+    Key(0x09, VX::KeyCode::ModShift);
+    ASSERT_EQ(Focus(), "colorTextBox");
+    Key(0x1B);
+    EXPECT_FALSE(selector->IsDropDownOpen()) << "Escape in the number box closes";
+    EXPECT_EQ(Focus(), "colors");
 }
 
 class BrokenPalettes : public SelectorFixture

@@ -23,6 +23,7 @@ namespace
 
 using namespace VX;
 using ControlTest::W;
+using ControlTest::Utf8;
 
 struct SkinCase
 {
@@ -141,7 +142,7 @@ TEST_P(TopLevelSkins, menu_bar_reads_its_table_and_opens_its_menus_inside_the_wi
     Save("menu", width, height);
 }
 
-TEST_P(TopLevelSkins, about_box_centres_its_texts_and_lays_the_support_button_over_the_company_logo)
+TEST_P(TopLevelSkins, about_box_centres_its_texts_lays_the_support_button_over_the_company_logo_and_focuses_ok)
 {
     const int width = 500 * scale, height = 200 * scale;
     ShowWindow("dialogAbout", "About", {40, 40, width, height});
@@ -170,6 +171,20 @@ TEST_P(TopLevelSkins, about_box_centres_its_texts_and_lays_the_support_button_ov
     EXPECT_GE(notice.y, product.y + product.height) << "below the version";
     EXPECT_LE(notice.y + notice.height, company.y);
     EXPECT_LE(company.y + company.height, height);
+
+    // OK in the corner beside the company logo; the first focus, so Return closes the box
+    // instead of clicking the support button
+    const RCPtr<LControl> ok = FindPath("buttonOK");
+    ASSERT_TRUE(ok);
+    const RectT<double> okAt = At("buttonOK");
+    EXPECT_GE(okAt.x, company.x + company.width + 16.0 * scale) << "clear of the company logo";
+    EXPECT_GE(okAt.y, notice.y + notice.height);
+    EXPECT_EQ(okAt.y + okAt.height, company.y + company.height) << "level with the logo's bottom";
+    EXPECT_EQ(width - (okAt.x + okAt.width), height - (okAt.y + okAt.height)) << "the same margin right and below";
+    EXPECT_EQ(Utf8(ok->GetText()), "OK");
+    EXPECT_TRUE(FindPath("buttonSupport")->IsNotFocusable());
+    tree->SetFocus(true);
+    EXPECT_TRUE(ok->HasFocus());
     Save("about", width, height);
 }
 

@@ -77,14 +77,15 @@ void ScrollBarLooks(SkinDocument& document, const Density& d)
     document.LookList(d.Name("Device.Corner"), {d.Name("Device.Corner")});
 }
 
-// A flat frame of one-pixel edges around a clear middle, so what lies under shows through.
-Look& Outline(Look& look, const Density& d, const std::string& colour, int width = 1)
+// A flat frame of one-pixel edges around a clear middle, so what lies under shows through;
+// inset moves it in from the edge.
+Look& Outline(Look& look, const Density& d, const std::string& colour, int width = 1, int inset = 0)
 {
-    const int line = d(width);
-    return look.NonClient(FillPart(colour), Dock{.left = 0, .top = 0, .right = 0, .height = line})
-        .NonClient(FillPart(colour), Dock{.left = 0, .right = 0, .bottom = 0, .height = line})
-        .NonClient(FillPart(colour), Dock{.left = 0, .top = 0, .bottom = 0, .width = line})
-        .NonClient(FillPart(colour), Dock{.top = 0, .right = 0, .bottom = 0, .width = line});
+    const int line = d(width), in = d(inset);
+    return look.NonClient(FillPart(colour), Dock{.left = in, .top = in, .right = -in, .height = line})
+        .NonClient(FillPart(colour), Dock{.left = in, .right = -in, .bottom = -in, .height = line})
+        .NonClient(FillPart(colour), Dock{.left = in, .top = in, .bottom = -in, .width = line})
+        .NonClient(FillPart(colour), Dock{.top = in, .right = -in, .bottom = -in, .width = line});
 }
 
 void ColourLooks(SkinDocument& document, const Density& d)
@@ -119,8 +120,14 @@ void ColourLooks(SkinDocument& document, const Density& d)
     Outline(swatchHover.Client(FillPart("NearlyClear")), d, "Text");
     Look swatchOn = document.AddLook(d.Name("Device.Swatch.On"));
     Outline(swatchOn.Client(FillPart("NearlyClear")), d, "Accent", 2);
-    const std::string clear = "NearlyClear", h = d.Name("Device.Swatch.Hover"), on = d.Name("Device.Swatch.On");
-    document.LookList(d.Name("Device.Swatch"), {clear, h, h, clear, h, h, clear, on, on, on, on, on, on, on});
+    // the swatch Tab has reached: a light ring, inside the accent frame when it is on
+    Look swatchFocused = document.AddLook(d.Name("Device.Swatch.Focused"));
+    Outline(swatchFocused.Client(FillPart("NearlyClear")), d, "Text", 2);
+    Look swatchOnFocused = document.AddLook(d.Name("Device.Swatch.OnFocused"));
+    Outline(Outline(swatchOnFocused.Client(FillPart("NearlyClear")), d, "Accent", 2), d, "Text", 1, 2);
+    const std::string clear = "NearlyClear", h = d.Name("Device.Swatch.Hover"), on = d.Name("Device.Swatch.On"),
+                      f = d.Name("Device.Swatch.Focused"), onF = d.Name("Device.Swatch.OnFocused");
+    document.LookList(d.Name("Device.Swatch"), {clear, h, h, f, f, f, clear, on, on, on, onF, onF, onF, on});
 }
 
 void PictureLooks(SkinDocument& document, const Density& d)

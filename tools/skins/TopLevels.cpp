@@ -17,6 +17,8 @@ constexpr int kAboutWidth = 500;
 constexpr int kAboutHeight = 200;
 constexpr Layout::Rect kProductLogo{105, 18, 290, 56};
 constexpr Layout::Rect kCompanyLogo{128, 134, 244, 52};
+// the OK button in the corner beside the company logo, its bottom level with the logo's
+constexpr Layout::Rect kOkButton{kAboutWidth - 14 - 64, kCompanyLogo.y + kCompanyLogo.h - 22, 64, 22};
 constexpr int kProductLineTop = 80;
 constexpr int kTextHeight = 16;
 
@@ -272,11 +274,17 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Size(0, kTextHeight)
         .Attr("TextOverflowXType", "Expand")
         .Looks(d.Name("AboutNotice"));
-    // lies exactly over the company logo, so that a click on the logo is a click on it
+    // lies exactly over the company logo, so that a click on the logo is a click on it; never
+    // focused, so Return reaches the OK button and not the support site
     about.Child("Framework.Button", "buttonSupport")
         .Position(kCompanyLogo.x, kCompanyLogo.y)
         .Size(kCompanyLogo.w, kCompanyLogo.h)
-        .Looks("NearlyClear");
+        .Looks("NearlyClear")
+        .Param("NOT_FOCUSABLE", "true");
+    about.Child("Framework.Button", "buttonOK")
+        .Position(kOkButton.x, kOkButton.y)
+        .Size(kOkButton.w, kOkButton.h)
+        .Looks(d.Name("Button"));
 
     document.TopLevel(d, "Framework.ToolTip", "toolTip")
         .SkinFont()

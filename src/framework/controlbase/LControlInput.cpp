@@ -9,6 +9,7 @@
 #include "framework/controlbase/LControl.h"
 
 #include "framework/controlbase/LRootWindow.h"
+#include "framework/controlbase/LScrollView.h"
 #include "framework/controlbase/detail/ControlState.h"
 #include "framework/core/Exception.h"
 #include "framework/render/ApplicationServices.h"
@@ -299,10 +300,14 @@ void LControl::HandleKeyDown(const ConstRCPtr<LKeyParam>& key)
     {
         if (mWantsTab)
             return;
+        const RCPtr<LRootWindow> root = GetRootWindowRef();
         if (const RCPtr<LControl> parent = mParent)
             parent->NavigateFocus(key);
-        else if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+        else if (root)
             root->ActivateNextRootWindow(key);
+        // A control reached by Tab is scrolled into sight, so what is typed next is seen.
+        if (const RCPtr<LControl> focus = root ? root->GetFocusControl() : RCPtr<LControl>())
+            LScrollView::ShowInScrollViews(*focus);
         return;
     }
     if (const RCPtr<LControl> parent = mParent)

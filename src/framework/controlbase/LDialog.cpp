@@ -1,5 +1,8 @@
 #include "framework/controlbase/LDialog.h"
 
+#include "framework/skin/KeyCode.h"
+#include "platform/VirtualKeys.h"
+
 namespace VX
 {
 
@@ -71,18 +74,55 @@ VXRESULT LDialog::OnButtonClick(const RCPtr<LNotificationDistributor>& sender, c
     const RCPtr<LControl> button(dynamic_cast<LControl*>(sender.Get()));
     if (!button)
         return S_OK;
-    const RCPtr<LControl> self(this);
     const std::int32_t code = GetButtonResult(button->GetName());
-    if (code == 0)
-        return S_OK;
-    if (code == ResultOK)
-    {
-        // A focused control that refuses to let go (invalid input) keeps the dialog open.
-        if (VX_FAILED(button->SetFocus(true)))
-            return S_OK;
-    }
-    Close(code);
+    if (code != 0)
+        CloseFrom(*button, code);
     return S_OK;
+}
+
+void LDialog::CloseFrom(LControl& button, std::int32_t code)
+{
+    const RCPtr<LControl> self(this);
+    const RCPtr<LControl> held(&button);
+    // A focused control that refuses to let go (invalid input) keeps the dialog open.
+    if (code == ResultOK && VX_FAILED(held->SetFocus(true)))
+        return;
+    Close(code);
+}
+
+std::int32_t LDialog::HandleDialogKey(const ConstRCPtr<LKeyParam>& key)
+{
+    if (!key)
+        return 1;
+    const std::uint32_t code = key->Key.Code;
+    const auto plain = [](std::uint32_t virtualKey) {
+        return KeyCode::KeyDownBit | (virtualKey << KeyCode::VirtualKeyShift);
+    };
+    if (code == plain(Platform::VirtualKey::Escape))
+    {
+        const RCPtr<LControl> self(this);
+        Close(ResultCancel);
+        return 0;
+    }
+    if (code != plain(Platform::VirtualKey::Return))
+        return 1;
+    for (const wchar_t* name : {L"buttonOK", L"buttonClose"})
+        if (const RCPtr<LControl> button = FindChildControl(String(name)); button && button->IsEnabled(true))
+        {
+            CloseFrom(*button, ResultOK);
+            return 0;
+        }
+    return 1;
+}
+
+std::int32_t LDialog::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
+{
+    return HandleDialogKey(key) == 0 ? 0 : LScrollView::OnKeyDown(key);
+}
+
+std::int32_t LDialog::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
+{
+    return HandleDialogKey(key) == 0 ? 0 : LScrollView::HandleHotKey(key);
 }
 
 VXRESULT LDialog::Close(std::int32_t result)

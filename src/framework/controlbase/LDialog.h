@@ -1,7 +1,8 @@
 #pragma once
 // VX::LDialog: a scroll view that runs modally in a root window of its own and closes with a
 // result code. Its skin's standard buttons ("buttonOK" ... "buttonNo") close it with their
-// codes; listeners of "NID_DIALOG_CLOSING" may keep it open. UI thread only.
+// codes, and so do Return (OK) and Escape (Cancel); listeners of "NID_DIALOG_CLOSING" may keep
+// it open. UI thread only.
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/LScrollView.h"
@@ -73,6 +74,9 @@ public:
     // The code of a standard button's name; 0 for any other name.
     static std::int32_t GetButtonResult(const String& name);
 
+    // Return that no control took acts as the OK (or Close) button, Escape as the close box.
+    std::int32_t OnKeyDown(const ConstRCPtr<LKeyParam>& key) override;
+    std::int32_t HandleHotKey(const ConstRCPtr<LKeyParam>& key) override;
     VXRESULT Initialize() override;
     VXRESULT ReleaseInternalReferences() override;
     VXRESULT OnNotification(const RCPtr<LNotificationDistributor>& sender,
@@ -83,6 +87,10 @@ public:
 protected:
     // "NID_LEFT_CLICK" of a standard button.
     VXRESULT OnButtonClick(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
+    // Closes with the code of the standard button; OK and Close first take the focus.
+    void CloseFrom(LControl& button, std::int32_t code);
+    // 0 when the key closed (or tried to close) the dialog, 1 when it is not one of its keys.
+    std::int32_t HandleDialogKey(const ConstRCPtr<LKeyParam>& key);
 
     RCPtr<LNotificationHandler<LDialog>> mDialogHandler;
     std::int32_t mResult = 0;

@@ -383,6 +383,44 @@ void LScrollView::GetScrollLimits(RectT<double>& limits)
     limits = RectT<double>(0.0, 0.0, x, y);
 }
 
+void LScrollView::ScrollToShow(const LControl& descendant)
+{
+    const RCPtr<LControl> self(this);
+    RectT<double> client;
+    GetClientRect(client);
+    RectT<double> limits;
+    GetScrollLimits(limits);
+    const RectT<double> own = GetRootRect();
+    const RectT<double> its = descendant.GetRootRect();
+    const PointT<double> origin = GetLookRect(-1).TopLeft();
+    const double extent[2] = {mClientExtent.x, mClientExtent.y};
+    const double start[2] = {its.x - own.x - origin.x + mScrollOffset.x, its.y - own.y - origin.y + mScrollOffset.y};
+    const double size[2] = {its.width, its.height};
+    const double room[2] = {client.width, client.height};
+    const double limit[2] = {limits.width, limits.height};
+    double offset[2] = {mScrollOffset.x, mScrollOffset.y};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if (!(extent[axis] > 0.0))
+            continue;
+        if (start[axis] + size[axis] > offset[axis] + room[axis])
+            offset[axis] = start[axis] + size[axis] - room[axis];
+        if (start[axis] < offset[axis])
+            offset[axis] = start[axis];
+        offset[axis] = std::clamp(offset[axis], 0.0, limit[axis]);
+    }
+    if (offset[0] != mScrollOffset.x || offset[1] != mScrollOffset.y)
+        SetScrollOffset(PointT<double>(offset[0], offset[1]));
+}
+
+void LScrollView::ShowInScrollViews(const LControl& control)
+{
+    const RCPtr<LControl> held(const_cast<LControl*>(&control));
+    for (RCPtr<LControl> up = control.GetParent(); up; up = up->GetParent())
+        if (auto* view = dynamic_cast<LScrollView*>(up.Get()))
+            view->ScrollToShow(control);
+}
+
 void LScrollView::GetClientRect(RectT<double>& rect)
 {
     LControl::GetClientRect(rect);

@@ -45,6 +45,11 @@ public:
     // size below 1 counts in pixels.
     void SetUnitMode(std::int32_t axis, bool unitMode, std::int32_t unitSize);
     bool IsBarShown(bool vertical) const;
+    // Scrolls the least that shows the descendant whole in the client area, or its top-left part
+    // when it is larger; an axis without a content extent does not move.
+    void ScrollToShow(const LControl& descendant);
+    // Every scroll view holding the control, the nearest first, scrolls to show it.
+    static void ShowInScrollViews(const LControl& control);
     const RCPtr<LControl>& GetBar(bool vertical) const { return vertical ? mVerticalBar : mHorizontalBar; }
     const RCPtr<LControl>& GetCorner() const { return mCorner; }
     const PointT<double>& GetBarThickness() const { return mBarThickness; }

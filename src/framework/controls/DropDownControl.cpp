@@ -3,6 +3,7 @@
 #include "framework/controlbase/LScrollView.h"
 #include "framework/controlbase/detail/ConditionChange.h"
 #include "framework/controls/detail/HandlerChain.h"
+#include "framework/controls/detail/KeyWords.h"
 
 #include <algorithm>
 
@@ -195,6 +196,37 @@ VXRESULT LComboView::ShowDropDown(bool show)
     view->SetVisible(true);
     view->SetFocus(true);
     return S_OK;
+}
+
+std::int32_t LComboView::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
+{
+    if (key && mView)
+    {
+        const RCPtr<LControl> self(this);
+        const std::uint32_t code = key->Key.Code;
+        if (!IsDropDownOpen() && (code == detail::kKeyDown || code == detail::kKeyReturn))
+        {
+            ShowDropDown(true);
+            return 0;
+        }
+        if (IsDropDownOpen() && code == detail::kKeyEscape)
+        {
+            ShowDropDown(false);
+            return 0;
+        }
+    }
+    return LDropDownControl::OnKeyDown(key);
+}
+
+std::int32_t LComboView::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
+{
+    if (key && key->Key.Code == detail::kKeyEscape && IsDropDownOpen())
+    {
+        const RCPtr<LControl> self(this);
+        ShowDropDown(false);
+        return 0;
+    }
+    return LDropDownControl::HandleHotKey(key);
 }
 
 double LComboView::SetNormalizedValue(double position)

@@ -70,6 +70,10 @@ public:
     VXRESULT ShowDropDown(bool show) override;
 
     // ---- LControl
+    // Down or Return opens the view, Escape closes it, as on the combo boxes.
+    std::int32_t OnKeyDown(const ConstRCPtr<LKeyParam>& key) override;
+    // Escape that no control inside the open view took closes it.
+    std::int32_t HandleHotKey(const ConstRCPtr<LKeyParam>& key) override;
     double SetNormalizedValue(double position) override;
     void OnValueChanged() override;
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;

@@ -1,0 +1,289 @@
+// The keys a user reaches for, on the real editor through XTest, without a window manager and
+// under openbox: Return and Escape close the About box and open nothing, Escape closes an open
+// palette, Down opens a focused colour selector and Tab then Return picks a colour, and Tab
+// into a control out of sight in a window of 900 x 400 (at 96 dpi) scrolls it into view.
+#include "EndToEndDriver.h"
+
+#include "editor/Application.h"
+#include "editor/ColorControls.h"
+#include "framework/controlbase/LControl.h"
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/window/OSWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace EndToEnd
+{
+namespace
+{
+
+std::string Pad(int pad) { return "viewDevice/padBank1/pad" + std::to_string(pad + 1) + "/"; }
+std::string NoteBox(int pad) { return Pad(pad) + "note/parameterControl/numericUpDown/textBox"; }
+
+// A window of that class anywhere below the root (a window manager puts frames between).
+::Window FindClass(Display* display, ::Window under, const char* className)
+{
+    XClassHint hint{};
+    if (XGetClassHint(display, under, &hint))
+    {
+        const bool match = hint.res_class && std::strcmp(hint.res_class, className) == 0;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        XWindowAttributes attributes{};
+        if (match && XGetWindowAttributes(display, under, &attributes) && attributes.map_state == IsViewable)
+            return under;
+    }
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count))
+    {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = FindClass(display, children[i], className);
+        XFree(children);
+    }
+    return found;
+}
+
+// The test's own connection, for what XTest does not do: find windows and ask for a size.
+struct Connection
+{
+    Connection()
+    {
+        // A busy server may turn a connection away for a moment.
+        for (int attempt = 0; attempt < 20 && !display; ++attempt)
+        {
+            if (attempt > 0)
+                usleep(100000);
+            display = XOpenDisplay(nullptr);
+        }
+    }
+    ~Connection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    bool Shows(const char* className) { return FindClass(display, DefaultRootWindow(display), className) != 0; }
+    // The keyboard goes to a window of that class.
+    bool Focused(const char* className)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        const ::Window shown = FindClass(display, DefaultRootWindow(display), className);
+        return shown && focus == shown;
+    }
+    Display* display = nullptr;
+};
+
+// openbox on the test's display, for as long as the object lives; it has taken over once the
+// root window names it.
+class Openbox
+{
+public:
+    Openbox()
+    {
+        // PATH holds only the fake helper programs by now.
+        char program[] = "openbox";
+        char* argv[] = {program, nullptr};
+        for (const char* path : {"/usr/bin/openbox", "/usr/local/bin/openbox", "/bin/openbox"})
+            if (access(path, X_OK) == 0 && posix_spawn(&m_pid, path, nullptr, nullptr, argv, environ) == 0)
+                return;
+        m_pid = 0;
+    }
+    ~Openbox()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Running(Connection& x) const
+    {
+        const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
+        return m_pid > 0 && Driver::WaitUntil(
+                                [&] {
+                                    Atom type = 0;
+                                    int format = 0;
+                                    unsigned long items = 0, after = 0;
+                                    unsigned char* data = nullptr;
+                                    const bool named = XGetWindowProperty(x.display, DefaultRootWindow(x.display),
+                                                                          check, 0, 1, False, XA_WINDOW, &type,
+                                                                          &format, &items, &after, &data) == Success &&
+                                                       items == 1;
+                                    if (data)
+                                        XFree(data);
+                                    return named;
+                                },
+                                10000);
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+// The path below the main control of the control that has the keyboard focus.
+std::string FocusPath(Driver& driver)
+{
+    std::string path;
+    driver.OnUi([&] {
+        const VX::RCPtr<VX::LApplication> application = VX::GetEditorApplication();
+        VX::OSWindow* window = application ? application->GetMainWindow() : nullptr;
+        if (!window)
+            return;
+        VX::RCPtr<VX::LControl> control = window->GetRootWindow()->GetFocusControl();
+        for (; control && control->GetParent(); control = control->GetParent())
+            path = control->GetName().ToNarrow().GetText() + (path.empty() ? "" : "/" + path);
+    });
+    return path;
+}
+
+int Byte(const Block& block, int offset)
+{
+    const std::vector<std::uint8_t> bytes = ParamBytes(block, offset);
+    return bytes.size() == 1 ? bytes[0] : -1;
+}
+
+class Keys : public EditorEndToEnd
+{
+protected:
+    void Scenario(bool withManager)
+    {
+        Connection x;
+        ASSERT_TRUE(x.display);
+        std::unique_ptr<Openbox> manager;
+        if (withManager)
+        {
+            manager = std::make_unique<Openbox>();
+            if (!manager->Running(x))
+                GTEST_SKIP() << "openbox is not installed or did not start (scripts/setup installs it)";
+        }
+        Helpers().Add("xdg-open", "", 0);
+        const std::string selector = Pad(0) + "offColor/parameterControl";
+        bool aboutOpened[2] = {false, false}, aboutClosed[2] = {false, false};
+        bool escapeClosed = false, downOpened = false, paletteClosed = false, scrolled = false;
+        std::string onColor3, reached;
+        Block picked{}, typed{};
+        const int status = RunEditor([&](Driver& driver) {
+            const ::Window main = FindClass(x.display, DefaultRootWindow(x.display),
+                                            "Kestrel2ProgramEditorMainWindowClass");
+            ASSERT_NE(main, 0u);
+            const auto resize = [&](int width, int height) {
+                const int scale = driver.Scale();
+                XResizeWindow(x.display, main, width * scale, height * scale);
+                XSync(x.display, False);
+                const bool done = Driver::WaitUntil(
+                    [&] {
+                        const Rect rect = driver.MainWindowRect();
+                        return rect.width == width * scale && rect.height == height * scale;
+                    },
+                    10000);
+                driver.Settle();
+                return done;
+            };
+            // The whole controller in sight, whatever size the window was left at.
+            ASSERT_TRUE(resize(1280, 550));
+
+            // The selector keeps the focus when Escape closes the palette its click opened.
+            const std::optional<Rect> at = driver.FindControl(selector);
+            ASSERT_TRUE(at);
+            // The window may still be laying itself out, and a window manager placing it.
+            Driver::WaitUntil([&] { return driver.ControlAt({at->x + at->width * 9 / 10, at->y + at->height / 2}) ==
+                                           selector; },
+                              10000);
+            ASSERT_TRUE(driver.Click(selector, 0.9));
+            ASSERT_TRUE(Driver::WaitUntil([&] { return driver.HasControl(selector + "/view"); }, 5000));
+            driver.Key(XK_Escape);
+            escapeClosed = Driver::WaitUntil([&] { return !driver.HasControl(selector + "/view"); }, 5000);
+            driver.Key(XK_Down);
+            downOpened = Driver::WaitUntil([&] { return driver.HasControl(selector + "/view"); }, 5000);
+            driver.Key(XK_Tab);
+            driver.Key(XK_Tab);
+            onColor3 = FocusPath(driver);
+            driver.Key(XK_Return);
+            Driver::WaitUntil([&] { return ColourOf(driver.EngineBlock(), PadParam(0, 4)) == 0xFFFFA500u; }, 5000);
+            picked = driver.EngineBlock();
+            driver.Key(XK_Escape);
+            paletteClosed = Driver::WaitUntil([&] { return !driver.HasControl(selector + "/view"); }, 5000);
+
+            // A window smaller than the controller: Tab from pad 2's note to pad 4's.
+            ASSERT_TRUE(resize(900, 400));
+            ASSERT_TRUE(driver.Click(NoteBox(1)));
+            for (int i = 0; i < 20 && reached != NoteBox(3); ++i)
+            {
+                driver.Key(XK_Tab);
+                reached = FocusPath(driver);
+            }
+            driver.Settle();
+            const std::optional<Rect> box = driver.FindControl(NoteBox(3));
+            const Rect window = driver.MainWindowRect();
+            scrolled = box && box->x >= window.x && box->y >= window.y &&
+                       box->x + box->width <= window.x + window.width &&
+                       box->y + box->height <= window.y + window.height &&
+                       driver.ControlAt({box->x + box->width / 2, box->y + box->height / 2}) == NoteBox(3);
+            driver.Key(XK_End);
+            for (int i = 0; i < 3; ++i)
+                driver.Key(XK_BackSpace);
+            driver.Type("77\n");
+            Driver::WaitUntil([&] { return Byte(driver.EngineBlock(), PadParam(3, 0)) == 77; }, 5000);
+            typed = driver.EngineBlock();
+            EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/keys-small-window-" + std::to_string(GetParam()) +
+                                            (withManager ? "-openbox" : "") + ".png",
+                                        window));
+
+            // Return, then Escape, each on a fresh About box.
+            for (const unsigned long key : {XK_Return, XK_Escape})
+            {
+                const int i = key == XK_Return ? 0 : 1;
+                driver.PostMenuCommand(L"NID_MENU_HELP_ABOUT_REQ");
+                aboutOpened[i] = Driver::WaitUntil([&] { return x.Focused("VXFrameworkWindow"); }, 10000);
+                driver.Key(key);
+                aboutClosed[i] = Driver::WaitUntil([&] { return !x.Shows("VXFrameworkWindow"); }, 10000);
+            }
+        });
+        EXPECT_EQ(status, 0);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_TRUE(aboutOpened[i]) << (i ? "Escape" : "Return") << ": the About box did not show";
+            EXPECT_TRUE(aboutClosed[i]) << (i ? "Escape" : "Return") << " left the About box open";
+        }
+        EXPECT_TRUE(Helpers().GetCalls("xdg-open").empty()) << "the support address was opened";
+        EXPECT_TRUE(escapeClosed) << "Escape left the palette open";
+        EXPECT_TRUE(downOpened) << "Down did not open the focused selector";
+        EXPECT_EQ(onColor3, selector + "/view/color3");
+        EXPECT_EQ(ColourOf(picked, PadParam(0, 4)), 0xFF000000u | VX::LColorPaletteView::Palette[2])
+            << "Return did not pick the focused colour";
+        EXPECT_TRUE(paletteClosed);
+        EXPECT_EQ(reached, NoteBox(3)) << "Tab never reached pad 4's note";
+        EXPECT_TRUE(scrolled) << "pad 4's note is out of sight";
+        EXPECT_EQ(Byte(typed, PadParam(3, 0)), 77);
+    }
+};
+
+TEST_P(Keys, close_the_about_box_and_the_palette_pick_a_colour_and_tab_scrolls_without_a_window_manager)
+{
+    Scenario(false);
+}
+
+TEST_P(Keys, close_the_about_box_and_the_palette_pick_a_colour_and_tab_scrolls_under_openbox)
+{
+    Scenario(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, Keys, ::testing::Values(96, 192),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+} // namespace
+} // namespace EndToEnd
