@@ -140,6 +140,15 @@ public:
         return total;
     }
 
+    // CPU time of the thread that started the process: the editor's UI thread.
+    double MainThreadCpuSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/task/" + std::to_string(m_pid) + "/schedstat");
+        std::uint64_t ns = 0;
+        stat >> ns;
+        return static_cast<double>(ns) * 1e-9;
+    }
+
     double ResidentMB() const
     {
         std::ifstream statm("/proc/" + std::to_string(m_pid) + "/statm");
@@ -436,9 +445,11 @@ double IdleCpu(benchmark::State& state, const char* program, const std::vector<s
             return used;
         }
         const double before = child.CpuSeconds();
+        const double mainBefore = child.MainThreadCpuSeconds();
         const Clock::time_point start = Clock::now();
         std::this_thread::sleep_for(kIdle);
         const double cpu = child.CpuSeconds() - before;
+        const double mainCpu = child.MainThreadCpuSeconds() - mainBefore;
         const double wall = Seconds(Clock::now() - start);
         if (!child.Running())
         {
@@ -447,6 +458,8 @@ double IdleCpu(benchmark::State& state, const char* program, const std::vector<s
         }
         state.SetIterationTime(cpu);
         state.counters["cpu_percent_of_a_core"] = cpu / wall * 100;
+        // The editor's other threads (the MIDI status poller's 500 ms wait) are not its loop.
+        state.counters["main_thread_cpu_percent"] = mainCpu / wall * 100;
         used = cpu;
     }
     return used;
