@@ -197,10 +197,12 @@ VXRESULT OSWindow::CreateRenderer(std::int32_t type)
     if (!renderer)
         return E_FAIL;
     // Nothing listens for the tick: it wakes the loop so that idle processing runs, and only
-    // while something wants it, so that a window at rest costs nothing.
+    // while something wants it, so that a window at rest costs nothing. An end of the modal
+    // loop asked for takes effect at an idle pass.
     if (!m_tick)
-        m_tick = m_system.StartTimer(kTickPeriodMs, [] {}, [&system = m_system] {
-            return IdleTicks::AreWanted() || system.IsIdleUnfinished();
+        m_tick = m_system.StartTimer(kTickPeriodMs, [] {}, [this] {
+            return IdleTicks::AreWanted() || m_system.IsIdleUnfinished() ||
+                   (m_rootWindow && m_rootWindow->IsEndModalPending());
         });
     return SetRenderer(renderer);
 }
