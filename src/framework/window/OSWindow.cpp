@@ -197,12 +197,16 @@ VXRESULT OSWindow::CreateRenderer(std::int32_t type)
     if (!renderer)
         return E_FAIL;
     // Nothing listens for the tick: it wakes the loop so that idle processing runs, and only
-    // while something wants it, so that a window at rest costs nothing. An end of the modal
-    // loop asked for takes effect at an idle pass.
+    // while something wants it, so that a window at rest costs nothing. An end of a modal loop
+    // asked of any root window (one sharing this renderer has no tick) waits for an idle pass.
     if (!m_tick)
-        m_tick = m_system.StartTimer(kTickPeriodMs, [] {}, [this] {
-            return IdleTicks::AreWanted() || m_system.IsIdleUnfinished() ||
-                   (m_rootWindow && m_rootWindow->IsEndModalPending());
+        m_tick = m_system.StartTimer(kTickPeriodMs, [] {}, [&system = m_system] {
+            if (IdleTicks::AreWanted() || system.IsIdleUnfinished())
+                return true;
+            for (const auto& window : Registry())
+                if (window->m_rootWindow && window->m_rootWindow->IsEndModalPending())
+                    return true;
+            return false;
         });
     return SetRenderer(renderer);
 }
