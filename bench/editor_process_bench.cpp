@@ -1,11 +1,14 @@
 // The editor as a user starts it (the kestrel2-editor executable, VX_MIDI_BACKEND=loopback, a
 // fresh settings folder), against a minimal GTK 4 window with one label started the same way,
-// each a fresh process with the same environment:
+// each a fresh process with the same environment. The GTK window runs twice: with its default
+// renderer (GL, which Xvfb only has in software) and drawing with Cairo (GSK_RENDERER=cairo),
+// the fairer baseline for a program that draws with Cairo itself.
 // - start-up to the first presented frame: from the fork until the window, polled by this
 //   process with XGetImage, first shows the picture it then keeps (nothing in either program
-//   is instrumented, so both are judged by what reaches the X server);
+//   is instrumented, so both are judged by what reaches the X server), and the resident
+//   memory of the process at that moment;
 // - CPU used over 10 s while shown and idle, also against a bare Xlib window whose loop wakes
-//   on the same 33 ms tick as the editor's.
+//   on a 33 ms tick, as the editor's did whether or not anything needed it.
 // Needs an X server ($DISPLAY); the GTK side needs GTK 4 at build time.
 #include "Ratios.h"
 
@@ -60,8 +63,9 @@ class Child
 {
 public:
     // Runs the program at path, or work() in a forked copy of this process when path is null.
+    // environment holds "NAME=value" entries set in the child only.
     template <class Work>
-    Child(const char* path, Work work)
+    Child(const char* path, Work work, const std::vector<std::string>& environment = {})
     {
         char base[] = "/tmp/vx-editor-bench-XXXXXX";
         if (!::mkdtemp(base))
@@ -77,6 +81,8 @@ public:
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::setenv("VX_MIDI_BACKEND", "loopback", 1);
+        for (const std::string& entry : environment)
+            ::putenv(const_cast<char*>(entry.c_str()));
         if (const int null = ::open("/dev/null", O_RDWR); null >= 0)
         {
             ::dup2(null, 0);
@@ -132,6 +138,15 @@ public:
                 total += static_cast<double>(ns) * 1e-9;
         }
         return total;
+    }
+
+    // CPU time of the thread that started the process: the editor's UI thread.
+    double MainThreadCpuSeconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/task/" + std::to_string(m_pid) + "/schedstat");
+        std::uint64_t ns = 0;
+        stat >> ns;
+        return static_cast<double>(ns) * 1e-9;
     }
 
     double ResidentMB() const
@@ -354,7 +369,14 @@ constexpr const char* kGtkWindow = VX_BENCH_GTK_WINDOW;
 constexpr const char* kGtkWindow = "";
 #endif
 
-void StartToFirstFrame(benchmark::State& state, const char* program)
+const std::vector<std::string> kCairoRenderer = {"GSK_RENDERER=cairo"};
+
+// The resident memory of each program at its first settled frame, the last iteration's.
+double g_editorResidentMB = -1;
+double g_gtkCairoResidentMB = -1;
+
+void StartToFirstFrame(benchmark::State& state, const char* program, const std::vector<std::string>& environment = {},
+                       double* resident = nullptr)
 {
     Watcher watcher;
     if (!Ready(state, watcher, program))
@@ -364,7 +386,7 @@ void StartToFirstFrame(benchmark::State& state, const char* program)
     {
         watcher.Reset();
         const Clock::time_point start = Clock::now();
-        Child child(program, [] {});
+        Child child(program, [] {}, environment);
         const Clock::time_point limit = start + kStartLimit;
         const std::optional<Window> window = watcher.WaitForWindow(child, limit);
         const std::optional<Clock::time_point> shown =
@@ -378,11 +400,13 @@ void StartToFirstFrame(benchmark::State& state, const char* program)
         residentMB = child.ResidentMB();
     }
     state.counters["resident_MB"] = residentMB;
+    if (resident)
+        *resident = residentMB;
 }
 
 void BM_Editor_StartToFirstFrame(benchmark::State& state)
 {
-    StartToFirstFrame(state, VX_BENCH_EDITOR);
+    StartToFirstFrame(state, VX_BENCH_EDITOR, {}, &g_editorResidentMB);
 }
 BENCHMARK(BM_Editor_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -392,12 +416,18 @@ void BM_Baseline_Gtk4Label_StartToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_Gtk4Label_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_Baseline_Gtk4LabelCairo_StartToFirstFrame(benchmark::State& state)
+{
+    StartToFirstFrame(state, kGtkWindow, kCairoRenderer, &g_gtkCairoResidentMB);
+}
+BENCHMARK(BM_Baseline_Gtk4LabelCairo_StartToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 double g_editorIdleCpu = -1;
 double g_gtkIdleCpu = -1;
 
 // One iteration: the program is started, shown, then left alone for 10 s. The iteration's time
 // is the CPU time the process used meanwhile.
-double IdleCpu(benchmark::State& state, const char* program)
+double IdleCpu(benchmark::State& state, const char* program, const std::vector<std::string>& environment = {})
 {
     double used = -1;
     Watcher watcher;
@@ -406,7 +436,7 @@ double IdleCpu(benchmark::State& state, const char* program)
     for (auto _ : state)
     {
         watcher.Reset();
-        Child child(program, BareXlibWindow);
+        Child child(program, BareXlibWindow, environment);
         const Clock::time_point limit = Clock::now() + kStartLimit;
         const std::optional<Window> window = watcher.WaitForWindow(child, limit);
         if (!window || !watcher.WaitForSettledPicture(*window, limit))
@@ -415,9 +445,11 @@ double IdleCpu(benchmark::State& state, const char* program)
             return used;
         }
         const double before = child.CpuSeconds();
+        const double mainBefore = child.MainThreadCpuSeconds();
         const Clock::time_point start = Clock::now();
         std::this_thread::sleep_for(kIdle);
         const double cpu = child.CpuSeconds() - before;
+        const double mainCpu = child.MainThreadCpuSeconds() - mainBefore;
         const double wall = Seconds(Clock::now() - start);
         if (!child.Running())
         {
@@ -426,6 +458,8 @@ double IdleCpu(benchmark::State& state, const char* program)
         }
         state.SetIterationTime(cpu);
         state.counters["cpu_percent_of_a_core"] = cpu / wall * 100;
+        // The editor's other threads (the MIDI status poller's 500 ms wait) are not its loop.
+        state.counters["main_thread_cpu_percent"] = mainCpu / wall * 100;
         used = cpu;
     }
     return used;
@@ -443,6 +477,12 @@ void BM_Baseline_Gtk4Label_IdleCpu10s(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_Gtk4Label_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_Baseline_Gtk4LabelCairo_IdleCpu10s(benchmark::State& state)
+{
+    (void)IdleCpu(state, kGtkWindow, kCairoRenderer);
+}
+BENCHMARK(BM_Baseline_Gtk4LabelCairo_IdleCpu10s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_Baseline_BareXlib33msTick_IdleCpu10s(benchmark::State& state)
 {
     (void)IdleCpu(state, nullptr);
@@ -457,12 +497,19 @@ int main(int argc, char** argv)
         argc, argv,
         {{"start-up to the first frame: editor / GTK 4", "BM_Editor_StartToFirstFrame",
           "BM_Baseline_Gtk4Label_StartToFirstFrame"},
+         {"start-up to the first frame: editor / GTK 4 Cairo", "BM_Editor_StartToFirstFrame",
+          "BM_Baseline_Gtk4LabelCairo_StartToFirstFrame"},
          {"CPU idle and shown 10 s: editor / GTK 4", "BM_Editor_IdleCpu10s", "BM_Baseline_Gtk4Label_IdleCpu10s"},
+         {"CPU idle and shown 10 s: editor / GTK 4 Cairo", "BM_Editor_IdleCpu10s",
+          "BM_Baseline_Gtk4LabelCairo_IdleCpu10s"},
          {"CPU idle and shown 10 s: editor / bare Xlib", "BM_Editor_IdleCpu10s",
           "BM_Baseline_BareXlib33msTick_IdleCpu10s"}});
     // An idle GTK window may not wake at all: a ratio to nothing is said in words.
     if (g_gtkIdleCpu == 0 && g_editorIdleCpu >= 0)
         std::printf("CPU idle and shown 10 s: GTK 4 used no CPU time at all, the editor %.3f ms\n",
                     g_editorIdleCpu * 1e3);
+    if (g_editorResidentMB > 0 && g_gtkCairoResidentMB > 0)
+        std::printf("resident memory at the first frame: editor %.1f MB, GTK 4 Cairo %.1f MB, %.2fx\n",
+                    g_editorResidentMB, g_gtkCairoResidentMB, g_editorResidentMB / g_gtkCairoResidentMB);
     return result;
 }

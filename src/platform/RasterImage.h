@@ -24,6 +24,11 @@ public:
     // width or height is above kMaxImageSide. No partial image is ever returned.
     static std::unique_ptr<RasterImage> DecodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
     static std::unique_ptr<RasterImage> DecodePngFile(const std::string& path, std::string* error = nullptr);
+    // What can be told without decoding: the signature, a sound header first (its size within
+    // kMaxImageSide), every chunk whole with a right checksum, image data, and the end chunk.
+    // False, with error (when given) saying why, when DecodePng would refuse the data for any
+    // of these; data passing it may still hold unreadable compressed pixels.
+    static bool CheckPng(std::span<const std::uint8_t> bytes, int& width, int& height, std::string* error = nullptr);
 
     // An image with its own memory, every pixel argb. Null when a side is not above 0 or above
     // kMaxImageSide.

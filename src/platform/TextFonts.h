@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace VX::Platform
 {
@@ -42,6 +43,11 @@ struct FontDesignMetrics
 };
 
 FontFileMatch ResolveFontFace(const std::string& faceUtf8, int style);
+
+// Reads the system's font configuration on a thread of its own, so that the first face resolved
+// later need not wait for it; the thread is joined when the returned object goes. An empty
+// object when no thread could be started.
+std::jthread PrepareFontsInBackground();
 
 // Tests: every face resolves to this file (an empty path restores the system's fonts).
 void PinFontFile(const std::string& path);

@@ -56,6 +56,9 @@ namespace
 std::mutex g_factoryLock;
 WindowSystem::Factory g_factory;
 std::atomic<WindowSystem*> g_current{nullptr};
+// Held while the current system changes, so a wake from another thread never reaches one that
+// is being destroyed.
+std::mutex g_currentLock;
 
 // The self-pipe of the termination signals, made once for the process.
 int g_signalPipe[2] = {-1, -1};
@@ -144,6 +147,7 @@ struct WindowSystem::State final : Detail::IBackendHost
     WindowId focus = 0;
     WindowId capture = 0;
     std::function<bool(int)> idleHandler;
+    bool idleUnfinished = false;
     std::vector<Frame*> frames;
 
     struct Timer
@@ -152,6 +156,26 @@ struct WindowSystem::State final : Detail::IBackendHost
         std::uint32_t period;
         std::uint64_t due;
         std::function<void()> tick;
+        std::function<bool()> wanted;
+        bool paused = false;
+
+        // Whether the timer ticks now; one found wanted after a pause starts a new period.
+        bool IsLive(std::uint64_t now)
+        {
+            if (!wanted)
+                return true;
+            if (!wanted())
+            {
+                paused = true;
+                return false;
+            }
+            if (paused)
+            {
+                paused = false;
+                due = now + period;
+            }
+            return true;
+        }
     };
     std::vector<Timer> timers;
     TimerId nextTimer = 1;
@@ -244,6 +268,7 @@ WindowSystem::WindowSystem(std::unique_ptr<Detail::IWindowBackend> backend, int 
 {
     m_state->wakeFd = wakeFd;
     m_backend->Attach(*m_state);
+    std::lock_guard lock(g_currentLock);
     g_current.store(this);
 }
 
@@ -253,8 +278,11 @@ WindowSystem::~WindowSystem()
         GetDebugOutput()->WriteToDebugger("WindowSystem: destroyed while windows are open\n");
     if (m_state->signalWatch)
         UnwatchDescriptor(m_state->signalWatch);
-    WindowSystem* self = this;
-    g_current.compare_exchange_strong(self, nullptr);
+    {
+        std::lock_guard lock(g_currentLock);
+        WindowSystem* self = this;
+        g_current.compare_exchange_strong(self, nullptr);
+    }
     m_backend.reset();
     close(m_state->wakeFd);
 }
@@ -277,6 +305,15 @@ void WindowSystem::Wake()
         const std::uint64_t one = 1;
         [[maybe_unused]] auto written = write(m_state->wakeFd, &one, sizeof one);
     }
+}
+
+void WindowSystem::WakeCurrentFromOtherThread()
+{
+    if (!g_current.load())
+        return;
+    std::lock_guard lock(g_currentLock);
+    if (WindowSystem* system = g_current.load(); system && !system->IsUiThread())
+        system->Wake();
 }
 
 bool WindowSystem::IsUiThread() const
@@ -533,7 +570,10 @@ int WindowSystem::RunFrame(Frame& frame)
             }
             ++count;
             if (!more || count > 2)
+            {
                 idle = false;
+                m_state->idleUnfinished = more;
+            }
             continue;
         }
         PollDescriptors(NextTimeout());
@@ -728,8 +768,11 @@ bool WindowSystem::FireDueTimer()
     if (timers.empty())
         return false;
     const std::uint64_t now = GetTickCount64();
-    auto due = std::min_element(timers.begin(), timers.end(), [](const auto& a, const auto& b) { return a.due < b.due; });
-    if (due->due > now)
+    State::Timer* due = nullptr;
+    for (auto& timer : timers)
+        if (timer.IsLive(now) && (!due || timer.due < due->due))
+            due = &timer;
+    if (!due || due->due > now)
         return false;
     // A late timer ticks once, not once for every period it missed.
     due->due = now + due->period;
@@ -739,15 +782,23 @@ bool WindowSystem::FireDueTimer()
     return true;
 }
 
-int WindowSystem::NextTimeout() const
+bool WindowSystem::IsIdleUnfinished() const
 {
-    const auto& timers = m_state->timers;
+    return m_state->idleUnfinished;
+}
+
+int WindowSystem::NextTimeout()
+{
+    auto& timers = m_state->timers;
     if (timers.empty())
         return -1;
-    std::uint64_t next = UINT64_MAX;
-    for (const auto& timer : timers)
-        next = std::min(next, timer.due);
     const std::uint64_t now = GetTickCount64();
+    std::uint64_t next = UINT64_MAX;
+    for (auto& timer : timers)
+        if (timer.IsLive(now))
+            next = std::min(next, timer.due);
+    if (next == UINT64_MAX)
+        return -1;
     if (next <= now)
         return 0;
     return static_cast<int>(std::min<std::uint64_t>(next - now, 60000));
@@ -972,11 +1023,11 @@ int WindowSystem::ShowMessageBox(Window* owner, std::string_view text, std::stri
 
 // --- timers and descriptors
 
-TimerId WindowSystem::StartTimer(std::uint32_t periodMs, std::function<void()> tick)
+TimerId WindowSystem::StartTimer(std::uint32_t periodMs, std::function<void()> tick, std::function<bool()> wanted)
 {
     periodMs = std::max<std::uint32_t>(periodMs, 1);
     const TimerId id = m_state->nextTimer++;
-    m_state->timers.push_back({id, periodMs, GetTickCount64() + periodMs, std::move(tick)});
+    m_state->timers.push_back({id, periodMs, GetTickCount64() + periodMs, std::move(tick), std::move(wanted)});
     return id;
 }
 

@@ -72,6 +72,9 @@ public:
     // --- any thread
     void Post(std::function<void()> task);
     void Wake();
+    // Wakes the current system's loop when called on another thread than its UI thread, so that
+    // the loop looks again at what it waits for (a timer that ticks only while wanted).
+    static void WakeCurrentFromOtherThread();
     bool IsUiThread() const;
 
     // --- windows
@@ -90,6 +93,8 @@ public:
     bool IsQuitPending() const { return m_quitPending; }
     // The innermost loop running has idle passes: false inside a message box or a wait.
     bool RunsIdlePasses() const;
+    // True when the last idle period ended at its pass limit with the handler asking for more.
+    bool IsIdleUnfinished() const;
     // Runs what is ready now, without idle periods and without waiting.
     void RunPending();
 
@@ -106,8 +111,10 @@ public:
     int ShowMessageBox(Window* owner, std::string_view text, std::string_view caption, std::uint32_t flags);
     bool IsMessageBoxOpen() const;
 
-    // period in ms (at least 1); the first tick comes one period from now.
-    TimerId StartTimer(std::uint32_t periodMs, std::function<void()> tick);
+    // period in ms (at least 1); the first tick comes one period from now. With wanted, the
+    // timer ticks only while wanted answers true, asked before each wait and each look at the
+    // timers; found wanted again, it ticks one period later.
+    TimerId StartTimer(std::uint32_t periodMs, std::function<void()> tick, std::function<bool()> wanted = {});
     void StopTimer(TimerId id);
     // Calls ready when fd can be read (or has hung up) until unwatched.
     WatchId WatchDescriptor(int fd, std::function<void()> ready);
@@ -161,7 +168,7 @@ private:
     bool DispatchEvent(WindowEvent& event);
     bool FireDueTimer();
     bool PollDescriptors(int timeoutMs);
-    int NextTimeout() const;
+    int NextTimeout();
 
     std::unique_ptr<Detail::IWindowBackend> m_backend;
     std::unique_ptr<State> m_state;

@@ -1,3 +1,4 @@
+#include "framework/core/IdleTicks.h"
 #include "framework/core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,39 @@ TEST_F(Centers, closed_queue_refuses_posts_and_closes_once)
     EXPECT_EQ(center->GetInternalCount(), internal) << "a second Close changes no count";
     EXPECT_FALSE(manager->ProcessQueues(true));
     EXPECT_TRUE(log.empty());
+}
+
+// The window's idle tick runs only while these want it, so every way a registration or a queued
+// notification goes must give the demand back.
+TEST_F(Centers, idle_ticks_are_wanted_while_an_idle_receiver_is_registered_or_a_notification_waits)
+{
+    ASSERT_FALSE(VX::IdleTicks::AreWanted()) << "nothing from an earlier test is left over";
+    auto idle = Listen("I", VX::NID_IDLE);
+    auto other = Listen("A");
+    EXPECT_TRUE(VX::IdleTicks::AreWanted());
+    idle->UnregisterNotification(center, VX::NID_IDLE);
+    EXPECT_FALSE(VX::IdleTicks::AreWanted()) << "a receiver of another name wants no ticks";
+
+    center->Post(Tagged("delivered"));
+    EXPECT_TRUE(VX::IdleTicks::AreWanted());
+    center->Process(false);
+    EXPECT_FALSE(VX::IdleTicks::AreWanted());
+
+    center->Post(Tagged("cleared"));
+    center->Clear();
+    EXPECT_FALSE(VX::IdleTicks::AreWanted());
+
+    // A centre that goes with a registration and a notification left in it.
+    RCPtr<Listener> stays(new Listener("S", log));
+    {
+        auto gone = RCPtr<LNotificationCenter>(new LNotificationCenter(L"gone"));
+        stays->RegisterNotification(gone, VX::NID_IDLE);
+        gone->Post(Tagged("dropped"));
+        EXPECT_TRUE(VX::IdleTicks::AreWanted());
+    }
+    EXPECT_EQ(stays->GetRegistrationCount(), 0);
+    EXPECT_FALSE(VX::IdleTicks::AreWanted());
+    EXPECT_EQ(log, (Log{"A:delivered"}));
 }
 
 TEST(LNotificationQueue, needs_one_distributor)

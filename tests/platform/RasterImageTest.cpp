@@ -136,23 +136,25 @@ TEST(PngDecoding, damaged_or_absurd_images_are_refused_with_a_reason)
     std::vector<std::uint8_t> badDepth = good;
     PatchChunk(badDepth, "IHDR", 8, {7});
 
+    // The check without decoding refuses what it can tell from the chunks alone.
     struct Case
     {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* reason;
+        bool checkRefuses;
     };
     const Case cases[] = {
-        {"empty", {}, "not a PNG"},
-        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a PNG"},
-        {"signature only", std::vector<std::uint8_t>(good.begin(), good.begin() + 8), "truncated"},
-        {"checksum mismatch", badChecksum, "CRC error"},
-        {"broken compressed data", badPixels, ""},
-        {"width above 16384", wide, "20000 x 5 pixels is larger than 16384 x 16384"},
-        {"height above 16384", tall, "7 x 16385 pixels is larger than 16384 x 16384"},
-        {"16384 x 16384 in a few bytes", hugeAndShort, "too short for the image's size"},
-        {"no end chunk", noEnd, "truncated"},
-        {"bad bit depth", badDepth, ""},
+        {"empty", {}, "not a PNG", true},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a PNG", true},
+        {"signature only", std::vector<std::uint8_t>(good.begin(), good.begin() + 8), "truncated", true},
+        {"checksum mismatch", badChecksum, "CRC error", true},
+        {"broken compressed data", badPixels, "", false},
+        {"width above 16384", wide, "20000 x 5 pixels is larger than 16384 x 16384", true},
+        {"height above 16384", tall, "7 x 16385 pixels is larger than 16384 x 16384", true},
+        {"16384 x 16384 in a few bytes", hugeAndShort, "too short for the image's size", false},
+        {"no end chunk", noEnd, "truncated", true},
+        {"bad bit depth", badDepth, "", false},
     };
     for (const Case& c : cases)
     {
@@ -162,7 +164,17 @@ TEST(PngDecoding, damaged_or_absurd_images_are_refused_with_a_reason)
         EXPECT_EQ(error.rfind("PNG image refused: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_GT(error.size(), std::strlen("PNG image refused: ")) << error;
+
+        std::string checkError;
+        int width = 0, height = 0;
+        EXPECT_EQ(RasterImage::CheckPng(c.bytes, width, height, &checkError), !c.checkRefuses);
+        if (c.checkRefuses)
+            EXPECT_EQ(checkError.rfind("PNG image refused: ", 0), 0u) << checkError;
     }
+    int width = 0, height = 0;
+    EXPECT_TRUE(RasterImage::CheckPng(good, width, height));
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 5);
 }
 
 TEST(PngDecoding, every_truncation_is_refused)
@@ -176,6 +188,8 @@ TEST(PngDecoding, every_truncation_is_refused)
             const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
             EXPECT_EQ(RasterImage::DecodePng(cut, &error), nullptr) << "cut at " << length;
             EXPECT_FALSE(error.empty());
+            int width = 0, height = 0;
+            EXPECT_FALSE(RasterImage::CheckPng(cut, width, height)) << "cut at " << length;
         }
     }
 }

@@ -184,6 +184,34 @@ TEST_F(WindowLoop, timer_ticks_restart_idle_and_a_late_timer_ticks_once)
     EXPECT_EQ(Join(trace), "tick@396");
 }
 
+TEST_F(WindowLoop, a_timer_ticks_only_while_wanted_and_the_loop_meanwhile_waits_without_a_time_out)
+{
+    IdleRecords(false);
+    bool wanted = true;
+    int ticks = 0;
+    system->StartTimer(
+        33,
+        [&] {
+            trace.push_back("tick@" + std::to_string(GetTickCount64() - 1000));
+            if (++ticks == 2)
+            {
+                wanted = false;
+                display.Then();
+                display.AdvanceClock(100);
+                display.Call([&] {
+                    trace.push_back("waited " + std::to_string(display.GetLastWaitTimeout()));
+                    wanted = true;
+                });
+            }
+            if (ticks == 3)
+                system->Quit(0);
+        },
+        [&] { return wanted; });
+    system->Run();
+    // Wanted again at 166, the next tick comes a whole period later, not at once for the pause.
+    EXPECT_EQ(Join(trace), "idle0 tick@33 idle0 tick@66 idle0 waited -1 tick@199");
+}
+
 TEST_F(WindowLoop, work_arriving_during_idle_ends_the_period_at_once)
 {
     Recorder recorder(trace);

@@ -4,8 +4,10 @@
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <climits>
+#include <cstring>
 
 namespace
 {
@@ -113,6 +115,52 @@ TEST_F(Bitmaps, a_missing_image_is_not_cached_and_is_looked_for_again)
     Platform::ResourceRegistration registered = Platform::RegisterResource("GDIPLUS", "LATER_PNG", AtlasPng());
     EXPECT_TRUE(LBitmap::LoadNamed(L"::Later.png"));
     EXPECT_EQ(LBitmap::GetNamedCacheCount(), 0u) << "the temporary's release let it go";
+}
+
+// The first bytes of the image data replaced by a broken deflate header, its checksum made
+// right again, so that only decoding the pixels can tell.
+std::vector<std::uint8_t> WithBrokenPixels(std::vector<std::uint8_t> png)
+{
+    for (std::size_t at = 8; at + 12 <= png.size();)
+    {
+        const std::uint32_t length = std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 |
+                                     std::uint32_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+        {
+            png[at + 8] = 0x78;
+            png[at + 9] = 0x01;
+            png[at + 10] = 0xFF;
+            const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), &png[at + 4], length + 4));
+            for (int i = 0; i < 4; ++i)
+                png[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+            return png;
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
+TEST_F(Bitmaps, a_resource_image_gets_its_pixels_at_their_first_use)
+{
+    ConstRCPtr<LBitmap> late;
+    {
+        Platform::ResourceRegistration gone = Platform::RegisterResource("GDIPLUS", "LATE_PNG", AtlasPng(3));
+        late = LBitmap::LoadNamed(L"::Late.png");
+    }
+    ASSERT_TRUE(late);
+    EXPECT_EQ(PixelOf(late, 40, 20), AtlasPixel(40, 20, 3)) << "the resource going first takes nothing away";
+    late = nullptr;
+
+    // Only decoding tells these pixels are broken: the size is known at once, the image never comes.
+    Platform::ResourceRegistration broken =
+        Platform::RegisterResource("GDIPLUS", "BROKEN_PNG", WithBrokenPixels(AtlasPng()));
+    ConstRCPtr<LBitmap> bitmap = LBitmap::LoadNamed(L"::Broken.png");
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->GetRect(), (RectT<std::int32_t>(0, 0, kAtlasWidth, kAtlasHeight)));
+    EXPECT_EQ(bitmap->GetImage(), nullptr);
+    EXPECT_FALSE(bitmap->HasDrawableArea());
+    EXPECT_EQ(PixelOf(bitmap, 1, 1), 0u);
+    EXPECT_EQ(bitmap->GetData(), nullptr);
 }
 
 TEST_F(Bitmaps, names_without_the_resource_marker_are_files)

@@ -831,21 +831,47 @@ TEST_F(OSWindowFixture, services_answer_for_the_window_and_fail_once_it_is_gone)
     window->InvalidateRect(Rect(0, 0, 5, 5));
 }
 
-TEST_F(OSWindowFixture, the_tick_wakes_the_loop_every_33_ms_for_idle_processing)
+// A receiver that only counts; what registers it stands for a control asking for idle passes.
+class IdleReceiver : public LNotificationReceiver
 {
-    Make();
+public:
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) override
+    {
+        return S_OK;
+    }
+    VXRESULT OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender, NotificationID) override
+    {
+        return sender->UnregisterClient(ConstRCPtr<LNotificationReceiver>(this), NID_IDLE);
+    }
+};
+
+TEST_F(OSWindowFixture, the_tick_wakes_the_loop_every_33_ms_while_idle_ticks_are_wanted_and_not_after)
+{
+    OSWindow* window = Make();
+    const RCPtr<LRootWindow> rootWindow = window->GetRootWindow();
+    const RCPtr<IdleReceiver> receiver(new IdleReceiver);
+    ASSERT_EQ(rootWindow->RegisterClient(receiver, NID_IDLE), S_OK);
     std::vector<std::uint64_t> idleStarts;
+    int waited = 0;
     system->SetIdleHandler([&](int count) {
         if (count == 0)
             idleStarts.push_back(clock.GetMilliseconds());
-        if (idleStarts.size() == 3)
-            system->Quit(0);
+        if (count == 0 && idleStarts.size() == 3)
+        {
+            EXPECT_EQ(rootWindow->UnregisterClient(receiver, NID_IDLE), S_OK);
+            display.Then();
+            display.Call([&] {
+                waited = display.GetLastWaitTimeout();
+                system->Quit(0);
+            });
+        }
         return false;
     });
     system->Run();
     ASSERT_EQ(idleStarts.size(), 3u);
     EXPECT_EQ(idleStarts[1] - idleStarts[0], 33u);
     EXPECT_EQ(idleStarts[2] - idleStarts[1], 33u);
+    EXPECT_EQ(waited, -1) << "with nothing wanting ticks the loop sleeps until something wakes it";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "platform/TextFonts.h"
 #include "platform/WindowSystem.h"
 
 #include <cctype>
@@ -121,6 +122,8 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
 {
     if (outcome)
         *outcome = EntryOutcome::Failed;
+    // The font configuration is read while the display opens and the skins load.
+    const std::jthread fonts = Platform::PrepareFontsInBackground();
     const std::int32_t lcid = options.lcid == -1 ? (GetUserLcid() & 0xFFFF) : options.lcid;
     const std::string joined = Platform::JoinCommandLine(options.arguments);
     const String commandLine(joined.c_str());

@@ -1,5 +1,8 @@
 #include "framework/core/NotificationCenter.h"
 
+#include "framework/core/IdleTicks.h"
+#include "platform/WindowSystem.h"
+
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,7 @@ void LNotificationQueue::Ring::Push(const RCPtr<LNotification>& item)
     }
     m_slots[(m_first + m_count) & (m_slots.size() - 1)] = item;
     ++m_count;
+    IdleTicks::CountQueued(1);
 }
 
 RCPtr<LNotification> LNotificationQueue::Ring::Pop()
@@ -29,6 +33,7 @@ RCPtr<LNotification> LNotificationQueue::Ring::Pop()
     RCPtr<LNotification> item = std::move(m_slots[m_first]);
     m_first = (m_first + 1) & static_cast<std::uint32_t>(m_slots.size() - 1);
     --m_count;
+    IdleTicks::CountQueued(-1);
     return item;
 }
 
@@ -95,25 +100,28 @@ VXRESULT LNotificationQueue::Post(const RCPtr<LNotification>& notification)
         {
             // Nobody wants only the latest: nothing to mark, one trip through the lock.
             m_ring.Push(notification);
-            return S_OK;
         }
-        distributor = m_distributor;
+        else if (!(distributor = m_distributor))
+        {
+            notification->ClearPosted();
+            return E_FAIL;
+        }
     }
-    if (!distributor)
+    if (distributor)
     {
-        notification->ClearPosted();
-        return E_FAIL;
+        // Marked under the pool's lock, since the UI thread delivers from the same pool.
+        if (const auto pool = distributor->FindClientPool(notification->GetIdentifier()))
+            pool->MarkPending(notification);
+        std::lock_guard lock(m_lock);
+        if (m_closed)
+        {
+            notification->ClearPosted();
+            return E_FAIL;
+        }
+        m_ring.Push(notification);
     }
-    // Marked under the pool's lock, since the UI thread delivers from the same pool.
-    if (const auto pool = distributor->FindClientPool(notification->GetIdentifier()))
-        pool->MarkPending(notification);
-    std::lock_guard lock(m_lock);
-    if (m_closed)
-    {
-        notification->ClearPosted();
-        return E_FAIL;
-    }
-    m_ring.Push(notification);
+    // A sleeping loop is woken to find the notification waiting, which wants idle ticks.
+    Platform::WindowSystem::WakeCurrentFromOtherThread();
     return S_OK;
 }
 

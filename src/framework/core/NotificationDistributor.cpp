@@ -1,5 +1,7 @@
 #include "framework/core/NotificationDistributor.h"
 
+#include "framework/core/IdleTicks.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -102,8 +104,20 @@ private:
     const Published* m_list;
 };
 
+namespace
+{
+// Registrations for "NID_IDLE" keep the window's idle tick running.
+bool IsIdle(NotificationID identifier)
+{
+    static const NotificationID idle = GetNotificationID(NID_IDLE);
+    return identifier == idle;
+}
+} // namespace
+
 LNotificationDistributor::LNotificationClientPool::~LNotificationClientPool()
 {
+    if (!m_registrations.empty() && IsIdle(m_identifier))
+        IdleTicks::CountIdleReceivers(-static_cast<std::int32_t>(m_registrations.size()));
     delete m_published.load();
 }
 
@@ -181,6 +195,8 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::AddClient(const Cons
     }
     m_registrations.push_back(std::make_unique<Registration>(receiver, flags));
     m_flags |= flags;
+    if (IsIdle(m_identifier))
+        IdleTicks::CountIdleReceivers(1);
     Publish();
     return S_OK;
 }
@@ -202,6 +218,8 @@ VXRESULT LNotificationDistributor::LNotificationClientPool::RemoveClient(LNotifi
             if (index < cursor->index)
                 --cursor->index;
         registration->removed.store(true);
+        if (IsIdle(m_identifier))
+            IdleTicks::CountIdleReceivers(-1);
         Publish();
         pendingHeld = std::move(registration->pending);
         if (RetireWhileRead())

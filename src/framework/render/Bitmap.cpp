@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
+#include <system_error>
+#include <vector>
 
 namespace VX
 {
@@ -47,27 +50,35 @@ bool IsResourceName(const String& name)
     return name.GetLength() >= 2 && name.GetText()[0] == L':' && name.GetText()[1] == L':';
 }
 
-std::unique_ptr<Platform::RasterImage> LoadImage(const String& name)
+void WriteNotLoaded(const String& name, const std::string& error)
 {
-    std::string error;
-    std::unique_ptr<Platform::RasterImage> image;
-    if (IsResourceName(name))
+    WriteDebugLine("Bitmap " + std::string(StringA(name).GetText()) + " not loaded: " + error);
+}
+
+using Decoded = std::pair<std::unique_ptr<Platform::RasterImage>, std::string>;
+
+Decoded Decode(std::span<const std::uint8_t> bytes)
+{
+    Decoded decoded;
+    decoded.first = Platform::RasterImage::DecodePng(bytes, &decoded.second);
+    return decoded;
+}
+
+// The pixels of a sound resource image are decoded on a thread of their own, so the start-up's
+// other work goes on meanwhile; the bytes are copied, as a test's resource may go before that.
+std::future<Decoded> StartDecoding(std::span<const std::uint8_t> bytes)
+{
+    try
     {
-        const StringA resourceName(name.MidToEnd(2));
-        const Platform::ResourceBytes bytes =
-            Platform::FindResource(Platform::kImageResourceType, resourceName.GetText());
-        if (!bytes.found)
-            error = "no image resource " + Platform::MakeResourceName(resourceName.GetText());
-        else
-            image = Platform::RasterImage::DecodePng(bytes.Span(), &error);
+        return std::async(std::launch::async,
+                          [copy = std::vector<std::uint8_t>(bytes.begin(), bytes.end())] { return Decode(copy); });
     }
-    else
+    catch (const std::system_error&)
     {
-        image = Platform::RasterImage::DecodePngFile(StringA(name).GetText(), &error);
+        std::promise<Decoded> done;
+        done.set_value(Decode(bytes));
+        return done.get_future();
     }
-    if (!image)
-        WriteDebugLine("Bitmap " + std::string(StringA(name).GetText()) + " not loaded: " + error);
-    return image;
 }
 
 std::uint32_t TintChannel(std::uint32_t value, float weight, float color)
@@ -81,13 +92,33 @@ std::uint32_t TintChannel(std::uint32_t value, float weight, float color)
 
 LBitmap::LBitmap() = default;
 
-LBitmap::LBitmap(const String& name, const String& key) : m_name(name), m_key(key), m_image(LoadImage(name))
+LBitmap::LBitmap(const String& name, const String& key) : m_name(name), m_key(key)
 {
-    if (m_image)
+    std::string error;
+    if (IsResourceName(name))
+    {
+        const StringA resourceName(name.MidToEnd(2));
+        const Platform::ResourceBytes bytes =
+            Platform::FindResource(Platform::kImageResourceType, resourceName.GetText());
+        int width = 0;
+        int height = 0;
+        if (!bytes.found)
+            error = "no image resource " + Platform::MakeResourceName(resourceName.GetText());
+        else if (Platform::RasterImage::CheckPng(bytes.Span(), width, height, &error))
+        {
+            m_decoding = StartDecoding(bytes.Span());
+            m_width = width;
+            m_height = height;
+            return;
+        }
+    }
+    else if ((m_image = Platform::RasterImage::DecodePngFile(StringA(name).GetText(), &error)))
     {
         m_width = m_image->Width();
         m_height = m_image->Height();
+        return;
     }
+    WriteNotLoaded(name, error);
 }
 
 LBitmap::~LBitmap() = default;
@@ -99,7 +130,7 @@ ConstRCPtr<LBitmap> LBitmap::LoadNamed(const String& name)
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
     ConstRCPtr<LBitmap> bitmap(new LBitmap(name, key));
-    if (!bitmap->m_image && !bitmap->m_parent)
+    if (!bitmap->m_image && !bitmap->m_decoding.valid() && !bitmap->m_parent)
         return nullptr;
     cache.emplace(key, bitmap);
     bitmap->AdjustInternalCount(1);
@@ -125,6 +156,13 @@ VXRESULT LBitmap::ReleaseInternalReferences()
 
 Platform::RasterImage* LBitmap::GetImage() const
 {
+    if (m_decoding.valid())
+    {
+        Decoded decoded = m_decoding.get();
+        m_image = std::move(decoded.first);
+        if (!m_image)
+            WriteNotLoaded(m_name.IsEmpty() ? m_key : m_name, decoded.second);
+    }
     if (m_image)
         return m_image.get();
     return m_parent ? m_parent->GetImage() : nullptr;

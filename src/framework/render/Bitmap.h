@@ -13,7 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace VX
 {
@@ -27,7 +30,9 @@ public:
     LBitmap();
     // Loads: "::" and a file name is the "GDIPLUS" resource of that name ("::Btn_Off.png" is
     // BTN_OFF_PNG); any other name is a file path. A failed load leaves no image and an empty
-    // rectangle.
+    // rectangle. A resource image is checked here and decoded on another thread meanwhile; the
+    // first look at its pixels waits for that, and finds no image when the compressed pixels
+    // could not be read.
     LBitmap(const String& name, const String& key);
     ~LBitmap() override;
 
@@ -103,7 +108,9 @@ private:
     ConstRCPtr<LBitmap> m_parent;
     String m_name;
     String m_key;
-    std::unique_ptr<Platform::RasterImage> m_image;
+    // Set once the decoding has been waited for.
+    mutable std::unique_ptr<Platform::RasterImage> m_image;
+    mutable std::future<std::pair<std::unique_ptr<Platform::RasterImage>, std::string>> m_decoding;
 };
 
 // The locked pixels of a bitmap's rectangle, 32-bit straight ARGB, for texture uploads. The

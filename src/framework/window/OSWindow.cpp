@@ -4,6 +4,7 @@
 
 #include "framework/window/OSWindow.h"
 
+#include "framework/core/IdleTicks.h"
 #include "framework/core/Notification.h"
 #include "framework/core/NotificationCenter.h"
 #include "framework/render/ApplicationServices.h"
@@ -195,9 +196,18 @@ VXRESULT OSWindow::CreateRenderer(std::int32_t type)
         LRenderer::Create(type, Rect(client.x, client.y, client.width, client.height), &m_window->GetSurface());
     if (!renderer)
         return E_FAIL;
-    // Nothing listens for the tick: it wakes the loop so that idle processing runs.
+    // Nothing listens for the tick: it wakes the loop so that idle processing runs, and only
+    // while something wants it, so that a window at rest costs nothing. An end of a modal loop
+    // asked of any root window (one sharing this renderer has no tick) waits for an idle pass.
     if (!m_tick)
-        m_tick = m_system.StartTimer(kTickPeriodMs, [] {});
+        m_tick = m_system.StartTimer(kTickPeriodMs, [] {}, [&system = m_system] {
+            if (IdleTicks::AreWanted() || system.IsIdleUnfinished())
+                return true;
+            for (const auto& window : Registry())
+                if (window->m_rootWindow && window->m_rootWindow->IsEndModalPending())
+                    return true;
+            return false;
+        });
     return SetRenderer(renderer);
 }
 

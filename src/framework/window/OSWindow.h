@@ -76,7 +76,9 @@ class OSWindow final : public IWindowOSServices,
                        public std::enable_shared_from_this<OSWindow>
 {
 public:
-    // The period of the tick that wakes the loop so that idle processing runs.
+    // The period of the tick that wakes the loop so that idle processing runs, while
+    // IdleTicks::AreWanted, the last idle period left work or a root window's end of its modal
+    // loop waits for an idle pass.
     static constexpr std::uint32_t kTickPeriodMs = 33;
     // What a window registers for files dropped on it; the default is the X11 drop protocol.
     using FileDropRegistrar = std::function<std::unique_ptr<Platform::FileDropRegistration>(

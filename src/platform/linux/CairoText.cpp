@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <tuple>
 
 namespace VX::Platform
@@ -268,6 +269,18 @@ FontFileMatch ResolveFontFace(const std::string& faceUtf8, int style)
     FontState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     return ResolveLocked(state, faceUtf8, style);
+}
+
+std::jthread PrepareFontsInBackground()
+{
+    try
+    {
+        return std::jthread([] { (void)State(); });
+    }
+    catch (const std::system_error&)
+    {
+        return {};
+    }
 }
 
 void PinFontFile(const std::string& path)

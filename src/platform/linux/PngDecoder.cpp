@@ -3,12 +3,14 @@
 #include "platform/RasterImage.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace VX::Platform
@@ -173,6 +175,55 @@ std::unique_ptr<RasterImage> RasterImage::DecodePng(std::span<const std::uint8_t
     std::uint32_t* pixels = owned.get();
     return std::unique_ptr<RasterImage>(
         new RasterImage(width, static_cast<int>(state.height), width * 4, pixels, std::move(owned)));
+}
+
+bool RasterImage::CheckPng(std::span<const std::uint8_t> bytes, int& width, int& height, std::string* error)
+{
+    const auto word = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const auto refuse = [&](const std::string& why) {
+        SetError(error, "PNG image refused: " + why);
+        return false;
+    };
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+        return refuse("the data is not a PNG image");
+    bool header = false;
+    bool data = false;
+    for (std::size_t at = 8;;)
+    {
+        if (bytes.size() - at < 12)
+            return refuse("the data ends before the image does (truncated)");
+        const std::uint32_t length = word(at);
+        if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length)
+            return refuse("the data ends before the image does (truncated)");
+        const std::uint8_t* type = bytes.data() + at + 4;
+        const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), type, length + 4));
+        if (crc != word(at + 8 + length))
+            return refuse("a chunk's checksum is wrong");
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (!header)
+        {
+            if (name != "IHDR" || length != 13)
+                return refuse("the image header is missing");
+            const std::uint32_t w = word(at + 8);
+            const std::uint32_t h = word(at + 12);
+            if (w == 0 || h == 0)
+                return refuse("the image has no pixels");
+            if (w > kMaxImageSide || h > kMaxImageSide)
+                return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+                              std::to_string(kMaxImageSide) + " x " + std::to_string(kMaxImageSide));
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            header = true;
+        }
+        else if (name == "IDAT")
+            data = true;
+        else if (name == "IEND")
+            return data || refuse("the image has no pixel data");
+        at += 12 + static_cast<std::size_t>(length);
+    }
 }
 
 std::unique_ptr<RasterImage> RasterImage::DecodePngFile(const std::string& path, std::string* error)

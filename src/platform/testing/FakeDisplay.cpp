@@ -36,6 +36,7 @@ struct FakeDisplay::State
     std::deque<Step> script;
     int realWaitLimit = 0;
     int waits = 0;
+    int lastWaitTimeout = 0;
 
     int density = 96;
     Rect screen{0, 0, 1920, 1080};
@@ -218,6 +219,7 @@ public:
     {
         if (++m_state->waits > 100000)
             throw std::runtime_error("FakeDisplay: the loop waited 100000 times");
+        m_state->lastWaitTimeout = timeoutMs;
         if (poll(fds.data(), fds.size(), 0) > 0 || timeoutMs == 0)
             return;
         auto& script = m_state->script;
@@ -541,6 +543,11 @@ const std::vector<FakeMessageBox>& FakeDisplay::GetMessageBoxes() const
 Rect FakeDisplay::MessageBoxButtonRect(int index)
 {
     return {10 + 90 * index, 84, 80, 24};
+}
+
+int FakeDisplay::GetLastWaitTimeout() const
+{
+    return m_state->lastWaitTimeout;
 }
 
 int FakeDisplay::GetMessageBoxPaints() const

@@ -113,6 +113,8 @@ public:
     Point GetPointer() const;
     bool IsPointerVisible() const;
     const FakeWindow* FindWindow(WindowId id) const;
+    // The time-out the loop last waited with (-1: none, until something wakes it).
+    int GetLastWaitTimeout() const;
     // The name a cursor id was loaded by ("" for a made cursor, "UI_CURSOR_ARROW" for 0).
     std::string GetCursorName(CursorId id) const;
     // Answers for the next message boxes, in order: each presses the button with that answer

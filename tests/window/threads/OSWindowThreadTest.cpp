@@ -149,6 +149,54 @@ TEST_F(OSWindowThreads, a_window_destroyed_while_a_worker_invalidates_it_takes_n
     EXPECT_EQ(held->GetPlatformWindow(), nullptr);
 }
 
+// Counts the window's "NID_VALUE_CHANGE" notifications and ends the loop at the first.
+class QuitOnDelivery : public LNotificationReceiver
+{
+public:
+    explicit QuitOnDelivery(Platform::WindowSystem& system) : m_system(system) {}
+    VXRESULT OnNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) override
+    {
+        ++delivered;
+        m_system.Quit(0);
+        return S_OK;
+    }
+    VXRESULT OnRegistrationReleased(const RCPtr<LNotificationDistributor>& sender, NotificationID) override
+    {
+        return sender->UnregisterClient(ConstRCPtr<LNotificationReceiver>(this), NID_VALUE_CHANGE);
+    }
+    int delivered = 0;
+
+private:
+    Platform::WindowSystem& m_system;
+};
+
+TEST_F(OSWindowThreads, a_notification_a_worker_posts_wakes_the_loop_sleeping_without_ticks)
+{
+    OSWindow* window = MakeShown();
+    const RCPtr<LRootWindow> rootWindow = window->GetRootWindow();
+    const RCPtr<QuitOnDelivery> receiver(new QuitOnDelivery(*system));
+    ASSERT_EQ(rootWindow->RegisterClient(receiver, NID_VALUE_CHANGE), S_OK);
+    // The worker starts once the loop has had its first idle pass, after which nothing wants
+    // ticks and the loop sleeps; the display gives up when nothing wakes it within 5 s.
+    struct Worker
+    {
+        std::thread thread;
+        ~Worker()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } worker;
+    system->SetIdleHandler([&](int count) {
+        if (!worker.thread.joinable())
+            worker.thread = std::thread([&] { (void)rootWindow->PostNew(NID_VALUE_CHANGE); });
+        return rootWindow->ProcessQueues(count == 0);
+    });
+    system->Run();
+    EXPECT_EQ(receiver->delivered, 1);
+    rootWindow->UnregisterClient(receiver, NID_VALUE_CHANGE);
+}
+
 TEST_F(OSWindowThreads, a_command_line_another_instance_forwards_reaches_the_application_through_the_main_window)
 {
     Platform::Testing::TempFolder folder;
