@@ -46,6 +46,32 @@ protected:
         return lines;
     }
 
+    // Characters of different widths, so the break points are not multiples of one width.
+    void UseUnevenWidths()
+    {
+        renderer->SetTextWidth([](const String& text) {
+            float width = 0.0f;
+            for (std::uint32_t i = 0; i < text.GetLength(); ++i)
+                width += text.GetText()[i] == L'w' ? 13.0f : text.GetText()[i] == L'i' ? 4.0f : 8.0f;
+            return width;
+        });
+    }
+
+    // The same numbers in every run.
+    class Random
+    {
+    public:
+        explicit Random(std::uint32_t seed) : m_seed(seed) {}
+        std::uint32_t operator()(std::uint32_t range)
+        {
+            m_seed = m_seed * 1103515245u + 12345u;
+            return (m_seed >> 16) % range;
+        }
+
+    private:
+        std::uint32_t m_seed;
+    };
+
     VX::RCPtr<LRecordingRenderer> renderer = LRecordingRenderer::Create();
     ConstRCPtr<LFont> font = LFont::Get(String(L"Layout Test Face"), 9.0f, 0);
 };
@@ -129,18 +155,8 @@ std::uint32_t ReferenceFit(VX::LMeasurementRenderer& renderer, const ConstRCPtr<
 
 TEST_F(FontTextTest, fitting_finds_the_break_of_the_literal_walk_on_random_lines)
 {
-    // Characters of different widths, so the break points are not multiples of one width.
-    renderer->SetTextWidth([](const String& text) {
-        float width = 0.0f;
-        for (std::uint32_t i = 0; i < text.GetLength(); ++i)
-            width += text.GetText()[i] == L'w' ? 13.0f : text.GetText()[i] == L'i' ? 4.0f : 8.0f;
-        return width;
-    });
-    std::uint32_t seed = 12345;
-    const auto next = [&seed](std::uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % range;
-    };
+    UseUnevenWidths();
+    Random next(12345);
     const wchar_t alphabet[] = L"wia- ";
     for (int round = 0; round < 400; ++round)
     {
@@ -161,17 +177,8 @@ TEST_F(FontTextTest, fitting_finds_the_break_of_the_literal_walk_on_random_lines
 // starts far from it in both directions.
 TEST_F(FontTextTest, wrapping_breaks_every_line_where_the_literal_walk_does)
 {
-    renderer->SetTextWidth([](const String& text) {
-        float width = 0.0f;
-        for (std::uint32_t i = 0; i < text.GetLength(); ++i)
-            width += text.GetText()[i] == L'w' ? 13.0f : text.GetText()[i] == L'i' ? 4.0f : 8.0f;
-        return width;
-    });
-    std::uint32_t seed = 777;
-    const auto next = [&seed](std::uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % range;
-    };
+    UseUnevenWidths();
+    Random next(777);
     for (int round = 0; round < 200; ++round)
     {
         std::wstring text;

@@ -123,6 +123,17 @@ protected:
     // loaded machine a short one fails sends that are merely slow.
     static void ShortWaits() { LMidiManager::SetTimings({5, 40, 10}); }
     static void LongWaits() { LMidiManager::SetTimings({5, kBoundMs, 10}); }
+    // A fresh manager whose read of slot 1 (holding content) timed out; its answer still comes.
+    void ReadOfSlot1TimedOut(const Block& content)
+    {
+        kestrel->SetProgram(1, content);
+        manager = nullptr;
+        Connect();
+        kestrel->SetFault(Fault::LateReply);
+        ShortWaits();
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
+        kestrel->SetFault(Fault::None);
+    }
     // For the cases that wait for a send the device never takes.
     static void ShortSends() { LMidiCommInterface::SetSendTimeout(40); }
     static RCPtr<LNotificationCenter> Centre() { return LNotificationCenterManager::GetDefaultCenter(); }
@@ -329,13 +340,7 @@ TEST_F(MidiExchange, a_late_answer_from_before_a_send_is_not_taken_for_the_same_
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE(round);
-        kestrel->SetProgram(1, Pattern(70));
-        manager = nullptr;
-        Connect();
-        kestrel->SetFault(Fault::LateReply);
-        ShortWaits();
-        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
-        kestrel->SetFault(Fault::None);
+        ReadOfSlot1TimedOut(Pattern(70));
         SetModelBlock(*engine, Pattern(71));
         EXPECT_EQ(manager->SendPresetToDevice(1), 173);
         SetModelBlock(*engine, Pattern(72));
@@ -437,13 +442,7 @@ TEST_F(MidiExchange, ports_reopened_while_the_controller_stayed_still_keep_a_lat
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE(round);
-        kestrel->SetProgram(1, Pattern(120));
-        manager = nullptr;
-        Connect();
-        kestrel->SetFault(Fault::LateReply);
-        ShortWaits();
-        EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
-        kestrel->SetFault(Fault::None);
+        ReadOfSlot1TimedOut(Pattern(120));
         kestrel->SetProgram(1, Pattern(121));
         // As a status change of another device does: the controller's answer is still owed.
         EXPECT_EQ(manager->DisconnectDevice(), 0);
