@@ -363,8 +363,9 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     if (sizeChanged && !mInChildLayout)
     {
         mInChildLayout = true;
-        for (const RCPtr<LControl>& child : SnapshotChildren())
-            if (IsChild(child.Get()))
+        const detail::ChildWalk children(mChildren, ChildControlList::StoredOrder);
+        for (std::uint32_t i = 0; i < children.GetCount(); ++i)
+            if (LControl* child = children.Get(i))
                 child->HandleResize(rounded);
         UpdateLayout();
         mInChildLayout = false;
@@ -374,12 +375,10 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     {
         // Later siblings may be placed against this one; the first that moves carries the
         // change on to those after it.
-        const detail::ChildSnapshot siblings = parent->SnapshotChildren();
-        auto it = std::find(siblings.begin(), siblings.end(), self);
-        if (it != siblings.end())
-            for (++it; it != siblings.end(); ++it)
-                if (parent->IsChild(it->Get()) && (*it)->UpdateLayout() != 1)
-                    break;
+        const detail::ChildWalk siblings(parent->mChildren, ChildControlList::StoredOrder);
+        for (std::uint32_t i = siblings.Find(this) + 1; i < siblings.GetCount(); ++i)
+            if (LControl* sibling = siblings.Get(i); sibling && sibling->UpdateLayout() != 1)
+                break;
         parent->OnChildBoundsChanged(self);
     }
     else if (const RCPtr<LRootWindow> root = mRootWindow)
