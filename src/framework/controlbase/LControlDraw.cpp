@@ -245,7 +245,7 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
     std::uint32_t cursor = 0;
     auto inRun = [&](std::uint32_t index, int docked) {
         const LControl* child = children.Get(index);
-        return !child || (ClipsToParent(*child) && (docked == 2 ? DockedAxes(*child) == 2 : DockedAxes(*child) == docked));
+        return !child || (ClipsToParent(*child) && DockedAxes(*child) == docked);
     };
     for (int docked = 0; docked <= 1; ++docked)
     {

@@ -10,6 +10,7 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/ChildSnapshot.h"
+#include "framework/controlbase/detail/FirstApplication.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Font.h"
@@ -134,6 +135,9 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
     for (const RCPtr<LControl>& child : SnapshotChildren())
         if (IsChild(child.Get()))
             child->UpdateFont();
+    // A new control is placed from nothing once its descriptor is applied.
+    if (detail::g_firstApplication == this && mPosition == PointT<double>() && mSize == PointT<double>())
+        return S_OK;
     UpdateLayout();
     InvalidateWhole();
     return S_OK;
