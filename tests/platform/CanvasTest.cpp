@@ -102,6 +102,49 @@ TEST(Canvas, clip_stays_where_it_was_set_when_the_origin_moves)
     EXPECT_EQ(surface->GetPixel(0, 0), kBlue);
 }
 
+// The clip reaches the library only when something is drawn, so each operation must bring it:
+// a clip set after a drawn one, or taken away, holds for whatever is drawn next.
+TEST(Canvas, every_operation_draws_under_the_clip_set_last)
+{
+    const std::uint32_t pixel[] = {kBlue};
+    const auto image = PixelSurface::FromStraight(pixel, 1, 1, 4);
+    CanvasPath polygon;
+    const CanvasPath::Point corners[] = {{-5, -5}, {50, -5}, {50, 50}, {-5, 50}};
+    polygon.AddPolygon(corners, 4);
+    CanvasPath segments;
+    const CanvasPath::Point ends[] = {{-5, 20}, {50, 20}};
+    segments.AddSegments(ends, 2);
+    struct Case
+    {
+        const char* name;
+        void (*draw)(Canvas&, const PixelSurface&, const CanvasPath&, const CanvasPath&);
+    };
+    const Case cases[] = {
+        {"fill", [](Canvas& c, const PixelSurface&, const CanvasPath&, const CanvasPath&) { c.FillRect(0, 0, 40, 40, kBlue); }},
+        {"replace", [](Canvas& c, const PixelSurface&, const CanvasPath&, const CanvasPath&) { c.ReplaceRect(0, 0, 40, 40, kBlue); }},
+        {"frame", [](Canvas& c, const PixelSurface&, const CanvasPath&, const CanvasPath&) { c.StrokeRect(10, 10, 20, 20, kBlue, 60); }},
+        {"line", [](Canvas& c, const PixelSurface&, const CanvasPath&, const CanvasPath&) { c.StrokeLine(-5, 20, 50, 20, kBlue, 60); }},
+        {"stroked path", [](Canvas& c, const PixelSurface&, const CanvasPath&, const CanvasPath& s) { c.StrokePath(s, kBlue, 60); }},
+        {"filled path", [](Canvas& c, const PixelSurface&, const CanvasPath& p, const CanvasPath&) { c.FillPath(p, kBlue); }},
+        {"image", [](Canvas& c, const PixelSurface& i, const CanvasPath&, const CanvasPath&) { c.DrawImage(i, {0, 0, 1, 1}, 0, 0, 40, 40); }},
+        {"tiles", [](Canvas& c, const PixelSurface& i, const CanvasPath&, const CanvasPath&) { c.FillTiled(i, {0, 0, 1, 1}, 0, 0, 40, 40); }},
+    };
+    for (const Case& test : cases)
+    {
+        auto surface = PixelSurface::Create(40, 40);
+        Canvas canvas(*surface);
+        canvas.SetClip(0, 0, 40, 40);
+        canvas.FillRect(0, 0, 40, 40, kRed);
+        canvas.SetClip(30, 30, 40, 40);
+        canvas.SetClip(5, 6, 7, 8);
+        test.draw(canvas, *image, polygon, segments);
+        EXPECT_EQ(CoveredRect(*surface, kBlue), (PixelRect{5, 6, 7, 8})) << test.name;
+        canvas.ResetClip();
+        test.draw(canvas, *image, polygon, segments);
+        EXPECT_EQ(CountPixels(*surface, kRed), 0) << test.name;
+    }
+}
+
 TEST(Canvas, pens_are_centred_on_the_named_pixels_and_not_scaled)
 {
     auto surface = PixelSurface::Create(30, 30);

@@ -6,6 +6,7 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/ChildSnapshot.h"
+#include "framework/controlbase/detail/FirstApplication.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/skin/ControlFactory.h"
@@ -500,7 +501,20 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     if (mInitialized)
         return ReapplyDescriptor(descriptor);
 
-    ApplyDescriptorBase(descriptor);
+    {
+        const LControl* const outer = detail::g_firstApplication;
+        detail::g_firstApplication = this;
+        try
+        {
+            ApplyDescriptorBase(descriptor);
+        }
+        catch (...)
+        {
+            detail::g_firstApplication = outer;
+            throw;
+        }
+        detail::g_firstApplication = outer;
+    }
     if (mStringTable)
     {
         String label;

@@ -91,8 +91,7 @@ void CollectForUnclippedPass(LControl& control, RCPtrArray<LControl>& list, bool
     LControl::ChildControlList& children = control.GetChildren();
     for (std::uint32_t i = 0; i < children.GetCount(); ++i)
     {
-        const RCPtr<LControl> child = children.GetAt(i, LControl::ChildControlList::DrawOrder);
-        CollectForUnclippedPass(*child, list, true);
+        CollectForUnclippedPass(*children.GetAt(i, LControl::ChildControlList::DrawOrder), list, true);
     }
 }
 
@@ -240,50 +239,46 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
         HasArea(clipped.clip) && HasArea(IntersectRects(clipped.clip, context->GetRenderState().clip));
 
     // The runs follow the draw order as it stood when the walk began; a child that left
-    // meanwhile is not drawn, one that came is drawn next time.
-    const detail::ChildSnapshot children(mChildren, ChildControlList::DrawOrder);
+    // meanwhile is not drawn (it counts in its run still), one that came is drawn next time.
+    const detail::ChildWalk children(mChildren, ChildControlList::DrawOrder);
     const std::uint32_t count = children.GetCount();
     std::uint32_t cursor = 0;
+    auto inRun = [&](std::uint32_t index, int docked) {
+        const LControl* child = children.Get(index);
+        return !child || (ClipsToParent(*child) && DockedAxes(*child) == docked);
+    };
     for (int docked = 0; docked <= 1; ++docked)
     {
-        auto qualifies = [&](std::uint32_t index) {
-            const LControl& child = *children[index];
-            return ClipsToParent(child) && DockedAxes(child) == docked;
-        };
-        if (cursor >= count || !qualifies(cursor))
+        if (cursor >= count || !inRun(cursor, docked))
             continue;
         if (clientShows)
         {
             CAutoClip clip(context, clipped);
-            for (; cursor < count && qualifies(cursor); ++cursor)
-                if (IsChild(children[cursor].Get()))
-                    children[cursor]->Draw(context, dirty, unclipped, false);
+            for (; cursor < count && inRun(cursor, docked); ++cursor)
+                if (LControl* child = children.Get(cursor))
+                    child->Draw(context, dirty, unclipped, false);
         }
         else
         {
-            for (; cursor < count && qualifies(cursor); ++cursor)
+            for (; cursor < count && inRun(cursor, docked); ++cursor)
             {
-                LControl& child = *children[cursor];
-                if (IsChild(&child) && child.mUnclippedCount > 0)
-                    CollectForUnclippedPass(child, unclipped, false);
+                LControl* child = children.Get(cursor);
+                if (child && child->mUnclippedCount > 0)
+                    CollectForUnclippedPass(*child, unclipped, false);
             }
         }
     }
 
     // Run 3: children docked on both axes may cover the frame, so only the origin moves.
-    auto bothDocked = [&](std::uint32_t index) {
-        const LControl& child = *children[index];
-        return ClipsToParent(child) && DockedAxes(child) == 2;
-    };
-    if (cursor < count && bothDocked(cursor))
+    if (cursor < count && inRun(cursor, 2))
     {
         ClipSpec translated;
         translated.flavor = ClipSpec::PushTranslateFlavor;
         translated.translation = origin;
         CAutoClip clip(context, translated);
-        for (; cursor < count && bothDocked(cursor); ++cursor)
-            if (IsChild(children[cursor].Get()))
-                children[cursor]->Draw(context, dirty, unclipped, false);
+        for (; cursor < count && inRun(cursor, 2); ++cursor)
+            if (LControl* child = children.Get(cursor))
+                child->Draw(context, dirty, unclipped, false);
     }
     return S_OK;
 }

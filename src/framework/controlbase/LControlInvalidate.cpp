@@ -60,16 +60,17 @@ std::int32_t LControl::InvalidateRect(const RectT<double>& rect, bool clip, cons
 
     if (mParent)
     {
+        // Marking dirty calls out to nothing that could let a parent go: no reference is taken
+        // on the way up, which every bounds change walks.
         const PointT<double> by = GetPositionInParent();
-        const RCPtr<LControl> parent = mParent;
-        return parent->InvalidateRect(Moved(cut, by), clip, Moved(local, by));
+        return mParent->InvalidateRect(Moved(cut, by), clip, Moved(local, by));
     }
     if (const RCPtr<LRootWindow>& root = mRootWindow)
     {
         // The top-level control's own coordinates sit at its position in the window.
         const RectT<double> dirty = clip ? IntersectRects(cut, local) : local;
         if (!dirty.IsEmpty())
-            RCPtr<LRootWindow>(root)->InvalidateRect(CoveringPixels(Moved(dirty, mPosition)));
+            root->InvalidateRect(CoveringPixels(Moved(dirty, mPosition)));
     }
     return 0;
 }
@@ -83,8 +84,7 @@ void LControl::InvalidateInParent(const RectT<double>& rect, bool clip)
     }
     const PointT<double> by = GetPositionInParent();
     const RectT<double> moved = Moved(rect, by);
-    const RCPtr<LControl> parent = mParent;
-    parent->InvalidateRect(moved, clip, moved);
+    mParent->InvalidateRect(moved, clip, moved);
 }
 
 void LControl::InvalidateUnclippedDescendants()

@@ -10,6 +10,7 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/ChildSnapshot.h"
+#include "framework/controlbase/detail/FirstApplication.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Font.h"
@@ -134,6 +135,9 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
     for (const RCPtr<LControl>& child : SnapshotChildren())
         if (IsChild(child.Get()))
             child->UpdateFont();
+    // A new control is placed from nothing once its descriptor is applied.
+    if (detail::g_firstApplication == this && mPosition == PointT<double>() && mSize == PointT<double>())
+        return S_OK;
     UpdateLayout();
     InvalidateWhole();
     return S_OK;
@@ -363,8 +367,9 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     if (sizeChanged && !mInChildLayout)
     {
         mInChildLayout = true;
-        for (const RCPtr<LControl>& child : SnapshotChildren())
-            if (IsChild(child.Get()))
+        const detail::ChildWalk children(mChildren, ChildControlList::StoredOrder);
+        for (std::uint32_t i = 0; i < children.GetCount(); ++i)
+            if (LControl* child = children.Get(i))
                 child->HandleResize(rounded);
         UpdateLayout();
         mInChildLayout = false;
@@ -374,12 +379,10 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     {
         // Later siblings may be placed against this one; the first that moves carries the
         // change on to those after it.
-        const detail::ChildSnapshot siblings = parent->SnapshotChildren();
-        auto it = std::find(siblings.begin(), siblings.end(), self);
-        if (it != siblings.end())
-            for (++it; it != siblings.end(); ++it)
-                if (parent->IsChild(it->Get()) && (*it)->UpdateLayout() != 1)
-                    break;
+        const detail::ChildWalk siblings(parent->mChildren, ChildControlList::StoredOrder);
+        for (std::uint32_t i = siblings.Find(this) + 1; i < siblings.GetCount(); ++i)
+            if (LControl* sibling = siblings.Get(i); sibling && sibling->UpdateLayout() != 1)
+                break;
         parent->OnChildBoundsChanged(self);
     }
     else if (const RCPtr<LRootWindow> root = mRootWindow)

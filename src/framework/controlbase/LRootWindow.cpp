@@ -360,7 +360,9 @@ void LRootWindow::Paint(const LRectRegion& region)
         bottom = std::min<double>(bottom, boundsBottom);
     }
     const Point window = GetWindowSize();
-    CAutoClip clip(m_renderer, RectT<double>(0.0, 0.0, window.x, window.y),
+    // Held for the frame: the clips inside take no reference of their own.
+    const ConstRCPtr<LRenderer> renderer = m_renderer;
+    CAutoClip clip(renderer, RectT<double>(0.0, 0.0, window.x, window.y),
                    RectT<double>(left, top, right - left, bottom - top), nullptr, false);
     DrawControls(root, region, false);
 }

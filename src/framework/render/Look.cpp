@@ -286,7 +286,6 @@ void LLook::ForEachRect(LRenderer& renderer, const LRectRegion& region, const Re
 VXRESULT LLook::DrawNonClientParts(LRenderer& renderer, const LRectRegion& region)
 {
     VXRESULT result = S_OK;
-    const ConstRCPtr<LRenderer> held(&renderer);
     for (std::uint32_t i = 0; i < m_dockedParts.GetCount(); ++i)
     {
         LVisualPart* part = m_dockedParts.GetAtConst(i).Get();
@@ -294,7 +293,7 @@ VXRESULT LLook::DrawNonClientParts(LRenderer& renderer, const LRectRegion& regio
             continue;
         const Rect& rect = m_dockedRects.GetAtConst(i);
         ForEachRect(renderer, region, rect, [&](const RectT<double>& cut) {
-            CAutoClip clip(held, ToDouble(rect), cut, nullptr, true);
+            CAutoClip clip(renderer, ToDouble(rect), cut, nullptr, true);
             if (part->Draw(renderer, SizeOf(rect)) != S_OK)
                 result = S_FALSE;
         });
@@ -305,11 +304,10 @@ VXRESULT LLook::DrawNonClientParts(LRenderer& renderer, const LRectRegion& regio
 VXRESULT LLook::DrawClientPart(LRenderer& renderer, const LRectRegion& region)
 {
     VXRESULT result = S_OK;
-    const ConstRCPtr<LRenderer> held(&renderer);
     LRectRegion scratch;
     const LRectRegion& drawing = DrawingRegion(renderer, region, scratch);
     ForEachRect(renderer, drawing, m_clientRect, [&](const RectT<double>& cut) {
-        CAutoClip clip(held, ToDouble(m_clientRect), cut, m_stencil, true);
+        CAutoClip clip(renderer, ToDouble(m_clientRect), cut, m_stencil, true);
         const PointT<float> size = SizeOf(m_clientRect);
         if (m_clientPart && !(m_overlayPart && m_overlayReplacesClient))
             if (m_clientPart->Draw(renderer, size) != S_OK)
@@ -325,12 +323,11 @@ VXRESULT LLook::DrawLabelText(LRenderer& renderer, const LRectRegion& region, co
 {
     if (!m_text)
         return S_FALSE;
-    const ConstRCPtr<LRenderer> held(&renderer);
     const Rect textBox(m_textOrigin.x, m_textOrigin.y, m_text->GetTextAreaWidth(), m_text->GetTextAreaHeight());
     LRectRegion scratch;
     const LRectRegion& drawing = DrawingRegion(renderer, region, scratch);
     ForEachRect(renderer, drawing, textBox, [&](const RectT<double>& cut) {
-        CAutoClip look(held, RectT<double>(0, 0, m_width, m_height), cut, m_stencil, true);
+        CAutoClip look(renderer, RectT<double>(0, 0, m_width, m_height), cut, m_stencil, true);
         LVisualPart* foreground = m_textForegroundPart.Get();
         if (!foreground)
             return;
@@ -343,7 +340,7 @@ VXRESULT LLook::DrawLabelText(LRenderer& renderer, const LRectRegion& region, co
                                      "VX::LLook::DrawLabelText", "ControlBase\\Look", 302);
         if (!colorizer)
             return;
-        CAutoClip text(held, ToDouble(textBox), nullptr);
+        CAutoClip text(renderer, ToDouble(textBox), ToDouble(textBox), nullptr, true);
         const Color color = foreground->GetFillColor();
         const std::uint32_t lines = m_text->GetLineCount();
         for (std::uint32_t i = 0; i < lines; ++i)

@@ -258,7 +258,7 @@ void LRenderer::Translate(const PointT<double>& p)
         context->GetRenderState().origin = context->GetRenderState().origin + p;
 }
 
-CAutoClip::CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& request) : m_renderer(renderer)
+CAutoClip::CAutoClip(LRenderer& renderer, const ClipSpec& request) : m_renderer(&renderer)
 {
     switch (request.flavor)
     {
@@ -276,18 +276,11 @@ CAutoClip::CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& requ
     }
 }
 
-CAutoClip::CAutoClip(const ConstRCPtr<LRenderer>& renderer, const RectT<double>& frame, const RectT<double>& clip,
+CAutoClip::CAutoClip(LRenderer& renderer, const RectT<double>& frame, const RectT<double>& clip,
                      const ConstRCPtr<LStencil>& stencil, bool intersect)
-    : m_renderer(renderer)
+    : m_renderer(&renderer)
 {
     m_renderer->PushClip(frame, clip, stencil, intersect);
-}
-
-CAutoClip::CAutoClip(const ConstRCPtr<LRenderer>& renderer, const RectT<double>& rect,
-                     const ConstRCPtr<LStencil>& stencil)
-    : m_renderer(renderer)
-{
-    m_renderer->PushClip(rect, rect, stencil, true);
 }
 
 CAutoClip::~CAutoClip()

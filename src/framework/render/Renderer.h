@@ -123,7 +123,8 @@ private:
 };
 
 // Pushes a render state for a scope and pops it at the scope's end, also when an exception
-// passes. Holds a counted reference to the renderer.
+// passes. The caller keeps the renderer alive for the scope: clips are pushed several times per
+// control on every paint, so they take no reference of their own.
 struct ClipSpec
 {
     enum Flavor : std::int32_t
@@ -145,18 +146,27 @@ class CAutoClip
 {
 public:
     // Throws for an unknown flavour.
-    CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& request);
+    CAutoClip(const ConstRCPtr<LRenderer>& renderer, const ClipSpec& request) : CAutoClip(*renderer, request) {}
+    CAutoClip(LRenderer& renderer, const ClipSpec& request);
     // Always a clip.
     CAutoClip(const ConstRCPtr<LRenderer>& renderer, const RectT<double>& frame, const RectT<double>& clip,
+              const ConstRCPtr<LStencil>& stencil, bool intersect)
+        : CAutoClip(*renderer, frame, clip, stencil, intersect)
+    {
+    }
+    CAutoClip(LRenderer& renderer, const RectT<double>& frame, const RectT<double>& clip,
               const ConstRCPtr<LStencil>& stencil, bool intersect);
     // A clip with rect as both frame and clip, intersect set.
-    CAutoClip(const ConstRCPtr<LRenderer>& renderer, const RectT<double>& rect, const ConstRCPtr<LStencil>& stencil);
+    CAutoClip(const ConstRCPtr<LRenderer>& renderer, const RectT<double>& rect, const ConstRCPtr<LStencil>& stencil)
+        : CAutoClip(*renderer, rect, rect, stencil, true)
+    {
+    }
     ~CAutoClip();
     CAutoClip(const CAutoClip&) = delete;
     CAutoClip& operator=(const CAutoClip&) = delete;
 
 private:
-    ConstRCPtr<LRenderer> m_renderer;
+    LRenderer* m_renderer;
 };
 
 } // namespace VX

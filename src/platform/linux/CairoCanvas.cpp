@@ -241,6 +241,67 @@ struct Canvas::Impl
     cairo_t* cr = nullptr;
     double originX = 0;
     double originY = 0;
+    // The clip asked for and the one Cairo holds: a frame sets and restores the clip far more
+    // often than it draws, so Cairo gets it only before something is drawn, and only when it
+    // differs from what it has.
+    Box wantedClip{};
+    bool wantsClip = false;
+    Box heldClip{};
+    bool holdsClip = false;
+
+    // The context, with the wanted clip in force.
+    cairo_t* Target()
+    {
+        if (wantsClip != holdsClip || (wantsClip && !SameBox(wantedClip, heldClip)))
+        {
+            cairo_reset_clip(cr);
+            if (wantsClip)
+            {
+                cairo_new_path(cr);
+                cairo_rectangle(cr, wantedClip.x0, wantedClip.y0, wantedClip.x1 - wantedClip.x0,
+                                wantedClip.y1 - wantedClip.y0);
+                cairo_clip(cr);
+            }
+            heldClip = wantedClip;
+            holdsClip = wantsClip;
+        }
+        return cr;
+    }
+
+    // The context for filling box, which may be cut first. A box on whole pixels cut to a
+    // clip on whole pixels keeps exactly the pixels Cairo's clip would keep, so it is drawn
+    // under no clip, or under the one Cairo holds when that does not cut it. Null when nothing
+    // is left to draw.
+    cairo_t* TargetFor(Box& box)
+    {
+        if (!OnWholePixels(box) || (wantsClip && !OnWholePixels(wantedClip)))
+            return Target();
+        if (wantsClip)
+        {
+            box = {std::max(box.x0, wantedClip.x0), std::max(box.y0, wantedClip.y0), std::min(box.x1, wantedClip.x1),
+                   std::min(box.y1, wantedClip.y1)};
+            if (box.IsEmpty())
+                return nullptr;
+        }
+        if (holdsClip && !(heldClip.x0 <= box.x0 && heldClip.y0 <= box.y0 && box.x1 <= heldClip.x1 &&
+                           box.y1 <= heldClip.y1))
+        {
+            cairo_reset_clip(cr);
+            holdsClip = false;
+        }
+        return cr;
+    }
+
+    static bool OnWholePixels(const Box& b)
+    {
+        return b.x0 == std::floor(b.x0) && b.y0 == std::floor(b.y0) && b.x1 == std::floor(b.x1) &&
+               b.y1 == std::floor(b.y1);
+    }
+
+    static bool SameBox(const Box& a, const Box& b)
+    {
+        return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    }
 
     // The surface with a margin wide enough that a clamped edge is never seen.
     Box Limit(double margin) const
@@ -304,18 +365,12 @@ double Canvas::GetOriginY() const { return m_impl->originY; }
 
 void Canvas::SetClip(double x, double y, double width, double height)
 {
-    cairo_t* cr = m_impl->cr;
-    cairo_reset_clip(cr);
     const Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
-    cairo_new_path(cr);
-    if (box.IsEmpty())
-        cairo_rectangle(cr, 0, 0, 0, 0);
-    else
-        cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-    cairo_clip(cr);
+    m_impl->wantedClip = box.IsEmpty() ? Box{0, 0, 0, 0} : box;
+    m_impl->wantsClip = true;
 }
 
-void Canvas::ResetClip() { cairo_reset_clip(m_impl->cr); }
+void Canvas::ResetClip() { m_impl->wantsClip = false; }
 
 void Canvas::Clear()
 {
@@ -329,10 +384,12 @@ void Canvas::Clear()
 
 void Canvas::FillRect(double x, double y, double width, double height, std::uint32_t argb)
 {
-    const Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
+    Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
     if (box.IsEmpty() || (argb >> 24) == 0)
         return;
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->TargetFor(box);
+    if (!cr)
+        return;
     cairo_new_path(cr);
     cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     SetColour(cr, argb);
@@ -341,10 +398,12 @@ void Canvas::FillRect(double x, double y, double width, double height, std::uint
 
 void Canvas::ReplaceRect(double x, double y, double width, double height, std::uint32_t argb)
 {
-    const Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
+    Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
     if (box.IsEmpty())
         return;
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->TargetFor(box);
+    if (!cr)
+        return;
     cairo_new_path(cr);
     cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     SetColour(cr, argb);
@@ -362,7 +421,7 @@ void Canvas::StrokeRect(double x, double y, double width, double height, std::ui
     const Box box = Intersect(x + m_impl->originX + 0.5, y + m_impl->originY + 0.5, width, height, m_impl->Limit(margin));
     if (!(box.x1 >= box.x0 && box.y1 >= box.y0))
         return;
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->Target();
     cairo_new_path(cr);
     cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     m_impl->Stroke(argb, penWidth);
@@ -379,7 +438,7 @@ void Canvas::StrokeLine(double x0, double y0, double x1, double y1, std::uint32_
     y1 += m_impl->originY + 0.5;
     if (!ClipSegment(x0, y0, x1, y1, m_impl->Limit(margin)))
         return;
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->Target();
     cairo_new_path(cr);
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
@@ -390,6 +449,7 @@ void Canvas::StrokePath(const CanvasPath& path, std::uint32_t argb, double penWi
 {
     if ((argb >> 24) == 0)
         return;
+    m_impl->Target();
     m_impl->originX += 0.5;
     m_impl->originY += 0.5;
     m_impl->AppendPath(path, scaleX, scaleY);
@@ -402,7 +462,7 @@ void Canvas::FillPath(const CanvasPath& path, std::uint32_t argb, double scaleX,
 {
     if ((argb >> 24) == 0)
         return;
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->Target();
     m_impl->AppendPath(path, scaleX, scaleY);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     SetColour(cr, argb);
@@ -424,7 +484,6 @@ void Canvas::DrawImage(const PixelSurface& image, const PixelRect& source, doubl
     // Only the visible part goes to the library, so the mapping keeps small numbers.
     const double scaleX = source.width / width, scaleY = source.height / height;
     const double sx = source.x + (visible.x0 - dx) * scaleX, sy = source.y + (visible.y0 - dy) * scaleY;
-    cairo_t* cr = m_impl->cr;
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src.surface);
     cairo_matrix_t matrix;
     cairo_matrix_init_translate(&matrix, sx, sy);
@@ -433,14 +492,14 @@ void Canvas::DrawImage(const PixelSurface& image, const PixelRect& source, doubl
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_new_path(cr);
     // A source rectangle partly outside the image shows only what lies inside.
-    const Box shown{std::max(visible.x0, dx + (sourceBox.x0 - source.x) / scaleX),
-                    std::max(visible.y0, dy + (sourceBox.y0 - source.y) / scaleY),
-                    std::min(visible.x1, dx + (sourceBox.x1 - source.x) / scaleX),
-                    std::min(visible.y1, dy + (sourceBox.y1 - source.y) / scaleY)};
-    if (!shown.IsEmpty())
+    Box shown{std::max(visible.x0, dx + (sourceBox.x0 - source.x) / scaleX),
+              std::max(visible.y0, dy + (sourceBox.y0 - source.y) / scaleY),
+              std::min(visible.x1, dx + (sourceBox.x1 - source.x) / scaleX),
+              std::min(visible.y1, dy + (sourceBox.y1 - source.y) / scaleY)};
+    if (cairo_t* cr = shown.IsEmpty() ? nullptr : m_impl->TargetFor(shown))
     {
+        cairo_new_path(cr);
         cairo_rectangle(cr, shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
         cairo_set_source(cr, pattern);
         cairo_fill(cr);
@@ -478,7 +537,13 @@ void Canvas::FillTiled(const PixelSurface& image, const PixelRect& source, doubl
     }
     // The phase of the repeat at the visible corner, kept small.
     const double phaseX = std::fmod(visible.x0 - dx, tileWidth), phaseY = std::fmod(visible.y0 - dy, tileHeight);
-    cairo_t* cr = m_impl->cr;
+    Box cut = visible;
+    cairo_t* cr = m_impl->TargetFor(cut);
+    if (!cr)
+    {
+        cairo_surface_destroy(tile);
+        return;
+    }
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
     cairo_matrix_t matrix;
     cairo_matrix_init_translate(&matrix, phaseX - visible.x0, phaseY - visible.y0);
@@ -486,7 +551,7 @@ void Canvas::FillTiled(const PixelSurface& image, const PixelRect& source, doubl
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_new_path(cr);
-    cairo_rectangle(cr, visible.x0, visible.y0, visible.x1 - visible.x0, visible.y1 - visible.y0);
+    cairo_rectangle(cr, cut.x0, cut.y0, cut.x1 - cut.x0, cut.y1 - cut.y0);
     cairo_set_source(cr, pattern);
     cairo_fill(cr);
     cairo_pattern_destroy(pattern);
@@ -503,7 +568,7 @@ void Canvas::DrawText(const TextFont& font, const std::string& utf8, double x, d
     if (!(std::fabs(x) < kCoordinateLimit / 2) || !(std::fabs(baselineY) < kCoordinateLimit / 2))
         return;
     const std::string text = detail::ValidUtf8(utf8);
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->Target();
     cairo_save(cr);
     cairo_set_scaled_font(cr, f.scaled);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);

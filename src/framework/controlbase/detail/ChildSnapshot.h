@@ -48,4 +48,53 @@ private:
     const RCPtr<LControl>* m_items = m_inline.data();
 };
 
+// The same walk for the hot paths (paint, layout): the children as plain pointers, taking no
+// reference. While the list has not changed since the walk began, every pointer is a child
+// the list still holds. Once it has, a pointer is used only after the list was searched for
+// it (a comparison, never a read through it), so a child that left and may be gone is
+// skipped. The callee holds itself for the length of a call that may let it go.
+class ChildWalk
+{
+public:
+    ChildWalk(const LControl::ChildControlList& children, std::int32_t order)
+        : m_children(children), m_count(children.GetCount()), m_changeCounter(children.GetChangeCounter())
+    {
+        if (m_count > m_inline.size())
+        {
+            m_more.resize(m_count);
+            m_items = m_more.data();
+        }
+        for (std::uint32_t i = 0; i < m_count; ++i)
+            m_items[i] = children.GetAtConst(i, order).Get();
+    }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+
+    std::uint32_t GetCount() const { return m_count; }
+    // The child at index, or null when it is no longer in the list.
+    LControl* Get(std::uint32_t index) const
+    {
+        LControl* child = m_items[index];
+        if (m_children.GetChangeCounter() == m_changeCounter || m_children.Contains(child))
+            return child;
+        return nullptr;
+    }
+    // Where a control stands in the walk; the count when it is not there.
+    std::uint32_t Find(const LControl* control) const
+    {
+        std::uint32_t i = 0;
+        while (i < m_count && m_items[i] != control)
+            ++i;
+        return i;
+    }
+
+private:
+    const LControl::ChildControlList& m_children;
+    std::uint32_t m_count;
+    std::int32_t m_changeCounter;
+    std::array<LControl*, 32> m_inline;
+    std::vector<LControl*> m_more;
+    LControl** m_items = m_inline.data();
+};
+
 } // namespace VX::detail
