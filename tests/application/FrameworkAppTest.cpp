@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/RegistryStore.h"
 #include "platform/Resources.h"
+#include "platform/TextFonts.h"
 #include "platform/testing/FakeDisplay.h"
 #include "platform/testing/FakeSplashDisplay.h"
 #include "platform/testing/MemoryRegistryStore.h"
@@ -355,6 +356,9 @@ TEST_F(FrameworkApp, a_later_instance_hands_its_command_line_to_the_first_and_ex
     CurrentHooks().afterStartup = [&] {
         m_display.Then();
         m_display.Call([&] {
+            // The fonts are set up on a thread of their own: a child forked while that thread
+            // holds the set-up would wait for it forever. Asking for a face waits until it is done.
+            (void)VX::Platform::ResolveFontFace("DejaVu Sans", 0);
             child = ::fork();
             if (child == 0)
             {
