@@ -6,6 +6,7 @@
 #include "framework/core/Result.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace VX
@@ -120,6 +121,14 @@ protected:
     // blocks rounded up to 16 bytes). A subclass that supplies its own storage, or that must see
     // every change of the data, answers false.
     virtual bool KeepsBlocks() const { return true; }
+    // What GetData gives for a heap value, without the virtual call: for hot readers.
+    const std::uint8_t* HeapData(std::uint32_t& size) const
+    {
+        const std::uint8_t* data;
+        std::memcpy(&data, m_value, sizeof data);
+        size = m_size;
+        return data;
+    }
 
 private:
     const std::uint8_t* DataPointer() const;
