@@ -135,6 +135,21 @@ bool ReadCommonValueEntry(const std::uint8_t* record, const std::uint8_t*& bytes
     return true;
 }
 
+// Any other shape; kept out of line so that the usual one needs no room for the elements.
+[[gnu::noinline]] VXRESULT ReadValueEntry(const std::uint8_t* record, Variant& value, std::int32_t& id,
+                                         Variant& qualifier)
+{
+    Entry entry;
+    const VXRESULT result = entry.Decode(record, 3);
+    if (result != S_OK)
+        return result;
+    // Read over the outputs' old contents, so that a block of the same size is reused.
+    entry.Read(0, value);
+    id = entry.Int32At(1);
+    entry.ReadQualifier(2, qualifier);
+    return S_OK;
+}
+
 VXRESULT ReadDescriptorEntry(const Variant& list, std::uint32_t index, std::int32_t& id, Variant& qualifier,
                              std::atomic<std::uint64_t>* readPlace)
 {
@@ -235,16 +250,9 @@ VXRESULT ParamValues::GetAt(std::uint32_t index, Variant& value, std::int32_t& i
                 qualifier.Clear();
             return S_OK;
         }
-        Entry entry;
-        result = entry.Decode(record, 3);
+        result = ReadValueEntry(record, value, id, qualifier);
         if (result == S_OK)
-        {
-            // Read over the outputs' old contents, so that a block of the same size is reused.
-            entry.Read(0, value);
-            id = entry.Int32At(1);
-            entry.ReadQualifier(2, qualifier);
             return S_OK;
-        }
     }
     value.Clear();
     qualifier.Clear();

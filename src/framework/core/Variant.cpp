@@ -66,6 +66,37 @@ std::uint64_t BlockSize(std::uint32_t size)
     return (static_cast<std::uint64_t>(size) + 15) & ~std::uint64_t(15);
 }
 
+// Short payloads, the usual parameter values, copied without a library call. Every byte is
+// loaded before any is stored, so the ranges may overlap.
+void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
+{
+    if (n > 16)
+        std::memmove(to, from, n);
+    else if (n >= 8)
+    {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    }
+    else if (n >= 4)
+    {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    }
+    else if (n)
+    {
+        const std::uint8_t first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
+
 std::int64_t SignExtend(std::uint64_t bits, std::uint32_t width)
 {
     const std::uint32_t shift = 64 - 8 * width;
@@ -524,19 +555,14 @@ std::int32_t Variant::SetBytes(const void* source, std::uint32_t length)
     if (!length)
         Release();
     else if (InOwnBlock(source))
-    {
-        // From this value's own bytes, which a new block would free first.
-        const std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(source),
-                                             static_cast<const std::uint8_t*>(source) + length);
-        return SetBytes(copy.data(), length);
-    }
+        return SetBytesFromCopy(source, length);
     else
     {
         void* data = TakeBlock(length);
         if (!data)
             return Empty;
         if (source)
-            std::memmove(data, source, length);
+            MoveBytes(static_cast<std::uint8_t*>(data), static_cast<const std::uint8_t*>(source), length);
         else
             std::memset(data, 0, length);
         SetDataPointer(data);
@@ -544,6 +570,15 @@ std::int32_t Variant::SetBytes(const void* source, std::uint32_t length)
     }
     m_type = Bytes;
     return Bytes;
+}
+
+// From this value's own bytes, which a new block would free first. Out of line, so that the
+// usual call needs no frame for the copy.
+std::int32_t Variant::SetBytesFromCopy(const void* source, std::uint32_t length)
+{
+    const std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(source),
+                                         static_cast<const std::uint8_t*>(source) + length);
+    return SetBytes(copy.data(), length);
 }
 
 std::int32_t Variant::SetBool(bool value)

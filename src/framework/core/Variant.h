@@ -136,6 +136,7 @@ private:
     void SetDataPointer(const void* data);
     void* TakeBlock(std::uint32_t size);
     bool InOwnBlock(const void* p) const;
+    [[gnu::noinline]] std::int32_t SetBytesFromCopy(const void* source, std::uint32_t length);
     std::int32_t SetInline(std::int32_t tag, std::uint64_t bits, std::uint32_t width);
     std::uint64_t IntegerBits(std::uint32_t width) const;
     template <class ValueAt>
