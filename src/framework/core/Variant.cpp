@@ -446,7 +446,7 @@ bool Variant::InOwnBlock(const void* p) const
 
 // Storage for an owned payload of size bytes (not 0): the current block when it is one of the
 // same rounded size, so values read over and over into one Variant allocate once.
-void* Variant::TakeBlock(std::uint32_t size)
+inline void* Variant::TakeBlock(std::uint32_t size)
 {
     if (Owns(m_type) && m_size && BlockSize(size) == BlockSize(m_size) && KeepsBlocks())
         return const_cast<std::uint8_t*>(DataPointer());
