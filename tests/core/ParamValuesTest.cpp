@@ -324,6 +324,7 @@ TEST(ParamValues, entries_of_any_shape_read_as_their_elements)
         {"old-code headers", entry({Record(0, 8, {1, 2, 3}), Record(0, 2, {7, 0, 0, 0}), Record(0, 0, {})})},
         {"Int32 qualifier", entry({bytes, id, Record(1, Tag::Int32, {3, 0, 0, 0})})},
         {"empty qualifier with a payload", entry({bytes, id, Record(1, Tag::Empty, {1})})},
+        {"empty array qualifier", entry({bytes, id, Record(1, Tag::Array, {})})},
         {"no bytes", entry({Record(1, Tag::Bytes, {}), id, none})},
         {"string value", entry({Record(1, Tag::String, {'a', 0}), id, none})},
         {"Int32 value", entry({Record(1, Tag::Int32, {1, 2, 3, 4}), id, none})},
