@@ -66,6 +66,18 @@ std::uint64_t BlockSize(std::uint32_t size)
     return (static_cast<std::uint64_t>(size) + 15) & ~std::uint64_t(15);
 }
 
+// The first and last words of n bytes (one to two words long), both loaded before either is
+// stored.
+template <class Word>
+void MoveEnds(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
+{
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 // Short payloads, the usual parameter values, copied without a library call. Every byte is
 // loaded before any is stored, so the ranges may overlap.
 void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
@@ -73,21 +85,9 @@ void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
     if (n > 16)
         std::memmove(to, from, n);
     else if (n >= 8)
-    {
-        std::uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    }
+        MoveEnds<std::uint64_t>(to, from, n);
     else if (n >= 4)
-    {
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    }
+        MoveEnds<std::uint32_t>(to, from, n);
     else if (n)
     {
         const std::uint8_t first = from[0], middle = from[n / 2], last = from[n - 1];
