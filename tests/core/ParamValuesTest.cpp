@@ -282,6 +282,130 @@ TEST(ParamValues, readers_refuse_missing_and_misshapen_entries)
     }
 }
 
+// Raw records, to build entries the list builders never write.
+std::vector<std::uint8_t> Record(std::uint32_t version, std::uint32_t code, std::vector<std::uint8_t> payload)
+{
+    std::vector<std::uint8_t> out;
+    for (const std::uint32_t field : {12 + static_cast<std::uint32_t>(payload.size()), version, code})
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<std::uint8_t>(field >> shift));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+std::vector<std::uint8_t> Joined(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// Every entry shape reads as its elements do one by one, whatever the outputs held before.
+TEST(ParamValues, entries_of_any_shape_read_as_their_elements)
+{
+    const auto bytes = Record(1, Tag::Bytes, {1, 2, 3});
+    const auto id = Record(1, Tag::Int32, {7, 0, 0, 0});
+    const auto none = Record(1, Tag::Empty, {});
+    const auto entry = [](std::initializer_list<std::vector<std::uint8_t>> elements) {
+        return Record(1, Tag::Array, Joined(elements));
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> entry;
+    } cases[] = {
+        {"bytes, Int32 id, no qualifier", entry({bytes, id, none})},
+        {"Int8 id", entry({bytes, Record(1, Tag::Int8, {0xF9}), none})},
+        {"UInt32 id", entry({bytes, Record(1, Tag::UInt32, {0xFF, 0xFF, 0xFF, 0xFF}), none})},
+        {"Float id", entry({bytes, Record(1, Tag::Float, {0, 0, 0x20, 0x40}), none})},
+        {"Int32 id of the wrong width", entry({bytes, Record(1, Tag::Int32, {7, 0}), none})},
+        {"id of an unknown version", entry({bytes, Record(2, Tag::Int32, {7, 0, 0, 0}), none})},
+        {"old-code headers", entry({Record(0, 8, {1, 2, 3}), Record(0, 2, {7, 0, 0, 0}), Record(0, 0, {})})},
+        {"Int32 qualifier", entry({bytes, id, Record(1, Tag::Int32, {3, 0, 0, 0})})},
+        {"empty qualifier with a payload", entry({bytes, id, Record(1, Tag::Empty, {1})})},
+        {"empty array qualifier", entry({bytes, id, Record(1, Tag::Array, {})})},
+        {"no bytes", entry({Record(1, Tag::Bytes, {}), id, none})},
+        {"string value", entry({Record(1, Tag::String, {'a', 0}), id, none})},
+        {"Int32 value", entry({Record(1, Tag::Int32, {1, 2, 3, 4}), id, none})},
+        {"two elements", entry({bytes, id})},
+        {"four elements", entry({bytes, id, none, none})},
+        {"a stray tail", entry({bytes, id, none, {0xAA, 0xBB, 0xCC}})},
+        {"one element and a short tail", Record(1, Tag::Array, Joined({bytes, {0, 0, 0}}))},
+        {"entry overrunning the list", Joined({{200, 0, 0, 0, 1, 0, 0, 0, 16, 0, 0, 0}, bytes, id, none})},
+        {"value record overrunning", entry({{60, 0, 0, 0, 1, 0, 0, 0, 14, 0, 0, 0, 1}, id, none})},
+        {"entry of an old code", Record(0, 10, Joined({bytes, id, none}))},
+        {"entry not an array", Record(1, Tag::Bytes, Joined({bytes, id, none}))},
+    };
+    Variant wideBytes;
+    wideBytes.SetBytes(nullptr, 40);
+    Variant text;
+    text.SetString("old");
+    Variant array;
+    array.SetValues(&text, 1);
+    const Variant priors[] = {Variant(), Int32(5), Bytes({9, 9, 9, 9, 9, 9}), wideBytes, text, array};
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The odd entry follows a usual one, so it is also found from the last place read.
+        const auto payload = Joined({entry({bytes, id, none}), c.entry});
+        ParamValues list;
+        ASSERT_EQ(list.SetTyped(Tag::Array, payload.data(), static_cast<std::uint32_t>(payload.size())), Tag::Array);
+
+        Variant expectedEntry;
+        list.GetPackedElement(1, expectedEntry);
+        const VXRESULT expectedResult = list.GetPackedCount() < 2 ? Result::NoEntry
+                                        : expectedEntry.GetType() == Tag::Array && expectedEntry.GetPackedCount() == 3
+                                            ? S_OK
+                                            : Result::WrongShape;
+        Variant expectedValue;
+        Variant idElement;
+        Variant expectedQualifier;
+        expectedEntry.GetPackedElement(0, expectedValue);
+        expectedEntry.GetPackedElement(1, idElement);
+        expectedEntry.GetPackedElement(2, expectedQualifier);
+
+        for (const Variant& prior : priors)
+        {
+            for (const std::uint32_t first : {0u, 1u})
+            {
+                Variant value = prior;
+                Variant qualifier = prior;
+                std::int32_t readId = 99;
+                if (first == 0)
+                    list.GetAt(0, value, readId, qualifier);
+                const VXRESULT result = list.GetAt(1, value, readId, qualifier);
+                EXPECT_EQ(result, expectedResult);
+                if (expectedResult != S_OK)
+                {
+                    EXPECT_TRUE(value.IsEmpty());
+                    EXPECT_TRUE(qualifier.IsEmpty());
+                    EXPECT_EQ(readId, -1);
+                    continue;
+                }
+                EXPECT_EQ(value.GetType(), expectedValue.GetType());
+                EXPECT_EQ(value.GetSize(), expectedValue.GetSize());
+                EXPECT_EQ(value, expectedValue);
+                EXPECT_EQ(readId, idElement.GetInt32());
+                EXPECT_EQ(qualifier, expectedQualifier);
+            }
+        }
+    }
+
+    // The usual shape, spelled out rather than taken from the element reader.
+    ParamValues list;
+    const auto usual = entry({bytes, id, none});
+    list.SetTyped(Tag::Array, usual.data(), static_cast<std::uint32_t>(usual.size()));
+    Variant value = text;
+    Variant qualifier = Int32(1);
+    std::int32_t readId = 0;
+    ASSERT_EQ(list.GetAt(0, value, readId, qualifier), S_OK);
+    EXPECT_EQ(value, Bytes({1, 2, 3}));
+    EXPECT_EQ(readId, 7);
+    EXPECT_TRUE(qualifier.IsEmpty());
+}
+
 TEST(ParamValues, an_output_may_be_the_list_itself)
 {
     ParamValues list;

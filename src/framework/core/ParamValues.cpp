@@ -15,14 +15,24 @@ class Entry
 {
 public:
     // NoEntry, WrongShape or S_OK.
-    // The walk starts at the list's last place found when that lies at or before the entry.
     VXRESULT Find(const Variant& list, std::uint32_t index, std::uint32_t elements,
                   std::atomic<std::uint64_t>* readPlace = nullptr)
     {
         std::uint32_t size = 0;
         const std::uint8_t* data = list.GetData(size);
-        if (list.GetType() != VariantTag::Array || size <= 4)
+        const std::uint8_t* record = nullptr;
+        if (list.GetType() != VariantTag::Array || !Locate(data, size, index, readPlace, record))
             return ParamListResult::NoEntry;
+        return Decode(record, elements);
+    }
+
+    // Finds the record of entry index in an array payload. The walk starts at the list's last
+    // place found when that lies at or before the entry.
+    static bool Locate(const std::uint8_t* data, std::uint32_t size, std::uint32_t index,
+                       std::atomic<std::uint64_t>* readPlace, const std::uint8_t*& record)
+    {
+        if (size <= 4)
+            return false;
         std::uint32_t i = 0;
         std::uint32_t offset = 0;
         if (readPlace)
@@ -35,17 +45,31 @@ public:
             }
         }
         detail::PackedRecordCursor c(data, size, offset);
+        // The record at the place was whole when the place was stored, and the data has not
+        // changed since: step over it unchecked.
+        if (i && i < index)
+        {
+            c.Next();
+            ++i;
+        }
         for (; i < index && c.AtRecord(); ++i)
             c.Next();
         if (!c.AtRecord())
-            return ParamListResult::NoEntry;
+            return false;
         if (readPlace)
             readPlace->store((static_cast<std::uint64_t>(index) << 32) | c.Offset(), std::memory_order_relaxed);
+        record = c.Record();
+        return true;
+    }
+
+    // WrongShape or S_OK. record: a whole record (its size checked against the data).
+    VXRESULT Decode(const std::uint8_t* record, std::uint32_t elements)
+    {
         std::int32_t tag = VariantTag::Empty;
-        if (!detail::DecodeRecordTag(c.Record(), tag) || tag != VariantTag::Array)
+        if (!detail::DecodeRecordTag(record, tag) || tag != VariantTag::Array)
             return ParamListResult::WrongShape;
-        const std::uint8_t* elementData = c.Record() + detail::kRecordHeaderSize;
-        const std::uint32_t elementSize = detail::LoadLE32(c.Record()) - detail::kRecordHeaderSize;
+        const std::uint8_t* elementData = record + detail::kRecordHeaderSize;
+        const std::uint32_t elementSize = detail::LoadLE32(record) - detail::kRecordHeaderSize;
         std::uint32_t count = 0;
         for (detail::PackedRecordCursor e(elementData, elementSize); e.AtRecord(); e.Next(), ++count)
             if (count < kMaxElements)
@@ -93,6 +117,45 @@ private:
     };
     Element m_elements[kMaxElements];
 };
+
+// The usual value entry, read at a glance: bytes (not none), an Int32 identifier and an empty
+// qualifier, all version 1 records that fill the entry. False for any other shape, which the
+// general reader takes.
+bool ReadCommonValueEntry(const std::uint8_t* record, const std::uint8_t*& bytes, std::uint32_t& byteCount,
+                          std::int32_t& id)
+{
+    constexpr std::uint32_t header = detail::kRecordHeaderSize;
+    constexpr std::uint32_t idSize = header + 4;
+    const std::uint32_t size = detail::LoadLE32(record);
+    if (size <= 3 * header + idSize || !detail::IsVersion1Record(record, size, VariantTag::Array))
+        return false;
+    const std::uint8_t* value = record + header;
+    const std::uint32_t valueSize = size - 2 * header - idSize;
+    const std::uint8_t* idRecord = value + valueSize;
+    if (!detail::IsVersion1Record(value, valueSize, VariantTag::Bytes) ||
+        !detail::IsVersion1Record(idRecord, idSize, VariantTag::Int32) ||
+        !detail::IsVersion1Record(idRecord + idSize, header, VariantTag::Empty))
+        return false;
+    bytes = value + header;
+    byteCount = valueSize - header;
+    id = static_cast<std::int32_t>(detail::LoadLE32(idRecord + header));
+    return true;
+}
+
+// Any other shape; kept out of line so that the usual one needs no room for the elements.
+[[gnu::noinline]] VXRESULT ReadValueEntry(const std::uint8_t* record, Variant& value, std::int32_t& id,
+                                         Variant& qualifier)
+{
+    Entry entry;
+    const VXRESULT result = entry.Decode(record, 3);
+    if (result != S_OK)
+        return result;
+    // Read over the outputs' old contents, so that a block of the same size is reused.
+    entry.Read(0, value);
+    id = entry.Int32At(1);
+    entry.ReadQualifier(2, qualifier);
+    return S_OK;
+}
 
 VXRESULT ReadDescriptorEntry(const Variant& list, std::uint32_t index, std::int32_t& id, Variant& qualifier,
                              std::atomic<std::uint64_t>* readPlace)
@@ -179,20 +242,29 @@ VXRESULT ParamValues::GetAt(std::uint32_t index, Variant& value, std::int32_t& i
     // The entry is read in place: an output that is this list must not be cleared under it.
     if (&value == this || &qualifier == this)
         return ParamValues(*this).GetAt(index, value, id, qualifier);
-    Entry entry;
-    const VXRESULT result = entry.Find(*this, index, 3, &GetReadPlace());
-    if (result != S_OK)
+    std::uint32_t size = 0;
+    const std::uint8_t* data = HeapData(size);
+    const std::uint8_t* record = nullptr;
+    VXRESULT result = ParamListResult::NoEntry;
+    if (GetType() == VariantTag::Array && Entry::Locate(data, size, index, &GetReadPlace(), record))
     {
-        value.Clear();
-        qualifier.Clear();
-        id = -1;
-        return result;
+        const std::uint8_t* bytes = nullptr;
+        std::uint32_t byteCount = 0;
+        if (ReadCommonValueEntry(record, bytes, byteCount, id))
+        {
+            value.SetBytes(bytes, byteCount);
+            if (!qualifier.IsEmpty())
+                qualifier.Clear();
+            return S_OK;
+        }
+        result = ReadValueEntry(record, value, id, qualifier);
+        if (result == S_OK)
+            return S_OK;
     }
-    // Read over the outputs' old contents, so that a block of the same size is reused.
-    entry.Read(0, value);
-    id = entry.Int32At(1);
-    entry.ReadQualifier(2, qualifier);
-    return S_OK;
+    value.Clear();
+    qualifier.Clear();
+    id = -1;
+    return result;
 }
 
 VXRESULT ParamValues::GetParamValueAt(std::uint32_t index, std::int32_t& id, Variant& qualifier) const

@@ -66,6 +66,37 @@ std::uint64_t BlockSize(std::uint32_t size)
     return (static_cast<std::uint64_t>(size) + 15) & ~std::uint64_t(15);
 }
 
+// The first and last words of n bytes (one to two words long), both loaded before either is
+// stored.
+template <class Word>
+void MoveEnds(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
+{
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// Short payloads, the usual parameter values, copied without a library call. Every byte is
+// loaded before any is stored, so the ranges may overlap.
+void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
+{
+    if (n > 16)
+        std::memmove(to, from, n);
+    else if (n >= 8)
+        MoveEnds<std::uint64_t>(to, from, n);
+    else if (n >= 4)
+        MoveEnds<std::uint32_t>(to, from, n);
+    else if (n)
+    {
+        const std::uint8_t first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
+
 std::int64_t SignExtend(std::uint64_t bits, std::uint32_t width)
 {
     const std::uint32_t shift = 64 - 8 * width;
@@ -415,7 +446,7 @@ bool Variant::InOwnBlock(const void* p) const
 
 // Storage for an owned payload of size bytes (not 0): the current block when it is one of the
 // same rounded size, so values read over and over into one Variant allocate once.
-void* Variant::TakeBlock(std::uint32_t size)
+inline void* Variant::TakeBlock(std::uint32_t size)
 {
     if (Owns(m_type) && m_size && BlockSize(size) == BlockSize(m_size) && KeepsBlocks())
         return const_cast<std::uint8_t*>(DataPointer());
@@ -524,19 +555,14 @@ std::int32_t Variant::SetBytes(const void* source, std::uint32_t length)
     if (!length)
         Release();
     else if (InOwnBlock(source))
-    {
-        // From this value's own bytes, which a new block would free first.
-        const std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(source),
-                                             static_cast<const std::uint8_t*>(source) + length);
-        return SetBytes(copy.data(), length);
-    }
+        return SetBytesFromCopy(source, length);
     else
     {
         void* data = TakeBlock(length);
         if (!data)
             return Empty;
         if (source)
-            std::memmove(data, source, length);
+            MoveBytes(static_cast<std::uint8_t*>(data), static_cast<const std::uint8_t*>(source), length);
         else
             std::memset(data, 0, length);
         SetDataPointer(data);
@@ -544,6 +570,15 @@ std::int32_t Variant::SetBytes(const void* source, std::uint32_t length)
     }
     m_type = Bytes;
     return Bytes;
+}
+
+// From this value's own bytes, which a new block would free first. Out of line, so that the
+// usual call needs no frame for the copy.
+std::int32_t Variant::SetBytesFromCopy(const void* source, std::uint32_t length)
+{
+    const std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(source),
+                                         static_cast<const std::uint8_t*>(source) + length);
+    return SetBytes(copy.data(), length);
 }
 
 std::int32_t Variant::SetBool(bool value)

@@ -6,6 +6,7 @@
 #include "framework/core/Result.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace VX
@@ -120,6 +121,14 @@ protected:
     // blocks rounded up to 16 bytes). A subclass that supplies its own storage, or that must see
     // every change of the data, answers false.
     virtual bool KeepsBlocks() const { return true; }
+    // What GetData gives for a heap value, without the virtual call: for hot readers.
+    const std::uint8_t* HeapData(std::uint32_t& size) const
+    {
+        const std::uint8_t* data;
+        std::memcpy(&data, m_value, sizeof data);
+        size = m_size;
+        return data;
+    }
 
 private:
     const std::uint8_t* DataPointer() const;
@@ -127,6 +136,7 @@ private:
     void SetDataPointer(const void* data);
     void* TakeBlock(std::uint32_t size);
     bool InOwnBlock(const void* p) const;
+    [[gnu::noinline]] std::int32_t SetBytesFromCopy(const void* source, std::uint32_t length);
     std::int32_t SetInline(std::int32_t tag, std::uint64_t bits, std::uint32_t width);
     std::uint64_t IntegerBits(std::uint32_t width) const;
     template <class ValueAt>

@@ -27,6 +27,15 @@ inline std::uint32_t LoadLE32(const std::uint8_t* p)
     return v;
 }
 
+inline std::uint64_t LoadLE64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
 inline void StoreLE(std::uint8_t* p, std::uint64_t v, std::uint32_t width)
 {
     for (std::uint32_t i = 0; i < width; ++i, v >>= 8)
@@ -56,6 +65,14 @@ inline bool DecodeRecordTag(const std::uint8_t* record, std::int32_t& tag)
     else
         return false;
     return true;
+}
+
+// Whether a record is of size bytes with a version 1 header of tag: one compare for the header,
+// where the lean paths of readers check the shape they expect.
+inline bool IsVersion1Record(const std::uint8_t* record, std::uint32_t size, std::int32_t tag)
+{
+    return LoadLE32(record) == size &&
+           LoadLE64(record + 4) == (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)) << 32 | 1);
 }
 
 // Steps over the records of an array payload. A size field below the header or past the end of
