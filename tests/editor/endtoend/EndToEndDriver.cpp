@@ -322,16 +322,16 @@ void Driver::MoveTo(Point screen)
     XSync(m_display, False);
 }
 
-void Driver::ClickAt(Point screen)
+void Driver::ClickAt(Point screen, unsigned button)
 {
     // As a hand would: the pointer arrives, rests, presses and lets go, each seen by the editor.
     MoveTo({screen.x + 1, screen.y + 1});
     Settle();
     MoveTo(screen);
     Settle();
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     Settle();
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     Settle();
 }
 
@@ -395,16 +395,6 @@ void Driver::Type(const std::string& text)
 {
     for (char c : text)
         Key(c == '\n' ? XK_Return : static_cast<unsigned long>(static_cast<unsigned char>(c)));
-    Settle();
-}
-
-void Driver::RightClickAt(Point screen)
-{
-    MoveTo(screen);
-    Settle();
-    XTestFakeButtonEvent(m_display, 3, True, CurrentTime);
-    Settle();
-    XTestFakeButtonEvent(m_display, 3, False, CurrentTime);
     Settle();
 }
 

@@ -103,7 +103,8 @@ public:
 
     // --- input through XTest
     void MoveTo(Point screen);
-    void ClickAt(Point screen);
+    // Button 1 is the left one, 3 the right one, which opens a control's context menu.
+    void ClickAt(Point screen, unsigned button = 1);
     // Clicks the control at that fraction of its width (its middle by default), halfway down;
     // false when it is not there or something else takes the click there.
     bool Click(const std::string& path, double across = 0.5);
@@ -111,8 +112,6 @@ public:
     void Type(const std::string& text);
     // One key by its X keysym, with Control and/or Shift held.
     void Key(unsigned long keysym, bool control = false, bool shift = false);
-    // A click of the right button, which opens a control's context menu.
-    void RightClickAt(Point screen);
 
     // --- message boxes
     // The box now on the screen, if any.

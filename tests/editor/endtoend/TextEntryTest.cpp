@@ -104,11 +104,11 @@ TEST_P(TextEntry, a_number_copied_with_the_context_menu_is_pasted_over_another_w
         driver.Key(XK_a, true);
         driver.Type("123\n");
         driver.Key(XK_a, true);
-        driver.RightClickAt(Centre(*driver.FindControl(KnobCc(0))));
+        driver.ClickAt(Centre(*driver.FindControl(KnobCc(0))), 3);
         ASSERT_TRUE(driver.Click(KnobCc(0) + "/contextMenu/ItemControl2")) << "Copy";
 
         before = driver.ControlText(KnobCc(1));
-        driver.RightClickAt(Centre(*driver.FindControl(KnobCc(1))));
+        driver.ClickAt(Centre(*driver.FindControl(KnobCc(1))), 3);
         ASSERT_TRUE(driver.Click(KnobCc(1) + "/contextMenu/ItemControl3")) << "Paste";
         pasted = driver.ControlText(KnobCc(1));
         driver.Key(XK_Return);
