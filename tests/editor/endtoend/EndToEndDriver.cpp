@@ -306,6 +306,21 @@ void Driver::RequestExit()
     });
 }
 
+bool Driver::WaitForText(const std::string& path, const std::string& text, int timeoutMs)
+{
+    return WaitUntil(
+        [&] {
+            Settle();
+            return ControlText(path) == text;
+        },
+        timeoutMs);
+}
+
+bool Driver::WaitForEngine(int offset, const std::vector<std::uint8_t>& bytes, int timeoutMs)
+{
+    return WaitUntil([&] { return ParamBytes(EngineBlock(), offset) == bytes; }, timeoutMs);
+}
+
 void Driver::Settle()
 {
     XSync(m_display, False);

@@ -134,6 +134,11 @@ public:
 
     // Polls until done answers true; false at the time-out.
     static bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+    // Until the control shows text, or the time-out. Keys reach a control only at the editor's
+    // idle pass, so what is read or posted right after typing may come before them.
+    bool WaitForText(const std::string& path, const std::string& text, int timeoutMs = 15000);
+    // Until the engine's bytes at a parameter's offset are these.
+    bool WaitForEngine(int offset, const std::vector<std::uint8_t>& bytes, int timeoutMs = 15000);
 
     // The editor is gone: every box answered and the exit asked for until the loop ended.
     void EndEditor(int timeoutMs = 60000);

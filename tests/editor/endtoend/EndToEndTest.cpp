@@ -163,16 +163,17 @@ void Retype(Driver& driver, const std::string& box, const std::string& text,
         driver.Key(XK_BackSpace);
     driver.Type(text);
     const std::string shown = text.substr(0, text.find('\n'));
-    EXPECT_TRUE(Driver::WaitUntil(
-        [&] {
-            driver.Settle();
-            return done ? done() : driver.ControlText(box) == shown;
-        },
-        15000))
-        << "the editor did not take \"" << shown << "\" typed into " << box;
+    const bool taken = done ? Driver::WaitUntil(
+                                  [&] {
+                                      driver.Settle();
+                                      return done();
+                                  },
+                                  15000)
+                            : driver.WaitForText(box, shown);
+    EXPECT_TRUE(taken) << "the editor did not take \"" << shown << "\" typed into " << box;
 }
 
-// Waits until the engine's byte at offset is value.
+// The engine's byte at offset is value.
 std::function<bool()> EngineHas(Driver& driver, int offset, int value)
 {
     return [&driver, offset, value] { return Byte(driver.EngineBlock(), offset) == value; };

@@ -237,7 +237,7 @@ protected:
             for (int i = 0; i < 3; ++i)
                 driver.Key(XK_BackSpace);
             driver.Type("77\n");
-            Driver::WaitUntil([&] { return Byte(driver.EngineBlock(), PadParam(3, 0)) == 77; }, 5000);
+            driver.WaitForEngine(PadParam(3, 0), {77});
             typed = driver.EngineBlock();
             EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/keys-small-window-" + std::to_string(GetParam()) +
                                             (withManager ? "-openbox" : "") + ".png",

@@ -6,6 +6,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 namespace EndToEnd
 {
 namespace
@@ -61,10 +63,19 @@ TEST_P(TextEntry, selected_digits_stay_readable_over_their_highlight)
         ASSERT_TRUE(driver.Click(KnobCc(0)));
         driver.Key(XK_a, true);
         driver.Type("36");
+        EXPECT_TRUE(driver.WaitForText(KnobCc(0), "36"));
         driver.Key(XK_a, true);
         text = driver.ControlText(KnobCc(0));
         box = *driver.FindControl(KnobCc(0));
-        pixels = driver.ReadSettledScreen(box);
+        // Until the selection shows.
+        Driver::WaitUntil(
+            [&] {
+                driver.Settle();
+                pixels = driver.ReadSettledScreen(box);
+                return std::any_of(pixels.begin(), pixels.end(),
+                                   [](std::uint32_t pixel) { return Distance(pixel, kHighlight) < 24; });
+            },
+            15000);
         EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/selected-" + std::to_string(dpi) + ".png", box));
     });
     EXPECT_EQ(status, 0);
@@ -103,6 +114,7 @@ TEST_P(TextEntry, a_number_copied_with_the_context_menu_is_pasted_over_another_w
         ASSERT_TRUE(driver.Click(KnobCc(0)));
         driver.Key(XK_a, true);
         driver.Type("123\n");
+        EXPECT_TRUE(driver.WaitForEngine(KnobParam(0, 0), {123}));
         driver.Key(XK_a, true);
         driver.ClickAt(Centre(*driver.FindControl(KnobCc(0))), 3);
         ASSERT_TRUE(driver.Click(KnobCc(0) + "/contextMenu/ItemControl2")) << "Copy";
@@ -110,8 +122,10 @@ TEST_P(TextEntry, a_number_copied_with_the_context_menu_is_pasted_over_another_w
         before = driver.ControlText(KnobCc(1));
         driver.ClickAt(Centre(*driver.FindControl(KnobCc(1))), 3);
         ASSERT_TRUE(driver.Click(KnobCc(1) + "/contextMenu/ItemControl3")) << "Paste";
+        driver.WaitForText(KnobCc(1), "123");
         pasted = driver.ControlText(KnobCc(1));
         driver.Key(XK_Return);
+        driver.WaitForEngine(KnobParam(1, 0), {123});
         block = driver.EngineBlock();
     });
     EXPECT_EQ(status, 0);
@@ -132,8 +146,10 @@ TEST_P(TextEntry, lower_case_digits_typed_into_the_palette_set_the_colour)
         ASSERT_TRUE(driver.Click(selector + "/view/colorTextBox"));
         driver.Key(XK_a, true);
         driver.Type("ffff00");
+        driver.WaitForText(selector + "/view/colorTextBox", "FFFF00");
         shown = driver.ControlText(selector + "/view/colorTextBox");
         driver.Key(XK_Return);
+        driver.WaitForEngine(PadParam(2, 5), {0x01, 0x7F, 0x01, 0x7F, 0x00, 0x00});
         block = driver.EngineBlock();
     });
     EXPECT_EQ(status, 0);

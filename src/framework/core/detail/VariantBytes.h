@@ -18,22 +18,24 @@ inline std::uint64_t LoadLE(const std::uint8_t* p, std::uint32_t width)
 }
 
 // Record headers are read on every step of a walk: one load, not four.
+template <class T>
+T LoadLEWord(const std::uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return static_cast<T>(LoadLE(p, sizeof(T)));
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 inline std::uint32_t LoadLE32(const std::uint8_t* p)
 {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap32(v);
-    return v;
+    return LoadLEWord<std::uint32_t>(p);
 }
 
 inline std::uint64_t LoadLE64(const std::uint8_t* p)
 {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-        v = __builtin_bswap64(v);
-    return v;
+    return LoadLEWord<std::uint64_t>(p);
 }
 
 inline void StoreLE(std::uint8_t* p, std::uint64_t v, std::uint32_t width)
