@@ -337,19 +337,24 @@ TEST_F(FileDialogTest, open_document_hands_the_path_to_xdg_open_and_reports_its_
 {
     helpers.Add("xdg-open", "", 0, 0);
     helpers.Add("xdg-open", "", 3, 1);
+    const std::string guide = "/opt/Kestrel II Program Editor - User Guide - v1.1.pdf";
+    const std::string support = "https://example.org/support";
     int failures[2] = {};
-    EXPECT_EQ(OpenDocument(String(L"/opt/Kestrel II Program Editor - User Guide - v1.1.pdf"), [&] { ++failures[0]; }),
-              S_OK);
-    EXPECT_EQ(OpenDocument(String(L"https://example.org/support"), [&] { ++failures[1]; }), S_OK)
+    EXPECT_EQ(OpenDocument(String(guide.c_str()), [&] { ++failures[0]; }), S_OK);
+    EXPECT_EQ(OpenDocument(String(support.c_str()), [&] { ++failures[1]; }), S_OK)
         << "started: its answer comes later";
     EXPECT_EQ(OpenDocument(String()), E_FAIL);
-    EXPECT_TRUE(system->RunUntil([&] { return failures[1] == 1 && Platform::Testing::ChildProcesses().empty(); }));
-    EXPECT_EQ(failures[0], 0);
-    EXPECT_EQ(failures[1], 1);
+    EXPECT_TRUE(
+        system->RunUntil([&] { return failures[0] + failures[1] == 1 && Platform::Testing::ChildProcesses().empty(); }));
+    // The two openers run side by side: the failing answer, the second, went to whichever asked
+    // second, and only its caller hears of the failure.
     const auto calls = helpers.GetCalls("xdg-open");
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], std::vector<std::string>{"/opt/Kestrel II Program Editor - User Guide - v1.1.pdf"});
-    EXPECT_EQ(calls[1], std::vector<std::string>{"https://example.org/support"});
+    const std::vector<std::string> guideCall{guide}, supportCall{support};
+    EXPECT_TRUE((calls[0] == guideCall && calls[1] == supportCall) || (calls[0] == supportCall && calls[1] == guideCall));
+    const int failed = calls[1] == guideCall ? 0 : 1;
+    EXPECT_EQ(failures[failed], 1);
+    EXPECT_EQ(failures[1 - failed], 0);
 }
 
 TEST(ShowMessageBox, goes_to_the_installed_host_with_text_caption_and_flags)
