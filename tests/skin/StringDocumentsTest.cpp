@@ -250,4 +250,35 @@ TEST_F(StringDocuments, tables_are_found_by_owner_class_and_handed_out_as_copies
     EXPECT_EQ(Text(documents->GetStringTable(&panel, W("sendProgram1")), "L"), "Send");
 }
 
+TEST_F(StringDocuments, a_table_is_found_only_under_its_whole_key)
+{
+    std::string document = "<R><Application Name='P'>";
+    for (const char* key : {"A|b", "A|bc", "A.x|b", "A|", "A|b|c", "|b"})
+        document += std::string("<StringTable ID='") + key + "'><String ID='L'><Locale LCID='0x0009'>" + key +
+                    "</Locale></String></StringTable>";
+    const auto registration =
+        Platform::RegisterResource(Platform::kDocumentResourceType, "D", document + "</Application></R>");
+    ASSERT_EQ(documents->LoadStringTables(W("::D"), W("::none"), 0x0409), S_OK);
+    const struct
+    {
+        const char* owner;
+        const char* name;
+        const char* found; // null: no table
+    } cases[] = {
+        {"A", "b", "A|b"},     {"A", "bc", "A|bc"},  {"A", "bcd", nullptr}, {"A", "", "A|"},
+        {"A.x", "b", "A.x|b"}, {"A.x", "", nullptr}, {"A", "b|c", "A|b|c"}, {"A|b", "c", "A|b|c"},
+        {"", "b", "|b"},       {"A", "a", nullptr},  {"B", "b", nullptr},   {"A.", "b", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        VX::LControlDescriptor owner(W(c.owner), W("owner"), nullptr);
+        const VX::RCPtr<VX::LStringTable> table = documents->GetStringTable(&owner, W(c.name));
+        const std::string key = std::string(c.owner) + "|" + c.name;
+        if (!c.found)
+            EXPECT_FALSE(table) << key;
+        else
+            EXPECT_EQ(Text(table, "L"), c.found) << key;
+    }
+}
+
 } // namespace

@@ -57,7 +57,7 @@ std::string Narrow(const String& text)
 void CreateFromDescriptor(LControlDescriptor& descriptor, LControl* parent)
 {
     RCPtr<LControl> control;
-    if (const RCPtr<LControlFactory> factory = LControlFactory::GetInstance())
+    if (const RCPtr<LControlFactory>& factory = LControlFactory::GetInstance())
     {
         factory->CreateControlFromDescriptor(descriptor, parent, control);
         return;
@@ -223,7 +223,7 @@ LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mNa
     mConditionsParam = LConditionsParam::Create(0, 0, PointT<double>());
     if (parent)
         SetParent(parent);
-    if (const RCPtr<LControlFactory> factory = LControlFactory::GetInstance())
+    if (const RCPtr<LControlFactory>& factory = LControlFactory::GetInstance())
         mStringTable = factory->GetStringTable(mParent ? mParent->mDescriptor.Get() : nullptr, mName);
 }
 
@@ -389,7 +389,8 @@ VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descript
         const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
         for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
         {
-            const RCPtr<LControlDescriptor> sub = subControls.GetAtConst(i);
+            // The descriptor holds its sub-controls for as long as the walk lasts.
+            LControlDescriptor* const sub = subControls.GetAtConst(i).Get();
             if (!sub)
                 continue;
             String defer;
@@ -467,7 +468,7 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
     const LLookList& list = *skin->LookList;
     for (std::uint32_t i = 0; i < list.GetCount(); ++i)
     {
-        const RCPtr<LLookDescriptor> entry = list.GetAtConst(i);
+        const RCPtr<LLookDescriptor>& entry = list.GetAtConst(i);
         AddLook(entry ? LLook::Create(entry, wrap) : ConstRCPtr<LLook>());
     }
 }

@@ -133,11 +133,11 @@ bool LControl::HandleFocusLost()
 
 void LControl::SetNotFocusable(bool notFocusable)
 {
-    const RCPtr<LControl> self(this);
     const std::int32_t tabStop = mLayout ? mLayout->TabStop : 0;
     const bool signAgrees = notFocusable ? tabStop < 0 : tabStop >= 0;
     if (mNotFocusable == notFocusable && (signAgrees || !mLayout))
         return;
+    const RCPtr<LControl> self(this);
     mNotFocusable = notFocusable;
     if (mLayout && !signAgrees)
         mLayout->TabStop = tabStop == 0 ? -1 : -tabStop;

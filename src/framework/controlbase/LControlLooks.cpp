@@ -10,7 +10,7 @@ namespace VX
 
 std::int32_t LControl::AddLook(const ConstRCPtr<LLook>& look)
 {
-    mLooks.Add(RCPtr<LLook>(look));
+    mLooks.Add(look);
     while (mLookWeights.GetCount() < mLooks.GetCount())
         mLookWeights.Add(0.0f);
     return static_cast<std::int32_t>(mLooks.GetCount()) - 1;

@@ -132,8 +132,10 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
     mFont = font;
     mFontFlags[1] = mFontFlags[2] = mFontFlags[3] = false;
     OnFontChanged();
-    for (const RCPtr<LControl>& child : SnapshotChildren())
-        if (IsChild(child.Get()))
+    // A child whose font changes holds itself meanwhile (SetFont above).
+    const detail::ChildWalk children(mChildren, ChildControlList::StoredOrder);
+    for (std::uint32_t i = 0; i < children.GetCount(); ++i)
+        if (LControl* child = children.Get(i))
             child->UpdateFont();
     // A new control is placed from nothing once its descriptor is applied.
     if (detail::g_firstApplication == this && mPosition == PointT<double>() && mSize == PointT<double>())

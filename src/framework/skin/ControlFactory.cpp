@@ -24,7 +24,7 @@ LControlFactory::LControlFactory(const String& applicationName) : LSkinDocuments
 
 LControlFactory::~LControlFactory() = default;
 
-RCPtr<LControlFactory> LControlFactory::GetInstance()
+const RCPtr<LControlFactory>& LControlFactory::GetInstance()
 {
     return Instance();
 }

@@ -29,8 +29,9 @@ public:
     explicit LControlFactory(const String& applicationName);
     ~LControlFactory() override;
 
-    // The factory of the process: set by the application at start-up, cleared when it ends.
-    static RCPtr<LControlFactory> GetInstance();
+    // The factory of the process: set by the application at start-up, cleared when it ends. A
+    // caller that may see it replaced meanwhile holds a copy.
+    static const RCPtr<LControlFactory>& GetInstance();
     static void SetInstance(const RCPtr<LControlFactory>& factory);
 
     // ---- the class registry

@@ -216,18 +216,38 @@ VXRESULT LSkinDocuments::LoadStringTables(const String& applicationDocument, con
     return S_OK;
 }
 
-RCPtr<LStringTable> LSkinDocuments::GetStringTableByKey(const String& key) const
+namespace
 {
-    const auto found = m_tables.find(key);
-    if (found == m_tables.end())
+template <class Tables, class Key>
+RCPtr<LStringTable> CopyOfTable(const Tables& tables, const Key& key)
+{
+    const auto found = tables.find(key);
+    if (found == tables.end())
         return nullptr;
     return RCPtr<LStringTable>::New(found->second);
+}
+} // namespace
+
+RCPtr<LStringTable> LSkinDocuments::GetStringTableByKey(const String& key) const
+{
+    return CopyOfTable(m_tables, key);
+}
+
+std::int32_t LSkinDocuments::TableKeyLess::Compare(const String& a, const TableKey& b)
+{
+    const wchar_t* x = a.GetText();
+    const wchar_t separator[2] = {L'|', 0};
+    for (const wchar_t* part : {b.owner, static_cast<const wchar_t*>(separator), b.name})
+        for (const wchar_t* y = part; *y; ++x, ++y)
+            if (*x != *y)
+                return static_cast<std::uint32_t>(*x) < static_cast<std::uint32_t>(*y) ? -1 : 1;
+    return *x ? 1 : 0;
 }
 
 RCPtr<LStringTable> LSkinDocuments::GetStringTable(const LControlDescriptor* parent, const String& name) const
 {
     const String& owner = parent ? parent->GetClass() : m_applicationName;
-    return GetStringTableByKey(owner + String(L"|") + name);
+    return CopyOfTable(m_tables, TableKey{owner.GetText(), name.GetText()});
 }
 
 RCPtr<LStringTable> LSkinDocuments::GetRootStringTable() const

@@ -159,7 +159,22 @@ private:
     String m_applicationName;
     std::int32_t m_language = 0;
     String m_baseFolder;
-    std::map<String, StringMap, OrdinalLess> m_tables;
+    // A table's key as its two halves, so that each control's lookup builds no string.
+    struct TableKey
+    {
+        const wchar_t* owner;
+        const wchar_t* name;
+    };
+    struct TableKeyLess
+    {
+        using is_transparent = void;
+        bool operator()(const String& a, const String& b) const { return a.Compare(b.GetText()) < 0; }
+        bool operator()(const String& a, const TableKey& b) const { return Compare(a, b) < 0; }
+        bool operator()(const TableKey& a, const String& b) const { return Compare(b, a) > 0; }
+        // The order of a.Compare(owner + "|" + name).
+        static std::int32_t Compare(const String& a, const TableKey& b);
+    };
+    std::map<String, StringMap, TableKeyLess> m_tables;
     XMLParseError m_lastParseError;
     XMLParseLimits m_limits;
     // Set while the documents of a folder load: their paths are files even when the folder's
