@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ public:
     // index into the list as ListDevices would read it now.
     virtual MidiStatus OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input) = 0;
     virtual MidiStatus OpenOutput(std::size_t index, std::unique_ptr<IMidiOutput>& output) = 0;
+    // Moves, after the change, whenever a device came, went or changed its name: while it stays
+    // the same, the lists read the same and the handles open now stay present. None when the
+    // service cannot tell; a watcher then has to look every time.
+    virtual std::optional<std::uint64_t> GetDeviceChangeCount() const { return std::nullopt; }
 };
 
 enum class MidiBackend

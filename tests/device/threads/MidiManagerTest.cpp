@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -948,6 +949,98 @@ TEST_F(MidiExchange, a_check_answers_whether_every_watched_device_is_there)
     ASSERT_EQ(inputs.GetCount(), 2u);
     EXPECT_FALSE(inputs.GetAtConst(0).connected);
     EXPECT_TRUE(inputs.GetAtConst(1).connected);
+}
+
+// The loopback as the port service sees it, counting the listings; it can keep its change count
+// to itself, as a service that hears of no changes does.
+class CountingService : public Platform::IMidiService
+{
+public:
+    CountingService(std::shared_ptr<MidiLoopback> loopback, bool tellsChanges)
+        : m_loopback(std::move(loopback)), m_tellsChanges(tellsChanges)
+    {
+    }
+    std::vector<std::string> ListDevices(Platform::MidiDirection direction) override
+    {
+        ++listings;
+        return m_loopback->ListDevices(direction);
+    }
+    Platform::MidiStatus OpenInput(std::size_t index, Platform::IMidiInputSink& sink,
+                                   std::unique_ptr<Platform::IMidiInput>& input) override
+    {
+        return m_loopback->OpenInput(index, sink, input);
+    }
+    Platform::MidiStatus OpenOutput(std::size_t index, std::unique_ptr<Platform::IMidiOutput>& output) override
+    {
+        return m_loopback->OpenOutput(index, output);
+    }
+    std::optional<std::uint64_t> GetDeviceChangeCount() const override
+    {
+        return m_tellsChanges ? m_loopback->GetDeviceChangeCount() : std::nullopt;
+    }
+
+    std::atomic<int> listings{0};
+
+private:
+    std::shared_ptr<MidiLoopback> m_loopback;
+    bool m_tellsChanges;
+};
+
+TEST_F(MidiExchange, a_check_that_found_every_device_looks_again_only_once_something_changed)
+{
+    const struct
+    {
+        const char* what;
+        bool tellsChanges;
+        bool held; // the ports are open elsewhere, as the manager keeps them
+        bool looksAgain;
+    } cases[] = {
+        {"held, the service tells", true, true, false},
+        {"the check opens the ports itself", true, false, true},
+        {"the service cannot tell", false, true, true},
+    };
+    listener->Listen();
+    const std::wstring in = NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED;
+    const std::wstring out = NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        kestrel->Plug();
+        listener->changes.clear();
+        const auto service = std::make_shared<CountingService>(loopback, c.tellsChanges);
+        const RCPtr<LMidiCommInterface> comm = LMidiCommInterface::New(service);
+        RCPtr<LMidiCapturePort> input;
+        RCPtr<LMidiRenderPort> output;
+        if (c.held)
+        {
+            ASSERT_EQ(comm->OpenCapturePort(String(L"Kestrel II"), input), 0);
+            ASSERT_EQ(comm->OpenRenderPort(String(L"Kestrel II"), output), 0);
+        }
+        const RCPtr<LMidiDeviceStatusChecker> checker = LMidiDeviceStatusChecker::New(comm);
+        checker->AddInputDevices(LMidiManager::GetModelNames());
+        checker->AddOutputDevices(LMidiManager::GetModelNames());
+        ASSERT_EQ(checker->CheckInputDevices(), 1);
+        ASSERT_EQ(checker->CheckOutputDevices(), 1);
+        const int listings = service->listings;
+        EXPECT_EQ(checker->CheckInputDevices(), 1);
+        EXPECT_EQ(checker->CheckOutputDevices(), 1);
+        EXPECT_EQ(service->listings > listings, c.looksAgain);
+
+        // Gone and back, each seen by the next check and reported in order.
+        kestrel->Unplug();
+        EXPECT_EQ(checker->CheckInputDevices(), 0);
+        EXPECT_EQ(checker->CheckOutputDevices(), 0);
+        kestrel->Plug();
+        EXPECT_EQ(checker->CheckInputDevices(), 1);
+        EXPECT_EQ(checker->CheckOutputDevices(), 1);
+        Centre()->Process(false);
+        EXPECT_EQ(listener->changes, (std::vector<StatusListener::Change>{{in, L"Kestrel II", 1},
+                                                                         {out, L"Kestrel II", 1},
+                                                                         {in, L"Kestrel II", 0},
+                                                                         {out, L"Kestrel II", 0}}));
+        if (c.held)
+            EXPECT_TRUE(input->IsPresent()) << "the held input opened again on the device";
+    }
 }
 
 TEST_F(MidiExchange, a_raw_message_goes_out_unframed_only_while_the_output_is_there)
