@@ -364,6 +364,11 @@ std::optional<LMidiCommInterface::DeviceStamp> LMidiComm::GetDeviceStamp()
     return DeviceStamp{*devices, m_portChanges.load(std::memory_order_acquire)};
 }
 
+std::shared_ptr<void> LMidiComm::WatchDeviceChanges(std::function<void()> changed)
+{
+    return m_service ? m_service->WatchDeviceChanges(std::move(changed)) : nullptr;
+}
+
 void LMidiComm::Deliver(const RCPtr<LMidiCaptureNotificationData>& data)
 {
     data->serial = CountCaptured();

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -112,6 +113,13 @@ public:
         bool operator==(const DeviceStamp&) const = default;
     };
     virtual std::optional<DeviceStamp> GetDeviceStamp() { return std::nullopt; }
+    // Calls changed after each change of the devices' part of the stamp, until the handle goes;
+    // null when the service cannot tell. See Platform::IMidiService::WatchDeviceChanges.
+    virtual std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 
 protected:
     LMidiCommInterface() = default;
@@ -222,6 +230,7 @@ public:
     VXRESULT SendBuffer(LMidiRenderPort* port, const ConstRCPtr<LIBuffer>& buffer) override;
     VXRESULT SendData(LMidiRenderPort* port, const Array<std::int8_t>& bytes) override;
     std::optional<DeviceStamp> GetDeviceStamp() override;
+    std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed) override;
 
     // The system's device names, repeated ones numbered; read afresh on every call.
     MidiNameList GetInputDeviceNames();

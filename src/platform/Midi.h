@@ -108,6 +108,14 @@ public:
     // the same, the lists read the same and the handles open now stay present. None when the
     // service cannot tell; a watcher then has to look every time.
     virtual std::optional<std::uint64_t> GetDeviceChangeCount() const { return std::nullopt; }
+    // Calls changed, on any thread, after each move of that count, until the returned handle
+    // goes (no call runs after that); changed must not call into the service. Null when the
+    // service cannot tell.
+    virtual std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 };
 
 enum class MidiBackend

@@ -1,5 +1,7 @@
 #include "platform/linux/AlsaMidi.h"
 
+#include "platform/detail/MidiDeviceChanges.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -75,6 +77,7 @@ public:
     MidiStatus OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input) override;
     MidiStatus OpenOutput(std::size_t index, std::unique_ptr<IMidiOutput>& output) override;
     std::optional<std::uint64_t> GetDeviceChangeCount() const override;
+    std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed) override;
 
     // For the handles.
     void CloseLink(const std::shared_ptr<Link>& link);
@@ -106,8 +109,8 @@ private:
     int m_wakeFd = -1;
     // Set before the service is handed out: the announce port is heard and the reader runs.
     bool m_hearsAnnouncements = false;
-    // Announcements of other clients' comings and goings, counted once read.
-    std::atomic<std::uint64_t> m_deviceChanges{0};
+    // Announcements of other clients' comings and goings, noted once read.
+    detail::MidiDeviceChanges m_deviceChanges;
 };
 
 class AlsaInput final : public IMidiInput
@@ -282,7 +285,14 @@ std::optional<std::uint64_t> AlsaMidiService::GetDeviceChangeCount() const
 {
     if (!m_hearsAnnouncements)
         return std::nullopt;
-    return m_deviceChanges.load(std::memory_order_acquire);
+    return m_deviceChanges.Count();
+}
+
+std::shared_ptr<void> AlsaMidiService::WatchDeviceChanges(std::function<void()> changed)
+{
+    if (!m_hearsAnnouncements)
+        return nullptr;
+    return m_deviceChanges.Watch(std::move(changed));
 }
 
 std::vector<std::string> AlsaMidiService::ListDevices(MidiDirection direction)
@@ -472,7 +482,7 @@ void AlsaMidiService::ReadPending(std::vector<Delivery>& deliveries)
         if (status == -ENOSPC)
         {
             // Overrun: what was lost is lost, read on. It may have been an announcement.
-            m_deviceChanges.fetch_add(1, std::memory_order_release);
+            m_deviceChanges.Note();
             continue;
         }
         if (status < 0 || !event)
@@ -528,7 +538,7 @@ void AlsaMidiService::OnAnnounced(const snd_seq_event_t& event)
         MarkGone(client, -1);
     // Our own link ports come and go with every open; they are never listed.
     if (client != m_client)
-        m_deviceChanges.fetch_add(1, std::memory_order_release);
+        m_deviceChanges.Note();
 }
 
 void AlsaMidiService::MarkGone(int client, int port)

@@ -239,7 +239,7 @@ MidiLoopback::DeviceId MidiLoopback::Plug(MidiDirection direction, std::string n
     std::lock_guard lock(m_mutex);
     device->id = m_nextId++;
     m_devices.push_back(device);
-    m_deviceChanges.fetch_add(1, std::memory_order_release);
+    m_deviceChanges.Note();
     return device->id;
 }
 
@@ -273,7 +273,7 @@ void MidiLoopback::Unplug(DeviceId id)
                 output->gone = true;
                 outputs.push_back(std::move(output));
             }
-        m_deviceChanges.fetch_add(1, std::memory_order_release);
+        m_deviceChanges.Note();
     }
     for (const auto& output : outputs)
         output->Complete(0, MidiSendOutcome::DeviceGone);
@@ -374,7 +374,12 @@ std::vector<std::string> MidiLoopback::ListDevices(MidiDirection direction)
 
 std::optional<std::uint64_t> MidiLoopback::GetDeviceChangeCount() const
 {
-    return m_deviceChanges.load(std::memory_order_acquire);
+    return m_deviceChanges.Count();
+}
+
+std::shared_ptr<void> MidiLoopback::WatchDeviceChanges(std::function<void()> changed)
+{
+    return m_deviceChanges.Watch(std::move(changed));
 }
 
 MidiStatus MidiLoopback::OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input)

@@ -4,8 +4,8 @@
 
 #include "platform/Midi.h"
 #include "platform/Sync.h"
+#include "platform/detail/MidiDeviceChanges.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -69,6 +69,7 @@ public:
     MidiStatus OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input) override;
     MidiStatus OpenOutput(std::size_t index, std::unique_ptr<IMidiOutput>& output) override;
     std::optional<std::uint64_t> GetDeviceChangeCount() const override;
+    std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed) override;
 
     struct Device;
     struct InputState;
@@ -89,8 +90,8 @@ private:
     std::condition_variable m_idle;
     std::vector<std::shared_ptr<Device>> m_devices;
     DeviceId m_nextId = 1;
-    // Plugs and unplugs, counted under the mutex once they took effect.
-    std::atomic<std::uint64_t> m_deviceChanges{0};
+    // Plugs and unplugs, noted under the mutex once they took effect.
+    detail::MidiDeviceChanges m_deviceChanges;
     std::deque<std::function<void()>> m_queue;
     bool m_running = false;
     bool m_stop = false;
