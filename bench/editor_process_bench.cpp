@@ -458,7 +458,7 @@ double IdleCpu(benchmark::State& state, const char* program, const std::vector<s
         }
         state.SetIterationTime(cpu);
         state.counters["cpu_percent_of_a_core"] = cpu / wall * 100;
-        // The editor's other threads (the MIDI status poller's 500 ms wait) are not its loop.
+        // The editor's other threads (the MIDI status poller, the port service's workers) are not its loop.
         state.counters["main_thread_cpu_percent"] = mainCpu / wall * 100;
         used = cpu;
     }

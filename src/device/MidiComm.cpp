@@ -281,6 +281,7 @@ VXRESULT LMidiComm::OpenPort(Platform::MidiDirection direction, RCPtrArray<Port,
             return E_FAIL;
         list.Add(created);
         created->AdjustInternalCount(1);
+        m_portChanges.fetch_add(1, std::memory_order_release);
         if constexpr (capture)
         {
             if (created->Start() != Platform::MidiStatus::Ok)
@@ -296,6 +297,7 @@ VXRESULT LMidiComm::OpenPort(Platform::MidiDirection direction, RCPtrArray<Port,
 
     if (!found->IsPresent())
     {
+        m_portChanges.fetch_add(1, std::memory_order_release);
         if (found->OpenByName() != Platform::MidiStatus::Ok)
             return E_FAIL;
         if constexpr (capture)
@@ -324,6 +326,7 @@ VXRESULT LMidiComm::Leave(RCPtrArray<Port, 1, 0>& list, Port& port)
             continue;
         port.AdjustInternalCount(-1);
         list.RemoveItems(i, 1);
+        m_portChanges.fetch_add(1, std::memory_order_release);
         return S_OK;
     }
     return E_FAIL;
@@ -351,6 +354,19 @@ VXRESULT LMidiComm::SendData(LMidiRenderPort* port, const Array<std::int8_t>& by
     if (!port)
         return E_INVALIDARG;
     return port->SendMessage(bytes.GetDataConst(), bytes.GetCount());
+}
+
+std::optional<LMidiCommInterface::DeviceStamp> LMidiComm::GetDeviceStamp()
+{
+    const std::optional<std::uint64_t> devices = m_service ? m_service->GetDeviceChangeCount() : std::nullopt;
+    if (!devices)
+        return std::nullopt;
+    return DeviceStamp{*devices, m_portChanges.load(std::memory_order_acquire)};
+}
+
+std::shared_ptr<void> LMidiComm::WatchDeviceChanges(std::function<void()> changed)
+{
+    return m_service ? m_service->WatchDeviceChanges(std::move(changed)) : nullptr;
 }
 
 void LMidiComm::Deliver(const RCPtr<LMidiCaptureNotificationData>& data)

@@ -19,8 +19,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace VX
@@ -101,6 +103,23 @@ public:
 
     // Messages captured so far, on every port.
     std::uint64_t GetCapturedCount() const { return m_captured.load(); }
+
+    // What finding a device by name depends on: the system's devices and the ports held open
+    // here. Two equal stamps mean neither changed in between; none when the service cannot tell.
+    struct DeviceStamp
+    {
+        std::uint64_t devices = 0;
+        std::uint64_t ports = 0;
+        bool operator==(const DeviceStamp&) const = default;
+    };
+    virtual std::optional<DeviceStamp> GetDeviceStamp() { return std::nullopt; }
+    // Calls changed after each change of the devices' part of the stamp, until the handle goes;
+    // null when the service cannot tell. See Platform::IMidiService::WatchDeviceChanges.
+    virtual std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 
 protected:
     LMidiCommInterface() = default;
@@ -210,6 +229,8 @@ public:
     VXRESULT OpenRenderPort(const String& name, RCPtr<LMidiRenderPort>& port) override;
     VXRESULT SendBuffer(LMidiRenderPort* port, const ConstRCPtr<LIBuffer>& buffer) override;
     VXRESULT SendData(LMidiRenderPort* port, const Array<std::int8_t>& bytes) override;
+    std::optional<DeviceStamp> GetDeviceStamp() override;
+    std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed) override;
 
     // The system's device names, repeated ones numbered; read afresh on every call.
     MidiNameList GetInputDeviceNames();
@@ -243,6 +264,8 @@ private:
     RCPtrArray<LMidiCapturePort, 1, 0> m_capturePorts;
     RCPtrArray<LMidiRenderPort, 1, 0> m_renderPorts;
     Mutex m_portMutex;
+    // Ports added to or removed from the lists, or opened again; moved under the port mutex.
+    std::atomic<std::uint64_t> m_portChanges{0};
     RCPtr<LThreadPool> m_pool;
     RCPtr<LThreadWorker> m_job;
     std::atomic<std::thread::id> m_deliveryThread{};

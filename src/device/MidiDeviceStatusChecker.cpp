@@ -49,6 +49,12 @@ std::int32_t LMidiDeviceStatusChecker::Check(bool input)
 {
     std::lock_guard lock(m_mutex);
     Array<DeviceInfo>& devices = input ? m_inputs : m_outputs;
+    std::optional<LMidiCommInterface::DeviceStamp>& found = input ? m_inputsFound : m_outputsFound;
+    // Read before the tests, so that a change while they run makes the next check look again.
+    const std::optional<LMidiCommInterface::DeviceStamp> stamp =
+        m_comm ? m_comm->GetDeviceStamp() : std::nullopt;
+    if (stamp && found == stamp)
+        return 1;
     const wchar_t* name =
         input ? NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED : NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED;
     std::int32_t result = 1;
@@ -66,6 +72,8 @@ std::int32_t LMidiDeviceStatusChecker::Check(bool input)
         if (!device.connected)
             result = 0;
     }
+    // An absent device is looked for every time: one that is listed may open later.
+    found = result == 1 ? stamp : std::nullopt;
     return result;
 }
 

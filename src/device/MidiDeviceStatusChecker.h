@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace VX
 {
@@ -41,7 +42,9 @@ public:
     // Each name is tested now and watched from then on; nothing is posted for this first test.
     void AddInputDevices(const StringArray& names);
     void AddOutputDevices(const StringArray& names);
-    // 1 when every watched device of the direction is present, else 0; posts what changed.
+    // 1 when every watched device of the direction is present, else 0; posts what changed. While
+    // every one was found present and the port service says nothing changed since, that answer
+    // stands without opening anything.
     std::int32_t CheckInputDevices();
     std::int32_t CheckOutputDevices();
 
@@ -60,6 +63,9 @@ private:
     mutable std::mutex m_mutex;
     Array<DeviceInfo> m_inputs;
     Array<DeviceInfo> m_outputs;
+    // Taken before the last check of the direction that found every device present.
+    std::optional<LMidiCommInterface::DeviceStamp> m_inputsFound;
+    std::optional<LMidiCommInterface::DeviceStamp> m_outputsFound;
 };
 
 } // namespace VX

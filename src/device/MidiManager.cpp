@@ -130,6 +130,7 @@ void LMidiManager::Initialize()
         new LEventGatedThreader(m_pollTrigger, RCPtr<LThreadWorker>(this), nullptr, 0));
     // The poller's hold on the manager must not keep the manager alive.
     AdjustInternalCount(+1);
+    m_deviceWatch = m_comm->WatchDeviceChanges([trigger = m_pollTrigger] { (void)trigger->Set(); });
     m_pollingActive = false;
 
     {
@@ -149,6 +150,7 @@ VXRESULT LMidiManager::ReleaseInternalReferences()
         (void)watch->UnregisterAll();
     }
     UnregisterAll();
+    m_deviceWatch = nullptr;
     if (RCPtr<LEventGatedThreader> poller = std::move(m_poller))
     {
         AdjustInternalCount(-1);
@@ -597,7 +599,7 @@ std::int32_t LMidiManager::ResumeStatusChecker()
         std::lock_guard lock(m_passLock);
         m_pollingActive = true;
     }
-    m_poller->mInterval = g_pollIntervalMs.load();
+    m_poller->mInterval = m_deviceWatch ? INFINITE : g_pollIntervalMs.load();
     m_pollTrigger->Set();
     return 0;
 }

@@ -98,7 +98,7 @@ public:
 
     // ---- status polling
     // 1 when polling already was in the requested state, else 0. When pause returns, no
-    // pass is checking devices and none will until polling resumes.
+    // pass is checking devices and none will until polling resumes. Resuming runs a pass at once.
     std::int32_t ResumeStatusChecker();
     std::int32_t PauseStatusChecker();
     bool IsPolling() const { return m_pollingActive.load(); }
@@ -204,6 +204,9 @@ private:
 
     RCPtr<LEvent> m_pollTrigger;
     RCPtr<LEventGatedThreader> m_poller;
+    // While the port service tells of device changes, each one triggers a pass and the poller
+    // sleeps in between; without it the poller wakes every poll interval.
+    std::shared_ptr<void> m_deviceWatch;
     // A pass checks under the pass lock, so pausing waits for a running pass to end.
     std::mutex m_passLock;
     std::condition_variable m_passDone;

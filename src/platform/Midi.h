@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,18 @@ public:
     // index into the list as ListDevices would read it now.
     virtual MidiStatus OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input) = 0;
     virtual MidiStatus OpenOutput(std::size_t index, std::unique_ptr<IMidiOutput>& output) = 0;
+    // Moves, after the change, whenever a device came, went or changed its name: while it stays
+    // the same, the lists read the same and the handles open now stay present. None when the
+    // service cannot tell; a watcher then has to look every time.
+    virtual std::optional<std::uint64_t> GetDeviceChangeCount() const { return std::nullopt; }
+    // Calls changed, on any thread, after each move of that count, until the returned handle
+    // goes (no call runs after that); changed must not call into the service. Null when the
+    // service cannot tell.
+    virtual std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 };
 
 enum class MidiBackend

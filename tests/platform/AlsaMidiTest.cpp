@@ -55,6 +55,7 @@ void ExpectNoDevices(VX::Platform::IMidiService& service)
     } sink;
     EXPECT_TRUE(service.ListDevices(MidiDirection::Input).empty());
     EXPECT_TRUE(service.ListDevices(MidiDirection::Output).empty());
+    EXPECT_FALSE(service.GetDeviceChangeCount()) << "it hears no announcements, so it cannot tell";
     std::unique_ptr<VX::Platform::IMidiInput> input;
     std::unique_ptr<VX::Platform::IMidiOutput> output;
     EXPECT_EQ(service.OpenInput(0, sink, input), MidiStatus::NoDevice);

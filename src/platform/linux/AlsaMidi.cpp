@@ -1,5 +1,7 @@
 #include "platform/linux/AlsaMidi.h"
 
+#include "platform/detail/MidiDeviceChanges.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
@@ -73,6 +76,8 @@ public:
     std::vector<std::string> ListDevices(MidiDirection direction) override;
     MidiStatus OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input) override;
     MidiStatus OpenOutput(std::size_t index, std::unique_ptr<IMidiOutput>& output) override;
+    std::optional<std::uint64_t> GetDeviceChangeCount() const override;
+    std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed) override;
 
     // For the handles.
     void CloseLink(const std::shared_ptr<Link>& link);
@@ -87,6 +92,7 @@ private:
     void ReadPending(std::vector<Delivery>& deliveries); // seq mutex held
     bool OutputDirect(snd_seq_event_t& event);           // seq mutex held
     void MarkGone(int client, int port);
+    void OnAnnounced(const snd_seq_event_t& event); // seq mutex held
     void Deliver(const Delivery& delivery);
 
     snd_seq_t* m_seq = nullptr;
@@ -101,6 +107,10 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stop{false};
     int m_wakeFd = -1;
+    // Set before the service is handed out: the announce port is heard and the reader runs.
+    bool m_hearsAnnouncements = false;
+    // Announcements of other clients' comings and goings, noted once read.
+    detail::MidiDeviceChanges m_deviceChanges;
 };
 
 class AlsaInput final : public IMidiInput
@@ -204,8 +214,9 @@ AlsaMidiService::AlsaMidiService(const char* sequencerName)
     // Devices that come and go are announced on the system's announce port.
     const int announcePort = snd_seq_create_simple_port(m_seq, "announce", SND_SEQ_PORT_CAP_WRITE,
                                                         SND_SEQ_PORT_TYPE_APPLICATION);
-    if (announcePort >= 0)
-        snd_seq_connect_from(m_seq, announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
+    m_hearsAnnouncements =
+        announcePort >= 0 &&
+        snd_seq_connect_from(m_seq, announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) >= 0;
     if (snd_midi_event_new(kMidiSysExChunkMax, &m_codec) < 0)
         m_codec = nullptr;
     else
@@ -217,6 +228,8 @@ void AlsaMidiService::StartReader()
 {
     if (m_seq && m_wakeFd >= 0)
         m_reader = std::thread([this] { ReadLoop(); });
+    else
+        m_hearsAnnouncements = false;
 }
 
 AlsaMidiService::~AlsaMidiService()
@@ -266,6 +279,20 @@ std::vector<AlsaPortEntry> AlsaMidiService::QueryPorts(MidiDirection direction)
         }
     }
     return ports;
+}
+
+std::optional<std::uint64_t> AlsaMidiService::GetDeviceChangeCount() const
+{
+    if (!m_hearsAnnouncements)
+        return std::nullopt;
+    return m_deviceChanges.Count();
+}
+
+std::shared_ptr<void> AlsaMidiService::WatchDeviceChanges(std::function<void()> changed)
+{
+    if (!m_hearsAnnouncements)
+        return nullptr;
+    return m_deviceChanges.Watch(std::move(changed));
 }
 
 std::vector<std::string> AlsaMidiService::ListDevices(MidiDirection direction)
@@ -431,9 +458,10 @@ void AlsaMidiService::ReadLoop()
     }
     fds[0] = {m_wakeFd, POLLIN, 0};
     std::vector<Delivery> deliveries;
+    // Sleeps until the sequencer has something or the destructor wakes it.
     while (!m_stop)
     {
-        if (poll(fds.data(), fds.size(), 200) <= 0)
+        if (poll(fds.data(), fds.size(), -1) <= 0)
             continue;
         {
             std::lock_guard lock(m_seqMutex);
@@ -451,19 +479,26 @@ void AlsaMidiService::ReadPending(std::vector<Delivery>& deliveries)
     {
         snd_seq_event_t* event = nullptr;
         const int status = snd_seq_event_input(m_seq, &event);
-        if (status == -ENOSPC) // overrun: what was lost is lost, read on
-            continue;
-        if (status < 0 || !event)
-            break;
-        if (event->type == SND_SEQ_EVENT_PORT_EXIT)
+        if (status == -ENOSPC)
         {
-            MarkGone(event->data.addr.client, event->data.addr.port);
+            // Overrun: what was lost is lost, read on. It may have been an announcement.
+            m_deviceChanges.Note();
             continue;
         }
-        if (event->type == SND_SEQ_EVENT_CLIENT_EXIT)
+        if (status < 0 || !event)
+            break;
+        switch (event->type)
         {
-            MarkGone(event->data.addr.client, -1);
+        case SND_SEQ_EVENT_CLIENT_START:
+        case SND_SEQ_EVENT_CLIENT_EXIT:
+        case SND_SEQ_EVENT_CLIENT_CHANGE:
+        case SND_SEQ_EVENT_PORT_START:
+        case SND_SEQ_EVENT_PORT_EXIT:
+        case SND_SEQ_EVENT_PORT_CHANGE:
+            OnAnnounced(*event);
             continue;
+        default:
+            break;
         }
         std::shared_ptr<InputLink> link;
         {
@@ -492,6 +527,18 @@ void AlsaMidiService::ReadPending(std::vector<Delivery>& deliveries)
         if (!delivery.bytes.empty())
             deliveries.push_back(std::move(delivery));
     }
+}
+
+void AlsaMidiService::OnAnnounced(const snd_seq_event_t& event)
+{
+    const int client = event.data.addr.client;
+    if (event.type == SND_SEQ_EVENT_PORT_EXIT)
+        MarkGone(client, event.data.addr.port);
+    else if (event.type == SND_SEQ_EVENT_CLIENT_EXIT)
+        MarkGone(client, -1);
+    // Our own link ports come and go with every open; they are never listed.
+    if (client != m_client)
+        m_deviceChanges.Note();
 }
 
 void AlsaMidiService::MarkGone(int client, int port)

@@ -239,6 +239,7 @@ MidiLoopback::DeviceId MidiLoopback::Plug(MidiDirection direction, std::string n
     std::lock_guard lock(m_mutex);
     device->id = m_nextId++;
     m_devices.push_back(device);
+    m_deviceChanges.Note();
     return device->id;
 }
 
@@ -272,6 +273,7 @@ void MidiLoopback::Unplug(DeviceId id)
                 output->gone = true;
                 outputs.push_back(std::move(output));
             }
+        m_deviceChanges.Note();
     }
     for (const auto& output : outputs)
         output->Complete(0, MidiSendOutcome::DeviceGone);
@@ -368,6 +370,16 @@ std::vector<std::string> MidiLoopback::ListDevices(MidiDirection direction)
         if (device->plugged && device->direction == direction)
             names.push_back(device->name);
     return names;
+}
+
+std::optional<std::uint64_t> MidiLoopback::GetDeviceChangeCount() const
+{
+    return m_deviceChanges.Count();
+}
+
+std::shared_ptr<void> MidiLoopback::WatchDeviceChanges(std::function<void()> changed)
+{
+    return m_deviceChanges.Watch(std::move(changed));
 }
 
 MidiStatus MidiLoopback::OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input)

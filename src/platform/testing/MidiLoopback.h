@@ -4,6 +4,7 @@
 
 #include "platform/Midi.h"
 #include "platform/Sync.h"
+#include "platform/detail/MidiDeviceChanges.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +68,8 @@ public:
     std::vector<std::string> ListDevices(MidiDirection direction) override;
     MidiStatus OpenInput(std::size_t index, IMidiInputSink& sink, std::unique_ptr<IMidiInput>& input) override;
     MidiStatus OpenOutput(std::size_t index, std::unique_ptr<IMidiOutput>& output) override;
+    std::optional<std::uint64_t> GetDeviceChangeCount() const override;
+    std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed) override;
 
     struct Device;
     struct InputState;
@@ -86,6 +90,8 @@ private:
     std::condition_variable m_idle;
     std::vector<std::shared_ptr<Device>> m_devices;
     DeviceId m_nextId = 1;
+    // Plugs and unplugs, noted under the mutex once they took effect.
+    detail::MidiDeviceChanges m_deviceChanges;
     std::deque<std::function<void()>> m_queue;
     bool m_running = false;
     bool m_stop = false;

@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -151,14 +154,30 @@ protected:
         manager = LMidiManager::New();
         ASSERT_TRUE(manager->IsDeviceConnected());
     }
+    // Hands on the notifications posted meanwhile until there are count of them, as the
+    // application's idle processing does; false when they did not come in time.
+    bool DeliverUntil(std::size_t count)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+        for (;;)
+        {
+            Centre()->Process(false);
+            if (listener->changes.size() >= count)
+                return true;
+            if (std::chrono::steady_clock::now() >= limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     // Lets one polling pass look at the devices afresh and hands on what it reported, as the
     // application's idle processing does.
     void PollOnce()
     {
-        (void)manager->ResumeStatusChecker();
-        // The pass under way may have looked before the change; the one after it has not.
+        // Paused, nothing checks: the pass resuming runs looks after the change.
+        ASSERT_FALSE(manager->IsPolling());
         const std::uint32_t passes = manager->GetCheckingPassCount();
-        ASSERT_TRUE(manager->WaitForCheckingPasses(passes + 1, kBoundMs));
+        ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+        ASSERT_TRUE(manager->WaitForCheckingPasses(passes, kBoundMs));
         ASSERT_EQ(manager->PauseStatusChecker(), 0);
         Centre()->Process(false);
     }
@@ -660,39 +679,97 @@ TEST_F(MidiExchange, the_device_inquiry_is_the_universal_identity_request_and_go
     EXPECT_EQ(manager->RequestNonPresetParameterFromDevice(Array<std::int8_t>{0x01}), E_FAIL);
 }
 
-TEST_F(MidiExchange, unplugging_and_plugging_disconnects_and_reconnects_within_one_poll)
+// The loopback as the port service sees it, counting the listings; it can keep its device
+// changes to itself, as a service that hears of none does.
+class CountingService : public Platform::IMidiService
 {
-    listener->Listen();
-    Connect();
-    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
-    EXPECT_EQ(manager->GetInputPortName(), String(L"Kestrel II"));
+public:
+    CountingService(std::shared_ptr<MidiLoopback> loopback, bool tellsChanges)
+        : m_loopback(std::move(loopback)), m_tellsChanges(tellsChanges)
+    {
+    }
+    std::vector<std::string> ListDevices(Platform::MidiDirection direction) override
+    {
+        ++listings;
+        return m_loopback->ListDevices(direction);
+    }
+    Platform::MidiStatus OpenInput(std::size_t index, Platform::IMidiInputSink& sink,
+                                   std::unique_ptr<Platform::IMidiInput>& input) override
+    {
+        return m_loopback->OpenInput(index, sink, input);
+    }
+    Platform::MidiStatus OpenOutput(std::size_t index, std::unique_ptr<Platform::IMidiOutput>& output) override
+    {
+        return m_loopback->OpenOutput(index, output);
+    }
+    std::optional<std::uint64_t> GetDeviceChangeCount() const override
+    {
+        return m_tellsChanges ? m_loopback->GetDeviceChangeCount() : std::nullopt;
+    }
+    std::shared_ptr<void> WatchDeviceChanges(std::function<void()> changed) override
+    {
+        return m_tellsChanges ? m_loopback->WatchDeviceChanges(std::move(changed)) : nullptr;
+    }
 
-    const auto pollAndDeliver = [&] {
-        // The pass under way may have looked before the change; the one after it has not.
-        const std::uint32_t passes = manager->GetCheckingPassCount();
-        ASSERT_TRUE(manager->WaitForCheckingPasses(passes + 1, kBoundMs));
-        Centre()->Process(false);
-    };
+    std::atomic<int> listings{0};
+
+private:
+    std::shared_ptr<MidiLoopback> m_loopback;
+    bool m_tellsChanges;
+};
+
+TEST_F(MidiExchange, unplugging_and_plugging_are_reported_in_order_and_disconnect_and_reconnect)
+{
+    const struct
+    {
+        const char* what;
+        bool tellsChanges; // else the poller wakes every interval
+    } cases[] = {{"the service tells of changes", true}, {"the service cannot tell", false}};
+    listener->Listen();
     const std::wstring in = NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED;
     const std::wstring out = NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED;
-
-    kestrel->Unplug();
-    pollAndDeliver();
-    // A pass under way when the cable moved may see one direction before the other.
     using Changes = std::vector<StatusListener::Change>;
-    EXPECT_EQ(listener->Sorted(), (Changes{{in, L"Kestrel II", 1}, {out, L"Kestrel II", 1}}));
-    EXPECT_FALSE(manager->IsDeviceConnected());
-    EXPECT_TRUE(manager->GetInputPortName().IsEmpty());
-    EXPECT_TRUE(manager->IsPolling());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        kestrel->Plug();
+        listener->changes.clear();
+        Platform::SetMidiService(std::make_shared<CountingService>(loopback, c.tellsChanges));
+        Connect();
+        ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+        EXPECT_EQ(manager->GetInputPortName(), String(L"Kestrel II"));
 
-    listener->changes.clear();
-    kestrel->Plug();
-    pollAndDeliver();
-    EXPECT_EQ(listener->Sorted(), (Changes{{in, L"Kestrel II", 0}, {out, L"Kestrel II", 0}}));
-    EXPECT_TRUE(manager->IsDeviceConnected());
-    kestrel->SetProgram(0, Pattern(9));
-    EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
-    EXPECT_EQ(ModelBlock(*engine), Pattern(9));
+        // Once the pass that resuming asks for has run, nothing but the change itself sets a
+        // check going when the service tells.
+        const auto settle = [&] {
+            ASSERT_EQ(manager->PauseStatusChecker(), 0);
+            const std::uint32_t passes = manager->GetCheckingPassCount();
+            ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+            ASSERT_TRUE(manager->WaitForCheckingPasses(passes, kBoundMs));
+        };
+        settle();
+        kestrel->Unplug();
+        ASSERT_TRUE(DeliverUntil(2));
+        // A pass under way when the cable moved may see one direction before the other.
+        EXPECT_EQ(listener->Sorted(), (Changes{{in, L"Kestrel II", 1}, {out, L"Kestrel II", 1}}));
+        EXPECT_FALSE(manager->IsDeviceConnected());
+        EXPECT_TRUE(manager->GetInputPortName().IsEmpty());
+        EXPECT_TRUE(manager->IsPolling());
+
+        settle();
+        kestrel->Plug();
+        ASSERT_TRUE(DeliverUntil(4));
+        const Changes plugged(listener->changes.begin() + 2, listener->changes.end());
+        EXPECT_EQ((Changes{std::min(plugged[0], plugged[1]), std::max(plugged[0], plugged[1])}),
+                  (Changes{{in, L"Kestrel II", 0}, {out, L"Kestrel II", 0}}));
+        EXPECT_TRUE(manager->IsDeviceConnected());
+        kestrel->SetProgram(0, Pattern(9));
+        EXPECT_EQ(manager->GetPresetFromMidiDevice(0), 0);
+        EXPECT_EQ(ModelBlock(*engine), Pattern(9));
+        Centre()->Process(false);
+        EXPECT_EQ(listener->changes.size(), 4u) << "nothing more to report";
+        manager = nullptr;
+    }
 }
 
 TEST_F(MidiExchange, an_absent_controller_is_not_reported_until_it_comes)
@@ -700,9 +777,9 @@ TEST_F(MidiExchange, an_absent_controller_is_not_reported_until_it_comes)
     listener->Listen();
     kestrel->Unplug();
     manager = LMidiManager::New();
-    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
     const std::uint32_t passes = manager->GetCheckingPassCount();
-    ASSERT_TRUE(manager->WaitForCheckingPasses(passes + 1, kBoundMs));
+    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+    ASSERT_TRUE(manager->WaitForCheckingPasses(passes, kBoundMs));
     Centre()->Process(false);
     EXPECT_TRUE(listener->changes.empty());
     EXPECT_FALSE(manager->IsDeviceConnected());
@@ -724,8 +801,9 @@ TEST_F(MidiExchange, no_check_runs_once_pause_has_returned)
     Connect();
     for (int round = 0; round < 30; ++round)
     {
+        const std::uint32_t before = manager->GetCheckingPassCount();
         ASSERT_EQ(manager->ResumeStatusChecker(), 0);
-        ASSERT_TRUE(manager->WaitForCheckingPasses(manager->GetCheckingPassCount(), kBoundMs));
+        ASSERT_TRUE(manager->WaitForCheckingPasses(before, kBoundMs));
         ASSERT_EQ(manager->PauseStatusChecker(), 0);
         const std::uint32_t passes = manager->GetCheckingPassCount();
         RCPtr<LRefCountedObject> none;
@@ -948,6 +1026,63 @@ TEST_F(MidiExchange, a_check_answers_whether_every_watched_device_is_there)
     ASSERT_EQ(inputs.GetCount(), 2u);
     EXPECT_FALSE(inputs.GetAtConst(0).connected);
     EXPECT_TRUE(inputs.GetAtConst(1).connected);
+}
+
+TEST_F(MidiExchange, a_check_that_found_every_device_looks_again_only_once_something_changed)
+{
+    const struct
+    {
+        const char* what;
+        bool tellsChanges;
+        bool held; // the ports are open elsewhere, as the manager keeps them
+        bool looksAgain;
+    } cases[] = {
+        {"held, the service tells", true, true, false},
+        {"the check opens the ports itself", true, false, true},
+        {"the service cannot tell", false, true, true},
+    };
+    listener->Listen();
+    const std::wstring in = NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED;
+    const std::wstring out = NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        kestrel->Plug();
+        listener->changes.clear();
+        const auto service = std::make_shared<CountingService>(loopback, c.tellsChanges);
+        const RCPtr<LMidiCommInterface> comm = LMidiCommInterface::New(service);
+        RCPtr<LMidiCapturePort> input;
+        RCPtr<LMidiRenderPort> output;
+        if (c.held)
+        {
+            ASSERT_EQ(comm->OpenCapturePort(String(L"Kestrel II"), input), 0);
+            ASSERT_EQ(comm->OpenRenderPort(String(L"Kestrel II"), output), 0);
+        }
+        const RCPtr<LMidiDeviceStatusChecker> checker = LMidiDeviceStatusChecker::New(comm);
+        checker->AddInputDevices(LMidiManager::GetModelNames());
+        checker->AddOutputDevices(LMidiManager::GetModelNames());
+        ASSERT_EQ(checker->CheckInputDevices(), 1);
+        ASSERT_EQ(checker->CheckOutputDevices(), 1);
+        const int listings = service->listings;
+        EXPECT_EQ(checker->CheckInputDevices(), 1);
+        EXPECT_EQ(checker->CheckOutputDevices(), 1);
+        EXPECT_EQ(service->listings > listings, c.looksAgain);
+
+        // Gone and back, each seen by the next check and reported in order.
+        kestrel->Unplug();
+        EXPECT_EQ(checker->CheckInputDevices(), 0);
+        EXPECT_EQ(checker->CheckOutputDevices(), 0);
+        kestrel->Plug();
+        EXPECT_EQ(checker->CheckInputDevices(), 1);
+        EXPECT_EQ(checker->CheckOutputDevices(), 1);
+        Centre()->Process(false);
+        EXPECT_EQ(listener->changes, (std::vector<StatusListener::Change>{{in, L"Kestrel II", 1},
+                                                                         {out, L"Kestrel II", 1},
+                                                                         {in, L"Kestrel II", 0},
+                                                                         {out, L"Kestrel II", 0}}));
+        if (c.held)
+            EXPECT_TRUE(input->IsPresent()) << "the held input opened again on the device";
+    }
 }
 
 TEST_F(MidiExchange, a_raw_message_goes_out_unframed_only_while_the_output_is_there)

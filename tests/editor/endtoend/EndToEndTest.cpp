@@ -397,13 +397,13 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
         poll();
         disconnectedSeen = !connected;
         Kestrel().Plug();
-        // The manager's polling notices the controller again within a few passes.
+        // The manager's polling notices the controller again, and the editor reconnects.
         poll();
         passesAtPlug = passes;
         EXPECT_TRUE(Driver::WaitUntil(
             [&] {
                 poll();
-                return connected && passes >= passesAtPlug + 3;
+                return connected && passes > passesAtPlug;
             },
             15000))
             << "the manager did not find the controller again";

@@ -29,6 +29,25 @@ TEST(MidiLoopback, lists_plugged_devices_per_direction_in_plug_order_with_repeat
     EXPECT_EQ(input, nullptr);
 }
 
+TEST(MidiLoopback, its_change_count_moves_with_each_plug_and_unplug_and_nothing_else)
+{
+    const auto loopback = MidiLoopback::Create();
+    const auto count = [&] { return loopback->GetDeviceChangeCount().value_or(~0ull); };
+    const std::uint64_t start = count();
+    const auto in = loopback->PlugInput("In");
+    EXPECT_EQ(count(), start + 1);
+    RecordingSink sink;
+    std::unique_ptr<IMidiInput> input;
+    ASSERT_EQ(loopback->OpenInput(0, sink, input), MidiStatus::Ok);
+    (void)loopback->ListDevices(MidiDirection::Input);
+    EXPECT_EQ(count(), start + 1);
+    loopback->Unplug(in);
+    EXPECT_FALSE(input->IsPresent());
+    EXPECT_EQ(count(), start + 2);
+    loopback->Unplug(in);
+    EXPECT_EQ(count(), start + 2) << "unplugging twice changes nothing";
+}
+
 class LoopbackInput : public ::testing::Test
 {
 protected:
