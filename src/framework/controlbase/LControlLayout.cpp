@@ -177,7 +177,8 @@ VXRESULT LControl::UpdateLayout()
 {
     if (!mLayout)
         return E_FAIL;
-    const RCPtr<LControl> self(this);
+    // No reference on itself: nothing here calls out before SetBounds, which takes one once
+    // the bounds change.
 
     RectT<double> screen;
     PointT<double> window;
