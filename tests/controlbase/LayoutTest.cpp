@@ -273,6 +273,49 @@ TEST_F(Layout, a_resize_reaches_children_and_a_move_reaches_later_siblings)
     EXPECT_EQ(Bounds("panel"), "(10,20,400,300)");
 }
 
+TEST_F(Layout, a_rule_naming_a_sibling_follows_whichever_child_has_the_name_now)
+{
+    const RCPtr<LControl> panel = Find("panel");
+    const RCPtr<LControl> abs = Find("panel/abs");
+    const RCPtr<LControl> below = Find("panel/below");
+    const auto placeBelow = [&] {
+        below->UpdateLayout();
+        return Bounds("panel/below");
+    };
+    ASSERT_EQ(placeBelow(), "(3,26,50,10)");
+
+    // Renamed without the rules following: nobody has the name any more.
+    ASSERT_EQ(panel->GetChildren().Rename(abs, W("other")), S_OK);
+    EXPECT_EQ(placeBelow(), "(0,2,0,10)");
+
+    // A newcomer takes the name, at the end of the list.
+    const RCPtr<LControl> newcomer(new RecordingControl(nullptr, W("abs")));
+    ASSERT_EQ(newcomer->SetParent(panel), S_OK);
+    newcomer->SetBounds({40.0, 60.0}, {20.0, 8.0});
+    EXPECT_EQ(placeBelow(), "(40,70,20,10)");
+
+    // It leaves and the first one gets its name back.
+    ASSERT_EQ(newcomer->SetParent(nullptr), S_OK);
+    EXPECT_EQ(placeBelow(), "(0,2,0,10)");
+    ASSERT_EQ(panel->GetChildren().Rename(abs, W("abs")), S_OK);
+    EXPECT_EQ(placeBelow(), "(3,26,50,10)");
+
+    // Renamed with the rules following, then moved to the end of the list.
+    ASSERT_EQ(panel->RenameChild(abs, W("moved")), S_OK);
+    EXPECT_EQ(placeBelow(), "(3,26,50,10)");
+    ASSERT_EQ(abs->SetParent(nullptr), S_OK);
+    EXPECT_EQ(placeBelow(), "(0,2,0,10)");
+    ASSERT_EQ(abs->SetParent(panel), S_OK);
+    EXPECT_EQ(placeBelow(), "(3,26,50,10)");
+
+    // A rule naming nobody finds a child that comes with that name.
+    const RCPtr<LControl> nobody(new RecordingControl(nullptr, W("nobody")));
+    ASSERT_EQ(nobody->SetParent(panel), S_OK);
+    nobody->SetBounds({11.0, 0.0}, {4.0, 4.0});
+    Find("panel/lost")->UpdateLayout();
+    EXPECT_EQ(Bounds("panel/lost"), "(18,0,2,10)");
+}
+
 TEST_F(Layout, a_docked_child_keeps_its_place_while_the_parent_scrolls)
 {
     const RCPtr<LControl> panel = Find("panel");

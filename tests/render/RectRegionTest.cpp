@@ -71,6 +71,10 @@ TEST(RectRegion, cuts_and_adds_give_exact_pieces_in_list_order)
          {},
          {{5, 5, 15, 15}, {0, 5, 5, 10}, {0, 0, 10, 5}}},
         {"empty rectangles add nothing", {{3, 3, 3, 10}, {3, 10, 8, 2}}, {}, {}},
+        {"a rectangle inside one already there leaves the list as it was",
+         {{0, 0, 10, 10}, {20, 0, 30, 10}, {2, 2, 8, 8}, {20, 0, 30, 10}},
+         {},
+         {{20, 0, 30, 10}, {0, 0, 10, 10}}},
         {"a hole gives band above, band below, then left and right at the head",
          {{0, 0, 30, 30}},
          {{10, 10, 20, 20}},
@@ -279,16 +283,24 @@ TEST(RectRegion, normalizing_random_regions_keeps_the_area_sorted_and_apart)
     for (int round = 0; round < 50; ++round)
     {
         LRectRegion region;
+        // The same adds and cuts on a set of pixels: the area the region must hold.
+        std::set<std::pair<int, int>> expected;
         for (int i = 0; i < 12; ++i)
         {
             const int x = coordinate(random), y = coordinate(random);
-            if (i % 4 == 3)
-                region.SubtractRect(x, y, x + size(random), y + size(random));
+            const int width = size(random), height = size(random);
+            const bool cut = i % 4 == 3;
+            if (cut)
+                region.SubtractRect(x, y, x + width, y + height);
             else
-                region.AddRect(x, y, x + size(random), y + size(random));
+                region.AddRect(x, y, x + width, y + height);
+            for (int py = y; py < y + height; ++py)
+                for (int px = x; px < x + width; ++px)
+                    cut ? (void)expected.erase({px, py}) : (void)expected.insert({px, py});
         }
         ASSERT_FALSE(AnyOverlap(region));
         const auto before = Pixels(region);
+        EXPECT_EQ(before, expected) << "round " << round;
         region.Normalize();
         EXPECT_EQ(Pixels(region), before) << "round " << round;
         EXPECT_FALSE(AnyOverlap(region)) << "round " << round;

@@ -571,6 +571,9 @@ protected:
     bool mUseParentToolTip = false;
     bool mInitialized = false;
     bool mInChildLayout = false;
+    // Where the siblings that the position and size rules name stood when last found (X
+    // position, X size, Y position, Y size): layout asks for the same ones on every pass.
+    std::uint32_t mReferenceHints[4] = {0, 0, 0, 0};
     std::int32_t mIdleRequests = 0;
     AxisAnimation mGrowAnimation[2];
     AxisAnimation mShrinkAnimation[2];

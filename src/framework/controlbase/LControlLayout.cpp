@@ -33,6 +33,25 @@ struct Reference
     double size = 0.0;
 };
 
+// The child of parent named name, looked for first at *hint, which then holds where it was
+// found. Siblings never share a name, so a child there with that name is the one.
+const LControl* FindNamedChild(const LControl& parent, const String& name, std::uint32_t* hint)
+{
+    const LControl::ChildControlList& children = parent.GetChildren();
+    const std::uint32_t count = children.GetCount();
+    if (hint && *hint < count)
+        if (const LControl* child = children.GetAtConst(*hint).Get(); child->GetName() == name)
+            return child;
+    for (std::uint32_t i = count; i-- > 0;)
+        if (const LControl* child = children.GetAtConst(i).Get(); child->GetName() == name)
+        {
+            if (hint)
+                *hint = i;
+            return child;
+        }
+    return nullptr;
+}
+
 // The references of one axis: kind 0 the parent (or the screen), kind 1 the parent's client
 // area (or the window), any other kind the control named in name.
 struct References
@@ -41,8 +60,11 @@ struct References
     RectT<double> screen;
     PointT<double> window;
     PointT<double> pointer;
+    // The placed control's reference hints, one per rule; null for a frame worked out alone.
+    std::uint32_t* hints;
 
-    Reference Get(std::int32_t kind, const String& name, std::int32_t axis) const
+    // rule: 0 the position, 1 the size.
+    Reference Get(std::int32_t kind, const String& name, std::int32_t axis, std::int32_t rule) const
     {
         if (!parent)
         {
@@ -60,7 +82,7 @@ struct References
                 return {-(axis == 0 ? client.x : client.y), OnAxis(parent->GetSize(), axis)};
             return {0.0, axis == 0 ? client.width : client.height};
         }
-        const RCPtr<LControl>& sibling = parent->FindChildControl(name);
+        const LControl* sibling = FindNamedChild(*parent, name, hints ? &hints[axis * 2 + rule] : nullptr);
         if (!sibling)
             return {};
         Reference reference{OnAxis(sibling->GetPosition(), axis), OnAxis(sibling->GetSize(), axis)};
@@ -108,13 +130,55 @@ bool LimitExtent(LControl& control, const String& name, std::int32_t axis, doubl
     return true;
 }
 
+// The frame from the position and size rules against the reference frames.
+RectT<double> PlaceOnAxes(const LLayoutDescriptor& layout, const References& references)
+{
+    const LControl* parent = references.parent;
+    double origin[2] = {0.0, 0.0};
+    double length[2] = {0.0, 0.0};
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+    {
+        const AxisPosition& place = layout.Position[axis];
+        const AxisSize& extent = layout.Size[axis];
+        const Reference at = references.Get(place.Kind, place.Control, axis, 0);
+        double position = RoundHalfAway(place.Relative * at.size) + at.origin + place.Absolute;
+
+        double size = 0.0;
+        if (extent.Kind == kSelfSize)
+        {
+            size = extent.Absolute > 0.0 ? extent.Absolute : 0.0;
+        }
+        else
+        {
+            // The size rule names where the far edge lies; the anchor's share of the size lies
+            // before the position.
+            const Reference to = references.Get(extent.Kind, extent.Control, axis, 1);
+            const double farEdge = RoundHalfAway(extent.Relative * to.size) + to.origin + extent.Absolute;
+            const double d = farEdge - position;
+            const double anchor = place.Anchor;
+            if (d > 0.0 && anchor >= 0.0 && anchor < 1.0)
+                size = d / (1.0 - anchor);
+            else if (d < 0.0 && anchor > 0.0 && anchor <= 1.0)
+                size = d / -anchor;
+        }
+        position -= place.Anchor * size;
+        if (parent && place.IsDocked)
+            position += OnAxis(parent->GetScrollOffset(), axis);
+
+        origin[axis] = RoundHalfAway(position);
+        length[axis] = RoundHalfAway(position + size) - origin[axis];
+    }
+    return {origin[0], origin[1], length[0], length[1]};
+}
+
 } // namespace
 
 VXRESULT LControl::UpdateLayout()
 {
     if (!mLayout)
         return E_FAIL;
-    const RCPtr<LControl> self(this);
+    // No reference on itself: nothing here calls out before SetBounds, which takes one once
+    // the bounds change.
 
     RectT<double> screen;
     PointT<double> window;
@@ -137,8 +201,7 @@ VXRESULT LControl::UpdateLayout()
         pointer = PointT<double>(cursor.x, cursor.y);
     }
 
-    RectT<double> frame;
-    CalculateFrame(*mLayout, mParent.Get(), screen, window, pointer, frame);
+    const RectT<double> frame = PlaceOnAxes(*mLayout, {mParent.Get(), screen, window, pointer, mReferenceHints});
     PointT<double> position(frame.x, frame.y);
     PointT<double> size(frame.width, frame.height);
     ApplyMinimum(position, size);
@@ -168,42 +231,7 @@ VXRESULT LControl::UpdateLayout()
 void LControl::CalculateFrame(const LLayoutDescriptor& layout, const LControl* parent, const RectT<double>& screen,
                               const PointT<double>& windowSize, const PointT<double>& pointer, RectT<double>& out)
 {
-    const References references{parent, screen, windowSize, pointer};
-    double origin[2] = {0.0, 0.0};
-    double length[2] = {0.0, 0.0};
-    for (std::int32_t axis = 0; axis < 2; ++axis)
-    {
-        const AxisPosition& place = layout.Position[axis];
-        const AxisSize& extent = layout.Size[axis];
-        const Reference at = references.Get(place.Kind, place.Control, axis);
-        double position = RoundHalfAway(place.Relative * at.size) + at.origin + place.Absolute;
-
-        double size = 0.0;
-        if (extent.Kind == kSelfSize)
-        {
-            size = extent.Absolute > 0.0 ? extent.Absolute : 0.0;
-        }
-        else
-        {
-            // The size rule names where the far edge lies; the anchor's share of the size lies
-            // before the position.
-            const Reference to = references.Get(extent.Kind, extent.Control, axis);
-            const double farEdge = RoundHalfAway(extent.Relative * to.size) + to.origin + extent.Absolute;
-            const double d = farEdge - position;
-            const double anchor = place.Anchor;
-            if (d > 0.0 && anchor >= 0.0 && anchor < 1.0)
-                size = d / (1.0 - anchor);
-            else if (d < 0.0 && anchor > 0.0 && anchor <= 1.0)
-                size = d / -anchor;
-        }
-        position -= place.Anchor * size;
-        if (parent && place.IsDocked)
-            position += OnAxis(parent->GetScrollOffset(), axis);
-
-        origin[axis] = RoundHalfAway(position);
-        length[axis] = RoundHalfAway(position + size) - origin[axis];
-    }
-    out = RectT<double>(origin[0], origin[1], length[0], length[1]);
+    out = PlaceOnAxes(layout, {parent, screen, windowSize, pointer, nullptr});
 }
 
 bool LControl::ApplyMinimum(PointT<double>& position, PointT<double>& size)

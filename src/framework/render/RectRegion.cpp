@@ -203,6 +203,11 @@ void LRectRegion::AddRect(std::int32_t left, std::int32_t top, std::int32_t righ
 {
     if (IsEmptyRect(left, top, right, bottom))
         return;
+    // A layout pass adds every moved control's rectangle to a dirty region that mostly holds
+    // its parent's already: cutting the parent's into pieces around each would add nothing.
+    for (const RegionNode* n = m_head; n; n = n->next)
+        if (n->left <= left && n->top <= top && right <= n->right && bottom <= n->bottom)
+            return;
     SubtractRect(left, top, right, bottom, nullptr);
     PushHead(left, top, right, bottom);
 }

@@ -58,8 +58,9 @@ public:
     LRectRegion& operator=(LRectRegion&& other) noexcept;
     ~LRectRegion() { Clear(); }
 
-    // Cuts away what already covers the rectangle and puts it at the head. Empty rectangles
-    // (left >= right or top >= bottom) are ignored.
+    // Cuts away what already covers the rectangle and puts it at the head; a rectangle that
+    // one of the region's holds whole changes nothing. Empty rectangles (left >= right or
+    // top >= bottom) are ignored.
     void AddRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     // Left and top are x + 0.5 and y + 0.5 cut toward zero; the size the same way.
     void AddRoundedRect(const RectT<double>& rect);
