@@ -1,7 +1,7 @@
 // A full repaint of the editor's main window (the real editor with its skins, shown on the X
 // server, every control drawn and the frame presented), against bare Cairo drawing the same
-// fills, frames, pictures and texts to an image surface of the same size and copying it to a
-// window of that size. The bare side replays what the editor's renderer was asked to draw in one
+// fills, frames, pictures and texts to an image surface of the same size and presenting it to a
+// window of that size the way the editor's X11 backend does. The bare side replays what the editor's renderer was asked to draw in one
 // full repaint, recorded by a renderer that wraps the program's own, each operation at the same
 // place and clip; pictures are scaled to their target sizes once, as the renderer caches them.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
@@ -20,12 +20,15 @@
 #include "platform/testing/SimulatedKestrel.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/shm.h>
 #include <benchmark/benchmark.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -492,6 +495,73 @@ void BM_Editor_FullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_Editor_FullRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The frame goes to the window as the editor's X11 backend presents it: copied into a shared
+// memory image of the window's size and put with XShmPutImage, waiting for the server to
+// finish reading the last frame before the next one is written.
+class SharedPresenter
+{
+public:
+    SharedPresenter(Display* display, Window window, int width, int height) : m_display(display), m_window(window)
+    {
+        const int screen = DefaultScreen(display);
+        if (!XShmQueryExtension(display))
+            return;
+        m_image = XShmCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)),
+                                  ZPixmap, nullptr, &m_segment, unsigned(width), unsigned(height));
+        if (!m_image)
+            return;
+        m_segment.shmid =
+            shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * std::size_t(m_image->height), IPC_CREAT | 0600);
+        m_segment.shmaddr = m_image->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+        m_segment.readOnly = False;
+        m_attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &m_segment);
+        XSync(display, False);
+        shmctl(m_segment.shmid, IPC_RMID, nullptr);
+        m_gc = XCreateGC(display, window, 0, nullptr);
+    }
+    ~SharedPresenter()
+    {
+        if (m_gc)
+            XFreeGC(m_display, m_gc);
+        if (!m_image)
+            return;
+        XSync(m_display, False);
+        if (m_attached)
+            XShmDetach(m_display, &m_segment);
+        if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(m_segment.shmaddr);
+        m_image->data = nullptr;
+        XDestroyImage(m_image);
+    }
+    bool IsReady() const { return m_attached; }
+
+    void Present(cairo_surface_t* frame)
+    {
+        cairo_surface_flush(frame);
+        if (m_busy)
+            XSync(m_display, False);
+        const unsigned char* from = cairo_image_surface_get_data(frame);
+        const auto fromStride = std::size_t(cairo_image_surface_get_stride(frame));
+        const auto stride = std::size_t(m_image->bytes_per_line);
+        for (int y = 0; y < m_image->height; ++y)
+            std::memcpy(m_image->data + std::size_t(y) * stride, from + std::size_t(y) * fromStride,
+                        std::size_t(m_image->width) * 4);
+        XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, unsigned(m_image->width),
+                     unsigned(m_image->height), False);
+        m_busy = true;
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display;
+    Window m_window;
+    GC m_gc = nullptr;
+    XImage* m_image = nullptr;
+    XShmSegmentInfo m_segment{};
+    bool m_attached = false;
+    bool m_busy = false;
+};
+
 void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
 {
     if (!Ready(state))
@@ -515,24 +585,20 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
     }
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g_size.width, g_size.height);
     cairo_t* cr = cairo_create(image);
-    cairo_surface_t* target =
-        cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), g_size.width, g_size.height);
-    cairo_t* copy = cairo_create(target);
-    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-    for (auto _ : state)
     {
-        Replay(cr);
-        cairo_surface_flush(image);
-        cairo_set_source_surface(copy, image, 0, 0);
-        cairo_paint(copy);
-        cairo_surface_flush(target);
-        XSync(display, False);
+        SharedPresenter presenter(display, window, g_size.width, g_size.height);
+        if (!presenter.IsReady())
+            state.SkipWithError("the X server shares no memory (MIT-SHM)");
+        else
+            for (auto _ : state)
+            {
+                Replay(cr);
+                presenter.Present(image);
+            }
     }
     if (const char* folder = std::getenv("VX_BENCH_PICTURES"))
         cairo_surface_write_to_png(image, (std::string(folder) + "/bare-cairo.png").c_str());
     state.counters["operations"] = double(g_recording.ops.size());
-    cairo_destroy(copy);
-    cairo_surface_destroy(target);
     cairo_destroy(cr);
     cairo_surface_destroy(image);
     XDestroyWindow(display, window);

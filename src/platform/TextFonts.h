@@ -51,6 +51,8 @@ std::jthread PrepareFontsInBackground();
 
 // Tests: every face resolves to this file (an empty path restores the system's fonts).
 void PinFontFile(const std::string& path);
+// Changes whenever fonts opened before may no longer be what TextFont::Open answers.
+std::uint32_t GetFontGeneration();
 
 class TextFont
 {

@@ -225,6 +225,54 @@ TEST(AutoClip, pushes_by_flavour_and_pops_at_the_end_of_its_scope)
     EXPECT_EQ(f.Depth(), 0u);
 }
 
+TEST(AutoClip, a_narrowing_clip_is_pushed_only_where_it_changes_the_state)
+{
+    Frame f;
+    f.renderer->PushClip({0, 0, 100, 50}, {10, 10, 40, 20}, nullptr, false);
+    ASSERT_EQ(f.State().clip, (RectT<double>(10, 10, 40, 20)));
+    const ConstRCPtr<LStencil> stencil = LStencil::Create(100, 50);
+    struct Case
+    {
+        const char* what;
+        RectT<double> frame;
+        RectT<double> clip;
+        bool withStencil;
+        bool pushed;
+        RectT<double> inside; // the clip in the scope
+        PointT<double> origin;
+    };
+    const Case cases[] = {
+        {"covers the clip", {0, 0, 100, 50}, {0, 0, 100, 50}, false, false, {10, 10, 40, 20}, {0, 0}},
+        {"covers it to the pixel", {0.4, -0.4, 50, 31}, {10, 10, 40, 20}, false, false, {10, 10, 40, 20}, {0, 0}},
+        {"cuts it", {0, 0, 100, 50}, {0, 0, 30, 50}, false, true, {10, 10, 20, 20}, {0, 0}},
+        {"cuts it by a fraction", {0, 0, 100, 50}, {0, 0, 49.5, 50}, false, true, {10, 10, 39, 20}, {0, 0}},
+        {"moves the origin", {1, 0, 100, 50}, {0, 0, 100, 50}, false, true, {9, 10, 40, 20}, {1, 0}},
+        {"sets a stencil", {0, 0, 100, 50}, {0, 0, 100, 50}, true, true, {10, 10, 40, 20}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            VX::CNarrowingClip clip(*f.renderer, c.frame, c.clip, c.withStencil ? stencil : nullptr);
+            EXPECT_EQ(f.Depth(), c.pushed ? 2u : 1u);
+            EXPECT_EQ(f.State().clip, c.inside);
+            EXPECT_EQ(f.State().origin, c.origin);
+            EXPECT_EQ(f.State().stencil.Get(), c.withStencil ? stencil.Get() : nullptr);
+        }
+        EXPECT_EQ(f.Depth(), 1u);
+        EXPECT_EQ(f.State().clip, (RectT<double>(10, 10, 40, 20)));
+        EXPECT_EQ(f.State().origin, (PointT<double>(0, 0)));
+    }
+    f.renderer->PopState();
+
+    // Outside a frame there is nothing to push or pop.
+    const VX::RCPtr<LRecordingRenderer> idle = LRecordingRenderer::Create();
+    {
+        VX::CNarrowingClip clip(*idle, {0, 0, 10, 10}, {2, 2, 3, 3}, nullptr);
+    }
+    EXPECT_EQ(idle->GetCalls().size(), 0u);
+}
+
 TEST(RendererFactory, makes_the_linked_renderers_and_refuses_other_types)
 {
     ConstRCPtr<LRenderer> stub = LRenderer::Create(VX::RendererTypeDirect3D, {0, 0, 10, 10}, nullptr);

@@ -135,12 +135,8 @@ void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, c
         const RectT<double> cut = IntersectRects(moved, state.clip);
         if (!HasArea(cut))
             continue;
-        ClipSpec clipSpec;
-        clipSpec.flavor = ClipSpec::PushClipFlavor;
-        clipSpec.frame = RectT<double>(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
-        clipSpec.clip = cut;
-        clipSpec.intersect = true;
-        CAutoClip clip(context, clipSpec);
+        const RectT<double> frame(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
+        CNarrowingClip clip(*context, frame, cut, nullptr);
         if (overlay)
             control.DrawOverlay(context);
         else
@@ -228,15 +224,11 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
 
     // Runs 1 and 2 clip to the client area. The frame only places the origin: it reaches to
     // the client area's far edges so that it cuts nothing the client clip lets through.
-    ClipSpec clipped;
-    clipped.flavor = ClipSpec::PushClipFlavor;
-    clipped.frame = RectT<double>(origin.x, origin.y, client.x + client.width - origin.x,
-                                  client.y + client.height - origin.y);
-    clipped.clip = RoundRect(client);
-    clipped.stencil = look ? look->GetStencil() : ConstRCPtr<LStencil>();
-    clipped.intersect = true;
+    const RectT<double> clippedFrame(origin.x, origin.y, client.x + client.width - origin.x,
+                                     client.y + client.height - origin.y);
+    const RectT<double> clientClip = RoundRect(client);
     const bool clientShows =
-        HasArea(clipped.clip) && HasArea(IntersectRects(clipped.clip, context->GetRenderState().clip));
+        HasArea(clientClip) && HasArea(IntersectRects(clientClip, context->GetRenderState().clip));
 
     // The runs follow the draw order as it stood when the walk began; a child that left
     // meanwhile is not drawn (it counts in its run still), one that came is drawn next time.
@@ -253,7 +245,7 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
             continue;
         if (clientShows)
         {
-            CAutoClip clip(context, clipped);
+            CNarrowingClip clip(*context, clippedFrame, clientClip, look ? look->GetStencil() : ConstRCPtr<LStencil>());
             for (; cursor < count && inRun(cursor, docked); ++cursor)
                 if (LControl* child = children.Get(cursor))
                     child->Draw(context, dirty, unclipped, false);

@@ -323,6 +323,9 @@ void LFontText::WrapText(LMeasurementRenderer& renderer, std::int32_t maxWidth, 
 
 std::uint32_t LFontText::GetLineCount()
 {
+    // Every paint asks: the lines stay laid out until the text, font or area change.
+    if (m_rects.GetCount() != 0 && m_lines.GetCount() != 0)
+        return m_rects.GetCount();
     const ConstRCPtr<LMeasurementRenderer> renderer = AppServices::GetRenderer();
     if (m_lines.GetCount() == 0)
     {

@@ -293,7 +293,7 @@ VXRESULT LLook::DrawNonClientParts(LRenderer& renderer, const LRectRegion& regio
             continue;
         const Rect& rect = m_dockedRects.GetAtConst(i);
         ForEachRect(renderer, region, rect, [&](const RectT<double>& cut) {
-            CAutoClip clip(renderer, ToDouble(rect), cut, nullptr, true);
+            CNarrowingClip clip(renderer, ToDouble(rect), cut, nullptr);
             if (part->Draw(renderer, SizeOf(rect)) != S_OK)
                 result = S_FALSE;
         });
@@ -307,7 +307,7 @@ VXRESULT LLook::DrawClientPart(LRenderer& renderer, const LRectRegion& region)
     LRectRegion scratch;
     const LRectRegion& drawing = DrawingRegion(renderer, region, scratch);
     ForEachRect(renderer, drawing, m_clientRect, [&](const RectT<double>& cut) {
-        CAutoClip clip(renderer, ToDouble(m_clientRect), cut, m_stencil, true);
+        CNarrowingClip clip(renderer, ToDouble(m_clientRect), cut, m_stencil);
         const PointT<float> size = SizeOf(m_clientRect);
         if (m_clientPart && !(m_overlayPart && m_overlayReplacesClient))
             if (m_clientPart->Draw(renderer, size) != S_OK)
@@ -327,7 +327,7 @@ VXRESULT LLook::DrawLabelText(LRenderer& renderer, const LRectRegion& region, co
     LRectRegion scratch;
     const LRectRegion& drawing = DrawingRegion(renderer, region, scratch);
     ForEachRect(renderer, drawing, textBox, [&](const RectT<double>& cut) {
-        CAutoClip look(renderer, RectT<double>(0, 0, m_width, m_height), cut, m_stencil, true);
+        CNarrowingClip look(renderer, RectT<double>(0, 0, m_width, m_height), cut, m_stencil);
         LVisualPart* foreground = m_textForegroundPart.Get();
         if (!foreground)
             return;

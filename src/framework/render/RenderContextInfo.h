@@ -9,7 +9,7 @@
 #include "framework/render/RenderState.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 namespace VX
 {
@@ -43,8 +43,8 @@ public:
     RenderState& GetRenderState() { return m_state; }
     const RenderState& GetRenderState() const { return m_state; }
     // Pushed and popped at the back. Not empty while a frame is drawing nested states.
-    std::deque<RenderState>& GetStateStack() { return m_stack; }
-    const std::deque<RenderState>& GetStateStack() const { return m_stack; }
+    std::vector<RenderState>& GetStateStack() { return m_stack; }
+    const std::vector<RenderState>& GetStateStack() const { return m_stack; }
 
 private:
     WindowHandle m_window;
@@ -52,7 +52,7 @@ private:
     LRectRegion m_dirtyRegion;
     Rect m_viewBounds;
     RenderState m_state;
-    std::deque<RenderState> m_stack;
+    std::vector<RenderState> m_stack;
 };
 
 } // namespace VX

@@ -85,6 +85,23 @@ RectT<double> Intersect(const RectT<double>& a, const RectT<double>& b)
     return {left, top, width, height};
 }
 
+// The clip PushClip sets, before it moves the origin.
+RectT<double> PushedClip(const RectT<double>& frame, const RectT<double>& clip, const RectT<double>& current,
+                         bool intersect)
+{
+    RectT<double> c = PositiveExtent(clip);
+    if (intersect)
+    {
+        c = Intersect(c, PositiveExtent(frame));
+        c = Intersect(c, current);
+    }
+    const double left = FloorEdge(c.x);
+    const double top = FloorEdge(c.y);
+    const double right = FloorEdge(c.x + c.width);
+    const double bottom = FloorEdge(c.y + c.height);
+    return {left, top, right - left, bottom - top};
+}
+
 } // namespace
 
 ConstRCPtr<LRenderer> LRenderer::Create(std::int32_t type, const Rect& clientRect, WindowHandle window)
@@ -200,17 +217,7 @@ void LRenderer::PushClip(const RectT<double>& frame, const RectT<double>& clip, 
 
     context->GetStateStack().push_back(current);
 
-    RectT<double> c = PositiveExtent(clip);
-    if (intersect)
-    {
-        c = Intersect(c, PositiveExtent(frame));
-        c = Intersect(c, context->GetRenderState().clip);
-    }
-    const double left = FloorEdge(c.x);
-    const double top = FloorEdge(c.y);
-    const double right = FloorEdge(c.x + c.width);
-    const double bottom = FloorEdge(c.y + c.height);
-    SetClipRect({left, top, right - left, bottom - top});
+    SetClipRect(PushedClip(frame, clip, context->GetRenderState().clip, intersect));
     Translate(t);
     RenderState& state = context->GetRenderState();
     if (intersect)
@@ -286,6 +293,33 @@ CAutoClip::CAutoClip(LRenderer& renderer, const RectT<double>& frame, const Rect
 CAutoClip::~CAutoClip()
 {
     m_renderer->PopState();
+}
+
+CNarrowingClip::CNarrowingClip(LRenderer& renderer, const RectT<double>& frame, const RectT<double>& clip,
+                               const ConstRCPtr<LStencil>& stencil)
+{
+    if (!stencil)
+    {
+        const LRenderContextInfo* context = renderer.GetCurrentContext();
+        if (!context)
+            return;
+        // A frame that moves the origin always changes the state.
+        if (RoundHalfAway(frame.x) == 0.0 && RoundHalfAway(frame.y) == 0.0)
+        {
+            const RectT<double>& current = context->GetRenderState().clip;
+            const RectT<double> c = PushedClip(frame, clip, current, true);
+            if (c.x == current.x && c.y == current.y && c.width == current.width && c.height == current.height)
+                return;
+        }
+    }
+    renderer.PushClip(frame, clip, stencil, true);
+    m_renderer = &renderer;
+}
+
+CNarrowingClip::~CNarrowingClip()
+{
+    if (m_renderer)
+        m_renderer->PopState();
 }
 
 } // namespace VX

@@ -169,4 +169,19 @@ private:
     LRenderer* m_renderer;
 };
 
+// An intersecting clip for a scope, left out where pushing it would leave the origin, the clip
+// and the stencil as they are: the scope then draws under the same state either way.
+class CNarrowingClip
+{
+public:
+    CNarrowingClip(LRenderer& renderer, const RectT<double>& frame, const RectT<double>& clip,
+                   const ConstRCPtr<LStencil>& stencil);
+    ~CNarrowingClip();
+    CNarrowingClip(const CNarrowingClip&) = delete;
+    CNarrowingClip& operator=(const CNarrowingClip&) = delete;
+
+private:
+    LRenderer* m_renderer = nullptr; // null when nothing was pushed
+};
+
 } // namespace VX

@@ -567,7 +567,13 @@ void Canvas::DrawText(const TextFont& font, const std::string& utf8, double x, d
     baselineY += m_impl->originY;
     if (!(std::fabs(x) < kCoordinateLimit / 2) || !(std::fabs(baselineY) < kCoordinateLimit / 2))
         return;
-    const std::string text = detail::ValidUtf8(utf8);
+    // Plain ASCII is valid as it stands; anything else is repaired into a copy.
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    const std::string repaired = ascii ? std::string() : detail::ValidUtf8(utf8);
+    const std::string& text = ascii ? utf8 : repaired;
     cairo_t* cr = m_impl->Target();
     cairo_save(cr);
     cairo_set_scaled_font(cr, f.scaled);

@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -283,6 +284,11 @@ std::jthread PrepareFontsInBackground()
     }
 }
 
+namespace
+{
+std::atomic<std::uint32_t> g_fontGeneration{0};
+} // namespace
+
 void PinFontFile(const std::string& path)
 {
     FontState& state = State();
@@ -292,7 +298,10 @@ void PinFontFile(const std::string& path)
     state.pinnedFile = path;
     state.matches.clear();
     state.fonts.clear(); // faces stay: they are keyed by file
+    g_fontGeneration.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::uint32_t GetFontGeneration() { return g_fontGeneration.load(std::memory_order_relaxed); }
 
 TextFont::TextFont(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 

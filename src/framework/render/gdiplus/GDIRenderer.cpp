@@ -298,13 +298,35 @@ void LGDIRenderer::Translate(const PointT<double>& p)
     }
 }
 
+const Platform::TextFont* LGDIRenderer::DrawingFace(const LFont& font)
+{
+    // A few fonts draw all the text of a window.
+    constexpr std::size_t kKeptFonts = 16;
+    const std::uint32_t generation = Platform::GetFontGeneration();
+    if (generation != m_fontGeneration)
+    {
+        m_drawingFonts.clear();
+        m_fontGeneration = generation;
+    }
+    for (const DrawingFont& kept : m_drawingFonts)
+        if (kept.style == font.GetStyle() && kept.size == font.GetSize() && kept.face == font.GetFaceName())
+            return kept.opened.get();
+    auto opened = OpenFont(font);
+    if (!opened)
+        return nullptr;
+    if (m_drawingFonts.size() >= kKeptFonts)
+        m_drawingFonts.clear();
+    m_drawingFonts.push_back({font.GetFaceName(), font.GetStyle(), font.GetSize(), std::move(opened)});
+    return m_drawingFonts.back().opened.get();
+}
+
 void LGDIRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, const Point& position,
                             const Color& color)
 {
     Platform::Canvas* canvas = CurrentCanvas();
     if (!canvas || font.IsNull())
         return;
-    const auto face = OpenFont(*font);
+    const Platform::TextFont* face = DrawingFace(*font);
     if (!face)
         return;
     // The line box starts one pixel above the position; the baseline lies the cell ascent below
@@ -312,7 +334,14 @@ void LGDIRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, c
     const Platform::FontDesignMetrics& m = face->GetDesignMetrics();
     const double px = face->GetPixelSize();
     double baseline = position.y - 1.0 + m.cellAscent * px / m.emHeight;
-    for (const std::string& line : Lines(ToUtf8(text)))
+    const std::string utf8 = ToUtf8(text);
+    if (utf8.find('\n') == std::string::npos)
+    {
+        // Labels are one line: drawn without splitting.
+        canvas->DrawText(*face, utf8, position.x + px / 6.0, baseline, color.ToARGB());
+        return;
+    }
+    for (const std::string& line : Lines(utf8))
     {
         canvas->DrawText(*face, line, position.x + px / 6.0, baseline, color.ToARGB());
         baseline += m.lineSpacing * px / m.emHeight;

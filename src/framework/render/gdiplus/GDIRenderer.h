@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace VX
 {
@@ -174,6 +175,8 @@ private:
                   const PointT<float>& scale, bool keepCached);
     Platform::Canvas* CurrentCanvas() const;
     void PurgeWhenDue();
+    // The face to draw a font with; null when it cannot be opened.
+    const Platform::TextFont* DrawingFace(const LFont& font);
 
     static BitmapKey KeyOf(const BitmapKey& key) { return key; }
     static unsigned BitmapHashBits(const BitmapKey& key) { return static_cast<unsigned>(key.handle >> 4) & 0xFFu; }
@@ -184,6 +187,16 @@ private:
     PurgableObjectCache<LGraphicsPath, PolylineT<float>, std::intptr_t, &PolylineT<float>::GetHandle, 8,
                         &PolylineT<float>::GetHashBits>
         m_pathCache{kCacheSize};
+    // Faces drawn with, so that a paint does not look each one up again per text.
+    struct DrawingFont
+    {
+        String face;
+        std::int32_t style = 0;
+        float size = 0;
+        std::shared_ptr<const Platform::TextFont> opened;
+    };
+    std::vector<DrawingFont> m_drawingFonts;
+    std::uint32_t m_fontGeneration = 0;
     std::int32_t m_lastPurgeTime = 0;
     std::uint64_t m_bitmapBuilds = 0;
     std::uint64_t m_pathBuilds = 0;
