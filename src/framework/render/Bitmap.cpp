@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <span>
@@ -89,7 +90,15 @@ struct PictureDecoding
     }
     void Run()
     {
-        Decoded decoded = Decode(bytes);
+        Decoded decoded;
+        try
+        {
+            decoded = Decode(bytes);
+        }
+        catch (const std::exception& e)
+        {
+            decoded.second = e.what();
+        }
         const std::lock_guard<std::mutex> guard(lock);
         result = std::move(decoded);
         bytes = {};
