@@ -429,7 +429,8 @@ void LSkinDocuments::StartPart(const XMLAttributes& attributes)
         const char* x = attributes.Find("ImageLocX");
         const char* y = attributes.Find("ImageLocY");
         if (x && y)
-            image = {m_baseFolder + m_texts.Get(imageFile).ToLower(), ParseNumber(x), ParseNumber(y), partWidth, partHeight};
+            image = {m_baseFolder + m_texts.Get(imageFile).ToLower(), ParseNumber(x), ParseNumber(y), partWidth,
+                     partHeight};
     }
     RCPtr<LColorizer> colorizer = Lookup(m_colorizers, m_texts, attributes.Find("ColorizerName"));
     if (!colorizer && image.Path.IsEmpty())
