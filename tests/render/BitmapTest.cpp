@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -161,6 +163,33 @@ TEST_F(Bitmaps, a_resource_image_gets_its_pixels_at_their_first_use)
     EXPECT_FALSE(bitmap->HasDrawableArea());
     EXPECT_EQ(PixelOf(bitmap, 1, 1), 0u);
     EXPECT_EQ(bitmap->GetData(), nullptr);
+}
+
+// Pictures wait in line for one decoding thread; one asked for before its turn is decoded by its
+// user, and one let go before its turn disturbs none of the others.
+TEST_F(Bitmaps, pictures_decode_right_whichever_is_asked_for_first)
+{
+    std::vector<Platform::ResourceRegistration> resources;
+    std::vector<ConstRCPtr<LBitmap>> bitmaps;
+    constexpr std::uint32_t kCount = 12;
+    for (std::uint32_t i = 0; i < kCount; ++i)
+    {
+        const std::string name = "QUEUED_" + std::to_string(i) + "_PNG";
+        resources.push_back(Platform::RegisterResource("GDIPLUS", name.c_str(), AtlasPng(10 + i)));
+        bitmaps.push_back(LBitmap::LoadNamed(String::Format(L"::Queued %u.png", i)));
+        ASSERT_TRUE(bitmaps.back()) << name;
+    }
+    bitmaps[kCount / 2] = nullptr;
+    for (std::uint32_t i = kCount; i-- > 0;)
+        if (bitmaps[i])
+        {
+            EXPECT_EQ(PixelOf(bitmaps[i], 7, 5), AtlasPixel(7, 5, 10 + i)) << i;
+            EXPECT_EQ(PixelOf(bitmaps[i], 47, 31), AtlasPixel(47, 31, 10 + i)) << i;
+        }
+    // A picture loaded after the line emptied starts it again.
+    const ConstRCPtr<LBitmap> again = LBitmap::LoadNamed(String::Format(L"::Queued %u.png", kCount / 2));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(PixelOf(again, 3, 3), AtlasPixel(3, 3, 10 + kCount / 2));
 }
 
 TEST_F(Bitmaps, names_without_the_resource_marker_are_files)

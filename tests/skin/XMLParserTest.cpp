@@ -169,6 +169,53 @@ TEST(XMLParser, a_throwing_handler_stops_the_parse_with_its_message)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"<r>", "'\n'", "'\n'", "<ok>", "</ok>"}));
 }
 
+// The parser takes a long document in pieces: what it reports must not depend on where they end.
+TEST(XMLParser, a_document_longer_than_one_piece_reads_as_one)
+{
+    std::string body;
+    std::int32_t lines = 1;
+    for (int i = 0; body.size() < 200 * 1024; ++i, ++lines)
+        body += "<e a='" + std::to_string(i) + "'>text " + std::to_string(i) + "</e>\n";
+    const std::string whole = "<r>\n" + body + "<last a='end'/></r>";
+    Recorder recorder;
+    VX::XMLParseError error;
+    ASSERT_EQ(Parse(whole, recorder, error), S_OK) << Utf8(error.text);
+    std::string text;
+    std::size_t elements = 0;
+    for (const std::string& event : recorder.events)
+        if (event.front() == '\'')
+            text += event.substr(1, event.size() - 2);
+        else if (event.rfind("<e a=", 0) == 0)
+            ++elements;
+    EXPECT_EQ(elements, static_cast<std::size_t>(lines - 1));
+    EXPECT_NE(text.find("text 4000\n"), std::string::npos);
+    EXPECT_EQ(recorder.events.end()[-3], "<last a=end>");
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } failures[] = {
+        {"mismatched tag at the end", "<r>\n" + body + "</wrong>", "mismatched tag"},
+        {"cut short", "<r>\n" + body, "no element found"},
+    };
+    for (const auto& c : failures)
+    {
+        Recorder failing;
+        EXPECT_EQ(Parse(c.bytes, failing, error), E_FAIL) << c.name;
+        EXPECT_EQ(error.line, lines + 1) << c.name;
+        EXPECT_NE(Utf8(error.text).find(c.message), std::string::npos) << c.name << ": " << Utf8(error.text);
+    }
+
+    Recorder throwing;
+    throwing.throwOn = "last";
+    EXPECT_EQ(Parse(whole + "\n", throwing, error), E_FAIL);
+    EXPECT_EQ(Utf8(error.text), "Runtime Error : refused last");
+    EXPECT_EQ(error.line, lines + 1);
+    EXPECT_EQ(throwing.events.size(), recorder.events.size() - 3) << "nothing is delivered after the refusal";
+}
+
 TEST(XMLParser, text_around_entities_and_line_breaks_comes_in_pieces)
 {
     Recorder recorder;

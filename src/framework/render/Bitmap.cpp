@@ -5,9 +5,15 @@
 #include "platform/Resources.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <span>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace VX
@@ -64,22 +70,108 @@ Decoded Decode(std::span<const std::uint8_t> bytes)
     return decoded;
 }
 
-// The pixels of a sound resource image are decoded on a thread of their own, so the start-up's
-// other work goes on meanwhile; the bytes are copied, as a test's resource may go before that.
-std::future<Decoded> StartDecoding(std::span<const std::uint8_t> bytes)
+} // namespace
+
+// One resource picture, decoded by the decoding thread or by its first user, whichever takes it
+// first. The bytes are copied, as a test's resource may go before that.
+struct PictureDecoding
 {
-    try
+    std::vector<std::uint8_t> bytes;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool taken = false;
+    bool done = false;
+    Decoded result;
+
+    bool Take()
     {
-        return std::async(std::launch::async,
-                          [copy = std::vector<std::uint8_t>(bytes.begin(), bytes.end())] { return Decode(copy); });
+        const std::lock_guard<std::mutex> guard(lock);
+        return !std::exchange(taken, true);
     }
-    catch (const std::system_error&)
+    void Run()
     {
-        std::promise<Decoded> done;
-        done.set_value(Decode(bytes));
-        return done.get_future();
+        Decoded decoded;
+        try
+        {
+            decoded = Decode(bytes);
+        }
+        catch (const std::exception& e)
+        {
+            decoded.second = e.what();
+        }
+        const std::lock_guard<std::mutex> guard(lock);
+        result = std::move(decoded);
+        bytes = {};
+        done = true;
+        finished.notify_all();
     }
-}
+    Decoded Wait()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        finished.wait(guard, [this] { return done; });
+        return std::move(result);
+    }
+};
+
+namespace
+{
+
+// The pictures of the skin are decoded one after another on one thread while the start-up goes
+// on; the thread ends when none is left. One thread rather than one each: every thread costs
+// its start, its stack and an allocator arena of its own.
+class PictureDecoder
+{
+public:
+    static PictureDecoder& Get()
+    {
+        // Never destroyed: a thread still decoding at exit may use it.
+        static PictureDecoder* decoder = new PictureDecoder;
+        return *decoder;
+    }
+
+    void Add(const std::shared_ptr<PictureDecoding>& picture)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_queue.push_back(picture);
+        if (m_running)
+            return;
+        try
+        {
+            std::thread([this] { Work(); }).detach();
+            m_running = true;
+        }
+        catch (const std::system_error&)
+        {
+            // Without a thread each picture is decoded by its first user.
+            m_queue.clear();
+        }
+    }
+
+private:
+    void Work()
+    {
+        for (;;)
+        {
+            std::shared_ptr<PictureDecoding> picture;
+            {
+                const std::lock_guard<std::mutex> guard(m_lock);
+                if (m_queue.empty())
+                {
+                    m_running = false;
+                    return;
+                }
+                picture = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            if (picture->Take())
+                picture->Run();
+        }
+    }
+
+    std::mutex m_lock;
+    std::deque<std::shared_ptr<PictureDecoding>> m_queue;
+    bool m_running = false;
+};
 
 std::uint32_t TintChannel(std::uint32_t value, float weight, float color)
 {
@@ -106,7 +198,9 @@ LBitmap::LBitmap(const String& name, const String& key) : m_name(name), m_key(ke
             error = "no image resource " + Platform::MakeResourceName(resourceName.GetText());
         else if (Platform::RasterImage::CheckPng(bytes.Span(), width, height, &error))
         {
-            m_decoding = StartDecoding(bytes.Span());
+            m_decoding = std::make_shared<PictureDecoding>();
+            m_decoding->bytes.assign(bytes.Span().begin(), bytes.Span().end());
+            PictureDecoder::Get().Add(m_decoding);
             m_width = width;
             m_height = height;
             return;
@@ -130,7 +224,7 @@ ConstRCPtr<LBitmap> LBitmap::LoadNamed(const String& name)
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
     ConstRCPtr<LBitmap> bitmap(new LBitmap(name, key));
-    if (!bitmap->m_image && !bitmap->m_decoding.valid() && !bitmap->m_parent)
+    if (!bitmap->m_image && !bitmap->m_decoding && !bitmap->m_parent)
         return nullptr;
     cache.emplace(key, bitmap);
     bitmap->AdjustInternalCount(1);
@@ -156,9 +250,13 @@ VXRESULT LBitmap::ReleaseInternalReferences()
 
 Platform::RasterImage* LBitmap::GetImage() const
 {
-    if (m_decoding.valid())
+    if (m_decoding)
     {
-        Decoded decoded = m_decoding.get();
+        // Taken from the queue when its turn has not come yet: the caller needs it now.
+        if (m_decoding->Take())
+            m_decoding->Run();
+        Decoded decoded = m_decoding->Wait();
+        m_decoding.reset();
         m_image = std::move(decoded.first);
         if (!m_image)
             WriteNotLoaded(m_name.IsEmpty() ? m_key : m_name, decoded.second);

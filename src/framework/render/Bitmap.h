@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +21,7 @@ namespace VX
 {
 
 class LBitmapData;
+struct PictureDecoding;
 
 class LBitmap : public virtual LRefCountedObject
 {
@@ -110,7 +110,8 @@ private:
     String m_key;
     // Set once the decoding has been waited for.
     mutable std::unique_ptr<Platform::RasterImage> m_image;
-    mutable std::future<std::pair<std::unique_ptr<Platform::RasterImage>, std::string>> m_decoding;
+    // The resource picture's decoding, while its pixels have not been asked for.
+    mutable std::shared_ptr<PictureDecoding> m_decoding;
 };
 
 // The locked pixels of a bitmap's rectangle, 32-bit straight ARGB, for texture uploads. The

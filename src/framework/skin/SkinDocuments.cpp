@@ -14,11 +14,14 @@
 namespace VX
 {
 
-namespace
+const String& XMLTextPool::Get(std::string_view utf8)
 {
-
-
-} // namespace
+    if (const auto found = m_texts.find(utf8); found != m_texts.end())
+        return found->second;
+    String text;
+    (void)text.AssignFromUtf8(utf8.data(), static_cast<std::int32_t>(utf8.size()));
+    return m_texts.emplace(std::string(utf8), std::move(text)).first->second;
+}
 
 VXRESULT XMLDocumentBytes::Read(const String& path, std::size_t maxBytes, String* reason, bool resourceNames)
 {
@@ -127,7 +130,9 @@ VXRESULT LSkinDocuments::LoadStringTablesAndSkins(const String& base, std::int32
 VXRESULT LSkinDocuments::ParseXML(const void* buffer, std::size_t length)
 {
     m_state.skipRoot = true;
-    return ParseXMLDocument(buffer, length, *this, m_lastParseError, m_limits);
+    const VXRESULT result = ParseXMLDocument(buffer, length, *this, m_lastParseError, m_limits);
+    m_texts.Clear();
+    return result;
 }
 
 VXRESULT LSkinDocuments::ParseStringPass(const XMLDocumentBytes& document, std::int32_t language, bool& matched)

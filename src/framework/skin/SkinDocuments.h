@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace VX
@@ -41,6 +43,24 @@ private:
     std::size_t m_size = 0;
     std::vector<char> m_file;
     bool m_absent = false;
+};
+
+// The wide texts of one document load by their UTF-8 bytes: a skin names the same classes,
+// controls and looks thousands of times, and equal texts share one buffer.
+class XMLTextPool
+{
+public:
+    const String& Get(std::string_view utf8);
+    // The pool's own references go; the texts handed out stay.
+    void Clear() { m_texts.clear(); }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, String, Hash, std::equal_to<>> m_texts;
 };
 
 // The state one parse needs between elements; meaningful only while a document loads.
@@ -133,6 +153,7 @@ protected:
     void XMLCharacterData(std::string_view text) override;
 
     XMLParseState m_state;
+    XMLTextPool m_texts;
 
 private:
     // One pass of a string document in one language; true when a Locale of it was met.

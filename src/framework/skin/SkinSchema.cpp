@@ -21,20 +21,13 @@ constexpr std::int32_t MaxLooksInList = 0xFFFF;
 // All look lists of one document together; the shipped skin has 324 entries.
 constexpr std::uint64_t MaxLookListEntries = 1u << 20;
 
-String Text(const char* utf8)
-{
-    String text;
-    (void)text.AssignFromUtf8(utf8, -1);
-    return text;
-}
-
 // The record of name, or null.
 template <class Map>
-typename Map::mapped_type Lookup(const Map& map, const char* utf8Name)
+typename Map::mapped_type Lookup(const Map& map, XMLTextPool& texts, const char* utf8Name)
 {
     if (!utf8Name)
         return nullptr;
-    const auto found = map.find(Text(utf8Name));
+    const auto found = map.find(texts.Get(utf8Name));
     return found == map.end() ? nullptr : found->second;
 }
 
@@ -44,7 +37,7 @@ double WholeAsDouble(const char* text)
     return static_cast<double>(ParseWhole(text));
 }
 
-void ReadPositionReference(const char* text, AxisPosition& position)
+void ReadPositionReference(XMLTextPool& texts, const char* text, AxisPosition& position)
 {
     const std::string_view value(text);
     if (value == "Parent" || value == "Screen")
@@ -54,11 +47,11 @@ void ReadPositionReference(const char* text, AxisPosition& position)
     else
     {
         position.Kind = 2;
-        position.Control = Text(text);
+        position.Control = texts.Get(text);
     }
 }
 
-void ReadSizeReference(const char* text, AxisSize& size)
+void ReadSizeReference(XMLTextPool& texts, const char* text, AxisSize& size)
 {
     const std::string_view value(text);
     if (value == "Parent" || value == "Screen")
@@ -70,11 +63,11 @@ void ReadSizeReference(const char* text, AxisSize& size)
     else
     {
         size.Kind = 3;
-        size.Control = Text(text);
+        size.Control = texts.Get(text);
     }
 }
 
-void ReadLimitReference(const char* text, SizeLimit& limit)
+void ReadLimitReference(XMLTextPool& texts, const char* text, SizeLimit& limit)
 {
     if (std::string_view(text) == "Self")
     {
@@ -82,7 +75,7 @@ void ReadLimitReference(const char* text, SizeLimit& limit)
         return;
     }
     limit.HasControl = true;
-    limit.Control = Text(text);
+    limit.Control = texts.Get(text);
 }
 
 enum class LayoutField
@@ -168,7 +161,7 @@ constexpr bool SortedByName()
 static_assert(SortedByName());
 
 // Reads the layout attributes of a SubControl; each only when present.
-void ReadLayout(const XMLAttributes& attributes, bool topLevel, LLayoutDescriptor& layout)
+void ReadLayout(const XMLAttributes& attributes, bool topLevel, XMLTextPool& texts, LLayoutDescriptor& layout)
 {
     attributes.ForEach([&](std::string_view name, const char* value) {
         const auto found = std::lower_bound(std::begin(LayoutAttributes), std::end(LayoutAttributes), name,
@@ -193,19 +186,19 @@ void ReadLayout(const XMLAttributes& attributes, bool topLevel, LLayoutDescripto
             break;
         case LayoutField::PlacementAnchor: layout.Position[axis].Anchor = ParseReal(text); break;
         case LayoutField::IsDocked: layout.Position[axis].IsDocked = ParseBool(text); break;
-        case LayoutField::PositionToControl: ReadPositionReference(value, layout.Position[axis]); break;
+        case LayoutField::PositionToControl: ReadPositionReference(texts, value, layout.Position[axis]); break;
         case LayoutField::PositionRel: layout.Position[axis].Relative = ParseReal(text); break;
         case LayoutField::PositionAbs: layout.Position[axis].Absolute = WholeAsDouble(value); break;
-        case LayoutField::SizeToControl: ReadSizeReference(value, layout.Size[axis]); break;
+        case LayoutField::SizeToControl: ReadSizeReference(texts, value, layout.Size[axis]); break;
         case LayoutField::SizeRel: layout.Size[axis].Relative = ParseReal(text); break;
         case LayoutField::SizeAbs: layout.Size[axis].Absolute = WholeAsDouble(value); break;
-        case LayoutField::MinSizeToControl: ReadLimitReference(value, layout.MinSize[axis]); break;
+        case LayoutField::MinSizeToControl: ReadLimitReference(texts, value, layout.MinSize[axis]); break;
         case LayoutField::MinSizeRel: layout.MinSize[axis].Relative = ParseReal(text); break;
         case LayoutField::MinSizeAbs: layout.MinSize[axis].Absolute = WholeAsDouble(value); break;
-        case LayoutField::MaxSizeToControl: ReadLimitReference(value, layout.MaxSize[axis]); break;
+        case LayoutField::MaxSizeToControl: ReadLimitReference(texts, value, layout.MaxSize[axis]); break;
         case LayoutField::MaxSizeRel: layout.MaxSize[axis].Relative = ParseReal(text); break;
         case LayoutField::MaxSizeAbs: layout.MaxSize[axis].Absolute = WholeAsDouble(value); break;
-        case LayoutField::TextDecoration: layout.TextDecoration = Text(value); break;
+        case LayoutField::TextDecoration: layout.TextDecoration = texts.Get(value); break;
         case LayoutField::TextOverflowXType:
             if (text == "Clip")
                 layout.TextOverflowXType = 0;
@@ -288,8 +281,10 @@ void LSkinDocuments::SkinStartElement(std::string_view name, const XMLAttributes
         StartSkin(attributes);
     else if (name == "CreateParam")
     {
-        if (!attributes.GetText("ID", m_state.currentId))
+        const char* id = attributes.Find("ID");
+        if (!id)
             return;
+        m_state.currentId = m_texts.Get(id);
         m_state.insideCreateParam = true;
         m_state.pendingParamText.clear();
         m_state.pendingParamHasText = false;
@@ -303,7 +298,7 @@ void LSkinDocuments::SkinStartElement(std::string_view name, const XMLAttributes
             const char* lookName = attributes.Find("Name");
             if (!lookName)
                 return;
-            m_currentLook = RCPtr<LLookDescriptor>::New(Text(lookName));
+            m_currentLook = RCPtr<LLookDescriptor>::New(m_texts.Get(lookName));
             m_looks.try_emplace(m_currentLook->GetName(), m_currentLook);
         }
         else
@@ -357,7 +352,7 @@ void LSkinDocuments::SkinEndElement(std::string_view name)
         // The text is stored whole, however many pieces the parser delivered it in.
         if (m_state.insideCreateParam && m_state.pendingParamHasText && m_currentCreateParams)
             (void)m_currentCreateParams->SetString(
-                m_state.currentId, Text(m_state.pendingParamText.c_str()));
+                m_state.currentId, m_texts.Get(m_state.pendingParamText));
         m_state.insideCreateParam = false;
         m_state.pendingParamText.clear();
         m_state.pendingParamHasText = false;
@@ -386,7 +381,7 @@ void LSkinDocuments::StartColorizer(const XMLAttributes& attributes)
         return;
     const Color color = Color::FromARGB(ParseColorWord(colorText));
     Color endColor = Color::FromARGB(0);
-    std::int32_t type = LColorizer::ColorTypeFromText(Text(colorType));
+    std::int32_t type = LColorizer::ColorTypeFromText(m_texts.Get(colorType));
     float points[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (type != LColorizer::ColorType_Solid)
     {
@@ -407,7 +402,7 @@ void LSkinDocuments::StartColorizer(const XMLAttributes& attributes)
         else
             type = LColorizer::ColorType_Solid;
     }
-    const String key = Text(name);
+    const String& key = m_texts.Get(name);
     if (m_colorizers.find(key) != m_colorizers.end())
         return;
     m_colorizers.emplace(key, RCPtr<LColorizer>::New(key, type, color, endColor, points[0], points[1], points[2],
@@ -434,9 +429,10 @@ void LSkinDocuments::StartPart(const XMLAttributes& attributes)
         const char* x = attributes.Find("ImageLocX");
         const char* y = attributes.Find("ImageLocY");
         if (x && y)
-            image = {m_baseFolder + Text(imageFile).ToLower(), ParseNumber(x), ParseNumber(y), partWidth, partHeight};
+            image = {m_baseFolder + m_texts.Get(imageFile).ToLower(), ParseNumber(x), ParseNumber(y), partWidth,
+                     partHeight};
     }
-    RCPtr<LColorizer> colorizer = Lookup(m_colorizers, attributes.Find("ColorizerName"));
+    RCPtr<LColorizer> colorizer = Lookup(m_colorizers, m_texts, attributes.Find("ColorizerName"));
     if (!colorizer && image.Path.IsEmpty())
         return;
     float alpha = 1.0f;
@@ -448,9 +444,9 @@ void LSkinDocuments::StartPart(const XMLAttributes& attributes)
         const char* x = attributes.Find("MaskLocX");
         const char* y = attributes.Find("MaskLocY");
         if (x && y)
-            mask = {m_baseFolder + Text(maskFile), ParseNumber(x), ParseNumber(y), partWidth, partHeight};
+            mask = {m_baseFolder + m_texts.Get(maskFile), ParseNumber(x), ParseNumber(y), partWidth, partHeight};
     }
-    const String key = Text(name);
+    const String& key = m_texts.Get(name);
     if (m_parts.find(key) != m_parts.end())
         return;
     m_parts.emplace(key, RCPtr<LVisualPartDescriptor>::New(key, image, resizeKind, colorizer, partWidth, partHeight,
@@ -462,7 +458,7 @@ void LSkinDocuments::StartLookEntry(const XMLAttributes& attributes)
     if (!m_currentLookList)
         return;
     const char* index = attributes.Find("Index");
-    RCPtr<LLookDescriptor> look = Lookup(m_looks, attributes.Find("Name"));
+    RCPtr<LLookDescriptor> look = Lookup(m_looks, m_texts, attributes.Find("Name"));
     if (!index || !look)
         return;
     const std::int32_t slot = ParseWhole(index);
@@ -480,7 +476,7 @@ void LSkinDocuments::StartClientPart(const XMLAttributes& attributes)
     for (const char* offset : offsets)
         if (!offset)
             return;
-    RCPtr<LVisualPartDescriptor> part = Lookup(m_parts, attributes.Find("Name"));
+    RCPtr<LVisualPartDescriptor> part = Lookup(m_parts, m_texts, attributes.Find("Name"));
     if (!part)
         return;
     DockedPartEntry entry;
@@ -496,7 +492,7 @@ void LSkinDocuments::StartNonClientPart(const XMLAttributes& attributes)
 {
     if (!m_currentLook)
         return;
-    RCPtr<LVisualPartDescriptor> part = Lookup(m_parts, attributes.Find("Name"));
+    RCPtr<LVisualPartDescriptor> part = Lookup(m_parts, m_texts, attributes.Find("Name"));
     if (!part)
         return;
     DockedPartEntry entry;
@@ -527,7 +523,7 @@ void LSkinDocuments::StartTextProperties(const XMLAttributes& attributes)
     for (int i = 0; i < 10; ++i)
         if (!(values[i] = attributes.Find(names[i])))
             return;
-    RCPtr<LVisualPartDescriptor> foreground = Lookup(m_parts, attributes.Find("TextForegroundPart"));
+    RCPtr<LVisualPartDescriptor> foreground = Lookup(m_parts, m_texts, attributes.Find("TextForegroundPart"));
     if (!foreground)
         return;
     LookTextProperties text;
@@ -557,7 +553,7 @@ void LSkinDocuments::StartLookList(const XMLAttributes& attributes)
         return;
     if (m_lookListEntries + static_cast<std::uint64_t>(looks) > MaxLookListEntries)
         return;
-    const String key = Text(name);
+    const String& key = m_texts.Get(name);
     LSkinDescriptor* skin = m_currentControl ? m_currentControl->GetSkinDescriptor().Get() : nullptr;
     const auto found = m_lookLists.find(key);
     if (found != m_lookLists.end())
@@ -575,16 +571,16 @@ void LSkinDocuments::StartLookList(const XMLAttributes& attributes)
 
 void LSkinDocuments::StartSkin(const XMLAttributes& attributes)
 {
-    String name;
-    attributes.GetText("Name", name);
-    auto skin = RCPtr<LSkinDescriptor>::New(name);
+    const char* name = attributes.Find("Name");
+    auto skin = RCPtr<LSkinDescriptor>::New(name ? m_texts.Get(name) : String());
     if (!m_currentControl)
     {
         auto root = RCPtr<LControlDescriptor>::New(String(L"Application"), m_applicationName, nullptr);
         m_currentControl = root;
         m_currentSkinIndex = static_cast<std::int32_t>(m_skinRoots.GetCount());
         m_skinRoots.Add(root);
-        attributes.GetText("FontName", skin->FontName);
+        if (const char* font = attributes.Find("FontName"))
+            skin->FontName = m_texts.Get(font);
         if (const char* value = attributes.Find("FontSize"))
             skin->FontSize = ParseReal(value);
         if (const char* value = attributes.Find("FontStyle"))
@@ -599,7 +595,7 @@ void LSkinDocuments::StartSkin(const XMLAttributes& attributes)
     skin->FontStyle = m_pendingFont.style;
     skin->FontInheritsFromParent = m_pendingFont.inheritsFromParent;
     skin->FontSizeIsRelative = m_pendingFont.sizeIsRelative;
-    skin->LookList = Lookup(m_lookLists, attributes.Find("LookList"));
+    skin->LookList = Lookup(m_lookLists, m_texts, attributes.Find("LookList"));
     m_currentControl->SetSkinDescriptor(skin);
 }
 
@@ -630,10 +626,10 @@ void LSkinDocuments::StartSubControl(const XMLAttributes& attributes)
     if (!m_currentControl)
         return;
     LControlDescriptor& parent = *m_currentControl;
-    auto control = RCPtr<LControlDescriptor>::New(Text(className), Text(name), &parent);
+    auto control = RCPtr<LControlDescriptor>::New(m_texts.Get(className), m_texts.Get(name), &parent);
     parent.AddChild(control);
     auto layout = RCPtr<LLayoutDescriptor>::New();
-    ReadLayout(attributes, parent.GetClass() == L"Application", *layout);
+    ReadLayout(attributes, parent.GetClass() == L"Application", m_texts, *layout);
     control->SetLayout(layout);
     m_currentControl = control;
 
@@ -642,7 +638,8 @@ void LSkinDocuments::StartSubControl(const XMLAttributes& attributes)
         m_pendingFont.inheritsFromParent = ParseBool(value);
     if (const char* value = attributes.Find("FontSizeIsRelative"))
         m_pendingFont.sizeIsRelative = ParseBool(value);
-    attributes.GetText("FontName", m_pendingFont.name);
+    if (const char* font = attributes.Find("FontName"))
+        m_pendingFont.name = m_texts.Get(font);
     if (const char* value = attributes.Find("FontSize"))
         m_pendingFont.size = ParseReal(value);
     else

@@ -4,6 +4,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -50,6 +51,8 @@ namespace
 class ExpatSession
 {
 public:
+    static constexpr std::size_t kPieceBytes = 64u * 1024u;
+
     ExpatSession(IXMLElementHandler& handler, const XMLParseLimits& limits)
         : m_handler(handler), m_limits(limits), m_parser(XML_ParserCreate(nullptr))
     {
@@ -71,7 +74,26 @@ public:
     {
         if (!m_parser)
             return Fail(error, "out of memory", 0);
-        const XML_Status status = XML_Parse(m_parser, bytes, static_cast<int>(length), XML_TRUE);
+        // Fed in pieces through the parser's own buffer: handed whole, it would copy the whole
+        // document into a buffer as large (the shipped skin is over a megabyte).
+        XML_Status status = XML_STATUS_OK;
+        std::size_t done = 0;
+        do
+        {
+            const std::size_t piece = std::min(length - done, kPieceBytes);
+            const bool last = done + piece == length;
+            void* buffer = XML_GetBuffer(m_parser, static_cast<int>(piece));
+            if (!buffer)
+            {
+                if (m_stopReason.empty())
+                    return Fail(error, XML_ErrorString(XML_GetErrorCode(m_parser)),
+                                static_cast<std::int32_t>(XML_GetCurrentLineNumber(m_parser)));
+                break;
+            }
+            std::memcpy(buffer, bytes + done, piece);
+            done += piece;
+            status = XML_ParseBuffer(m_parser, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE);
+        } while (status == XML_STATUS_OK && done < length);
         if (!m_stopReason.empty())
             return Fail(error, m_stopReason, m_stopLine);
         if (status != XML_STATUS_OK)
