@@ -126,12 +126,17 @@ protected:
     // loaded machine a short one fails sends that are merely slow.
     static void ShortWaits() { LMidiManager::SetTimings({5, 40, 10}); }
     static void LongWaits() { LMidiManager::SetTimings({5, kBoundMs, 10}); }
-    // A fresh manager whose read of slot 1 (holding content) timed out; its answer still comes.
-    void ReadOfSlot1TimedOut(const Block& content)
+    // A fresh manager over a controller whose slot 1 holds content.
+    void FreshManagerOverSlot1(const Block& content)
     {
         kestrel->SetProgram(1, content);
         manager = nullptr;
         Connect();
+    }
+    // A fresh manager whose read of slot 1 (holding content) timed out; its answer still comes.
+    void ReadOfSlot1TimedOut(const Block& content)
+    {
+        FreshManagerOverSlot1(content);
         kestrel->SetFault(Fault::LateReply);
         ShortWaits();
         EXPECT_EQ(manager->GetPresetFromMidiDevice(1), -3);
@@ -376,9 +381,7 @@ TEST_F(MidiExchange, the_second_copy_of_an_answer_is_not_taken_after_the_slot_ch
     {
         SCOPED_TRACE(round);
         kestrel->SetFault(Fault::None);
-        kestrel->SetProgram(1, Pattern(80));
-        manager = nullptr;
-        Connect();
+        FreshManagerOverSlot1(Pattern(80));
         kestrel->SetFault(Fault::DuplicateReply);
         EXPECT_EQ(manager->GetPresetFromMidiDevice(1), 0);
         EXPECT_EQ(ModelBlock(*engine), Pattern(80));
@@ -395,9 +398,7 @@ TEST_F(MidiExchange, a_late_answer_put_down_between_reads_no_longer_fails_the_ne
     {
         SCOPED_TRACE(round);
         kestrel->SetFault(Fault::None);
-        kestrel->SetProgram(1, Pattern(100));
-        manager = nullptr;
-        Connect();
+        FreshManagerOverSlot1(Pattern(100));
         SetModelBlock(*engine, Pattern(101));
         kestrel->SetFault(Fault::HeldReply);
         ShortWaits();
@@ -431,9 +432,7 @@ TEST_F(MidiExchange, after_a_read_cut_off_by_an_unplug_the_controller_plugged_ba
             SCOPED_TRACE(round);
             kestrel->SetFault(Fault::None);
             kestrel->Plug();
-            kestrel->SetProgram(1, Pattern(110));
-            manager = nullptr;
-            Connect();
+            FreshManagerOverSlot1(Pattern(110));
             SetModelBlock(*engine, Pattern(111));
             kestrel->SetFault(Fault::Vanish);
             ShortWaits();
