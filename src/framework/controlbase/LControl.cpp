@@ -323,11 +323,24 @@ VXRESULT LControl::AddChild(const ConstRCPtr<LControl>& child, const ConstRCPtr<
 
 const RCPtr<LControl>& LControl::FindChildControl(const String& name) const
 {
-    for (std::uint32_t i = mChildren.GetCount(); i-- > 0;)
+    std::uint32_t hint = mChildren.GetCount();
+    return FindChildControl(name, hint);
+}
+
+const RCPtr<LControl>& LControl::FindChildControl(const String& name, std::uint32_t& hint) const
+{
+    const std::uint32_t count = mChildren.GetCount();
+    if (hint < count)
+        if (const RCPtr<LControl>& child = mChildren.GetAtConst(hint); child->mName == name)
+            return child;
+    for (std::uint32_t i = count; i-- > 0;)
     {
         const RCPtr<LControl>& child = mChildren.GetAtConst(i);
         if (child->mName == name)
+        {
+            hint = i;
             return child;
+        }
     }
     return RCPtr<LControl>::Null;
 }

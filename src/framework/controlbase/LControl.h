@@ -320,6 +320,9 @@ public:
     VXRESULT SetParent(const ConstRCPtr<LControl>& parent);
     // The direct child of that name, searched last to first; the shared null pointer if none.
     const RCPtr<LControl>& FindChildControl(const String& name) const;
+    // The same, looked for first at hint, which then holds where the child was found: layout
+    // asks for the same siblings on every pass, and siblings never share a name.
+    const RCPtr<LControl>& FindChildControl(const String& name, std::uint32_t& hint) const;
     // The children in stored order.
     void CollectChildren(RCPtrArray<LControl>& out) const;
     // The root window of the top-level ancestor.

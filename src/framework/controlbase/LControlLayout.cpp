@@ -33,25 +33,6 @@ struct Reference
     double size = 0.0;
 };
 
-// The child of parent named name, looked for first at *hint, which then holds where it was
-// found. Siblings never share a name, so a child there with that name is the one.
-const LControl* FindNamedChild(const LControl& parent, const String& name, std::uint32_t* hint)
-{
-    const LControl::ChildControlList& children = parent.GetChildren();
-    const std::uint32_t count = children.GetCount();
-    if (hint && *hint < count)
-        if (const LControl* child = children.GetAtConst(*hint).Get(); child->GetName() == name)
-            return child;
-    for (std::uint32_t i = count; i-- > 0;)
-        if (const LControl* child = children.GetAtConst(i).Get(); child->GetName() == name)
-        {
-            if (hint)
-                *hint = i;
-            return child;
-        }
-    return nullptr;
-}
-
 // The references of one axis: kind 0 the parent (or the screen), kind 1 the parent's client
 // area (or the window), any other kind the control named in name.
 struct References
@@ -82,7 +63,8 @@ struct References
                 return {-(axis == 0 ? client.x : client.y), OnAxis(parent->GetSize(), axis)};
             return {0.0, axis == 0 ? client.width : client.height};
         }
-        const LControl* sibling = FindNamedChild(*parent, name, hints ? &hints[axis * 2 + rule] : nullptr);
+        const LControl* sibling =
+            (hints ? parent->FindChildControl(name, hints[axis * 2 + rule]) : parent->FindChildControl(name)).Get();
         if (!sibling)
             return {};
         Reference reference{OnAxis(sibling->GetPosition(), axis), OnAxis(sibling->GetSize(), axis)};
