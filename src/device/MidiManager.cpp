@@ -130,7 +130,9 @@ void LMidiManager::Initialize()
         new LEventGatedThreader(m_pollTrigger, RCPtr<LThreadWorker>(this), nullptr, 0));
     // The poller's hold on the manager must not keep the manager alive.
     AdjustInternalCount(+1);
+    m_pollInterval = &m_poller->mInterval;
     m_deviceWatch = m_comm->WatchDeviceChanges([trigger = m_pollTrigger] { (void)trigger->Set(); });
+    m_hearsDeviceChanges = m_deviceWatch != nullptr;
     m_pollingActive = false;
 
     {
@@ -156,6 +158,7 @@ VXRESULT LMidiManager::ReleaseInternalReferences()
         AdjustInternalCount(-1);
         // Stops the thread; its hold on the manager goes with it.
         poller = nullptr;
+        m_pollInterval = nullptr;
     }
     return LRefCountedObject::ReleaseInternalReferences();
 }
@@ -574,8 +577,11 @@ VXRESULT LMidiManager::DoWork(RCPtr<LRefCountedObject>&)
     std::lock_guard lock(m_passLock);
     if (m_pollingActive && m_checker)
     {
-        (void)m_checker->CheckInputDevices();
-        (void)m_checker->CheckOutputDevices();
+        const bool inputsFound = m_checker->CheckInputDevices() == 1;
+        const bool outputsFound = m_checker->CheckOutputDevices() == 1;
+        // A device change wakes the poller; a controller missing or not opening (another
+        // program may hold it) is looked for every interval meanwhile.
+        *m_pollInterval = m_hearsDeviceChanges && inputsFound && outputsFound ? INFINITE : g_pollIntervalMs.load();
         ++m_checkingPasses;
         m_passDone.notify_all();
     }
@@ -599,7 +605,8 @@ std::int32_t LMidiManager::ResumeStatusChecker()
         std::lock_guard lock(m_passLock);
         m_pollingActive = true;
     }
-    m_poller->mInterval = m_deviceWatch ? INFINITE : g_pollIntervalMs.load();
+    // The pass this asks for sets the interval that follows it.
+    m_poller->mInterval = m_hearsDeviceChanges ? INFINITE : g_pollIntervalMs.load();
     m_pollTrigger->Set();
     return 0;
 }
@@ -608,11 +615,14 @@ std::int32_t LMidiManager::PauseStatusChecker()
 {
     if (!m_pollingActive)
         return 1;
-    if (m_poller)
-        m_poller->mInterval = INFINITE;
+    if (m_pollInterval)
+        *m_pollInterval = INFINITE;
     // Waits out a pass that is checking; later passes see polling inactive and check nothing.
     std::lock_guard lock(m_passLock);
     m_pollingActive = false;
+    // That pass may have set an interval of its own.
+    if (m_pollInterval)
+        *m_pollInterval = INFINITE;
     return 0;
 }
 

@@ -207,6 +207,9 @@ private:
     // While the port service tells of device changes, each one triggers a pass and the poller
     // sleeps in between; without it the poller wakes every poll interval.
     std::shared_ptr<void> m_deviceWatch;
+    bool m_hearsDeviceChanges = false;
+    // The poller's interval, which each pass sets for the wait after it.
+    std::atomic<std::uint32_t>* m_pollInterval = nullptr;
     // A pass checks under the pass lock, so pausing waits for a running pass to end.
     std::mutex m_passLock;
     std::condition_variable m_passDone;

@@ -695,11 +695,11 @@ public:
     Platform::MidiStatus OpenInput(std::size_t index, Platform::IMidiInputSink& sink,
                                    std::unique_ptr<Platform::IMidiInput>& input) override
     {
-        return m_loopback->OpenInput(index, sink, input);
+        return refuseOpens ? Platform::MidiStatus::Failed : m_loopback->OpenInput(index, sink, input);
     }
     Platform::MidiStatus OpenOutput(std::size_t index, std::unique_ptr<Platform::IMidiOutput>& output) override
     {
-        return m_loopback->OpenOutput(index, output);
+        return refuseOpens ? Platform::MidiStatus::Failed : m_loopback->OpenOutput(index, output);
     }
     std::optional<std::uint64_t> GetDeviceChangeCount() const override
     {
@@ -711,6 +711,8 @@ public:
     }
 
     std::atomic<int> listings{0};
+    // As a controller another program holds: listed, but its ports do not open.
+    std::atomic<bool> refuseOpens{false};
 
 private:
     std::shared_ptr<MidiLoopback> m_loopback;
@@ -769,6 +771,26 @@ TEST_F(MidiExchange, unplugging_and_plugging_are_reported_in_order_and_disconnec
         EXPECT_EQ(listener->changes.size(), 4u) << "nothing more to report";
         manager = nullptr;
     }
+}
+
+TEST_F(MidiExchange, a_controller_listed_but_not_opening_is_looked_for_again_while_no_device_changes)
+{
+    listener->Listen();
+    const auto service = std::make_shared<CountingService>(loopback, true);
+    service->refuseOpens = true;
+    Platform::SetMidiService(service);
+    manager = LMidiManager::New();
+    const std::uint32_t passes = manager->GetCheckingPassCount();
+    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+    ASSERT_TRUE(manager->WaitForCheckingPasses(passes, kBoundMs));
+    Centre()->Process(false);
+    EXPECT_TRUE(listener->changes.empty());
+    // Let go by the other program: no device comes or goes, so only a timed check finds it.
+    service->refuseOpens = false;
+    ASSERT_TRUE(DeliverUntil(2));
+    using Changes = std::vector<StatusListener::Change>;
+    EXPECT_EQ(listener->Sorted(), (Changes{{NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED, L"Kestrel II", 0},
+                                           {NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED, L"Kestrel II", 0}}));
 }
 
 TEST_F(MidiExchange, an_absent_controller_is_not_reported_until_it_comes)
