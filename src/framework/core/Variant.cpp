@@ -66,37 +66,6 @@ std::uint64_t BlockSize(std::uint32_t size)
     return (static_cast<std::uint64_t>(size) + 15) & ~std::uint64_t(15);
 }
 
-// The first and last words of n bytes (one to two words long), both loaded before either is
-// stored.
-template <class Word>
-void MoveEnds(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
-{
-    Word head, tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
-}
-
-// Short payloads, the usual parameter values, copied without a library call. Every byte is
-// loaded before any is stored, so the ranges may overlap.
-void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
-{
-    if (n > 16)
-        std::memmove(to, from, n);
-    else if (n >= 8)
-        MoveEnds<std::uint64_t>(to, from, n);
-    else if (n >= 4)
-        MoveEnds<std::uint32_t>(to, from, n);
-    else if (n)
-    {
-        const std::uint8_t first = from[0], middle = from[n / 2], last = from[n - 1];
-        to[0] = first;
-        to[n / 2] = middle;
-        to[n - 1] = last;
-    }
-}
-
 std::int64_t SignExtend(std::uint64_t bits, std::uint32_t width)
 {
     const std::uint32_t shift = 64 - 8 * width;
@@ -562,7 +531,7 @@ std::int32_t Variant::SetBytesAnew(const void* source, std::uint32_t length)
         if (!data)
             return Empty;
         if (source)
-            MoveBytes(static_cast<std::uint8_t*>(data), static_cast<const std::uint8_t*>(source), length);
+            detail::MoveBytes(static_cast<std::uint8_t*>(data), static_cast<const std::uint8_t*>(source), length);
         else
             std::memset(data, 0, length);
         SetDataPointer(data);

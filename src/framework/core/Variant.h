@@ -13,6 +13,42 @@
 namespace VX
 {
 
+namespace detail
+{
+
+// The first and last words of n bytes (one to two words long), both loaded before either is
+// stored.
+template <class Word>
+void MoveEnds(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
+{
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// Short payloads, the usual parameter values, copied without a library call. Every byte is
+// loaded before any is stored, so the ranges may overlap.
+inline void MoveBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
+{
+    if (n > 16)
+        std::memmove(to, from, n);
+    else if (n >= 8)
+        MoveEnds<std::uint64_t>(to, from, n);
+    else if (n >= 4)
+        MoveEnds<std::uint32_t>(to, from, n);
+    else if (n)
+    {
+        const std::uint8_t first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+    }
+}
+
+} // namespace detail
+
 namespace VariantTag
 {
 enum : std::int32_t
@@ -90,9 +126,9 @@ public:
         const std::uint8_t* own = HeapData(size);
         const auto* from = static_cast<const std::uint8_t*>(source);
         if (m_type == VariantTag::Bytes && from && length && length <= 16 && size && size <= 16 &&
-            (from >= own + size || from + length <= own) && (typeid(*this) == typeid(Variant) || KeepsBlocks()))
+            (typeid(*this) == typeid(Variant) || KeepsBlocks()))
         {
-            CopyShort(const_cast<std::uint8_t*>(own), from, length);
+            detail::MoveBytes(const_cast<std::uint8_t*>(own), from, length);
             m_size = length;
             return VariantTag::Bytes;
         }
@@ -155,32 +191,6 @@ private:
     bool InOwnBlock(const void* p) const;
     [[gnu::noinline]] std::int32_t SetBytesFromCopy(const void* source, std::uint32_t length);
     std::int32_t SetBytesAnew(const void* source, std::uint32_t length);
-    // 1 to 16 bytes between ranges that do not overlap, without a library call.
-    static void CopyShort(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n)
-    {
-        if (n >= 8)
-        {
-            std::uint64_t head, tail;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + n - 8, 8);
-            std::memcpy(to, &head, 8);
-            std::memcpy(to + n - 8, &tail, 8);
-        }
-        else if (n >= 4)
-        {
-            std::uint32_t head, tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + n - 4, 4);
-            std::memcpy(to, &head, 4);
-            std::memcpy(to + n - 4, &tail, 4);
-        }
-        else
-        {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
-    }
     std::int32_t SetInline(std::int32_t tag, std::uint64_t bits, std::uint32_t width);
     std::uint64_t IntegerBits(std::uint32_t width) const;
     template <class ValueAt>
