@@ -186,10 +186,10 @@ private:
         const wchar_t* owner;
         const wchar_t* name;
     };
-    struct TableKeyLess
+    struct TableKeyLess : OrdinalLess
     {
         using is_transparent = void;
-        bool operator()(const String& a, const String& b) const { return a.Compare(b.GetText()) < 0; }
+        using OrdinalLess::operator();
         bool operator()(const String& a, const TableKey& b) const { return Compare(a, b) < 0; }
         bool operator()(const TableKey& a, const String& b) const { return Compare(b, a) > 0; }
         // The order of a.Compare(owner + "|" + name).
