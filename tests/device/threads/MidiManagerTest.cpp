@@ -126,6 +126,16 @@ protected:
     // loaded machine a short one fails sends that are merely slow.
     static void ShortWaits() { LMidiManager::SetTimings({5, 40, 10}); }
     static void LongWaits() { LMidiManager::SetTimings({5, kBoundMs, 10}); }
+    // A fresh manager, polling, whose first check found nothing to report.
+    void StartPollingAndReportNothing()
+    {
+        manager = LMidiManager::New();
+        const std::uint32_t passes = manager->GetCheckingPassCount();
+        ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+        ASSERT_TRUE(manager->WaitForCheckingPasses(passes, kBoundMs));
+        Centre()->Process(false);
+        EXPECT_TRUE(listener->changes.empty());
+    }
     // A fresh manager over a controller whose slot 1 holds content.
     void FreshManagerOverSlot1(const Block& content)
     {
@@ -779,12 +789,7 @@ TEST_F(MidiExchange, a_controller_listed_but_not_opening_is_looked_for_again_whi
     const auto service = std::make_shared<CountingService>(loopback, true);
     service->refuseOpens = true;
     Platform::SetMidiService(service);
-    manager = LMidiManager::New();
-    const std::uint32_t passes = manager->GetCheckingPassCount();
-    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
-    ASSERT_TRUE(manager->WaitForCheckingPasses(passes, kBoundMs));
-    Centre()->Process(false);
-    EXPECT_TRUE(listener->changes.empty());
+    ASSERT_NO_FATAL_FAILURE(StartPollingAndReportNothing());
     // Let go by the other program: no device comes or goes, so only a timed check finds it.
     service->refuseOpens = false;
     ASSERT_TRUE(DeliverUntil(2));
@@ -797,12 +802,7 @@ TEST_F(MidiExchange, an_absent_controller_is_not_reported_until_it_comes)
 {
     listener->Listen();
     kestrel->Unplug();
-    manager = LMidiManager::New();
-    const std::uint32_t passes = manager->GetCheckingPassCount();
-    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
-    ASSERT_TRUE(manager->WaitForCheckingPasses(passes, kBoundMs));
-    Centre()->Process(false);
-    EXPECT_TRUE(listener->changes.empty());
+    ASSERT_NO_FATAL_FAILURE(StartPollingAndReportNothing());
     EXPECT_FALSE(manager->IsDeviceConnected());
 }
 
