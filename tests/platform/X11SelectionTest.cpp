@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -107,24 +108,28 @@ bool HaveXclip()
     return access("/usr/bin/xclip", X_OK) == 0;
 }
 
-// A program started without a shell, its standard input and output on pipes.
+// A program started without a shell, its standard input, output and errors on pipes.
 struct Child
 {
     pid_t pid = -1;
     int in = -1;
     int out = -1;
+    int err = -1;
+    std::string errors;
 
     static Child Start(const std::vector<std::string>& arguments)
     {
         int input[2];
         int output[2];
+        int error[2];
         Child child;
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0)
             return child;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, error[1], 2);
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -134,11 +139,31 @@ struct Child
         posix_spawn_file_actions_destroy(&actions);
         close(input[0]);
         close(output[1]);
+        close(error[1]);
         child.in = input[1];
         child.out = output[0];
+        child.err = error[0];
         return child;
     }
 
+    // False when the child stopped reading first.
+    bool WriteAll(const std::string& text)
+    {
+        for (std::size_t written = 0; written < text.size();)
+        {
+            const ssize_t count = write(in, text.data() + written, text.size() - written);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return false;
+            written += static_cast<std::size_t>(count);
+        }
+        close(in);
+        in = -1;
+        return true;
+    }
+
+    // The exit status; what the child wrote to its errors is kept in errors.
     int Wait()
     {
         if (in >= 0)
@@ -147,11 +172,27 @@ struct Child
             close(out);
         in = out = -1;
         int status = 0;
-        if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+        const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid;
+        if (err >= 0)
+        {
+            char buffer[4096];
+            ssize_t count;
+            while ((count = read(err, buffer, sizeof(buffer))) > 0)
+                errors.append(buffer, static_cast<std::size_t>(count));
+            close(err);
+            err = -1;
+        }
+        if (!ended)
             return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+
+    // A server busy with other test processes refuses a connection now and then; xclip then ends
+    // at once and can be started again.
+    bool ServerRefused() const { return errors.find("Can't open display") != std::string::npos; }
 };
+
+constexpr int kStartsOfXclip = 20;
 
 class X11SelectionTest : public ::testing::Test
 {
@@ -160,6 +201,8 @@ protected:
     {
         if (!EnsureXServer())
             GTEST_SKIP() << "no X server could be started";
+        // An xclip the server refused has gone before it read what the test writes to it.
+        signal(SIGPIPE, SIG_IGN);
         // The clipboard is one per server: test processes side by side must not take it from
         // each other.
         m_lock = std::make_unique<Testing::DisplayLock>();
@@ -186,6 +229,25 @@ protected:
         });
         m_system->Run();
         return output;
+    }
+
+    struct Paste
+    {
+        std::string output;
+        int status;
+    };
+
+    // xclip printing the clipboard as target while the loop serves the program's side.
+    Paste PasteWithXclip(const char* target)
+    {
+        for (int start = 1;; ++start)
+        {
+            Child paste = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", target});
+            std::string output = RunUntilOutputEnds(paste);
+            const int status = paste.Wait();
+            if (status == 0 || !paste.ServerRefused() || start == kStartsOfXclip)
+                return {std::move(output), status};
+        }
     }
 
     // Runs the loop until done answers true.
@@ -234,25 +296,23 @@ TEST_F(X11SelectionTest, AnotherClientPastesWhatTheProgramCopied)
     for (const auto& c : cases)
     {
         ASSERT_TRUE(clipboard->SetText(c.copied));
-        Child paste = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", c.target});
-        const std::string output = RunUntilOutputEnds(paste);
-        EXPECT_EQ(paste.Wait(), 0) << c.target;
-        EXPECT_EQ(output.size(), c.pasted.size()) << c.target;
-        EXPECT_TRUE(output == c.pasted) << c.target;
+        const Paste paste = PasteWithXclip(c.target);
+        EXPECT_EQ(paste.status, 0) << c.target;
+        EXPECT_EQ(paste.output.size(), c.pasted.size()) << c.target;
+        EXPECT_TRUE(paste.output == c.pasted) << c.target;
     }
 
-    Child targets = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"});
-    const std::string offered = RunUntilOutputEnds(targets);
-    EXPECT_EQ(targets.Wait(), 0);
+    const Paste targets = PasteWithXclip("TARGETS");
+    EXPECT_EQ(targets.status, 0);
     for (const char* target : {"TARGETS", "UTF8_STRING", "STRING"})
-        EXPECT_NE(offered.find(target), std::string::npos) << offered;
+        EXPECT_NE(targets.output.find(target), std::string::npos) << targets.output;
 
     // A program object offers no text.
     ASSERT_TRUE(clipboard->SetPrivateMarker());
     EXPECT_TRUE(clipboard->HasPrivateMarker());
-    Child none = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"});
-    EXPECT_EQ(RunUntilOutputEnds(none), "");
-    EXPECT_NE(none.Wait(), 0);
+    const Paste none = PasteWithXclip("UTF8_STRING");
+    EXPECT_EQ(none.output, "");
+    EXPECT_NE(none.status, 0);
 }
 
 TEST_F(X11SelectionTest, TheProgramPastesWhatAnotherClientOwnsAndHearsOfItsLoss)
@@ -273,10 +333,15 @@ TEST_F(X11SelectionTest, TheProgramPastesWhatAnotherClientOwnsAndHearsOfItsLoss)
         const std::uint32_t before = clipboard->GetSequenceNumber();
         const int lossesBefore = losses;
         // -quiet keeps xclip in the foreground; it ends once another client owns the clipboard.
-        Child owner = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-i", "-quiet"});
-        ASSERT_EQ(write(owner.in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(owner.in);
-        owner.in = -1;
+        Child owner;
+        for (int start = 1;; ++start)
+        {
+            owner = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-i", "-quiet"});
+            if (owner.WriteAll(text))
+                break;
+            ASSERT_NE(owner.Wait(), 0);
+            ASSERT_TRUE(owner.ServerRefused() && start < kStartsOfXclip) << owner.errors;
+        }
         // The news of the program's own last change may still be on its way: the loss is what
         // says xclip owns the clipboard now.
         RunUntil([&] { return losses > lossesBefore; });
@@ -360,9 +425,9 @@ TEST_F(X11SelectionTest, ANoticeOfAnEarlierOwnerGoingLeavesTheProgramOwningTheCl
 
         EXPECT_EQ(losses, 0) << c.what;
         EXPECT_EQ(clipboard->GetText(), "copied as the owner went") << c.what;
-        Child paste = Child::Start({"/usr/bin/xclip", "-selection", "clipboard", "-o", "-t", "UTF8_STRING"});
-        EXPECT_EQ(RunUntilOutputEnds(paste), "copied as the owner went") << c.what;
-        EXPECT_EQ(paste.Wait(), 0) << c.what;
+        const Paste paste = PasteWithXclip("UTF8_STRING");
+        EXPECT_EQ(paste.output, "copied as the owner went") << c.what;
+        EXPECT_EQ(paste.status, 0) << c.what;
     }
     XCloseDisplay(previous);
 }
