@@ -33,6 +33,10 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// A sanitizer build on a machine loaded by a parallel run can take many seconds to start, show
+// its window or end; these only bound a failure.
+constexpr std::chrono::seconds kSlowestStep{60};
+
 constexpr auto ReadFile = &VX::Platform::Testing::TempFolder::ReadFile;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -126,7 +130,7 @@ std::string Title(Display* display, Window window)
 Window WaitForMainWindow(Display* display, XWindowAttributes& attributes)
 {
     Window window = 0;
-    for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end;)
+    for (const auto end = Clock::now() + kSlowestStep; Clock::now() < end;)
     {
         if (!window)
             window = FindByClass(display, DefaultRootWindow(display), "Kestrel2ProgramEditorMainWindowClass");
@@ -177,9 +181,9 @@ TEST_F(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_
     EXPECT_EQ(Title(display, window), "Brightwave");
 
     const pid_t second = Start({"a program.kestrel2"}, config.Path(), runtime.Path(), config.Path() + "/second.log");
-    EXPECT_EQ(WaitFor(second, std::chrono::seconds(15)), 0) << ReadFile(config.Path() + "/second.log");
+    EXPECT_EQ(WaitFor(second, kSlowestStep), 0) << ReadFile(config.Path() + "/second.log");
     std::string log;
-    for (const auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;)
+    for (const auto end = Clock::now() + kSlowestStep; Clock::now() < end;)
     {
         log = ReadFile(firstOutput);
         if (log.find("a program.kestrel2") != std::string::npos)
@@ -190,7 +194,7 @@ TEST_F(Program, opens_its_window_takes_a_later_command_line_and_ends_cleanly_on_
     EXPECT_NE(log.find("\"a program.kestrel2\""), std::string::npos) << log;
 
     ASSERT_EQ(::kill(first, SIGTERM), 0);
-    EXPECT_EQ(WaitFor(first, std::chrono::seconds(15)), 0) << ReadFile(firstOutput);
+    EXPECT_EQ(WaitFor(first, kSlowestStep), 0) << ReadFile(firstOutput);
     const std::string settings = ReadFile(config.Path() + "/kestrel2-editor/UserSettings.ini");
     EXPECT_NE(settings.find("<key>CurrentSkinIndex</key>"), std::string::npos) << settings;
     const std::string registry = ReadFile(config.Path() + "/kestrel2-editor/registry/current-user.vxreg");
@@ -211,7 +215,7 @@ TEST_F(Program, keeps_a_damaged_settings_file_aside_and_says_where)
     XWindowAttributes attributes{};
     EXPECT_NE(WaitForMainWindow(display, attributes), 0u) << ReadFile(output);
     ASSERT_EQ(::kill(program, SIGTERM), 0);
-    EXPECT_EQ(WaitFor(program, std::chrono::seconds(15)), 0) << ReadFile(output);
+    EXPECT_EQ(WaitFor(program, kSlowestStep), 0) << ReadFile(output);
 
     EXPECT_EQ(ReadFile(path + ".damaged"), damaged);
     EXPECT_NE(ReadFile(path).find("<key>CurrentSkinIndex</key>"), std::string::npos) << ReadFile(path);
@@ -268,7 +272,7 @@ public:
         }
         // openbox has taken the screen once it names itself on the root window.
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end && !managed;)
+        for (const auto end = Clock::now() + kSlowestStep; Clock::now() < end && !managed;)
         {
             Atom type = 0;
             int format = 0;
@@ -357,7 +361,7 @@ int RunOnce(OwnServer& server, const std::string& config, const std::string& run
     if (window)
         look(window);
     ::kill(program, SIGTERM);
-    const int status = WaitFor(program, std::chrono::seconds(15));
+    const int status = WaitFor(program, kSlowestStep);
     if (status < 0)
     {
         ::kill(program, SIGKILL);
@@ -393,14 +397,14 @@ TEST_P(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts)
         EXPECT_EQ(parent != root, windowManager) << "framed by a window manager";
         XMoveWindow(server.display, window, left.x, left.y);
         XSync(server.display, False);
-        EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(server.display, window) == left; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(server.display, window) == left; }, kSlowestStep));
     });
     ASSERT_EQ(status, 0) << ReadFile(output);
     for (int run = 1; run <= 5; ++run)
     {
         Position back;
         const int again = RunOnce(server, config.Path(), runtime.Path(), output, [&](Window window) {
-            WaitUntil([&] { return (back = ClientOrigin(server.display, window)) == left; }, std::chrono::seconds(10));
+            WaitUntil([&] { return (back = ClientOrigin(server.display, window)) == left; }, kSlowestStep);
         });
         ASSERT_EQ(again, 0) << ReadFile(output);
         EXPECT_EQ(back.x, left.x) << "start " << run;
@@ -422,7 +426,7 @@ Window WaitForClass(Display* display, const char* className)
             found = FindByClass(display, DefaultRootWindow(display), className);
             return found && XGetWindowAttributes(display, found, &attributes) && attributes.map_state == IsViewable;
         },
-        std::chrono::seconds(15));
+        kSlowestStep);
     return attributes.map_state == IsViewable ? found : 0;
 }
 
@@ -465,7 +469,7 @@ TEST(ProgramExit, sigterm_ends_it_with_a_message_box_open_and_writes_its_setting
     EXPECT_TRUE(boxShown) << ReadFile(output);
 
     ASSERT_EQ(::kill(program, SIGTERM), 0);
-    const int status = WaitFor(program, std::chrono::seconds(10));
+    const int status = WaitFor(program, kSlowestStep);
     if (status < 0)
     {
         ::kill(program, SIGKILL);
@@ -559,7 +563,7 @@ TEST(ProgramMessageBox, text_is_as_tall_as_the_main_windows_at_96_and_192_dpi)
                 [&] {
                     return (menuText = FirstGlyphHeight(server.display, window, 100 * scale, 20 * scale, light)) > 0;
                 },
-                std::chrono::seconds(15));
+                kSlowestStep);
             PressControlO(server.display, window);
             const Window box = WaitForClass(server.display, "VXMessageBox");
             ASSERT_NE(box, 0u) << ReadFile(output);
@@ -573,7 +577,7 @@ TEST(ProgramMessageBox, text_is_as_tall_as_the_main_windows_at_96_and_192_dpi)
                            (boxText = FirstGlyphHeight(server.display, box, attributes.width, attributes.height / 2,
                                                        black)) > 0;
                 },
-                std::chrono::seconds(15));
+                kSlowestStep);
         };
         const int status =
             RunOnce(server, config.Path(), runtime.Path(), output, look, WithoutFileChoosers(empty.Path()));
