@@ -172,7 +172,7 @@ protected:
         }
         Helpers().Add("xdg-open", "", 0);
         const std::string selector = Pad(0) + "offColor/parameterControl";
-        bool aboutOpened[2] = {false, false}, aboutClosed[2] = {false, false};
+        bool aboutOpened[2] = {false, false}, aboutClosed[2] = {false, false}, focusBack[2] = {false, false};
         bool escapeClosed = false, downOpened = false, paletteClosed = false, scrolled = false;
         std::string onColor3, reached;
         Block picked{}, typed{};
@@ -251,6 +251,9 @@ protected:
                 aboutOpened[i] = Driver::WaitUntil([&] { return x.Focused("VXFrameworkWindow"); }, 10000);
                 driver.Key(key);
                 aboutClosed[i] = Driver::WaitUntil([&] { return !x.Shows("VXFrameworkWindow"); }, 10000);
+                // A window manager that hands the focus back late would take it from the next box.
+                focusBack[i] = Driver::WaitUntil([&] { return x.Focused("Kestrel2ProgramEditorMainWindowClass"); },
+                                                 10000);
             }
         });
         EXPECT_EQ(status, 0);
@@ -258,6 +261,7 @@ protected:
         {
             EXPECT_TRUE(aboutOpened[i]) << (i ? "Escape" : "Return") << ": the About box did not show";
             EXPECT_TRUE(aboutClosed[i]) << (i ? "Escape" : "Return") << " left the About box open";
+            EXPECT_TRUE(focusBack[i]) << (i ? "Escape" : "Return") << ": the main window did not get the keyboard back";
         }
         EXPECT_TRUE(Helpers().GetCalls("xdg-open").empty()) << "the support address was opened";
         EXPECT_TRUE(escapeClosed) << "Escape left the palette open";
