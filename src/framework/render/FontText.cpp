@@ -285,31 +285,27 @@ std::uint32_t LFontText::GetFittingCharCount(LMeasurementRenderer& renderer, con
 void LFontText::WrapText(LMeasurementRenderer& renderer, std::int32_t maxWidth, StringArray& out) const
 {
     out.RemoveAll();
-    StringArray paragraphs;
-    m_text.SplitInto(paragraphs, kLineSeparator);
-    for (std::uint32_t p = 0; p < paragraphs.GetCount(); ++p)
+    const wchar_t* units = m_text.GetText();
+    const std::uint32_t length = m_text.GetLength();
+    LineFitter fitter(renderer, m_font, maxWidth, m_text, length);
+    // The paragraphs between line breaks, as splitting at them gives: none after a final break.
+    std::uint32_t paragraph = 0;
+    do
     {
-        const String& paragraph = paragraphs.GetAtConst(p);
-        const wchar_t* units = paragraph.GetText();
-        const std::uint32_t length = paragraph.GetLength();
-        LineFitter fitter(renderer, m_font, maxWidth, paragraph, length);
-        std::uint32_t start = 0;
-        std::uint32_t count = fitter.Fit(start, length);
-        String pending = count < length ? String(units, count) : paragraph;
-        while (start + count < length)
+        const wchar_t* const breakAt = std::find(units + paragraph, units + length, *kLineSeparator);
+        const std::uint32_t end = static_cast<std::uint32_t>(breakAt - units);
+        std::uint32_t start = paragraph;
+        do
         {
+            const std::uint32_t count = fitter.Fit(start, end);
+            out.Add(count == length ? m_text : String(units + start, count));
             // Blanks after a break start no line; trailing blanks of a paragraph make none.
             start += count;
-            while (start < length && IsBlank(units[start]))
+            while (start < end && IsBlank(units[start]))
                 ++start;
-            if (start == length)
-                break;
-            out.Add(pending);
-            count = fitter.Fit(start, length);
-            pending = String(units + start, count);
-        }
-        out.Add(pending);
-    }
+        } while (start < end);
+        paragraph = end + 1;
+    } while (paragraph < length);
 }
 
 std::uint32_t LFontText::GetLineCount()
