@@ -49,6 +49,65 @@ std::wstring Paragraph()
     return text;
 }
 
+// The baseline's work: the paragraph split at spaces into lines no wider than width, and each
+// line's box, stacked from the top as the layout keeps them.
+struct SplitLines
+{
+    std::vector<std::wstring> lines;
+    std::vector<VX::RectT<float>> boxes;
+};
+
+SplitLines SplitWordsAndSumWidths(const std::wstring& text, int width)
+{
+    SplitLines out;
+    std::wstring line;
+    float lineWidth = 0.0f;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find(L' ', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring word = text.substr(start, end - start);
+        const float wordWidth = static_cast<float>(word.size()) * kCharWidth;
+        const float spaced = line.empty() ? wordWidth : lineWidth + kCharWidth + wordWidth;
+        if (!line.empty() && spaced > static_cast<float>(width))
+        {
+            out.lines.push_back(line);
+            line = word;
+            lineWidth = wordWidth;
+        }
+        else
+        {
+            line += line.empty() ? word : L" " + word;
+            lineWidth = spaced;
+        }
+        start = end + 1;
+    }
+    out.lines.push_back(line);
+    for (std::size_t i = 0; i < out.lines.size(); ++i)
+        out.boxes.emplace_back(0.0f, static_cast<float>(15 * i), static_cast<float>(out.lines[i].size()) * kCharWidth,
+                               15.0f);
+    return out;
+}
+
+// Both sides must give the same lines and boxes, else the ratio compares different work.
+bool SameLines(VX::LFontText& layout, const SplitLines& split)
+{
+    if (layout.GetLineCount() != split.lines.size())
+        return false;
+    for (std::uint32_t i = 0; i < split.lines.size(); ++i)
+        if (split.lines[i] != layout.GetLine(i).GetText() || !(split.boxes[i] == layout.GetLineRect(i)))
+            return false;
+    return true;
+}
+
+// Another width each iteration, so every iteration lays out afresh; both sides take the same.
+int NextWidth(int width)
+{
+    return width == kAreaWidth ? kAreaWidth + 1 : kAreaWidth;
+}
+
 void BM_FontText_WrapParagraph(benchmark::State& state)
 {
     VX::AppServices::SetStandInRenderer(VX::ConstRCPtr<VX::LMeasurementRenderer>(new FixedWidthRenderer));
@@ -57,12 +116,17 @@ void BM_FontText_WrapParagraph(benchmark::State& state)
     VX::ConstRCPtr<VX::LFontText> layout = VX::LFontText::Create(text, font);
     layout->SetWrap(true);
     layout->SetTextAreaHeight(400);
+    for (int width : {kAreaWidth, NextWidth(kAreaWidth)})
+    {
+        layout->SetTextAreaWidth(width);
+        if (!SameLines(*layout, SplitWordsAndSumWidths(Paragraph(), width)))
+            state.SkipWithError("the layout and the baseline give different lines");
+    }
     int width = kAreaWidth;
     for (auto _ : state)
     {
-        // Another width each time, so every iteration lays out afresh.
         layout->SetTextAreaWidth(width);
-        width = width == kAreaWidth ? kAreaWidth + 1 : kAreaWidth;
+        width = NextWidth(width);
         benchmark::DoNotOptimize(layout->GetLineCount());
     }
     VX::AppServices::SetStandInRenderer(nullptr);
@@ -72,41 +136,13 @@ BENCHMARK(BM_FontText_WrapParagraph);
 void BM_Baseline_SplitWordsAndSumWidths(benchmark::State& state)
 {
     const std::wstring text = Paragraph();
+    int width = kAreaWidth;
     for (auto _ : state)
     {
-        std::vector<std::wstring> lines;
-        std::wstring line;
-        float lineWidth = 0.0f;
-        std::size_t start = 0;
-        while (start < text.size())
-        {
-            std::size_t end = text.find(L' ', start);
-            if (end == std::wstring::npos)
-                end = text.size();
-            const std::wstring word = text.substr(start, end - start);
-            const float wordWidth = static_cast<float>(word.size()) * kCharWidth;
-            const float spaced = line.empty() ? wordWidth : lineWidth + kCharWidth + wordWidth;
-            if (!line.empty() && spaced > kAreaWidth)
-            {
-                lines.push_back(line);
-                line = word;
-                lineWidth = wordWidth;
-            }
-            else
-            {
-                line += line.empty() ? word : L" " + word;
-                lineWidth = spaced;
-            }
-            start = end + 1;
-        }
-        lines.push_back(line);
-        // Each line's box in the area, as the layout keeps them: lines stacked from the top.
-        std::vector<VX::RectT<float>> boxes;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            boxes.emplace_back(0.0f, static_cast<float>(15 * i), static_cast<float>(lines[i].size()) * kCharWidth,
-                               15.0f);
-        benchmark::DoNotOptimize(lines.data());
-        benchmark::DoNotOptimize(boxes.data());
+        const SplitLines split = SplitWordsAndSumWidths(text, width);
+        width = NextWidth(width);
+        benchmark::DoNotOptimize(split.lines.data());
+        benchmark::DoNotOptimize(split.boxes.data());
     }
 }
 BENCHMARK(BM_Baseline_SplitWordsAndSumWidths);

@@ -174,7 +174,8 @@ TEST_F(FontTextTest, fitting_finds_the_break_of_the_literal_walk_on_random_lines
 }
 
 // Lines of very different word counts one after the other, so the search for each break
-// starts far from it in both directions.
+// starts far from it in both directions; now and then a line break starts a paragraph, an
+// empty one or one led by a blank.
 TEST_F(FontTextTest, wrapping_breaks_every_line_where_the_literal_walk_does)
 {
     UseUnevenWidths();
@@ -186,7 +187,10 @@ TEST_F(FontTextTest, wrapping_breaks_every_line_where_the_literal_walk_does)
         for (std::uint32_t w = 0; w < words; ++w)
         {
             if (w)
-                text += next(8) == 0 ? L"  " : L" ";
+            {
+                const std::uint32_t gap = next(16);
+                text += gap < 2 ? L"  " : gap == 2 ? L"\n" : gap == 3 ? L"\n\n " : L" ";
+            }
             // Mostly short words, now and then a long or hyphenated one.
             const std::uint32_t length = next(6) == 0 ? 1 + next(25) : 1 + next(4);
             for (std::uint32_t i = 0; i < length; ++i)
@@ -195,17 +199,21 @@ TEST_F(FontTextTest, wrapping_breaks_every_line_where_the_literal_walk_does)
         const int width = 20 + static_cast<int>(next(300));
 
         std::vector<std::string> expected;
-        String rest(text.c_str());
-        for (;;)
+        for (std::size_t from = 0, end = 0; end != std::wstring::npos; from = end + 1)
         {
-            const std::uint32_t count = ReferenceFit(*renderer, font, width, rest);
-            expected.push_back(rest.Left(static_cast<std::int32_t>(count)).ToNarrow().GetText());
-            std::uint32_t start = count;
-            while (start < rest.GetLength() && rest.GetText()[start] == L' ')
-                ++start;
-            if (count >= rest.GetLength() || start == rest.GetLength())
-                break;
-            rest = rest.MidToEnd(static_cast<std::int32_t>(start));
+            end = text.find(L'\n', from);
+            String rest(text.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from).c_str());
+            for (;;)
+            {
+                const std::uint32_t count = ReferenceFit(*renderer, font, width, rest);
+                expected.push_back(rest.Left(static_cast<std::int32_t>(count)).ToNarrow().GetText());
+                std::uint32_t start = count;
+                while (start < rest.GetLength() && rest.GetText()[start] == L' ')
+                    ++start;
+                if (count >= rest.GetLength() || start == rest.GetLength())
+                    break;
+                rest = rest.MidToEnd(static_cast<std::int32_t>(start));
+            }
         }
         EXPECT_EQ(Lines(*Make(text.c_str(), true, width, 100)), expected)
             << "\"" << std::string(text.begin(), text.end()) << "\" in " << width;

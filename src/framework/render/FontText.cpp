@@ -122,32 +122,28 @@ namespace
 // the next space; a whole line fits only when strictly narrower. Prefix widths grow with their
 // length, so any search finds the same space: this one starts at the previous line's number
 // of words, which in running text is right or nearly so, and most lines take two measurements.
+// Every piece is measured in one locked buffer, so measuring allocates nothing.
 class LineFitter
 {
 public:
+    // The text's lines to fit are at most longest units long.
     LineFitter(LMeasurementRenderer& renderer, const ConstRCPtr<LFont>& font, std::int32_t maxWidth,
-               const String& text)
-        : m_renderer(renderer), m_font(font), m_limit(static_cast<float>(maxWidth)), m_text(text)
+               const String& text, std::uint32_t longest)
+        : m_renderer(renderer), m_font(font), m_limit(static_cast<float>(maxWidth)), m_text(text),
+          m_pieceUnits(m_piece.Lock(longest + 1))
     {
     }
 
-    // How many characters from start fit; Piece then gives them as a string.
+    // How many characters from start fit.
     std::uint32_t Fit(std::uint32_t start, std::uint32_t end)
     {
         m_start = start;
         m_length = end - start;
         m_spaces.clear();
         m_scanned = 1;
-        m_measured = String();
-        m_measuredLength = 0;
         const std::uint32_t count = FitLine();
         m_hint = std::max<std::size_t>(m_low, 1);
         return count;
-    }
-
-    String Piece(std::uint32_t count) const
-    {
-        return count == m_measuredLength ? m_measured : String(Units() + m_start, count);
     }
 
 private:
@@ -163,18 +159,12 @@ private:
         return m_spaces.size() >= k;
     }
 
-    // A piece that fits is kept when it is the longest so far: it is likely the line.
     bool Fits(std::uint32_t count, bool strictly = false)
     {
-        String piece(Units() + m_start, count);
-        const float width = MeasureWidth(m_renderer, m_font, piece);
-        const bool fits = strictly ? width < m_limit : width <= m_limit;
-        if (fits && count > m_measuredLength)
-        {
-            m_measured = std::move(piece);
-            m_measuredLength = count;
-        }
-        return fits;
+        std::copy_n(Units() + m_start, count, m_pieceUnits);
+        m_pieceUnits[count] = 0;
+        const float width = MeasureWidth(m_renderer, m_font, m_piece);
+        return strictly ? width < m_limit : width <= m_limit;
     }
 
     bool SpaceFits(std::size_t k) { return Fits(static_cast<std::uint32_t>(m_spaces[k - 1])); }
@@ -236,8 +226,8 @@ private:
             const std::int32_t space = m_spaces[m_low - 1];
             if (moreSpaces)
                 piece = static_cast<std::uint32_t>(m_spaces[m_low]);
-            const std::int32_t hyphen = LastHyphenBefore(piece);
-            if (hyphen + 1 > space && Fits(static_cast<std::uint32_t>(hyphen + 1)))
+            const std::int32_t hyphen = LastHyphenBefore(piece, static_cast<std::uint32_t>(space));
+            if (hyphen > space && Fits(static_cast<std::uint32_t>(hyphen + 1)))
                 return static_cast<std::uint32_t>(hyphen + 1);
             return static_cast<std::uint32_t>(space);
         }
@@ -255,10 +245,11 @@ private:
         }
     }
 
-    std::int32_t LastHyphenBefore(std::uint32_t end) const
+    // -1 when none lies in [from, end).
+    std::int32_t LastHyphenBefore(std::uint32_t end, std::uint32_t from = 0) const
     {
         const wchar_t* units = Units() + m_start;
-        for (std::uint32_t i = end; i-- > 0;)
+        for (std::uint32_t i = end; i-- > from;)
             if (units[i] == L'-')
                 return static_cast<std::int32_t>(i);
         return -1;
@@ -274,8 +265,8 @@ private:
     std::uint32_t m_scanned = 1;
     std::size_t m_low = 0;
     std::size_t m_hint = 1;
-    String m_measured;
-    std::uint32_t m_measuredLength = 0;
+    String m_piece;
+    wchar_t* const m_pieceUnits;
 };
 
 bool IsBlank(wchar_t c)
@@ -288,37 +279,33 @@ bool IsBlank(wchar_t c)
 std::uint32_t LFontText::GetFittingCharCount(LMeasurementRenderer& renderer, const ConstRCPtr<LFont>& font,
                                              std::int32_t maxWidth, const String& line)
 {
-    return LineFitter(renderer, font, maxWidth, line).Fit(0, line.GetLength());
+    return LineFitter(renderer, font, maxWidth, line, line.GetLength()).Fit(0, line.GetLength());
 }
 
 void LFontText::WrapText(LMeasurementRenderer& renderer, std::int32_t maxWidth, StringArray& out) const
 {
     out.RemoveAll();
-    StringArray paragraphs;
-    m_text.SplitInto(paragraphs, kLineSeparator);
-    for (std::uint32_t p = 0; p < paragraphs.GetCount(); ++p)
+    const wchar_t* units = m_text.GetText();
+    const std::uint32_t length = m_text.GetLength();
+    LineFitter fitter(renderer, m_font, maxWidth, m_text, length);
+    // The paragraphs between line breaks, as splitting at them gives: none after a final break.
+    std::uint32_t paragraph = 0;
+    do
     {
-        const String& paragraph = paragraphs.GetAtConst(p);
-        const wchar_t* units = paragraph.GetText();
-        const std::uint32_t length = paragraph.GetLength();
-        LineFitter fitter(renderer, m_font, maxWidth, paragraph);
-        std::uint32_t start = 0;
-        std::uint32_t count = fitter.Fit(start, length);
-        String pending = count < length ? fitter.Piece(count) : paragraph;
-        while (start + count < length)
+        const wchar_t* const breakAt = std::find(units + paragraph, units + length, *kLineSeparator);
+        const std::uint32_t end = static_cast<std::uint32_t>(breakAt - units);
+        std::uint32_t start = paragraph;
+        do
         {
+            const std::uint32_t count = fitter.Fit(start, end);
+            out.Add(count == length ? m_text : String(units + start, count));
             // Blanks after a break start no line; trailing blanks of a paragraph make none.
             start += count;
-            while (start < length && IsBlank(units[start]))
+            while (start < end && IsBlank(units[start]))
                 ++start;
-            if (start == length)
-                break;
-            out.Add(pending);
-            count = fitter.Fit(start, length);
-            pending = fitter.Piece(count);
-        }
-        out.Add(pending);
-    }
+        } while (start < end);
+        paragraph = end + 1;
+    } while (paragraph < length);
 }
 
 std::uint32_t LFontText::GetLineCount()
