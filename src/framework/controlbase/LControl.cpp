@@ -104,7 +104,10 @@ VXRESULT LControl::ChildControlList::AddControl(LControl* child)
         c->mUnclippedCount += units;
     added->mParent = RCPtr<LControl>(m_owner);
     m_owner->AdjustInternalCount(1);
-    m_controls.Add(RCPtr<LControl>(added));
+    // A null slot first, then the one reference the list keeps.
+    const std::uint32_t slot = m_controls.GetCount();
+    m_controls.SetCount(slot + 1);
+    m_controls.GetAt(slot) = RCPtr<LControl>(added);
     ++m_changeCounter;
     // Idle ticks asked for in the subtree come from the window it joins.
     if (m_owner->GetRootWindowRef())
