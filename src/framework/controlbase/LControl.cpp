@@ -228,6 +228,18 @@ void LControl::ChildControlList::SortViews() const
 
 // ---- construction and teardown
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer must see every freed control to catch a use after the free.
+void* LControl::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void LControl::operator delete(void* block, std::size_t) noexcept
+{
+    ::operator delete(block);
+}
+#else
 namespace
 {
 
@@ -308,18 +320,6 @@ ControlBlocks& Blocks()
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer must see every freed control to catch a use after the free.
-void* LControl::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void LControl::operator delete(void* block, std::size_t) noexcept
-{
-    ::operator delete(block);
-}
-#else
 void* LControl::operator new(std::size_t size)
 {
     return Blocks().Take(size);
