@@ -257,6 +257,21 @@ TEST(RCPtrArray, set_count_grows_with_null_slots)
     EXPECT_EQ(objects.held[0]->GetRefCount(), 2);
 }
 
+TEST(RCPtrArray, reserved_room_takes_the_appends_in_one_block)
+{
+    Objects objects(3);
+    List list;
+    list.Reserve(3);
+    EXPECT_EQ(list.GetCount(), 0u);
+    list.Add(objects.held[0]);
+    Ptr* const block = list.GetData();
+    list.Add(objects.held[1]);
+    list.Add(objects.held[2]);
+    EXPECT_EQ(list.GetData(), block);
+    EXPECT_EQ(Ids(list), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(objects.log.addRefs, 3);
+}
+
 TEST(RCPtrArray, swap_exchanges_slots_and_checks_both_indexes_on_both_faces)
 {
     Objects objects(3);

@@ -515,6 +515,14 @@ TEST(LayoutMath, rounding_floors_and_saturation)
     for (const Round& c : {Round{2.5, 3.0}, Round{-2.5, -3.0}, Round{0.49999999999999994, 0.0}, Round{-0.5, -1.0},
                            Round{1e300, limit}, Round{-inf, -limit}, Round{nan, 0.0}})
         EXPECT_EQ(RoundHalfAway(c.value), c.rounded) << c.value;
+    // Layout rounds every edge; within the limit it must be std::round to the bit, zero's sign
+    // included.
+    for (const double value : {-0.3, -0.0, 0.3, 1.5, -1.4999999999999998, 2251799813685248.5, -2251799813685248.5,
+                               limit - 0.5, -(limit - 0.5), limit, 123456.49999999999, -7.5000000000000009})
+    {
+        EXPECT_EQ(RoundHalfAway(value), std::round(value)) << value;
+        EXPECT_EQ(std::signbit(RoundHalfAway(value)), std::signbit(std::round(value))) << value;
+    }
 
     struct Floor
     {

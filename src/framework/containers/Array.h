@@ -91,6 +91,8 @@ public:
     }
 
     T* GetData() override { return m_items.empty() ? nullptr : m_items.data(); }
+    // Room for count elements; appends up to it allocate nothing.
+    void Reserve(std::uint32_t count) { m_items.reserve(count); }
 
 private:
     void Check(std::uint32_t index) const

@@ -150,6 +150,17 @@ public:
     // The data pointer typed for the container that owns the buffer.
     E GetData() const { return reinterpret_cast<E>(m_core.block); }
 
+    // One block with room for bytes, the length unchanged: that many bytes of appends then
+    // move nothing.
+    void Reserve(std::uint32_t bytes)
+    {
+        if (bytes <= m_core.capacity)
+            return;
+        const std::uint32_t length = m_core.length;
+        m_core.SetLength(*GetAllocator(), G, KeepThreshold, bytes);
+        m_core.length = length;
+    }
+
     // Hands the block over to another buffer of the same instance, leaving this one empty.
     void Swap(BufferT& other) noexcept { std::swap(m_core, other.m_core); }
 

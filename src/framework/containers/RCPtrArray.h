@@ -11,6 +11,7 @@
 #include "framework/core/String.h"
 #include "framework/core/TypeName.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -126,6 +127,9 @@ public:
         return static_cast<int>(GetCount());
     }
 
+    // Room for count elements; appends up to it allocate nothing.
+    void Reserve(std::uint32_t count) { Storage::Reserve(Bytes(count)); }
+
     // Exchanges the two slots; no count changes.
     VXRESULT Swap(std::uint32_t a, std::uint32_t b) override
     {
@@ -199,10 +203,11 @@ private:
     // reaches back into this array finds it consistent.
     void RemoveRange(std::uint32_t index, std::uint32_t take)
     {
-        Element one;
+        // A control's looks and the like fit on the stack.
+        std::array<Element, 4> few;
         std::vector<Element> many;
-        Element* held = &one;
-        if (take > 1)
+        Element* held = few.data();
+        if (take > few.size())
         {
             many.resize(take);
             held = many.data();

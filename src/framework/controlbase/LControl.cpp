@@ -9,12 +9,15 @@
 #include "framework/controlbase/detail/FirstApplication.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Locks.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/StringTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace VX
 {
@@ -101,7 +104,10 @@ VXRESULT LControl::ChildControlList::AddControl(LControl* child)
         c->mUnclippedCount += units;
     added->mParent = RCPtr<LControl>(m_owner);
     m_owner->AdjustInternalCount(1);
-    m_controls.Add(RCPtr<LControl>(added));
+    // A null slot first, then the one reference the list keeps.
+    const std::uint32_t slot = m_controls.GetCount();
+    m_controls.SetCount(slot + 1);
+    m_controls.GetAt(slot) = RCPtr<LControl>(added);
     ++m_changeCounter;
     // Idle ticks asked for in the subtree come from the window it joins.
     if (m_owner->GetRootWindowRef())
@@ -114,29 +120,33 @@ VXRESULT LControl::ChildControlList::Remove(const ConstRCPtr<LControl>& child)
     const std::int32_t index = IndexOf(child.Get());
     if (index < 0)
         return -1;
-    RCPtr<LControl> removed = m_controls.GetAt(static_cast<std::uint32_t>(index));
-    const std::int32_t units = UnclippedUnits(*removed);
+    RemoveAt(static_cast<std::uint32_t>(index));
+    return S_OK;
+}
+
+void LControl::ChildControlList::RemoveAt(std::uint32_t index)
+{
+    // The list's reference holds the child until it is taken out; from then on that same
+    // reference does, until the owner has heard of the removal.
+    LControl& removed = *m_controls.GetAtConst(index);
+    const std::int32_t units = UnclippedUnits(removed);
     for (LControl* c = m_owner; c; c = c->mParent.Get())
         c->mUnclippedCount -= units;
     if (const RCPtr<LRootWindow> root = m_owner->GetRootWindowRef())
-        removed->LeaveIdleTicks(*root);
+        removed.LeaveIdleTicks(*root);
     // The count goes down before the reference it stands for.
     m_owner->AdjustInternalCount(-1);
-    removed->mParent = nullptr;
+    removed.mParent = nullptr;
     RCPtr<LControl> out;
-    m_controls.RemoveItem(static_cast<std::uint32_t>(index), out);
+    m_controls.RemoveItem(index, out);
     ++m_changeCounter;
-    m_owner->OnChildRemoved(removed, static_cast<std::uint32_t>(index));
-    return S_OK;
+    m_owner->OnChildRemoved(out, index);
 }
 
 void LControl::ChildControlList::RemoveAll()
 {
     while (const std::uint32_t count = m_controls.GetCount())
-    {
-        const RCPtr<LControl> last = m_controls.GetAt(count - 1);
-        Remove(last);
-    }
+        RemoveAt(count - 1);
 }
 
 void LControl::ChildControlList::CheckAt(std::uint32_t index, std::int32_t order, int indexLine, int orderLine) const
@@ -217,6 +227,110 @@ void LControl::ChildControlList::SortViews() const
 }
 
 // ---- construction and teardown
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer must see every freed control to catch a use after the free.
+void* LControl::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void LControl::operator delete(void* block, std::size_t) noexcept
+{
+    ::operator delete(block);
+}
+#else
+namespace
+{
+
+// Freed control blocks by size. A control is larger than the heap's small blocks, and each new
+// one would otherwise make the heap sort out every small block freed since the last. The
+// blocks stay resident either way; the bound keeps a torn-down tree from holding more.
+class ControlBlocks
+{
+public:
+    static constexpr std::size_t kMaxKeptBytes = 1024 * 1024;
+
+    void* Take(std::size_t size)
+    {
+        {
+            SpinLockGuard guard(m_lock);
+            for (Kept& kept : m_kept)
+                if (kept.size == size && !kept.blocks.empty())
+                {
+                    void* block = kept.blocks.back();
+                    kept.blocks.pop_back();
+                    m_keptBytes -= size;
+                    return block;
+                }
+        }
+        return ::operator new(size);
+    }
+
+    void Give(void* block, std::size_t size) noexcept
+    {
+        {
+            SpinLockGuard guard(m_lock);
+            if (m_keptBytes + size <= kMaxKeptBytes)
+                for (Kept& kept : m_kept)
+                    if (kept.size == size || kept.size == 0)
+                    {
+                        if (kept.blocks.size() == kept.blocks.capacity() && !Grow(kept.blocks))
+                            break;
+                        kept.size = size;
+                        kept.blocks.push_back(block);
+                        m_keptBytes += size;
+                        return;
+                    }
+        }
+        ::operator delete(block);
+    }
+
+private:
+    static bool Grow(std::vector<void*>& blocks) noexcept
+    {
+        try
+        {
+            blocks.reserve(std::max<std::size_t>(64, blocks.size() * 2));
+            return true;
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+
+    struct Kept
+    {
+        std::size_t size = 0;
+        std::vector<void*> blocks;
+    };
+    SpinLock m_lock;
+    // One slot per control class size in use; sizes beyond them go back to the heap.
+    std::array<Kept, 16> m_kept;
+    std::size_t m_keptBytes = 0;
+};
+
+// Never destroyed: controls may outlive static destruction.
+ControlBlocks& Blocks()
+{
+    static ControlBlocks* const blocks = new ControlBlocks;
+    return *blocks;
+}
+
+} // namespace
+
+void* LControl::operator new(std::size_t size)
+{
+    return Blocks().Take(size);
+}
+
+void LControl::operator delete(void* block, std::size_t size) noexcept
+{
+    if (block)
+        Blocks().Give(block, size);
+}
+#endif
 
 LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mName(name), mChildren(*this)
 {
@@ -479,6 +593,8 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
         return;
     const bool wrap = mLayout && mLayout->TextOverflowXType == 2;
     const LLookList& list = *skin->LookList;
+    mLooks.Reserve(list.GetCount());
+    mLookWeights.Reserve(list.GetCount());
     for (std::uint32_t i = 0; i < list.GetCount(); ++i)
     {
         const RCPtr<LLookDescriptor>& entry = list.GetAtConst(i);

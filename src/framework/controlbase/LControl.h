@@ -36,6 +36,7 @@
 #include "framework/skin/HotKeys.h"
 #include "framework/skin/SkinDescriptors.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -120,6 +121,7 @@ public:
         // Takes no reference of its own on a refused child, so that a control still under
         // construction is not released by its own attempt to join the list.
         VXRESULT AddControl(LControl* child);
+        void RemoveAt(std::uint32_t index);
         void SortViews() const;
         void CheckAt(std::uint32_t index, std::int32_t order, int indexLine, int orderLine) const;
 
@@ -160,6 +162,11 @@ public:
         bool momentum[2] = {false, false};
         PointT<double> speed;
     };
+
+    // Trees of controls are built and torn down by the hundred: the blocks of controls that
+    // went are kept, up to a bound, for the next ones of the same size.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // parent may be null. Only create functions and derived constructors call it.
     LControl(const ConstRCPtr<LControl>& parent, const String& name);
@@ -574,6 +581,7 @@ protected:
     bool mUseParentToolTip = false;
     bool mInitialized = false;
     bool mInChildLayout = false;
+    bool mBoundsFromRules = false; // UpdateLayout is handing SetBounds what the rules give
     // Where the siblings that the position and size rules name stood when last found (X
     // position, X size, Y position, Y size): layout asks for the same ones on every pass.
     std::uint32_t mReferenceHints[4] = {0, 0, 0, 0};
@@ -624,14 +632,15 @@ private:
 template <class T>
 void CreateControlOf(RCPtr<LControl>& out, LControl* parent, LControlDescriptor& descriptor)
 {
-    RCPtr<T> control(new T(ConstRCPtr<LControl>(parent), descriptor.GetName()));
+    T* const made = new T(ConstRCPtr<LControl>(parent), descriptor.GetName());
+    RCPtr<LControl> control(made);
     const ConstRCPtr<LControlDescriptor> held(&descriptor);
-    control->ApplyDescriptor(held);
-    control->CreateChildren(held);
-    control->Initialize();
-    control->OnInitialized();
-    control->MarkInitialized();
-    out = control;
+    made->ApplyDescriptor(held);
+    made->CreateChildren(held);
+    made->Initialize();
+    made->OnInitialized();
+    made->MarkInitialized();
+    out = std::move(control);
 }
 
 } // namespace VX

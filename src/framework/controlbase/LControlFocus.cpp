@@ -137,17 +137,21 @@ void LControl::SetNotFocusable(bool notFocusable)
     const bool signAgrees = notFocusable ? tabStop < 0 : tabStop >= 0;
     if (mNotFocusable == notFocusable && (signAgrees || !mLayout))
         return;
-    const RCPtr<LControl> self(this);
     mNotFocusable = notFocusable;
     if (mLayout && !signAgrees)
         mLayout->TabStop = tabStop == 0 ? -1 : -tabStop;
+    if (!mParent)
+        return;
+    mParent->mChildren.MarkChanged();
+    // The focus moves only into a focused parent or out of this control; a control being
+    // built is in neither case, and is asked nothing.
+    if (!mParent->mHasFocus && !(notFocusable && mHasFocus))
+        return;
+    const RCPtr<LControl> self(this);
     const RCPtr<LControl> parent = mParent;
-    if (parent)
-        parent->mChildren.MarkChanged();
-
-    if (TakesFocus() && parent && parent->mHasFocus)
+    if (TakesFocus() && parent->mHasFocus)
         SetFocus(true);
-    else if (notFocusable && mHasFocus && parent)
+    else if (notFocusable && mHasFocus)
         parent->SetFocus(true);
 }
 

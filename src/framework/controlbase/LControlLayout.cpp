@@ -207,6 +207,7 @@ VXRESULT LControl::UpdateLayout()
         origin = nearEdge;
         length = farEdge - nearEdge;
     }
+    mBoundsFromRules = true;
     return SetBounds(position, size);
 }
 

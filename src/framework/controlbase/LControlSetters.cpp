@@ -147,19 +147,19 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
 
 VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t style, bool sizeIsRelative)
 {
-    ConstRCPtr<LFont> base;
-    if (mFontFlags[0] && mParent && mParent->mFont)
-    {
-        base = mParent->mFont;
-    }
-    else
+    // The parent's font is held by the parent, which holds this control; only the system font
+    // needs a reference of its own.
+    ConstRCPtr<LFont> systemFont;
+    const bool fromParent = mFontFlags[0] && mParent && mParent->mFont;
+    if (!fromParent)
     {
         String systemName;
         float systemSize = 0.0f;
         std::int32_t systemStyle = 0;
         AppServices::GetSystemFont(systemName, systemSize, systemStyle);
-        base = LFont::Get(systemName, systemSize, systemStyle);
+        systemFont = LFont::Get(systemName, systemSize, systemStyle);
     }
+    const ConstRCPtr<LFont>& base = fromParent ? mParent->mFont : systemFont;
     if (!base)
         return E_FAIL;
     const bool takeName = name.GetLength() == 0;
@@ -169,9 +169,12 @@ VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t st
     const float finalSize =
         takeSize ? (sizeIsRelative && size > 0.0f ? base->GetSize() * size : base->GetSize()) : size;
     const std::int32_t finalStyle = takeStyle ? base->GetStyle() : style;
-    ConstRCPtr<LFont> font = base;
-    if (finalName != base->GetFaceName() || finalSize != base->GetSize() || finalStyle != base->GetStyle())
-        font = LFont::Get(finalName, finalSize, finalStyle);
+    ConstRCPtr<LFont> other;
+    const bool differs =
+        finalName != base->GetFaceName() || finalSize != base->GetSize() || finalStyle != base->GetStyle();
+    if (differs)
+        other = LFont::Get(finalName, finalSize, finalStyle);
+    const ConstRCPtr<LFont>& font = differs ? other : base;
     if (!font)
         return E_FAIL;
     const VXRESULT result = SetFont(font);
@@ -350,6 +353,8 @@ bool LControl::SetSizeLimits(std::int32_t axis, const SizeLimit& minimum, const 
 
 VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double>& size)
 {
+    const bool fromRules = mBoundsFromRules;
+    mBoundsFromRules = false;
     if (position == mPosition && size == mSize)
         return 1;
     const RCPtr<LControl> self(this);
@@ -366,7 +371,11 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
 
     // The children follow the new size, then this control measures them again (its minimum
     // may be theirs); their own bounds changes do not bring it back here meanwhile.
-    if (sizeChanged && !mInChildLayout)
+    // Without children, and without a minimum measured on its text, the rules would give again
+    // what they just gave.
+    const bool measuresAgain = !fromRules || mChildren.GetCount() > 0 ||
+                               (mLayout && (mLayout->TextOverflowXType == 1 || mLayout->TextOverflowYType == 1));
+    if (sizeChanged && !mInChildLayout && measuresAgain)
     {
         mInChildLayout = true;
         const detail::ChildWalk children(mChildren, ChildControlList::StoredOrder);
@@ -441,7 +450,7 @@ VXRESULT LControl::OnParentScrolled(const PointT<double>&, const PointT<double>&
 
 VXRESULT LControl::OnChildBoundsChanged(const ConstRCPtr<LControl>& child)
 {
-    const RCPtr<LControl> self(this);
+    // The child's SetBounds holds this control for the call.
     if (!mInChildLayout)
         UpdateLayout();
     InvalidateChildArea(child);

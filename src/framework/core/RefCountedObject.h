@@ -67,6 +67,7 @@ public:
     // strings' buffers): from here on its counts stay as they are, so holders never contend on
     // them and it is never deleted. Call before the object is handed out.
     void MakePermanent() { m_permanent = true; }
+    bool IsPermanent() const { return m_permanent; }
 
     // Only the holder of the single reference may make an object unshareable.
     void SetUnshareable(bool unshareable);
@@ -102,6 +103,14 @@ template <class T>
 LRefCountedObject* CountedBase(T* object)
 {
     return static_cast<LRefCountedObject*>(const_cast<std::remove_const_t<T>*>(object));
+}
+
+// A permanent object's counts never change: its holders skip the calls (empty strings are
+// held and dropped everywhere).
+inline void ReleaseCounted(LRefCountedObject* base)
+{
+    if (!base->IsPermanent())
+        base->Release();
 }
 
 // Base-class conversions always succeed; any other direction is a run-time type test.
@@ -145,7 +154,7 @@ public:
     ~ConstRCPtr()
     {
         if (m_object)
-            detail::CountedBase(m_object)->Release();
+            detail::ReleaseCounted(detail::CountedBase(m_object));
     }
 
     ConstRCPtr& operator=(const ConstRCPtr& other)
@@ -161,7 +170,7 @@ public:
             m_object = other.m_object;
             other.m_object = nullptr;
             if (old)
-                detail::CountedBase(old)->Release();
+                detail::ReleaseCounted(detail::CountedBase(old));
         }
         return *this;
     }
@@ -200,7 +209,8 @@ protected:
         if (!m_object)
             return;
         LRefCountedObject* base = detail::CountedBase(m_object);
-        base->AddRef();
+        if (!base->IsPermanent())
+            base->AddRef();
         if (!base->IsShareable())
             Unshare();
     }
@@ -214,7 +224,7 @@ protected:
         m_object = object;
         TakeReference();
         if (old)
-            detail::CountedBase(old)->Release();
+            detail::ReleaseCounted(detail::CountedBase(old));
     }
 
     T* m_object;
