@@ -9,15 +9,12 @@
 #include "framework/controlbase/detail/FirstApplication.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
-#include "framework/core/Locks.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/StringTable.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
-#include <vector>
 
 namespace VX
 {
@@ -228,109 +225,6 @@ void LControl::ChildControlList::SortViews() const
 
 // ---- construction and teardown
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer must see every freed control to catch a use after the free.
-void* LControl::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void LControl::operator delete(void* block, std::size_t) noexcept
-{
-    ::operator delete(block);
-}
-#else
-namespace
-{
-
-// Freed control blocks by size. A control is larger than the heap's small blocks, and each new
-// one would otherwise make the heap sort out every small block freed since the last. The
-// blocks stay resident either way; the bound keeps a torn-down tree from holding more.
-class ControlBlocks
-{
-public:
-    static constexpr std::size_t kMaxKeptBytes = 1024 * 1024;
-
-    void* Take(std::size_t size)
-    {
-        {
-            SpinLockGuard guard(m_lock);
-            for (Kept& kept : m_kept)
-                if (kept.size == size && !kept.blocks.empty())
-                {
-                    void* block = kept.blocks.back();
-                    kept.blocks.pop_back();
-                    m_keptBytes -= size;
-                    return block;
-                }
-        }
-        return ::operator new(size);
-    }
-
-    void Give(void* block, std::size_t size) noexcept
-    {
-        {
-            SpinLockGuard guard(m_lock);
-            if (m_keptBytes + size <= kMaxKeptBytes)
-                for (Kept& kept : m_kept)
-                    if (kept.size == size || kept.size == 0)
-                    {
-                        if (kept.blocks.size() == kept.blocks.capacity() && !Grow(kept.blocks))
-                            break;
-                        kept.size = size;
-                        kept.blocks.push_back(block);
-                        m_keptBytes += size;
-                        return;
-                    }
-        }
-        ::operator delete(block);
-    }
-
-private:
-    static bool Grow(std::vector<void*>& blocks) noexcept
-    {
-        try
-        {
-            blocks.reserve(std::max<std::size_t>(64, blocks.size() * 2));
-            return true;
-        }
-        catch (...)
-        {
-            return false;
-        }
-    }
-
-    struct Kept
-    {
-        std::size_t size = 0;
-        std::vector<void*> blocks;
-    };
-    SpinLock m_lock;
-    // One slot per control class size in use; sizes beyond them go back to the heap.
-    std::array<Kept, 16> m_kept;
-    std::size_t m_keptBytes = 0;
-};
-
-// Never destroyed: controls may outlive static destruction.
-ControlBlocks& Blocks()
-{
-    static ControlBlocks* const blocks = new ControlBlocks;
-    return *blocks;
-}
-
-} // namespace
-
-void* LControl::operator new(std::size_t size)
-{
-    return Blocks().Take(size);
-}
-
-void LControl::operator delete(void* block, std::size_t size) noexcept
-{
-    if (block)
-        Blocks().Give(block, size);
-}
-#endif
 
 LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mName(name), mChildren(*this)
 {

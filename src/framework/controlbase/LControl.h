@@ -36,7 +36,6 @@
 #include "framework/skin/HotKeys.h"
 #include "framework/skin/SkinDescriptors.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -162,11 +161,6 @@ public:
         bool momentum[2] = {false, false};
         PointT<double> speed;
     };
-
-    // Trees of controls are built and torn down by the hundred: the blocks of controls that
-    // went are kept, up to a bound, for the next ones of the same size.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
 
     // parent may be null. Only create functions and derived constructors call it.
     LControl(const ConstRCPtr<LControl>& parent, const String& name);
