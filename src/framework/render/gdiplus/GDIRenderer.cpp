@@ -512,7 +512,7 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
         return;
     }
     BitmapKey key;
-    key.bitmap = bitmap;
+    key.bitmap = bitmap.Get();
     key.handle = LBitmap::GetHandle(bitmap);
     key.width = w;
     key.height = h;
@@ -525,7 +525,7 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
             Platform::Canvas builder(*picture);
             paint(builder, 0, 0);
         }
-        slot = ConstRCPtr<LCachedBitmap>(new LCachedBitmap(std::move(picture)));
+        slot = ConstRCPtr<LCachedBitmap>(new LCachedBitmap(std::move(picture), bitmap));
         ++m_bitmapBuilds;
     }
     canvas->DrawImageAt(slot->GetPixels(), {0, 0, w, h}, target.x, target.y);

@@ -127,7 +127,9 @@ public:
     // The pieces of the cache keys; public for the cache's key functions.
     struct BitmapKey
     {
-        ConstRCPtr<LBitmap> bitmap;
+        // Compared, never read: a picture in the cache holds its bitmap, so while the slot has
+        // one, no other bitmap can come to this address. Looking up takes no reference.
+        const LBitmap* bitmap = nullptr;
         std::intptr_t handle = 0;
         std::int32_t width = 0;
         std::int32_t height = 0;
@@ -135,7 +137,7 @@ public:
 
         bool operator==(const BitmapKey& other) const
         {
-            return bitmap.Get() == other.bitmap.Get() && width == other.width && height == other.height &&
+            return bitmap == other.bitmap && width == other.width && height == other.height &&
                    type == other.type;
         }
     };
@@ -143,11 +145,15 @@ public:
     class LCachedBitmap : public virtual LRefCountedObject
     {
     public:
-        explicit LCachedBitmap(std::unique_ptr<Platform::PixelSurface> pixels) : m_pixels(std::move(pixels)) {}
+        LCachedBitmap(std::unique_ptr<Platform::PixelSurface> pixels, ConstRCPtr<LBitmap> source)
+            : m_pixels(std::move(pixels)), m_source(std::move(source))
+        {
+        }
         const Platform::PixelSurface& GetPixels() const { return *m_pixels; }
 
     private:
         std::unique_ptr<Platform::PixelSurface> m_pixels;
+        ConstRCPtr<LBitmap> m_source;
     };
     // The figures of a polyline; filled even-odd.
     class LGraphicsPath : public virtual LRefCountedObject
