@@ -513,7 +513,6 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
     }
     BitmapKey key;
     key.bitmap = bitmap.Get();
-    key.handle = LBitmap::GetHandle(bitmap);
     key.width = w;
     key.height = h;
     key.type = effective;

@@ -130,7 +130,6 @@ public:
         // Compared, never read: a picture in the cache holds its bitmap, so while the slot has
         // one, no other bitmap can come to this address. Looking up takes no reference.
         const LBitmap* bitmap = nullptr;
-        std::intptr_t handle = 0;
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::int32_t type = 0; // the resize type in effect: a tiled and a stretched copy differ
@@ -185,7 +184,16 @@ private:
     const Platform::TextFont* DrawingFace(const LFont& font);
 
     static BitmapKey KeyOf(const BitmapKey& key) { return key; }
-    static unsigned BitmapHashBits(const BitmapKey& key) { return static_cast<unsigned>(key.handle >> 4) & 0xFFu; }
+    // Every part of a skin picture shares its image, and one bitmap is drawn at several sizes:
+    // the bucket mixes the whole key, so that those do not all queue in one.
+    static unsigned BitmapHashBits(const BitmapKey& key)
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.bitmap)) >> 4;
+        h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.width)) << 21;
+        h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.height)) << 42;
+        h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.type)) << 61;
+        return static_cast<unsigned>((h * 0x9E3779B97F4A7C15ull) >> 56);
+    }
 
     ConstRCPtr<LGDIRenderContextInfo> m_current;
     PurgableObjectCache<LCachedBitmap, BitmapKey, BitmapKey, &LGDIRenderer::KeyOf, 8, &LGDIRenderer::BitmapHashBits>
