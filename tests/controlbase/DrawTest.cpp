@@ -163,12 +163,13 @@ TEST_F(DrawTree, looks_content_label_children_and_overlay_come_in_order_with_the
 
     // The root's frame is (0,0,200,150); its client area (10,10,180,130) in the window; its
     // children's origin (10,5) because of the scroll; "both" sits at (0,0) on screen whatever
-    // the scroll, over the frame bar.
+    // the scroll, over the frame bar. The looks' parts fill their rectangles whole, so they are
+    // drawn under the root's clip.
     const std::vector<std::string> expected = {
-        "root.client1 0.25 in (10,10,180,130)",
-        "root.client2 0.75 in (10,10,180,130)",
-        "root.frame1 0.25 in (0,0,200,10)",
-        "root.frame2 0.75 in (0,0,200,10)",
+        "root.client1 0.25 in (0,0,200,150)",
+        "root.client2 0.75 in (0,0,200,150)",
+        "root.frame1 0.25 in (0,0,200,150)",
+        "root.frame2 0.75 in (0,0,200,150)",
         "root.content 1 in (0,0,200,150)",
         "text 0.25 in (0,0,200,150)",
         "plain 0.25 in (10,10,50,15)",

@@ -148,6 +148,34 @@ TEST_F(GDIRendererTest, fill_without_blend_replaces_pixels_inside_origin_clip_an
     EXPECT_EQ(CountPixels(pixels, kRed, {0, 0, 40, 40}), 1600 - 100);
 }
 
+// Pictures are found by the bitmap's address. A bitmap let go and a new one made at its
+// address (as the allocator likes to) must never show the old picture.
+TEST_F(GDIRendererTest, a_new_bitmap_at_a_released_ones_address_shows_its_own_pixels)
+{
+    RecordingWindowSurface window(20, 10);
+    const auto context = MakeContext(window);
+    const auto solid = [](std::uint32_t colour) { return MakeBitmap(2, 2, std::vector<std::uint32_t>(4, colour)); };
+    const auto drawn = [&](const ConstRCPtr<LBitmap>& bitmap) {
+        Frame(context, {Rect(0, 0, 20, 10)}, [&] { renderer->DrawBitmap(bitmap, Rect(0, 0, 8, 8), ResizeType::Stretch); });
+        return window.GetPixels().GetPixel(3, 3);
+    };
+    ConstRCPtr<LBitmap> bitmap = solid(kRed);
+    EXPECT_EQ(drawn(bitmap), kRed);
+    // While its picture is cached, the bitmap is kept, so the next one lands elsewhere.
+    bitmap = nullptr;
+    bitmap = solid(kGreen);
+    EXPECT_EQ(drawn(bitmap), kGreen);
+    // Purged, the picture lets its bitmap go; one made now may take the address.
+    clock.Advance(300001);
+    Frame(context, {}, [] {});
+    clock.Advance(300001);
+    Frame(context, {}, [] {});
+    EXPECT_EQ(Gdi().GetCachedBitmapCount(), 0);
+    bitmap = nullptr;
+    bitmap = solid(kBlue);
+    EXPECT_EQ(drawn(bitmap), kBlue);
+}
+
 TEST_F(GDIRendererTest, bitmaps_are_cached_per_size_and_resize_type_and_purged_by_the_clock)
 {
     RecordingWindowSurface window(60, 30);

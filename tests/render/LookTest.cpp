@@ -122,23 +122,15 @@ TEST_F(LookTest, one_dirty_rectangle_draws_each_part_once_inside_its_clip)
 {
     ConstRCPtr<LLook> look = MakeLook(ButtonLook());
     const std::string tile = Address(look->GetClientPart()->GetContentRef().Get());
+    // A part drawn whole stays inside its rectangle: it is drawn there under the look's clip,
+    // without a clip of its own. The label's text may reach further and keeps its clips.
     EXPECT_EQ(Draw(*look, {{0, 0, 200, 100}}),
               (std::vector<std::string>{
-                  "PushClip (1,1,98,18) (1,1,98,18) stencil=0 intersect=1",
-                  "DrawBitmap " + tile + " (0,0,98,18) type=1 in (0,0,98,18)",
-                  "PopState",
-                  // The transparent strip is pushed but fills nothing.
-                  "PushClip (90,0,10,20) (90,0,10,20) stencil=0 intersect=1",
-                  "PopState",
-                  "PushClip (0,1,1,18) (0,1,1,18) stencil=0 intersect=1",
-                  "FillRect (0,0,1,18) #FFFF0000 blend=1 in (0,0,1,18)",
-                  "PopState",
-                  "PushClip (0,0,100,1) (0,0,100,1) stencil=0 intersect=1",
-                  "FillRect (0,0,100,1) #FF00FF00 blend=1 in (0,0,100,1)",
-                  "PopState",
-                  "PushClip (45,8,10,4) (45,8,10,4) stencil=0 intersect=1",
-                  "FillRect (0,0,10,4) #FF0000FF blend=1 in (0,0,10,4)",
-                  "PopState",
+                  "DrawBitmap " + tile + " (1,1,98,18) type=1 in (0,0,100,20)",
+                  // The transparent strip fills nothing.
+                  "FillRect (0,1,1,18) #FFFF0000 blend=1 in (0,0,100,20)",
+                  "FillRect (0,0,100,1) #FF00FF00 blend=1 in (0,0,100,20)",
+                  "FillRect (45,8,10,4) #FF0000FF blend=1 in (0,0,100,20)",
                   "PushClip (0,0,100,20) (4,2,92,16) stencil=0 intersect=1",
                   "PushClip (4,2,92,16) (4,2,92,16) stencil=0 intersect=1",
                   "DrawText \"Hi\" font=\"Look Face\"/9 (38,0) #FF000000 in (0,0,92,16)",
@@ -160,12 +152,9 @@ TEST_F(LookTest, two_dirty_rectangles_draw_the_parts_they_meet_once_each)
                   "PushClip (1,1,98,18) (1,1,49,18) stencil=0 intersect=1",
                   "DrawBitmap " + tile + " (0,0,98,18) type=1 in (0,0,49,18)",
                   "PopState",
-                  "PushClip (90,0,10,20) (90,0,10,20) stencil=0 intersect=1",
-                  "PopState",
-                  // The left border lies in the left half only.
-                  "PushClip (0,1,1,18) (0,1,1,18) stencil=0 intersect=1",
-                  "FillRect (0,0,1,18) #FFFF0000 blend=1 in (0,0,1,18)",
-                  "PopState",
+                  // The transparent strip lies whole in the right half, the left border in
+                  // the left half: each is drawn once, whole.
+                  "FillRect (0,1,1,18) #FFFF0000 blend=1 in (0,0,100,20)",
                   "PushClip (0,0,100,1) (50,0,50,1) stencil=0 intersect=1",
                   "FillRect (0,0,100,1) #FF00FF00 blend=1 in (50,0,50,1)",
                   "PopState",
@@ -203,14 +192,30 @@ TEST_F(LookTest, a_look_region_limits_the_client_part_and_the_label)
             pushes.push_back(call);
     EXPECT_EQ(pushes, (std::vector<std::string>{
                           "PushClip (1,1,98,18) (1,1,49,18) stencil=0 intersect=1",
-                          // The borders are not limited by it.
-                          "PushClip (90,0,10,20) (90,0,10,20) stencil=0 intersect=1",
-                          "PushClip (0,1,1,18) (0,1,1,18) stencil=0 intersect=1",
-                          "PushClip (0,0,100,1) (0,0,100,1) stencil=0 intersect=1",
-                          "PushClip (45,8,10,4) (45,8,10,4) stencil=0 intersect=1",
+                          // The borders are not limited by it: drawn whole, they push none.
                           "PushClip (0,0,100,20) (4,2,46,16) stencil=0 intersect=1",
                           "PushClip (4,2,92,16) (4,2,92,16) stencil=0 intersect=1",
                       }));
+}
+
+TEST_F(LookTest, a_centred_colour_larger_than_its_rectangle_keeps_a_clip_of_its_own)
+{
+    auto descriptor = RCPtr<LLookDescriptor>::New(String(L"centred"));
+    auto big = ColourPart(L"big", kBlue, 30, 30);
+    big->ResizeType = static_cast<std::int32_t>(ResizeType::Center);
+    auto small = ColourPart(L"small", kRed, 4, 4);
+    small->ResizeType = static_cast<std::int32_t>(ResizeType::Center);
+    descriptor->AddNonClientPart(Docked(big, 0, 0, 0, 0, 0, 10, 6));
+    descriptor->AddNonClientPart(Docked(small, 0, 0, 0, 0, 0, 10, 6));
+    ConstRCPtr<LLook> look = LLook::Create(descriptor, false);
+    look->SetSize({100, 20});
+    EXPECT_EQ(Draw(*look, {{0, 0, 200, 100}}),
+              (std::vector<std::string>{
+                  "PushClip (45,7,10,6) (45,7,10,6) stencil=0 intersect=1",
+                  "FillRect (-10,-12,30,30) #FF0000FF blend=1 in (0,0,10,6)",
+                  "PopState",
+                  "FillRect (48,8,4,4) #FFFF0000 blend=1 in (0,0,100,20)",
+              }));
 }
 
 TEST_F(LookTest, colour_at_a_point_falls_through_transparent_parts)
@@ -309,7 +314,7 @@ TEST_F(LookTest, client_part_and_overlay_setters)
     EXPECT_EQ(look->GetColorAtPoint({20, 10}), kRed) << "the overlay is over the client";
     EXPECT_EQ(look->SetOverlayPart(red, true), S_OK);
     const auto calls = Draw(*look, {{0, 0, 200, 100}});
-    EXPECT_EQ(calls[1], "FillRect (0,0,98,18) #FFFF0000 blend=1 in (0,0,98,18)") << "in place of the client";
+    EXPECT_EQ(calls[0], "FillRect (1,1,98,18) #FFFF0000 blend=1 in (0,0,100,20)") << "in place of the client";
     EXPECT_EQ(look->SetOverlayPart(nullptr), S_OK);
     EXPECT_EQ(look->SetClientPart(red), S_OK);
     EXPECT_EQ(look->GetClientPart().Get(), red.Get());

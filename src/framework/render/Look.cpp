@@ -47,6 +47,17 @@ PointT<float> SizeOf(const Rect& r)
     return {static_cast<float>(r.width), static_cast<float>(r.height)};
 }
 
+// A part drawn whole, without stencil, that paints nothing outside its rectangle needs no clip
+// of its own: the one in force cuts it just as its rectangle within that one would. Far-off
+// rectangles keep the pushed clip, whose origin is kept in doubles.
+bool NeedsOwnClip(const LVisualPart& part, const Rect& rect, const RectT<double>& cut, const ConstRCPtr<LStencil>& stencil)
+{
+    constexpr std::int32_t kNear = 1 << 24;
+    return stencil || cut.x != rect.x || cut.y != rect.y || cut.width != rect.width || cut.height != rect.height ||
+           rect.x < -kNear || rect.x > kNear || rect.y < -kNear || rect.y > kNear || rect.width > kNear ||
+           rect.height > kNear || part.MayDrawOutside(SizeOf(rect));
+}
+
 // In doubles: a rectangle saturated at the edge of the 32-bit range is far from every point.
 PointT<float> Relative(const Point& p, const Rect& r)
 {
@@ -293,6 +304,12 @@ VXRESULT LLook::DrawNonClientParts(LRenderer& renderer, const LRectRegion& regio
             continue;
         const Rect& rect = m_dockedRects.GetAtConst(i);
         ForEachRect(renderer, region, rect, [&](const RectT<double>& cut) {
+            if (!NeedsOwnClip(*part, rect, cut, nullptr))
+            {
+                if (part->DrawAt(renderer, rect.TopLeft(), SizeOf(rect)) != S_OK)
+                    result = S_FALSE;
+                return;
+            }
             CNarrowingClip clip(renderer, ToDouble(rect), cut, nullptr);
             if (part->Draw(renderer, SizeOf(rect)) != S_OK)
                 result = S_FALSE;
@@ -306,15 +323,25 @@ VXRESULT LLook::DrawClientPart(LRenderer& renderer, const LRectRegion& region)
     VXRESULT result = S_OK;
     LRectRegion scratch;
     const LRectRegion& drawing = DrawingRegion(renderer, region, scratch);
+    LVisualPart* client = m_overlayPart && m_overlayReplacesClient ? nullptr : m_clientPart.Get();
+    LVisualPart* overlay = m_overlayPart.Get();
     ForEachRect(renderer, drawing, m_clientRect, [&](const RectT<double>& cut) {
-        CNarrowingClip clip(renderer, ToDouble(m_clientRect), cut, m_stencil);
         const PointT<float> size = SizeOf(m_clientRect);
-        if (m_clientPart && !(m_overlayPart && m_overlayReplacesClient))
-            if (m_clientPart->Draw(renderer, size) != S_OK)
+        if ((!client || !NeedsOwnClip(*client, m_clientRect, cut, m_stencil)) &&
+            (!overlay || !NeedsOwnClip(*overlay, m_clientRect, cut, m_stencil)))
+        {
+            const Point at = m_clientRect.TopLeft();
+            if (client && client->DrawAt(renderer, at, size) != S_OK)
                 result = S_FALSE;
-        if (m_overlayPart)
-            if (m_overlayPart->Draw(renderer, size) != S_OK)
+            if (overlay && overlay->DrawAt(renderer, at, size) != S_OK)
                 result = S_FALSE;
+            return;
+        }
+        CNarrowingClip clip(renderer, ToDouble(m_clientRect), cut, m_stencil);
+        if (client && client->Draw(renderer, size) != S_OK)
+            result = S_FALSE;
+        if (overlay && overlay->Draw(renderer, size) != S_OK)
+            result = S_FALSE;
     });
     return result;
 }

@@ -217,14 +217,23 @@ void LRenderer::PushClip(const RectT<double>& frame, const RectT<double>& clip, 
 
     context->GetStateStack().push_back(current);
 
-    SetClipRect(PushedClip(frame, clip, context->GetRenderState().clip, intersect));
-    Translate(t);
-    RenderState& state = context->GetRenderState();
+    const RectT<double> pushed = PushedClip(frame, clip, context->GetRenderState().clip, intersect);
     if (intersect)
     {
+        SetClipRect(pushed);
+        Translate(t);
+        RenderState& state = context->GetRenderState();
         state.clip.x -= t.x;
         state.clip.y -= t.y;
     }
+    else
+    {
+        // The clip is taken at the new origin, as the state holds it: a backend that places its
+        // clip by the origin in force places it there too.
+        Translate(t);
+        SetClipRect(pushed);
+    }
+    RenderState& state = context->GetRenderState();
     if (stencil)
     {
         if (state.stencilActive)

@@ -83,10 +83,23 @@ const ConstRCPtr<LBitmap>& LVisualPart::GetContentRef() const
 
 VXRESULT LVisualPart::Draw(LRenderer& renderer, const PointT<float>& size)
 {
+    return DrawAt(renderer, Point(), size);
+}
+
+bool LVisualPart::MayDrawOutside(const PointT<float>& size) const
+{
+    if (m_content || m_resizeType != static_cast<std::int32_t>(ResizeType::Center))
+        return false;
+    const Point rounded = size.RoundToInt();
+    return m_width > rounded.x || m_height > rounded.y;
+}
+
+VXRESULT LVisualPart::DrawAt(LRenderer& renderer, const Point& at, const PointT<float>& size)
+{
     const Point rounded = size.RoundToInt();
     if (m_content)
     {
-        renderer.DrawBitmap(m_content, Rect(0, 0, rounded.x, rounded.y), static_cast<ResizeType>(m_resizeType));
+        renderer.DrawBitmap(m_content, Rect(at.x, at.y, rounded.x, rounded.y), static_cast<ResizeType>(m_resizeType));
         return S_OK;
     }
     if (!m_colorizer)
@@ -94,9 +107,9 @@ VXRESULT LVisualPart::Draw(LRenderer& renderer, const PointT<float>& size)
     const Color color = GetFillColor();
     if (!(color.alpha > 0.0f))
         return S_OK;
-    Rect target(0, 0, rounded.x, rounded.y);
+    Rect target(at.x, at.y, rounded.x, rounded.y);
     if (m_resizeType == static_cast<std::int32_t>(ResizeType::Center))
-        target = Rect((rounded.x - m_width) / 2, (rounded.y - m_height) / 2, m_width, m_height);
+        target = Rect(at.x + (rounded.x - m_width) / 2, at.y + (rounded.y - m_height) / 2, m_width, m_height);
     // The fill blends like every other layer of a look.
     renderer.FillRect(target, color, true);
     return S_OK;

@@ -36,6 +36,11 @@ public:
 
     // Into (0, 0, size rounded) of the clip the caller pushed; answers 0.
     virtual VXRESULT Draw(LRenderer& renderer, const PointT<float>& size);
+    // The same drawing moved to at, under whatever clip is in force.
+    VXRESULT DrawAt(LRenderer& renderer, const Point& at, const PointT<float>& size);
+    // Whether drawing at size may paint outside (0, 0, size rounded): only a centred colour
+    // larger than that does, so every other part needs no clip of its own.
+    bool MayDrawOutside(const PointT<float>& size) const;
 
     // Packed 0xAARRGGBB shown at a point when the part is drawn at size; 0x00FFFFFF (transparent)
     // outside it.

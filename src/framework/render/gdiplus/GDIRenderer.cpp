@@ -512,8 +512,7 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
         return;
     }
     BitmapKey key;
-    key.bitmap = bitmap;
-    key.handle = LBitmap::GetHandle(bitmap);
+    key.bitmap = bitmap.Get();
     key.width = w;
     key.height = h;
     key.type = effective;
@@ -525,7 +524,7 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
             Platform::Canvas builder(*picture);
             paint(builder, 0, 0);
         }
-        slot = ConstRCPtr<LCachedBitmap>(new LCachedBitmap(std::move(picture)));
+        slot = ConstRCPtr<LCachedBitmap>(new LCachedBitmap(std::move(picture), bitmap));
         ++m_bitmapBuilds;
     }
     canvas->DrawImageAt(slot->GetPixels(), {0, 0, w, h}, target.x, target.y);

@@ -127,15 +127,16 @@ public:
     // The pieces of the cache keys; public for the cache's key functions.
     struct BitmapKey
     {
-        ConstRCPtr<LBitmap> bitmap;
-        std::intptr_t handle = 0;
+        // Compared, never read: a picture in the cache holds its bitmap, so while the slot has
+        // one, no other bitmap can come to this address. Looking up takes no reference.
+        const LBitmap* bitmap = nullptr;
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::int32_t type = 0; // the resize type in effect: a tiled and a stretched copy differ
 
         bool operator==(const BitmapKey& other) const
         {
-            return bitmap.Get() == other.bitmap.Get() && width == other.width && height == other.height &&
+            return bitmap == other.bitmap && width == other.width && height == other.height &&
                    type == other.type;
         }
     };
@@ -143,11 +144,15 @@ public:
     class LCachedBitmap : public virtual LRefCountedObject
     {
     public:
-        explicit LCachedBitmap(std::unique_ptr<Platform::PixelSurface> pixels) : m_pixels(std::move(pixels)) {}
+        LCachedBitmap(std::unique_ptr<Platform::PixelSurface> pixels, ConstRCPtr<LBitmap> source)
+            : m_pixels(std::move(pixels)), m_source(std::move(source))
+        {
+        }
         const Platform::PixelSurface& GetPixels() const { return *m_pixels; }
 
     private:
         std::unique_ptr<Platform::PixelSurface> m_pixels;
+        ConstRCPtr<LBitmap> m_source;
     };
     // The figures of a polyline; filled even-odd.
     class LGraphicsPath : public virtual LRefCountedObject
@@ -179,7 +184,16 @@ private:
     const Platform::TextFont* DrawingFace(const LFont& font);
 
     static BitmapKey KeyOf(const BitmapKey& key) { return key; }
-    static unsigned BitmapHashBits(const BitmapKey& key) { return static_cast<unsigned>(key.handle >> 4) & 0xFFu; }
+    // Every part of a skin picture shares its image, and one bitmap is drawn at several sizes:
+    // the bucket mixes the whole key, so that those do not all queue in one.
+    static unsigned BitmapHashBits(const BitmapKey& key)
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.bitmap)) >> 4;
+        h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.width)) << 21;
+        h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.height)) << 42;
+        h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.type)) << 61;
+        return static_cast<unsigned>((h * 0x9E3779B97F4A7C15ull) >> 56);
+    }
 
     ConstRCPtr<LGDIRenderContextInfo> m_current;
     PurgableObjectCache<LCachedBitmap, BitmapKey, BitmapKey, &LGDIRenderer::KeyOf, 8, &LGDIRenderer::BitmapHashBits>
