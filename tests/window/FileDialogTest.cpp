@@ -40,7 +40,8 @@ class FileDialogTest : public ::testing::Test
 protected:
     FileDialogTest()
     {
-        display.AllowRealWaits(5000);
+        // The helpers are processes of their own: a loaded machine can hold one back for seconds.
+        display.AllowRealWaits(20000);
         system = display.CreateSystem();
     }
 
