@@ -48,6 +48,7 @@ void Describe(Skins::SkinDocument& document)
         Skins::Control& main = document.Skin(*d, "PresetEditor.MainControl", "mainControl");
         main.Position(40, 40).Size(1280, 550).Looks(d->Name("Panels"));
         main.Child("PresetEditor.Pad", "pad1").Position(498, 122).Size(186, 162).Param("NAME", "Pad & \"one\"");
+        main.Child("Framework.Label", "corner").Position(5, 5).Position(0, 12);
         // a length given twice keeps the second: XML takes an attribute once
         document.TopLevel(*d, "Framework.ToolTip", "toolTip").Size(20, 20).Length("XSizeAbs", 30);
     }
@@ -114,6 +115,11 @@ TEST(SkinDocument, what_it_writes_loads_as_described)
     EXPECT_EQ(Narrow(pad1.GetClass()), "PresetEditor.Pad");
     EXPECT_EQ(pad1.GetLayout()->Position[0].Absolute, 996.0);
     EXPECT_EQ(pad1.GetLayout()->Size[1].Absolute, 324.0);
+    // an offset of 0 is left out, also in place of an earlier one, and reads as 0
+    const VX::LControlDescriptor& corner = *main.GetSubControls().GetAtConst(1);
+    EXPECT_EQ(corner.GetLayout()->Position[0].Absolute, 0.0);
+    EXPECT_EQ(corner.GetLayout()->Position[1].Absolute, 24.0);
+    EXPECT_EQ(text.find("PositionAbs=\"0\""), std::string::npos);
     // further top-level controls join the skin begun for their density
     for (std::uint32_t skin = 0; skin < 2; ++skin)
     {

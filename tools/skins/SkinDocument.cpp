@@ -72,9 +72,15 @@ Element& Element::Content(const std::string& text)
     return *this;
 }
 
-void Element::Write(std::string& out, int depth) const
+Element& Element::Drop(const std::string& name)
 {
-    out.append(2 * depth, ' ');
+    std::erase_if(m_attributes, [&](const auto& attribute) { return attribute.first == name; });
+    return *this;
+}
+
+// Not indented: the program parses every byte of it at each start.
+void Element::Write(std::string& out) const
+{
     out += "<" + m_name;
     for (const auto& [name, value] : m_attributes)
         out += " " + name + "=\"" + Escape(value) + "\"";
@@ -85,8 +91,7 @@ void Element::Write(std::string& out, int depth) const
     }
     out += ">\n";
     for (const auto& child : m_children)
-        child->Write(out, depth + 1);
-    out.append(2 * depth, ' ');
+        child->Write(out);
     out += "</" + m_name + ">\n";
 }
 
@@ -164,7 +169,12 @@ Control& Control::SkinFont()
 
 Control& Control::Position(int x, int y)
 {
-    m_element.Attr("XPositionAbs", m_density(x)).Attr("YPositionAbs", m_density(y));
+    // An offset of 0 is what the reader takes without one.
+    for (const auto& [attribute, offset] : {std::pair{"XPositionAbs", x}, std::pair{"YPositionAbs", y}})
+        if (offset == 0)
+            m_element.Drop(attribute);
+        else
+            m_element.Attr(attribute, m_density(offset));
     return *this;
 }
 
@@ -316,7 +326,7 @@ std::string SkinDocument::Write() const
         return {};
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<!-- Written by tools/skins at build time; edit the description there. -->\n";
-    m_root.Write(out, 0);
+    m_root.Write(out);
     return out;
 }
 

@@ -41,7 +41,9 @@ public:
     Element& Attr(const std::string& name, int value) { return Attr(name, std::to_string(value)); }
     Element& Add(std::string name);
     Element& Content(const std::string& text);
-    void Write(std::string& out, int depth) const;
+    // Removes the attribute if the element has it.
+    Element& Drop(const std::string& name);
+    void Write(std::string& out) const;
 
 private:
     std::string m_name;
