@@ -234,23 +234,6 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
     // meanwhile is not drawn (it counts in its run still), one that came is drawn next time.
     const detail::ChildWalk children(mChildren, ChildControlList::DrawOrder);
     const std::uint32_t count = children.GetCount();
-    // A paint walks a tree that the frame's pixels have pushed out of the caches: asking for
-    // what every child's Draw reads before the first one runs lets the misses overlap.
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const LControl* child = children.Get(i))
-        {
-            __builtin_prefetch(&child->mLayout);
-            __builtin_prefetch(&child->mLooks);
-            __builtin_prefetch(&child->mTextScrolls);
-            __builtin_prefetch(&child->mChildren);
-        }
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const LControl* child = children.Get(i); child && child->mLayout)
-        {
-            const LLayoutDescriptor* layout = child->mLayout.Get();
-            __builtin_prefetch(&layout->ClipToParent);
-            __builtin_prefetch(&layout->Position[1]);
-        }
     std::uint32_t cursor = 0;
     auto inRun = [&](std::uint32_t index, int docked) {
         const LControl* child = children.Get(index);
