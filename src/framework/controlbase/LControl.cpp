@@ -225,7 +225,6 @@ void LControl::ChildControlList::SortViews() const
 
 // ---- construction and teardown
 
-
 LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mName(name), mChildren(*this)
 {
     mConditionsParam = LConditionsParam::Create(0, 0, PointT<double>());
