@@ -1,6 +1,6 @@
-// Word-wrapping a 2 KB paragraph through the text layout (measuring through a fixed-width
-// measuring renderer), against a plain loop that splits the paragraph into words, sums fixed
-// widths into lines and gives each line its box.
+// Word-wrapping a 2 KB paragraph through the text layout, against a plain loop that splits the
+// paragraph into words, sums their widths into lines and gives each line its box; both measure
+// through the same fixed-width measuring renderer.
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/FontText.h"
 #include "framework/render/Renderer.h"
@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,45 +50,57 @@ std::wstring Paragraph()
     return text;
 }
 
-// The baseline's work: the paragraph split at spaces into lines no wider than width, and each
-// line's box, stacked from the top as the layout keeps them.
+// The baseline's work: the paragraph split at spaces into lines no wider than width, summing
+// the widths of its words, and each line's box, stacked from the top as the layout keeps them.
+// Like the layout it measures through the renderer (each word in one reused buffer, the space
+// once, each line for its box) and cuts its lines out of the text.
 struct SplitLines
 {
-    std::vector<std::wstring> lines;
+    std::vector<VX::String> lines;
     std::vector<VX::RectT<float>> boxes;
 };
 
-SplitLines SplitWordsAndSumWidths(const std::wstring& text, int width)
+SplitLines SplitWordsAndSumWidths(VX::LMeasurementRenderer& renderer, const VX::ConstRCPtr<VX::LFont>& font,
+                                  const VX::String& text, int width)
 {
+    const auto measure = [&](const VX::String& piece) {
+        VX::RectT<float> r;
+        renderer.MeasureText(r, piece, font);
+        return r;
+    };
     SplitLines out;
-    std::wstring line;
+    const wchar_t* units = text.GetText();
+    const std::uint32_t length = text.GetLength();
+    VX::String word;
+    wchar_t* const wordUnits = word.Lock(length + 1);
+    const float spaceWidth = measure(VX::String(L" ")).width;
+    std::uint32_t lineStart = 0, lineEnd = 0;
     float lineWidth = 0.0f;
-    std::size_t start = 0;
-    while (start < text.size())
+    for (std::uint32_t start = 0; start < length;)
     {
-        std::size_t end = text.find(L' ', start);
-        if (end == std::wstring::npos)
-            end = text.size();
-        const std::wstring word = text.substr(start, end - start);
-        const float wordWidth = static_cast<float>(word.size()) * kCharWidth;
-        const float spaced = line.empty() ? wordWidth : lineWidth + kCharWidth + wordWidth;
-        if (!line.empty() && spaced > static_cast<float>(width))
+        const std::uint32_t end = static_cast<std::uint32_t>(std::find(units + start, units + length, L' ') - units);
+        std::copy(units + start, units + end, wordUnits);
+        wordUnits[end - start] = 0;
+        const float wordWidth = measure(word).width;
+        const bool empty = lineEnd == lineStart;
+        const float spaced = empty ? wordWidth : lineWidth + spaceWidth + wordWidth;
+        if (!empty && spaced > static_cast<float>(width))
         {
-            out.lines.push_back(line);
-            line = word;
+            out.lines.emplace_back(units + lineStart, lineEnd - lineStart);
+            lineStart = start;
             lineWidth = wordWidth;
         }
         else
-        {
-            line += line.empty() ? word : L" " + word;
             lineWidth = spaced;
-        }
+        lineEnd = end;
         start = end + 1;
     }
-    out.lines.push_back(line);
+    out.lines.emplace_back(units + lineStart, lineEnd - lineStart);
     for (std::size_t i = 0; i < out.lines.size(); ++i)
-        out.boxes.emplace_back(0.0f, static_cast<float>(15 * i), static_cast<float>(out.lines[i].size()) * kCharWidth,
-                               15.0f);
+    {
+        const VX::RectT<float> r = measure(out.lines[i]);
+        out.boxes.emplace_back(0.0f, static_cast<float>(15 * i), r.width, r.height);
+    }
     return out;
 }
 
@@ -97,7 +110,7 @@ bool SameLines(VX::LFontText& layout, const SplitLines& split)
     if (layout.GetLineCount() != split.lines.size())
         return false;
     for (std::uint32_t i = 0; i < split.lines.size(); ++i)
-        if (split.lines[i] != layout.GetLine(i).GetText() || !(split.boxes[i] == layout.GetLineRect(i)))
+        if (!(split.lines[i] == layout.GetLine(i)) || !(split.boxes[i] == layout.GetLineRect(i)))
             return false;
     return true;
 }
@@ -108,18 +121,24 @@ int NextWidth(int width)
     return width == kAreaWidth ? kAreaWidth + 1 : kAreaWidth;
 }
 
+VX::ConstRCPtr<VX::LFont> BenchFont()
+{
+    return VX::LFont::Get(VX::String(L"Bench Face"), 9.0f, 0);
+}
+
 void BM_FontText_WrapParagraph(benchmark::State& state)
 {
-    VX::AppServices::SetStandInRenderer(VX::ConstRCPtr<VX::LMeasurementRenderer>(new FixedWidthRenderer));
+    FixedWidthRenderer* const renderer = new FixedWidthRenderer;
+    VX::AppServices::SetStandInRenderer(VX::ConstRCPtr<VX::LMeasurementRenderer>(renderer));
     const VX::String text(Paragraph().c_str());
-    const auto font = VX::LFont::Get(VX::String(L"Bench Face"), 9.0f, 0);
+    const auto font = BenchFont();
     VX::ConstRCPtr<VX::LFontText> layout = VX::LFontText::Create(text, font);
     layout->SetWrap(true);
     layout->SetTextAreaHeight(400);
     for (int width : {kAreaWidth, NextWidth(kAreaWidth)})
     {
         layout->SetTextAreaWidth(width);
-        if (!SameLines(*layout, SplitWordsAndSumWidths(Paragraph(), width)))
+        if (!SameLines(*layout, SplitWordsAndSumWidths(*renderer, font, text, width)))
             state.SkipWithError("the layout and the baseline give different lines");
     }
     int width = kAreaWidth;
@@ -135,11 +154,13 @@ BENCHMARK(BM_FontText_WrapParagraph);
 
 void BM_Baseline_SplitWordsAndSumWidths(benchmark::State& state)
 {
-    const std::wstring text = Paragraph();
+    FixedWidthRenderer renderer;
+    const auto font = BenchFont();
+    const VX::String text(Paragraph().c_str());
     int width = kAreaWidth;
     for (auto _ : state)
     {
-        const SplitLines split = SplitWordsAndSumWidths(text, width);
+        const SplitLines split = SplitWordsAndSumWidths(renderer, font, text, width);
         width = NextWidth(width);
         benchmark::DoNotOptimize(split.lines.data());
         benchmark::DoNotOptimize(split.boxes.data());
