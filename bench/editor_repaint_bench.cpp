@@ -1,9 +1,10 @@
 // A full repaint of the editor's main window (the real editor with its skins, shown on the X
 // server, every control drawn and the frame presented), against bare Cairo drawing the same
 // fills, frames, pictures and texts to an image surface of the same size and presenting it to a
-// window of that size the way the editor's X11 backend does. The bare side replays what the editor's renderer was asked to draw in one
-// full repaint, recorded by a renderer that wraps the program's own, each operation at the same
-// place and clip; pictures are scaled to their target sizes once, as the renderer caches them.
+// window of that size the way the editor's X11 backend does. The bare side replays what the
+// editor's renderer was asked to draw in one full repaint, recorded by a renderer that wraps the
+// program's own, each operation at the same place and clip; pictures are scaled to their target
+// sizes once, as the renderer caches them.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
 // Needs an X server ($DISPLAY).
 #include "Ratios.h"
