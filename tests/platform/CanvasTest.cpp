@@ -228,6 +228,58 @@ TEST(Canvas, images_scale_nearest_and_tile_from_the_destination_corner)
     EXPECT_EQ(CountPixels(*tiles, 0), 100 - 15);
 }
 
+// Unscaled pictures take a shorter path when they land on whole pixels; wherever they land, and
+// whatever cuts them, they must come out as the general mapping draws them.
+TEST(Canvas, unscaled_images_draw_as_the_general_mapping_does)
+{
+    std::uint32_t pixels[6 * 5];
+    for (int i = 0; i < 6 * 5; ++i)
+        pixels[i] = (i % 3 == 0 ? 0x80000000u : 0xFF000000u) | static_cast<std::uint32_t>(i * 0x081020);
+    auto image = PixelSurface::FromStraight(pixels, 6, 5, 6 * 4);
+    struct Case
+    {
+        const char* name;
+        double originX, originY;
+        bool clipped;
+        double clipX, clipY, clipWidth, clipHeight;
+        PixelRect source;
+        double x, y;
+        bool draws = true;
+    };
+    const Case cases[] = {
+        {"whole image inside", 0, 0, false, 0, 0, 0, 0, {0, 0, 6, 5}, 3, 4},
+        {"part of the image, moved origin", 2, 1, false, 0, 0, 0, 0, {2, 1, 3, 3}, 5, 6},
+        {"off the top-left edge", 0, 0, false, 0, 0, 0, 0, {0, 0, 6, 5}, -3, -2},
+        {"off the bottom-right edge", 0, 0, false, 0, 0, 0, 0, {1, 1, 5, 4}, 17, 18},
+        {"under a clip on whole pixels", 0, 0, true, 4, 5, 3, 2, {0, 0, 6, 5}, 3, 4},
+        {"under a clip between pixels", 0, 0, true, 4.5, 5.25, 3, 2, {0, 0, 6, 5}, 3, 4},
+        {"between pixels", 0.5, 0, false, 0, 0, 0, 0, {0, 0, 6, 5}, 3, 4},
+        {"source partly outside the image", 0, 0, false, 0, 0, 0, 0, {4, 3, 4, 4}, 2, 2},
+        {"source wholly outside the image", 0, 0, false, 0, 0, 0, 0, {7, 0, 2, 2}, 2, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto expected = PixelSurface::Create(20, 20);
+        auto drawn = PixelSurface::Create(20, 20);
+        Canvas general(*expected), unscaled(*drawn);
+        for (Canvas* canvas : {&general, &unscaled})
+        {
+            canvas->FillRect(0, 0, 20, 20, kBlue);
+            canvas->Translate(c.originX, c.originY);
+            if (c.clipped)
+                canvas->SetClip(c.clipX, c.clipY, c.clipWidth, c.clipHeight);
+        }
+        general.DrawImage(*image, c.source, c.x, c.y, c.source.width, c.source.height);
+        unscaled.DrawImageAt(*image, c.source, c.x, c.y);
+        int differing = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                differing += drawn->GetPixel(x, y) != expected->GetPixel(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(CountPixels(*drawn, kBlue) < 400, c.draws) << c.name;
+    }
+}
+
 TEST(Canvas, clear_and_copy_ignore_transform_and_clip)
 {
     auto surface = PixelSurface::Create(10, 10);

@@ -509,7 +509,29 @@ void Canvas::DrawImage(const PixelSurface& image, const PixelRect& source, doubl
 
 void Canvas::DrawImageAt(const PixelSurface& image, const PixelRect& source, double x, double y)
 {
-    DrawImage(image, source, x, y, source.width, source.height);
+    const PixelSurface::Impl& src = image.GetImpl();
+    const double dx = x + m_impl->originX, dy = y + m_impl->originY;
+    // A source inside the image put on whole pixels maps one pixel to one: the library's own
+    // placement of a surface gives the same pixels as the general mapping, on a shorter path.
+    const bool whole = std::fabs(dx) < kCoordinateLimit && std::fabs(dy) < kCoordinateLimit &&
+                       dx == static_cast<double>(static_cast<std::int64_t>(dx)) &&
+                       dy == static_cast<double>(static_cast<std::int64_t>(dy));
+    if (!whole || source.x < 0 || source.y < 0 || source.width <= 0 || source.height <= 0 ||
+        source.width > src.width - source.x || source.height > src.height - source.y)
+    {
+        DrawImage(image, source, x, y, source.width, source.height);
+        return;
+    }
+    Box shown = Intersect(dx, dy, source.width, source.height, m_impl->Limit(1));
+    if (shown.IsEmpty())
+        return;
+    cairo_t* cr = m_impl->TargetFor(shown);
+    if (!cr)
+        return;
+    cairo_set_source_surface(cr, src.surface, dx - source.x, dy - source.y);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+    cairo_fill(cr);
 }
 
 void Canvas::FillTiled(const PixelSurface& image, const PixelRect& source, double x, double y, double width,
