@@ -41,9 +41,23 @@ LRenderer::Factory ReplaceFactory(std::int32_t type, LRenderer::Factory factory)
     return previous;
 }
 
+// What std::round gives, without the library call a clip makes for every control: within
+// +-2^52 the whole part converts exactly and the fraction subtracts exactly; beyond, every
+// value is whole already (and NaN and the infinities stay as they are).
 double RoundHalfAway(double v)
 {
-    return std::round(v);
+    if (!(std::fabs(v) < kMaxDoubleCoordinate))
+        return v;
+    double whole = static_cast<double>(static_cast<std::int64_t>(v));
+    if (std::fabs(v - whole) >= 0.5)
+        whole += std::copysign(1.0, v);
+    return std::copysign(whole, v);
+}
+
+// Within +-2^51, so that sums of two such numbers stay exact.
+bool IsWhole(double v)
+{
+    return std::fabs(v) < kMaxDoubleCoordinate / 2 && static_cast<double>(static_cast<std::int64_t>(v)) == v;
 }
 
 // The whole number at or below v; within a relative 2^-52 below a whole number counts as it.
@@ -313,9 +327,19 @@ CNarrowingClip::CNarrowingClip(LRenderer& renderer, const RectT<double>& frame, 
         if (!context)
             return;
         // A frame that moves the origin always changes the state.
-        if (RoundHalfAway(frame.x) == 0.0 && RoundHalfAway(frame.y) == 0.0)
+        if (std::fabs(frame.x) < 0.5 && std::fabs(frame.y) < 0.5)
         {
             const RectT<double>& current = context->GetRenderState().clip;
+            // The clip in force asked for again inside a frame at the origin that holds it,
+            // all on whole pixels: PushedClip would give it back. The common case of a
+            // control's content drawn in its own frame, told without the arithmetic.
+            if (clip.x == current.x && clip.y == current.y && clip.width == current.width &&
+                clip.height == current.height && frame.x == 0.0 && frame.y == 0.0 && current.x >= 0.0 &&
+                current.y >= 0.0 && current.width > 0.0 && current.height > 0.0 &&
+                current.x + current.width <= frame.width && current.y + current.height <= frame.height &&
+                IsWhole(current.x) && IsWhole(current.y) && IsWhole(current.width) && IsWhole(current.height) &&
+                IsWhole(frame.width) && IsWhole(frame.height))
+                return;
             const RectT<double> c = PushedClip(frame, clip, current, true);
             if (c.x == current.x && c.y == current.y && c.width == current.width && c.height == current.height)
                 return;
