@@ -515,6 +515,8 @@ protected:
     VXRESULT Notify(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload = nullptr);
 
     // Fields, in order. Subclasses read and set them directly, as the control base does.
+    // What a paint reads of every control comes first, in as few cache lines as hold it:
+    // a full repaint visits every control, and finds little of it still cached.
     RCPtr<LNotificationHandler<LControl>> mNotificationHandler;
     String mName;
     RCPtr<LControlDescriptor> mDescriptor;
@@ -523,6 +525,10 @@ protected:
     PointT<double> mSize;
     PointT<double> mScrollOffset;
     std::int32_t mUnclippedCount = 0;
+    float mOpacity = 1.0f;
+    RCPtrArray<LLook> mLooks;
+    Array<float> mLookWeights;
+    bool mTextScrolls = false;
     RCPtr<LConditionsParam> mConditionsParam;
     bool mHasFocus = false;
     bool mContainsFocus = false;
@@ -554,9 +560,6 @@ protected:
     double mValueMin = 0.0;
     double mValueMax = 0.0;
     std::int32_t mValueScale = 0;
-    RCPtrArray<LLook> mLooks;
-    Array<float> mLookWeights;
-    float mOpacity = 1.0f;
     RCPtr<LControl> mParent;
     RCPtr<LRootWindow> mRootWindow;
     RCPtr<LStringTable> mStringTable;
@@ -564,7 +567,6 @@ protected:
     HotKeyTable mHotKeys;
     bool mNotFocusable = true;
     bool mActivationBoundary = false;
-    bool mTextScrolls = false;
     // Follows the parent, name/size/style from the base font, size relative.
     bool mFontFlags[5] = {false, false, false, false, false};
     float mFontSize = 0.0f;

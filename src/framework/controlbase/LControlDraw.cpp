@@ -127,6 +127,7 @@ private:
 // DrawContent or DrawOverlay once per dirty rectangle, clipped to it.
 void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, bool overlay)
 {
+    const RectT<double> frame(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
     for (const detail::RegionNode* n = dirty.GetHead(); n; n = n->next)
     {
         const RenderState& state = context->GetRenderState();
@@ -135,7 +136,6 @@ void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, c
         const RectT<double> cut = IntersectRects(moved, state.clip);
         if (!HasArea(cut))
             continue;
-        const RectT<double> frame(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
         CNarrowingClip clip(*context, frame, cut, nullptr);
         if (overlay)
             control.DrawOverlay(context);
@@ -168,18 +168,22 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
             if (dirty.IntersectsRect(local, context->GetRenderState().origin))
             {
                 drawn = true;
+                // Read afresh on every pass: the content drawn between them may change looks.
+                const auto drawsLook = [this](std::uint32_t i) {
+                    return mLooks.GetAtConst(i) && i < mLookWeights.GetCount() && mLookWeights.GetAtConst(i) > 0.0f;
+                };
                 const std::uint32_t lookCount = mLooks.GetCount();
                 // Every look's client part lies under every look's frame.
                 for (std::uint32_t i = 0; i < lookCount; ++i)
-                    if (mLooks.GetAtConst(i) && GetLookWeight(i) > 0.0f)
+                    if (drawsLook(i))
                     {
-                        FadedState fade(context, GetLookWeight(i));
+                        FadedState fade(context, mLookWeights.GetAtConst(i));
                         mLooks.GetAt(i)->DrawClientPart(*context, dirty);
                     }
                 for (std::uint32_t i = 0; i < lookCount; ++i)
-                    if (mLooks.GetAtConst(i) && GetLookWeight(i) > 0.0f)
+                    if (drawsLook(i))
                     {
-                        FadedState fade(context, GetLookWeight(i));
+                        FadedState fade(context, mLookWeights.GetAtConst(i));
                         mLooks.GetAt(i)->DrawNonClientParts(*context, dirty);
                     }
 
@@ -187,9 +191,9 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
 
                 const PointT<double> textOffset = mTextScrolls ? mScrollOffset : PointT<double>();
                 for (std::uint32_t i = 0; i < lookCount; ++i)
-                    if (mLooks.GetAtConst(i) && GetLookWeight(i) > 0.0f)
+                    if (drawsLook(i))
                     {
-                        FadedState fade(context, GetLookWeight(i));
+                        FadedState fade(context, mLookWeights.GetAtConst(i));
                         mLooks.GetAt(i)->DrawLabelText(*context, dirty, textOffset);
                         if (mChildren.GetCount() > 0)
                             DrawChildren(context, dirty, static_cast<std::int32_t>(i), unclipped);
@@ -197,12 +201,15 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
 
                 DrawPerDirtyRect(*this, context, dirty, true);
 
-                for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
-                {
-                    LControl* child = mChildren.GetAt(i, ChildControlList::DrawOrder).Get();
-                    if (!ClipsToParent(*child) && IsShown(*child))
-                        AppendOnce(unclipped, child);
-                }
+                // The count covers the whole subtree, so a control without floating
+                // descendants has no floating child to hand on.
+                if (mUnclippedCount > 0)
+                    for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
+                    {
+                        LControl* child = mChildren.GetAt(i, ChildControlList::DrawOrder).Get();
+                        if (!ClipsToParent(*child) && IsShown(*child))
+                            AppendOnce(unclipped, child);
+                    }
             }
         }
     }
@@ -235,6 +242,57 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
     const detail::ChildWalk children(mChildren, ChildControlList::DrawOrder);
     const std::uint32_t count = children.GetCount();
     std::uint32_t cursor = 0;
+
+    // A full repaint finds little of the tree in the cache (the pixels drawn since the last
+    // walk pushed it out), so what a child's paint reads first is asked for ahead, a level at
+    // a time: the children's own fields as the walk begins; while one child draws, the
+    // layout and the lists of the one after the next, and the looks of the next.
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (const LControl* child = children.Get(i))
+        {
+            __builtin_prefetch(child);
+            __builtin_prefetch(&child->mLookWeights);
+            __builtin_prefetch(&child->mChildren);
+            __builtin_prefetch(&child->mChildren.m_changeCounter);
+        }
+    const auto prefetchLists = [&](std::uint32_t index) {
+        const LControl* child = index < count ? children.Get(index) : nullptr;
+        if (!child)
+            return;
+        if (const LLayoutDescriptor* layout = child->mLayout.Get())
+        {
+            __builtin_prefetch(&layout->ClipToParent);
+            __builtin_prefetch(&layout->Position[1]);
+        }
+        if (child->mLooks.GetCount() > 0)
+            __builtin_prefetch(&child->mLooks.GetAtConst(0));
+        if (child->mLookWeights.GetCount() > 0)
+            __builtin_prefetch(&child->mLookWeights.GetAtConst(0));
+        const ChildControlList& grandchildren = child->mChildren;
+        if (grandchildren.GetCount() > 0)
+        {
+            __builtin_prefetch(grandchildren.m_controls.GetDataConst());
+            __builtin_prefetch(grandchildren.m_drawOrder.data());
+        }
+    };
+    const auto prefetchLooks = [&](std::uint32_t index) {
+        const LControl* child = index < count ? children.Get(index) : nullptr;
+        if (!child)
+            return;
+        for (std::uint32_t i = 0; i < child->mLooks.GetCount(); ++i)
+            if (const LLook* look = child->mLooks.GetAtConst(i).Get())
+            {
+                __builtin_prefetch(&look->GetClientRect());
+                __builtin_prefetch(&look->GetStencil());
+            }
+    };
+    const auto prefetchAhead = [&](std::uint32_t index) {
+        prefetchLists(index + 2);
+        prefetchLooks(index + 1);
+    };
+    prefetchLists(0);
+    prefetchLists(1);
+
     auto inRun = [&](std::uint32_t index, int docked) {
         const LControl* child = children.Get(index);
         return !child || (ClipsToParent(*child) && DockedAxes(*child) == docked);
@@ -248,7 +306,10 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
             CNarrowingClip clip(*context, clippedFrame, clientClip, look ? look->GetStencil() : ConstRCPtr<LStencil>());
             for (; cursor < count && inRun(cursor, docked); ++cursor)
                 if (LControl* child = children.Get(cursor))
+                {
+                    prefetchAhead(cursor);
                     child->Draw(context, dirty, unclipped, false);
+                }
         }
         else
         {
@@ -270,7 +331,10 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
         CAutoClip clip(context, translated);
         for (; cursor < count && inRun(cursor, 2); ++cursor)
             if (LControl* child = children.Get(cursor))
+            {
+                prefetchAhead(cursor);
                 child->Draw(context, dirty, unclipped, false);
+            }
     }
     return S_OK;
 }
