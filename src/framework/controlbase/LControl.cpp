@@ -488,10 +488,14 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
     const LLookList& list = *skin->LookList;
     mLooks.Reserve(list.GetCount());
     mLookWeights.Reserve(list.GetCount());
+    // What AddLook does, with the new look moved into its slot rather than copied.
     for (std::uint32_t i = 0; i < list.GetCount(); ++i)
     {
         const RCPtr<LLookDescriptor>& entry = list.GetAtConst(i);
-        AddLook(entry ? LLook::Create(entry, wrap) : ConstRCPtr<LLook>());
+        mLooks.SetCount(i + 1);
+        if (entry)
+            mLooks.GetAt(i) = LLook::Create(entry, wrap);
+        mLookWeights.Add(0.0f);
     }
 }
 
@@ -524,20 +528,8 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     if (mInitialized)
         return ReapplyDescriptor(descriptor);
 
-    {
-        const LControl* const outer = detail::g_firstApplication;
-        detail::g_firstApplication = this;
-        try
-        {
-            ApplyDescriptorBase(descriptor);
-        }
-        catch (...)
-        {
-            detail::g_firstApplication = outer;
-            throw;
-        }
-        detail::g_firstApplication = outer;
-    }
+    const detail::FirstApplicationScope first(*this);
+    ApplyDescriptorBase(descriptor);
     if (mStringTable)
     {
         String label;

@@ -128,7 +128,7 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
             mLooks.GetAt(i)->SetFont(font);
     if (mFont && (mFont.Get() == font.Get() || SameFont(*mFont, *font)))
         return 1;
-    const RCPtr<LControl> self(this);
+    const RCPtr<LControl> self(detail::g_firstApplication == this ? nullptr : this);
     mFont = font;
     mFontFlags[1] = mFontFlags[2] = mFontFlags[3] = false;
     OnFontChanged();
@@ -386,14 +386,20 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
         mInChildLayout = false;
     }
 
-    if (const RCPtr<LControl> parent = mParent)
+    // In the first application the creator holds the parent.
+    const RCPtr<LControl> heldParent(detail::g_firstApplication == this ? nullptr : mParent.Get());
+    if (LControl* const parent = heldParent ? heldParent.Get() : mParent.Get())
     {
         // Later siblings may be placed against this one; the first that moves carries the
-        // change on to those after it.
+        // change on to those after it. The last child has none.
+        const std::uint32_t siblingCount = parent->mChildren.GetCount();
+        if (siblingCount > 0 && parent->mChildren.m_controls.GetAtConst(siblingCount - 1).Get() != this)
+        {
         const detail::ChildWalk siblings(parent->mChildren, ChildControlList::StoredOrder);
         for (std::uint32_t i = siblings.Find(this) + 1; i < siblings.GetCount(); ++i)
             if (LControl* sibling = siblings.Get(i); sibling && sibling->UpdateLayout() != 1)
                 break;
+        }
         parent->OnChildBoundsChanged(self);
     }
     else if (const RCPtr<LRootWindow> root = mRootWindow)
