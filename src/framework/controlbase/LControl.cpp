@@ -403,9 +403,24 @@ RCPtr<LStringTable> LControl::GetStringTable()
 
 VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
+    // Placed by its first application, without children then and now: the rules would give
+    // again what they gave. Without a minimum measured on its text, and with a parent: a
+    // top-level control is placed against the pointer too.
+    const bool placed = mPlacedOnApply && mChildren.GetCount() == 0 && mParent && mLayout &&
+                        mLayout->TextOverflowXType != 1 && mLayout->TextOverflowYType != 1;
+    mPlacedOnApply = false;
+    const std::int32_t changes = mChildren.GetChangeCounter();
     mChildren.RemoveAll();
     if (descriptor)
     {
+        const bool outer = mCreatingChildren;
+        mCreatingChildren = true;
+        struct Restore
+        {
+            bool& flag;
+            bool value;
+            ~Restore() { flag = value; }
+        } restore{mCreatingChildren, outer};
         const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
         for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
         {
@@ -420,7 +435,8 @@ VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descript
             CreateFromDescriptor(*sub, this);
         }
     }
-    UpdateLayout();
+    if (!placed || mChildren.GetChangeCounter() != changes)
+        UpdateLayout();
     return S_OK;
 }
 
@@ -541,7 +557,7 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     mChildren.RemoveAll();
     mPosition = PointT<double>();
     mSize = PointT<double>();
-    UpdateLayout();
+    mPlacedOnApply = UpdateLayout() != E_FAIL;
     SelectLook(0, 0);
     // Primed without a word to anyone: a new control announces only later changes.
     mConditionsParam->OldConditions = mConditionsParam->NewConditions;

@@ -576,6 +576,8 @@ protected:
     bool mInitialized = false;
     bool mInChildLayout = false;
     bool mBoundsFromRules = false; // UpdateLayout is handing SetBounds what the rules give
+    bool mCreatingChildren = false; // CreateChildren lays the control out once they are all in
+    bool mPlacedOnApply = false;    // placed by its first application, not moved since
     // Where the siblings that the position and size rules name stood when last found (X
     // position, X size, Y position, Y size): layout asks for the same ones on every pass.
     std::uint32_t mReferenceHints[4] = {0, 0, 0, 0};

@@ -47,6 +47,13 @@ bool SameRule(const SizeLimit& a, const SizeLimit& b)
            a.Absolute == b.Absolute;
 }
 
+// A minimum or maximum measured on children.
+bool MeasuresChildren(const LLayoutDescriptor& layout)
+{
+    return layout.MinSize[0].HasControl || layout.MinSize[1].HasControl || layout.MaxSize[0].HasControl ||
+           layout.MaxSize[1].HasControl;
+}
+
 bool SameFont(const LFont& a, const LFont& b)
 {
     return a.GetFaceName() == b.GetFaceName() && a.GetSize() == b.GetSize() && a.GetStyle() == b.GetStyle();
@@ -357,6 +364,7 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     mBoundsFromRules = false;
     if (position == mPosition && size == mSize)
         return 1;
+    mPlacedOnApply = false;
     const RCPtr<LControl> self(this);
     OnBoundsChanging();
     const bool sizeChanged =
@@ -456,8 +464,10 @@ VXRESULT LControl::OnParentScrolled(const PointT<double>&, const PointT<double>&
 
 VXRESULT LControl::OnChildBoundsChanged(const ConstRCPtr<LControl>& child)
 {
-    // The child's SetBounds holds this control for the call.
-    if (!mInChildLayout)
+    // The child's SetBounds holds this control for the call. While its children are being
+    // made it is laid out once they are all in; until then only a limit measured on them
+    // could move it.
+    if (!mInChildLayout && (!mCreatingChildren || !mLayout || MeasuresChildren(*mLayout)))
         UpdateLayout();
     InvalidateChildArea(child);
     return S_OK;
