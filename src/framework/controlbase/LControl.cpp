@@ -160,7 +160,7 @@ RCPtr<LControl>& LControl::ChildControlList::GetAt(std::uint32_t index, std::int
     if (order == StoredOrder)
         return m_controls.GetAt(index);
     SortViews();
-    return m_controls.GetAt(order == DrawOrder ? m_drawOrder[index] : m_tabOrder[index]);
+    return m_controls.GetAt(m_views[order == DrawOrder ? index : GetCount() + index]);
 }
 
 const RCPtr<LControl>& LControl::ChildControlList::GetAtConst(std::uint32_t index, std::int32_t order) const
@@ -169,7 +169,7 @@ const RCPtr<LControl>& LControl::ChildControlList::GetAtConst(std::uint32_t inde
     if (order == StoredOrder)
         return m_controls.GetAtConst(index);
     SortViews();
-    return m_controls.GetAtConst(order == DrawOrder ? m_drawOrder[index] : m_tabOrder[index]);
+    return m_controls.GetAtConst(m_views[order == DrawOrder ? index : GetCount() + index]);
 }
 
 std::int32_t LControl::ChildControlList::IndexOf(const LControl* child, std::int32_t order) const
@@ -186,23 +186,25 @@ std::int32_t LControl::ChildControlList::IndexOf(const LControl* child, std::int
     if (stored < 0 || order == StoredOrder)
         return stored;
     SortViews();
-    const std::vector<std::uint32_t>& view = order == DrawOrder ? m_drawOrder : m_tabOrder;
-    const auto at = std::find(view.begin(), view.end(), static_cast<std::uint32_t>(stored));
-    return at == view.end() ? -1 : static_cast<std::int32_t>(at - view.begin());
+    const auto first = m_views.begin() + (order == DrawOrder ? 0 : GetCount());
+    const auto last = first + GetCount();
+    const auto at = std::find(first, last, static_cast<std::uint32_t>(stored));
+    return at == last ? -1 : static_cast<std::int32_t>(at - first);
 }
 
 void LControl::ChildControlList::SortViews() const
 {
     const std::uint32_t count = m_controls.GetCount();
-    if (m_sortedAt == m_changeCounter && m_drawOrder.size() == count)
+    if (m_sortedAt == m_changeCounter && m_views.size() == 2 * std::size_t{count})
         return;
-    m_drawOrder.resize(count);
-    m_tabOrder.resize(count);
+    m_views.resize(2 * std::size_t{count});
     for (std::uint32_t i = 0; i < count; ++i)
-        m_drawOrder[i] = m_tabOrder[i] = i;
+        m_views[i] = m_views[count + i] = i;
+    const auto drawOrder = m_views.begin();
+    const auto tabOrder = m_views.begin() + count;
     // Clipped children first, then by the number of docked axes, then Z order; the stored
     // index last, so equal keys keep insertion order.
-    std::sort(m_drawOrder.begin(), m_drawOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+    std::sort(drawOrder, tabOrder, [this](std::uint32_t a, std::uint32_t b) {
         const LLayoutDescriptor& la = LayoutOf(*m_controls.GetAtConst(a));
         const LLayoutDescriptor& lb = LayoutOf(*m_controls.GetAtConst(b));
         if (la.ClipToParent != lb.ClipToParent)
@@ -215,7 +217,7 @@ void LControl::ChildControlList::SortViews() const
             return la.Z_Order < lb.Z_Order;
         return a < b;
     });
-    std::sort(m_tabOrder.begin(), m_tabOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+    std::sort(tabOrder, m_views.end(), [this](std::uint32_t a, std::uint32_t b) {
         const std::int32_t ta = LayoutOf(*m_controls.GetAtConst(a)).TabStop;
         const std::int32_t tb = LayoutOf(*m_controls.GetAtConst(b)).TabStop;
         return ta != tb ? ta < tb : a < b;
