@@ -77,20 +77,21 @@ void LControl::BeginDrag()
     if (!mDragging[0])
         return;
     const RCPtr<LControl> self(this);
-    GetDragStart().size = mSize;
-    GetDragStart().position = mPosition;
-    GetDragStart().parentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
+    DragStart& start = GetDragStart();
+    start.size = mSize;
+    start.position = mPosition;
+    start.parentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
     if (mDragMode == 1 && mLayout)
     {
         mDropTarget = nullptr;
-        GetDragStart().saved[0] = !mLayout->ClipToParent;
+        start.saved[0] = !mLayout->ClipToParent;
         SetClipToParent(false);
-        const double scroll[2] = {GetDragStart().parentScroll.x, GetDragStart().parentScroll.y};
+        const double scroll[2] = {start.parentScroll.x, start.parentScroll.y};
         const double position[2] = {mPosition.x, mPosition.y};
         for (std::int32_t axis = 0; axis < 2 && mLayout; ++axis)
         {
-            GetDragStart().saved[1 + axis] = mLayout->Position[axis].IsDocked;
-            if (GetDragStart().saved[1 + axis])
+            start.saved[1 + axis] = mLayout->Position[axis].IsDocked;
+            if (start.saved[1 + axis])
                 continue;
             // Docked, the control stays where the pointer puts it while its parent scrolls.
             AxisPosition docked = mLayout->Position[axis];
@@ -101,25 +102,26 @@ void LControl::BeginDrag()
     }
     if (mLayout)
     {
-        GetDragStart().placement[0] = mLayout->Position[0].Absolute;
-        GetDragStart().placement[1] = mLayout->Position[1].Absolute;
-        GetDragStart().placement[2] = mLayout->Size[0].Absolute;
-        GetDragStart().placement[3] = mLayout->Size[1].Absolute;
+        start.placement[0] = mLayout->Position[0].Absolute;
+        start.placement[1] = mLayout->Position[1].Absolute;
+        start.placement[2] = mLayout->Size[0].Absolute;
+        start.placement[3] = mLayout->Size[1].Absolute;
     }
 }
 
 void LControl::RebaseDrag()
 {
+    DragStart& start = GetDragStart();
     mPointerPos = mPointerPos + mDragOffset;
-    GetDragStart().size = mSize;
-    GetDragStart().position = mPosition;
-    GetDragStart().parentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
+    start.size = mSize;
+    start.position = mPosition;
+    start.parentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
     if (mLayout)
     {
-        GetDragStart().placement[0] = mLayout->Position[0].Absolute;
-        GetDragStart().placement[1] = mLayout->Position[1].Absolute;
-        GetDragStart().placement[2] = mLayout->Size[0].Absolute;
-        GetDragStart().placement[3] = mLayout->Size[1].Absolute;
+        start.placement[0] = mLayout->Position[0].Absolute;
+        start.placement[1] = mLayout->Position[1].Absolute;
+        start.placement[2] = mLayout->Size[0].Absolute;
+        start.placement[3] = mLayout->Size[1].Absolute;
     }
 }
 

@@ -403,10 +403,10 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
         const std::uint32_t siblingCount = parent->mChildren.GetCount();
         if (siblingCount > 0 && parent->mChildren.m_controls.GetAtConst(siblingCount - 1).Get() != this)
         {
-        const detail::ChildWalk siblings(parent->mChildren, ChildControlList::StoredOrder);
-        for (std::uint32_t i = siblings.Find(this) + 1; i < siblings.GetCount(); ++i)
-            if (LControl* sibling = siblings.Get(i); sibling && sibling->UpdateLayout() != 1)
-                break;
+            const detail::ChildWalk siblings(parent->mChildren, ChildControlList::StoredOrder);
+            for (std::uint32_t i = siblings.Find(this) + 1; i < siblings.GetCount(); ++i)
+                if (LControl* sibling = siblings.Get(i); sibling && sibling->UpdateLayout() != 1)
+                    break;
         }
         parent->OnChildBoundsChanged(self);
     }
