@@ -383,3 +383,72 @@ TEST_F(TopLevelControl, a_skin_change_offers_the_window_to_the_control_and_place
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace ControlTest;
+using VX::LControl;
+using VX::PointT;
+using VX::RCPtr;
+
+// A control that moves itself once its descriptor is applied, before its children are made.
+// Its size stays: a new size would send it back to its rules at once.
+class SelfPlacingControl : public RecordingControl
+{
+public:
+    using RecordingControl::RecordingControl;
+
+    VXRESULT ApplyDescriptor(const VX::ConstRCPtr<VX::LControlDescriptor>& descriptor) override
+    {
+        const VXRESULT result = RecordingControl::ApplyDescriptor(descriptor);
+        SetBounds(PointT<double>(1.0, 2.0), GetSize());
+        return result;
+    }
+};
+
+const char* const PlacementSkin = R"(<R><Application Name="Product"><Skins><Skin Name="A">
+  <SubControl Class="Test.Control" Name="root">
+    <SubControl Class="Test.Control" Name="panel" XPositionAbs="5" YPositionAbs="6" XSizeAbs="200" YSizeAbs="100">
+      <SubControl Class="Test.SelfPlacing" Name="moved" XPositionAbs="10" YPositionAbs="20" XSizeAbs="30"
+                  YSizeAbs="40"/>
+      <SubControl Class="Test.Control" Name="leaf" XPositionToControl="moved" XPositionRel="1" XSizeAbs="7"
+                  YSizeToControl="Parent" YSizeRel="1" YSizeAbs="0"/>
+    </SubControl>
+  </SubControl>
+</Skin></Skins></Application></R>)";
+
+class CreationPlacement : public FactoryFixture
+{
+protected:
+    void SetUp() override
+    {
+        FactoryFixture::SetUp();
+        m_factory->RegisterControlCreateFunction(L"Test.SelfPlacing", &VX::CreateControlOf<SelfPlacingControl>);
+        Load(PlacementSkin);
+    }
+};
+
+// Layout passes left out while a tree is built must not leave anything where the rules would
+// not put it.
+TEST_F(CreationPlacement, every_new_control_ends_where_its_rules_put_it)
+{
+    const RCPtr<RecordingControl> root = Create("root");
+    ASSERT_TRUE(root);
+    const RCPtr<LControl>& panel = root->FindChildControl(W("panel"));
+    ASSERT_TRUE(panel);
+    const RCPtr<LControl>& moved = panel->FindChildControl(W("moved"));
+    const RCPtr<LControl>& leaf = panel->FindChildControl(W("leaf"));
+    ASSERT_TRUE(moved && leaf);
+
+    EXPECT_EQ(panel->GetPosition(), PointT<double>(5.0, 6.0));
+    EXPECT_EQ(panel->GetSize(), PointT<double>(200.0, 100.0));
+    // moved after its first placement: placed by its rules again once its children are made
+    EXPECT_EQ(moved->GetPosition(), PointT<double>(10.0, 20.0));
+    EXPECT_EQ(moved->GetSize(), PointT<double>(30.0, 40.0));
+    // placed against the sibling where the rules put it, and against its parent's size
+    EXPECT_EQ(leaf->GetPosition(), PointT<double>(40.0, 0.0));
+    EXPECT_EQ(leaf->GetSize(), PointT<double>(7.0, 100.0));
+}
+
+} // namespace

@@ -160,7 +160,7 @@ RCPtr<LControl>& LControl::ChildControlList::GetAt(std::uint32_t index, std::int
     if (order == StoredOrder)
         return m_controls.GetAt(index);
     SortViews();
-    return m_controls.GetAt(order == DrawOrder ? m_drawOrder[index] : m_tabOrder[index]);
+    return m_controls.GetAt(m_views[order == DrawOrder ? index : GetCount() + index]);
 }
 
 const RCPtr<LControl>& LControl::ChildControlList::GetAtConst(std::uint32_t index, std::int32_t order) const
@@ -169,7 +169,7 @@ const RCPtr<LControl>& LControl::ChildControlList::GetAtConst(std::uint32_t inde
     if (order == StoredOrder)
         return m_controls.GetAtConst(index);
     SortViews();
-    return m_controls.GetAtConst(order == DrawOrder ? m_drawOrder[index] : m_tabOrder[index]);
+    return m_controls.GetAtConst(m_views[order == DrawOrder ? index : GetCount() + index]);
 }
 
 std::int32_t LControl::ChildControlList::IndexOf(const LControl* child, std::int32_t order) const
@@ -186,23 +186,25 @@ std::int32_t LControl::ChildControlList::IndexOf(const LControl* child, std::int
     if (stored < 0 || order == StoredOrder)
         return stored;
     SortViews();
-    const std::vector<std::uint32_t>& view = order == DrawOrder ? m_drawOrder : m_tabOrder;
-    const auto at = std::find(view.begin(), view.end(), static_cast<std::uint32_t>(stored));
-    return at == view.end() ? -1 : static_cast<std::int32_t>(at - view.begin());
+    const auto first = m_views.begin() + (order == DrawOrder ? 0 : GetCount());
+    const auto last = first + GetCount();
+    const auto at = std::find(first, last, static_cast<std::uint32_t>(stored));
+    return at == last ? -1 : static_cast<std::int32_t>(at - first);
 }
 
 void LControl::ChildControlList::SortViews() const
 {
     const std::uint32_t count = m_controls.GetCount();
-    if (m_sortedAt == m_changeCounter && m_drawOrder.size() == count)
+    if (m_sortedAt == m_changeCounter && m_views.size() == 2 * std::size_t{count})
         return;
-    m_drawOrder.resize(count);
-    m_tabOrder.resize(count);
+    m_views.resize(2 * std::size_t{count});
     for (std::uint32_t i = 0; i < count; ++i)
-        m_drawOrder[i] = m_tabOrder[i] = i;
+        m_views[i] = m_views[count + i] = i;
+    const auto drawOrder = m_views.begin();
+    const auto tabOrder = m_views.begin() + count;
     // Clipped children first, then by the number of docked axes, then Z order; the stored
     // index last, so equal keys keep insertion order.
-    std::sort(m_drawOrder.begin(), m_drawOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+    std::sort(drawOrder, tabOrder, [this](std::uint32_t a, std::uint32_t b) {
         const LLayoutDescriptor& la = LayoutOf(*m_controls.GetAtConst(a));
         const LLayoutDescriptor& lb = LayoutOf(*m_controls.GetAtConst(b));
         if (la.ClipToParent != lb.ClipToParent)
@@ -215,7 +217,7 @@ void LControl::ChildControlList::SortViews() const
             return la.Z_Order < lb.Z_Order;
         return a < b;
     });
-    std::sort(m_tabOrder.begin(), m_tabOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+    std::sort(tabOrder, m_views.end(), [this](std::uint32_t a, std::uint32_t b) {
         const std::int32_t ta = LayoutOf(*m_controls.GetAtConst(a)).TabStop;
         const std::int32_t tb = LayoutOf(*m_controls.GetAtConst(b)).TabStop;
         return ta != tb ? ta < tb : a < b;
@@ -403,9 +405,24 @@ RCPtr<LStringTable> LControl::GetStringTable()
 
 VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descriptor)
 {
+    // Placed by its first application, without children then and now: the rules would give
+    // again what they gave. Without a minimum measured on its text, and with a parent: a
+    // top-level control is placed against the pointer too.
+    const bool placed = mPlacedOnApply && mChildren.GetCount() == 0 && mParent && mLayout &&
+                        mLayout->TextOverflowXType != 1 && mLayout->TextOverflowYType != 1;
+    mPlacedOnApply = false;
+    const std::int32_t changes = mChildren.GetChangeCounter();
     mChildren.RemoveAll();
     if (descriptor)
     {
+        const bool outer = mCreatingChildren;
+        mCreatingChildren = true;
+        struct Restore
+        {
+            bool& flag;
+            bool value;
+            ~Restore() { flag = value; }
+        } restore{mCreatingChildren, outer};
         const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
         for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
         {
@@ -420,7 +437,8 @@ VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descript
             CreateFromDescriptor(*sub, this);
         }
     }
-    UpdateLayout();
+    if (!placed || mChildren.GetChangeCounter() != changes)
+        UpdateLayout();
     return S_OK;
 }
 
@@ -488,10 +506,14 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
     const LLookList& list = *skin->LookList;
     mLooks.Reserve(list.GetCount());
     mLookWeights.Reserve(list.GetCount());
+    // What AddLook does, with the new look moved into its slot rather than copied.
     for (std::uint32_t i = 0; i < list.GetCount(); ++i)
     {
         const RCPtr<LLookDescriptor>& entry = list.GetAtConst(i);
-        AddLook(entry ? LLook::Create(entry, wrap) : ConstRCPtr<LLook>());
+        mLooks.SetCount(i + 1);
+        if (entry)
+            mLooks.GetAt(i) = LLook::Create(entry, wrap);
+        mLookWeights.Add(0.0f);
     }
 }
 
@@ -524,20 +546,8 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     if (mInitialized)
         return ReapplyDescriptor(descriptor);
 
-    {
-        const LControl* const outer = detail::g_firstApplication;
-        detail::g_firstApplication = this;
-        try
-        {
-            ApplyDescriptorBase(descriptor);
-        }
-        catch (...)
-        {
-            detail::g_firstApplication = outer;
-            throw;
-        }
-        detail::g_firstApplication = outer;
-    }
+    const detail::FirstApplicationScope first(*this);
+    ApplyDescriptorBase(descriptor);
     if (mStringTable)
     {
         String label;
@@ -549,7 +559,7 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     mChildren.RemoveAll();
     mPosition = PointT<double>();
     mSize = PointT<double>();
-    UpdateLayout();
+    mPlacedOnApply = UpdateLayout() != E_FAIL;
     SelectLook(0, 0);
     // Primed without a word to anyone: a new control announces only later changes.
     mConditionsParam->OldConditions = mConditionsParam->NewConditions;

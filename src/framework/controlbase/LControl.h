@@ -37,6 +37,7 @@
 #include "framework/skin/SkinDescriptors.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace VX
@@ -92,7 +93,7 @@ public:
         static constexpr std::int32_t TabOrder = 2;
 
         explicit ChildControlList(LControl& owner) : m_owner(&owner) {}
-        virtual ~ChildControlList();
+        ~ChildControlList();
         ChildControlList(const ChildControlList&) = delete;
         ChildControlList& operator=(const ChildControlList&) = delete;
 
@@ -125,8 +126,8 @@ public:
         void CheckAt(std::uint32_t index, std::int32_t order, int indexLine, int orderLine) const;
 
         RCPtrArray<LControl> m_controls;
-        mutable std::vector<std::uint32_t> m_tabOrder;
-        mutable std::vector<std::uint32_t> m_drawOrder;
+        // The draw order, then the tab order, each as indices into m_controls.
+        mutable std::vector<std::uint32_t> m_views;
         std::int32_t m_changeCounter = 0;
         mutable std::int32_t m_sortedAt = -1;
         LControl* m_owner;
@@ -149,10 +150,21 @@ public:
     };
     struct MoveAnimation
     {
-        bool active = false;
         PointT<double> target;
         PointT<double> reached;
         std::int32_t lastMs = 0;
+        bool active = false;
+    };
+    // Where a drag started: the control's bounds, its parent's scroll offset and its placement
+    // (X position, Y position, X size, Y size), and what the drag changed and gives back at
+    // its end (unclipped, X docked, Y docked).
+    struct DragStart
+    {
+        PointT<double> size;
+        PointT<double> position;
+        PointT<double> parentScroll;
+        double placement[4] = {0.0, 0.0, 0.0, 0.0};
+        bool saved[3] = {false, false, false};
     };
     struct DragTimes
     {
@@ -511,12 +523,20 @@ protected:
     detail::ChildSnapshot SnapshotChildren() const;
     // True while child is still a child of this control.
     bool IsChild(const LControl* child) const { return child && child->mParent.Get() == this; }
+    // The start of the drag, made on first use.
+    DragStart& GetDragStart()
+    {
+        if (!mDragStart)
+            mDragStart = std::make_unique<DragStart>();
+        return *mDragStart;
+    }
     // Sends name with payload through the control's own distributor.
     VXRESULT Notify(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload = nullptr);
 
-    // Fields, in order. Subclasses read and set them directly, as the control base does.
-    // What a paint reads of every control comes first, in as few cache lines as hold it:
-    // a full repaint visits every control, and finds little of it still cached.
+    // Fields, grouped by size so that a control fits the allocator's small blocks. Subclasses
+    // read and set them directly, as the control base does. What a paint reads of every
+    // control comes first, in as few cache lines as hold it: a full repaint visits every
+    // control, and finds little of it still cached.
     RCPtr<LNotificationHandler<LControl>> mNotificationHandler;
     String mName;
     RCPtr<LControlDescriptor> mDescriptor;
@@ -528,8 +548,51 @@ protected:
     float mOpacity = 1.0f;
     RCPtrArray<LLook> mLooks;
     Array<float> mLookWeights;
-    bool mTextScrolls = false;
     RCPtr<LConditionsParam> mConditionsParam;
+    RCPtr<LControl> mPressTarget;
+    Point mPressTargetPoint;
+    RCPtr<LMouseButtonParam> mPressParam;
+    PointT<double> mPointerPos;
+    RCPtr<LControl> mDropTarget;
+    PointT<double> mDragOffset;
+    double mNormalizedValue = 0.0;
+    double mValueMin = 0.0;
+    double mValueMax = 0.0;
+    RCPtr<LControl> mParent;
+    RCPtr<LRootWindow> mRootWindow;
+    RCPtr<LStringTable> mStringTable;
+    HotKeyTable mHotKeys;
+    ConstRCPtr<LFont> mFont;
+    String mText;
+    ConstRCPtr<LRefCountedObject> mContextMenu;
+    String mToolTip;
+    AxisScroll mAxisScroll[2];
+    MoveAnimation mMoveAnimation;
+    DragTimes mDragTimes;
+    double mMomentumDeceleration = 1000.0;
+    RCPtrArray<LControl> mPendingDestroy;
+    RCPtr<LMenuItemUpdater> mMenuItemUpdater;
+    RCPtr<LNotificationCenter> mNotificationCenter;
+    // Where drags started; made at the first.
+    std::unique_ptr<DragStart> mDragStart;
+    // Where the siblings that the position and size rules name stood when last found (X
+    // position, X size, Y position, Y size): layout asks for the same ones on every pass.
+    std::uint32_t mReferenceHints[4] = {0, 0, 0, 0};
+    AxisAnimation mGrowAnimation[2];
+    AxisAnimation mShrinkAnimation[2];
+    std::int32_t mPressTargetDepth = 0;
+    std::int32_t mDragMode = 0; // 0 none, 1 move and drop, 2-5 range, edges, 6 drag-scroll
+    std::int32_t mDragAxes = 0;
+    std::int32_t mDragThreshold = 1;
+    std::int32_t mMoveTime = 0;
+    std::int32_t mLastDragUpdate = 0;
+    std::int32_t mValueScale = 0;
+    float mFontSize = 0.0f;
+    std::int32_t mIdleRequests = 0;
+    std::int32_t mCursorId = 0;
+    std::int32_t mCursorToken = 0; // the cursor the root window reported as replaced
+    std::int32_t mIntProperty = 1;
+    std::int32_t mLocalHotKeyCount = 0;
     bool mHasFocus = false;
     bool mContainsFocus = false;
     bool mHover = false;
@@ -539,66 +602,22 @@ protected:
     bool mHighlight = false;
     bool mHitTestExcluded = false;
     bool mPressForwardPending = false;
-    RCPtr<LControl> mPressTarget;
-    Point mPressTargetPoint;
-    std::int32_t mPressTargetDepth = 0;
-    RCPtr<LMouseButtonParam> mPressParam;
-    PointT<double> mPointerPos;
-    PointT<double> mDragParentScroll;
-    std::int32_t mDragMode = 0; // 0 none, 1 move and drop, 2-5 range, edges, 6 drag-scroll
-    std::int32_t mDragAxes = 0;
-    PointT<double> mDragStartSize;
-    double mDragStartPlacement[4] = {0.0, 0.0, 0.0, 0.0}; // X position, Y position, X size, Y size
-    bool mDragSaved[3] = {false, false, false};           // unclipped, X docked, Y docked
-    RCPtr<LControl> mDropTarget;
-    PointT<double> mDragOffset;
-    std::int32_t mDragThreshold = 1;
     bool mDragMoving = false;
-    std::int32_t mMoveTime = 0;
-    std::int32_t mLastDragUpdate = 0;
-    double mNormalizedValue = 0.0;
-    double mValueMin = 0.0;
-    double mValueMax = 0.0;
-    std::int32_t mValueScale = 0;
-    RCPtr<LControl> mParent;
-    RCPtr<LRootWindow> mRootWindow;
-    RCPtr<LStringTable> mStringTable;
     bool mWantsTab = false;
-    HotKeyTable mHotKeys;
     bool mNotFocusable = true;
     bool mActivationBoundary = false;
+    bool mTextScrolls = false;
     // Follows the parent, name/size/style from the base font, size relative.
     bool mFontFlags[5] = {false, false, false, false, false};
-    float mFontSize = 0.0f;
-    ConstRCPtr<LFont> mFont;
-    String mText;
-    ConstRCPtr<LRefCountedObject> mContextMenu;
-    String mToolTip;
     bool mUseParentToolTip = false;
     bool mInitialized = false;
     bool mInChildLayout = false;
     bool mBoundsFromRules = false; // UpdateLayout is handing SetBounds what the rules give
-    // Where the siblings that the position and size rules name stood when last found (X
-    // position, X size, Y position, Y size): layout asks for the same ones on every pass.
-    std::uint32_t mReferenceHints[4] = {0, 0, 0, 0};
-    std::int32_t mIdleRequests = 0;
-    AxisAnimation mGrowAnimation[2];
-    AxisAnimation mShrinkAnimation[2];
+    bool mCreatingChildren = false; // CreateChildren lays the control out once they are all in
+    bool mPlacedOnApply = false;    // placed by its first application, not moved since
     bool mIdleSuspended = false;
-    AxisScroll mAxisScroll[2];
-    MoveAnimation mMoveAnimation;
-    DragTimes mDragTimes;
-    double mMomentumDeceleration = 1000.0;
-    std::int32_t mCursorId = 0;
-    std::int32_t mCursorToken = 0; // the cursor the root window reported as replaced
-    RCPtrArray<LControl> mPendingDestroy;
-    RCPtr<LMenuItemUpdater> mMenuItemUpdater;
-    RCPtr<LNotificationCenter> mNotificationCenter;
-    std::int32_t mIntProperty = 1;
-    std::int32_t mLocalHotKeyCount = 0;
-    PointT<double> mDragStartPosition; // the position at drag start, for the drag range
-    bool mPressForwardIdle = false;     // the pending press hand-over holds an idle request
-    bool mInSyntheticMove = false;      // the move that opens a drag is being delivered
+    bool mPressForwardIdle = false; // the pending press hand-over holds an idle request
+    bool mInSyntheticMove = false;  // the move that opens a drag is being delivered
     ChildControlList mChildren;
 
 private:

@@ -77,20 +77,21 @@ void LControl::BeginDrag()
     if (!mDragging[0])
         return;
     const RCPtr<LControl> self(this);
-    mDragStartSize = mSize;
-    mDragStartPosition = mPosition;
-    mDragParentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
+    DragStart& start = GetDragStart();
+    start.size = mSize;
+    start.position = mPosition;
+    start.parentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
     if (mDragMode == 1 && mLayout)
     {
         mDropTarget = nullptr;
-        mDragSaved[0] = !mLayout->ClipToParent;
+        start.saved[0] = !mLayout->ClipToParent;
         SetClipToParent(false);
-        const double scroll[2] = {mDragParentScroll.x, mDragParentScroll.y};
+        const double scroll[2] = {start.parentScroll.x, start.parentScroll.y};
         const double position[2] = {mPosition.x, mPosition.y};
         for (std::int32_t axis = 0; axis < 2 && mLayout; ++axis)
         {
-            mDragSaved[1 + axis] = mLayout->Position[axis].IsDocked;
-            if (mDragSaved[1 + axis])
+            start.saved[1 + axis] = mLayout->Position[axis].IsDocked;
+            if (start.saved[1 + axis])
                 continue;
             // Docked, the control stays where the pointer puts it while its parent scrolls.
             AxisPosition docked = mLayout->Position[axis];
@@ -101,25 +102,26 @@ void LControl::BeginDrag()
     }
     if (mLayout)
     {
-        mDragStartPlacement[0] = mLayout->Position[0].Absolute;
-        mDragStartPlacement[1] = mLayout->Position[1].Absolute;
-        mDragStartPlacement[2] = mLayout->Size[0].Absolute;
-        mDragStartPlacement[3] = mLayout->Size[1].Absolute;
+        start.placement[0] = mLayout->Position[0].Absolute;
+        start.placement[1] = mLayout->Position[1].Absolute;
+        start.placement[2] = mLayout->Size[0].Absolute;
+        start.placement[3] = mLayout->Size[1].Absolute;
     }
 }
 
 void LControl::RebaseDrag()
 {
+    DragStart& start = GetDragStart();
     mPointerPos = mPointerPos + mDragOffset;
-    mDragStartSize = mSize;
-    mDragStartPosition = mPosition;
-    mDragParentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
+    start.size = mSize;
+    start.position = mPosition;
+    start.parentScroll = mParent ? mParent->mScrollOffset : PointT<double>();
     if (mLayout)
     {
-        mDragStartPlacement[0] = mLayout->Position[0].Absolute;
-        mDragStartPlacement[1] = mLayout->Position[1].Absolute;
-        mDragStartPlacement[2] = mLayout->Size[0].Absolute;
-        mDragStartPlacement[3] = mLayout->Size[1].Absolute;
+        start.placement[0] = mLayout->Position[0].Absolute;
+        start.placement[1] = mLayout->Position[1].Absolute;
+        start.placement[2] = mLayout->Size[0].Absolute;
+        start.placement[3] = mLayout->Size[1].Absolute;
     }
 }
 
@@ -149,8 +151,8 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
             parent->GetDragRange(range);
         const double low[2] = {range.x, range.y};
         const double high[2] = {range.x + range.width, range.y + range.height};
-        const double start[2] = {mDragStartPosition.x, mDragStartPosition.y};
-        const double size[2] = {mDragStartSize.x, mDragStartSize.y};
+        const double start[2] = {GetDragStart().position.x, GetDragStart().position.y};
+        const double size[2] = {GetDragStart().size.x, GetDragStart().size.y};
         double delta[2] = {move.x, move.y};
         for (int axis = 0; axis < 2; ++axis)
         {
@@ -236,7 +238,7 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
     if (mDragMode >= 1 && mDragMode <= 5 && mLayout)
     {
         const PointT<double> scrolled =
-            parent ? parent->mScrollOffset - mDragParentScroll : PointT<double>();
+            parent ? parent->mScrollOffset - GetDragStart().parentScroll : PointT<double>();
         const double delta[2] = {move.x, move.y};
         const double scrollChange[2] = {scrolled.x, scrolled.y};
         AxisPosition position[2] = {mLayout->Position[0], mLayout->Position[1]};
@@ -244,7 +246,7 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
         bool changed = false;
         for (int axis = 0; axis < 2; ++axis)
         {
-            const double placed = mDragStartPlacement[axis] + delta[axis] -
+            const double placed = GetDragStart().placement[axis] + delta[axis] -
                                   (position[axis].IsDocked ? scrollChange[axis] : 0.0);
             if (mDragMode <= 3)
             {
@@ -259,13 +261,13 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
             const bool nearEdge = mDragAxes & (axis == 0 ? 0x8 : 0x10);
             if (farEdge)
             {
-                size[axis].Absolute = mDragStartPlacement[2 + axis] + delta[axis];
+                size[axis].Absolute = GetDragStart().placement[2 + axis] + delta[axis];
                 changed = true;
             }
             if (nearEdge)
             {
                 position[axis].Absolute = placed;
-                size[axis].Absolute = mDragStartPlacement[2 + axis] - delta[axis];
+                size[axis].Absolute = GetDragStart().placement[2 + axis] - delta[axis];
                 changed = true;
             }
         }
@@ -363,13 +365,13 @@ void LControl::EndDrag()
         return;
     }
     SetNamedCursor(*this, L"UI_CURSOR_ARROW");
-    if (!mDragSaved[0])
+    if (!GetDragStart().saved[0])
         SetClipToParent(true);
     const PointT<double> scroll = mParent ? mParent->mScrollOffset : PointT<double>();
     const double scrollAxis[2] = {scroll.x, scroll.y};
     for (std::int32_t axis = 0; axis < 2 && mLayout; ++axis)
     {
-        if (mDragSaved[1 + axis])
+        if (GetDragStart().saved[1 + axis])
             continue;
         AxisPosition undocked = mLayout->Position[axis];
         undocked.IsDocked = false;

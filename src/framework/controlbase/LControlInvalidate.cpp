@@ -77,6 +77,9 @@ std::int32_t LControl::InvalidateRect(const RectT<double>& rect, bool clip, cons
 
 void LControl::InvalidateInParent(const RectT<double>& rect, bool clip)
 {
+    // A tree without a window (one being built) has nowhere to send the rectangle.
+    if (!GetRootWindowRef())
+        return;
     if (!mParent)
     {
         InvalidateRect(rect, clip, rect);

@@ -47,6 +47,13 @@ bool SameRule(const SizeLimit& a, const SizeLimit& b)
            a.Absolute == b.Absolute;
 }
 
+// A minimum or maximum measured on children.
+bool MeasuresChildren(const LLayoutDescriptor& layout)
+{
+    return layout.MinSize[0].HasControl || layout.MinSize[1].HasControl || layout.MaxSize[0].HasControl ||
+           layout.MaxSize[1].HasControl;
+}
+
 bool SameFont(const LFont& a, const LFont& b)
 {
     return a.GetFaceName() == b.GetFaceName() && a.GetSize() == b.GetSize() && a.GetStyle() == b.GetStyle();
@@ -128,7 +135,7 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
             mLooks.GetAt(i)->SetFont(font);
     if (mFont && (mFont.Get() == font.Get() || SameFont(*mFont, *font)))
         return 1;
-    const RCPtr<LControl> self(this);
+    const RCPtr<LControl> self(detail::g_firstApplication == this ? nullptr : this);
     mFont = font;
     mFontFlags[1] = mFontFlags[2] = mFontFlags[3] = false;
     OnFontChanged();
@@ -357,6 +364,7 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     mBoundsFromRules = false;
     if (position == mPosition && size == mSize)
         return 1;
+    mPlacedOnApply = false;
     const RCPtr<LControl> self(this);
     OnBoundsChanging();
     const bool sizeChanged =
@@ -386,14 +394,20 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
         mInChildLayout = false;
     }
 
-    if (const RCPtr<LControl> parent = mParent)
+    // In the first application the creator holds the parent.
+    const RCPtr<LControl> heldParent(detail::g_firstApplication == this ? nullptr : mParent.Get());
+    if (LControl* const parent = heldParent ? heldParent.Get() : mParent.Get())
     {
         // Later siblings may be placed against this one; the first that moves carries the
-        // change on to those after it.
-        const detail::ChildWalk siblings(parent->mChildren, ChildControlList::StoredOrder);
-        for (std::uint32_t i = siblings.Find(this) + 1; i < siblings.GetCount(); ++i)
-            if (LControl* sibling = siblings.Get(i); sibling && sibling->UpdateLayout() != 1)
-                break;
+        // change on to those after it. The last child has none.
+        const std::uint32_t siblingCount = parent->mChildren.GetCount();
+        if (siblingCount > 0 && parent->mChildren.m_controls.GetAtConst(siblingCount - 1).Get() != this)
+        {
+            const detail::ChildWalk siblings(parent->mChildren, ChildControlList::StoredOrder);
+            for (std::uint32_t i = siblings.Find(this) + 1; i < siblings.GetCount(); ++i)
+                if (LControl* sibling = siblings.Get(i); sibling && sibling->UpdateLayout() != 1)
+                    break;
+        }
         parent->OnChildBoundsChanged(self);
     }
     else if (const RCPtr<LRootWindow> root = mRootWindow)
@@ -450,8 +464,10 @@ VXRESULT LControl::OnParentScrolled(const PointT<double>&, const PointT<double>&
 
 VXRESULT LControl::OnChildBoundsChanged(const ConstRCPtr<LControl>& child)
 {
-    // The child's SetBounds holds this control for the call.
-    if (!mInChildLayout)
+    // The child's SetBounds holds this control for the call. While its children are being
+    // made it is laid out once they are all in; until then only a limit measured on them
+    // could move it.
+    if (!mInChildLayout && (!mCreatingChildren || !mLayout || MeasuresChildren(*mLayout)))
         UpdateLayout();
     InvalidateChildArea(child);
     return S_OK;

@@ -319,10 +319,12 @@ RCPtr<LNotificationCenter> LNotificationCenterManager::GetDefaultCenter()
         RCPtr<LNotificationCenterManager>& instance = InstanceSlot();
         if (!instance)
             instance = RCPtr<LNotificationCenterManager>::New();
+        // Under the lock the manager, and with it its centres, cannot go: the known centre is
+        // taken without holding the manager.
+        if (LNotificationCenter* known = instance->m_defaultCenter.load(std::memory_order_acquire))
+            return RCPtr<LNotificationCenter>(known);
         manager = instance;
     }
-    if (LNotificationCenter* known = manager->m_defaultCenter.load(std::memory_order_acquire))
-        return RCPtr<LNotificationCenter>(known);
     RCPtr<LNotificationCenter> center = manager->GetCenter(name);
     manager->m_defaultCenter.store(center.Get(), std::memory_order_release);
     return center;
