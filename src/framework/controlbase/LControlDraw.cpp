@@ -272,7 +272,7 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
         if (grandchildren.GetCount() > 0)
         {
             __builtin_prefetch(grandchildren.m_controls.GetDataConst());
-            __builtin_prefetch(grandchildren.m_drawOrder.data());
+            __builtin_prefetch(grandchildren.m_views.data());
         }
     };
     const auto prefetchLooks = [&](std::uint32_t index) {
