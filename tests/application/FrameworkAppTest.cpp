@@ -538,6 +538,48 @@ TEST_F(FrameworkApp, a_skinned_panel_with_labels_is_drawn_where_its_layout_puts_
     EXPECT_EQ(inkIn(0, 60, 400, 150), 0) << "no text between the labels";
 }
 
+// What start-up announced reaches the controls at the first idle pass, and that pass comes before
+// the main window is painted: the window is drawn once, already showing it.
+TEST_F(FrameworkApp, the_main_window_is_first_painted_once_the_first_idle_pass_has_delivered_what_start_up_posted)
+{
+    m_skins = VX::Platform::RegisterResource("VXXML", "APP_SKINS", kSceneSkin);
+    const VX::RCPtr<Listener> listener(new Listener);
+    const VX::Platform::Testing::FakeWindow* window = nullptr;
+    std::size_t presentedAtDelivery = 99;
+    listener->heard = [&](const VX::String&) {
+        const auto running = VX::GetApplicationInstance();
+        window = m_display.FindWindow(running->GetMainWindow()->GetPlatformWindow()->GetId());
+        ASSERT_NE(window, nullptr);
+        presentedAtDelivery = window->presented.size();
+        const VX::RCPtr<VX::LControl>& root = running->GetMainWindow()->GetRootWindow()->GetRootControl();
+        (void)root->FindChildControl(VX::String(L"title"))->SetText(VX::String(L"Program 12"));
+    };
+    std::vector<VX::Platform::Rect> presented;
+    std::vector<std::uint32_t> pixels;
+    CurrentHooks().afterStartup = [&] {
+        const auto center = VX::LNotificationCenterManager::GetDefaultCenter();
+        listener->RegisterNotification(center, L"NID_TEST_START_VALUES");
+        (void)center->PostNew(L"NID_TEST_START_VALUES");
+        m_display.Then();
+        m_display.Call([&] {
+            ASSERT_NE(window, nullptr);
+            presented = window->presented;
+            pixels = window->pixels;
+            PostExitRequest();
+        });
+    };
+    EXPECT_EQ(Run(), 0);
+    listener->UnregisterAll();
+    EXPECT_EQ(presentedAtDelivery, 0u) << "nothing was painted before the first idle pass";
+    EXPECT_EQ(presented, (std::vector<VX::Platform::Rect>{{0, 0, 400, 200}})) << "one whole frame";
+    ASSERT_EQ(pixels.size(), 400u * 200u);
+    int ink = 0;
+    for (int y = 16; y < 48; ++y)
+        for (int x = 24; x < 384; ++x)
+            ink += (pixels[std::size_t(y) * 400 + std::size_t(x)] & 0xFFu) > 0xC0u ? 1 : 0;
+    EXPECT_GT(ink, 50) << "the title set at the first idle pass is in that frame";
+}
+
 TEST_F(FrameworkApp, start_up_failures_end_with_status_one_after_the_error_box_and_release_the_application)
 {
     struct Case

@@ -372,6 +372,31 @@ TEST_F(GDIRendererTest, offscreen_contexts_are_drawn_into_frames_and_presented_b
     EXPECT_EQ(dynamic_cast<LGDIRenderContextInfo&>(*context).GetBackSurface()->GetSize(), Point(1, 1));
 }
 
+// A picture at its own size is cached as the bitmap's premultiplied copy, without being drawn
+// onto a surface of its own: it must blend exactly like the same pixels drawn as tiles.
+TEST_F(GDIRendererTest, a_translucent_picture_at_its_own_size_blends_like_its_tiles)
+{
+    RecordingWindowSurface window(20, 10);
+    const auto context = MakeContext(window);
+    const auto bitmap = MakeBitmap(2, 2, {0x00FFFFFFu, 0x80FFFFFFu, 0x4000FF00u, 0xFF0000FFu});
+    Frame(context, {Rect(0, 0, 20, 10)}, [&] {
+        renderer->FillRect(Rect(0, 0, 20, 10), Color::FromARGB(kRed), true);
+        renderer->DrawBitmap(bitmap, Rect(0, 0, 2, 2), ResizeType::Center);
+        renderer->DrawBitmap(bitmap, Rect(10, 0, 4, 4), ResizeType::Tile);
+    });
+    const auto& pixels = window.GetPixels();
+    EXPECT_EQ(pixels.GetPixel(0, 0), kRed) << "a transparent pixel leaves what is under it";
+    EXPECT_EQ(pixels.GetPixel(1, 1), 0xFF0000FFu);
+    EXPECT_NE(pixels.GetPixel(1, 0), kRed);
+    EXPECT_NE(pixels.GetPixel(1, 0), kWhite);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            EXPECT_EQ(pixels.GetPixel(x, y), pixels.GetPixel(10 + x, y)) << x << "," << y;
+            EXPECT_EQ(pixels.GetPixel(x, y), pixels.GetPixel(12 + x, 2 + y)) << x << "," << y;
+        }
+}
+
 TEST_F(GDIRendererTest, an_atlas_region_draws_only_its_own_pixels)
 {
     RecordingWindowSurface window(20, 20);

@@ -254,13 +254,21 @@ VXRESULT LFrameworkApp::ProcessForwardedCommandLine(const String&)
     return S_OK;
 }
 
-std::int32_t LFrameworkApp::Run()
+void LFrameworkApp::StartRun()
 {
+    if (m_runStarted)
+        return;
+    m_runStarted = true;
     if (m_rootWindows.GetCount() > 0)
         if (const RCPtr<LRootWindow> first = m_rootWindows.GetAt(0))
             first->ApplyWindowSize();
     OnRunStarting();
     ProcessIdle(true);
+}
+
+std::int32_t LFrameworkApp::Run()
+{
+    StartRun();
     try
     {
         (void)RunMessageLoop();

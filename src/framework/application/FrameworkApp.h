@@ -100,7 +100,11 @@ public:
     virtual VXRESULT ProcessCommandLineAfterStartup(const String& commandLine);
     virtual VXRESULT ProcessForwardedCommandLine(const String& commandLine);
 
-    // Shows the first root window, runs the loop between two idle passes; the result of the last.
+    // What Run does before its loop: the first root window's size applied, OnRunStarting and
+    // the first idle pass. Taken once; the program's entry takes it before the main window is
+    // shown, so that the first frame already holds what that pass delivers.
+    void StartRun();
+    // StartRun unless taken, then the loop and a last idle pass; the result of that pass.
     virtual std::int32_t Run();
     bool IsExiting() const { return m_exiting; }
 
@@ -212,6 +216,7 @@ private:
     RCPtr<LStringTable> m_frameworkStrings;
     RCPtr<LStringTable> m_applicationStrings;
     bool m_exiting = false;
+    bool m_runStarted = false;
     ConstRCPtr<LFont> m_applicationFont;
     RCPtr<LGlobalHotKeyManager> m_hotKeyManager;
     RCPtr<LClipboard> m_clipboard;

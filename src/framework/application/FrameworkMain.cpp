@@ -231,6 +231,10 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
                 return false;
             return running->ProcessIdle(count == 0) && count < 2;
         });
+        // The window's size, OnRunStarting and the first idle pass (which hands the panels the
+        // values the engine announced while it started) come before the window shows, so that
+        // its first paint is the picture it then keeps instead of the third.
+        application->StartRun();
         main->Show(static_cast<std::int32_t>(Platform::ShowCommand::Show));
         (void)main->Update();
         splash.Close();

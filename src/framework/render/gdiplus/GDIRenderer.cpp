@@ -519,8 +519,16 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
     ConstRCPtr<LCachedBitmap>& slot = m_bitmapCache.Acquire(key);
     if (slot.IsNull())
     {
-        auto picture = Platform::PixelSurface::Create(w, h);
+        std::unique_ptr<Platform::PixelSurface> picture;
+        if (effective == static_cast<std::int32_t>(ResizeType::Stretch) && pixels.width == w && pixels.height == h)
         {
+            // At its own size the picture is its premultiplied copy: drawing that copy onto a
+            // second, transparent surface would only copy it again.
+            picture = Platform::PixelSurface::FromStraight(pixels.first, w, h, pixels.stride);
+        }
+        else
+        {
+            picture = Platform::PixelSurface::Create(w, h);
             Platform::Canvas builder(*picture);
             paint(builder, 0, 0);
         }
