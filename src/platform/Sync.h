@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 // Results of the waits: WAIT_OBJECT_0 + index when an event was signalled.
 inline constexpr std::uint32_t WAIT_OBJECT_0 = 0;
@@ -22,17 +23,17 @@ inline constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 class CriticalSection
 {
 public:
-    CriticalSection();
-    ~CriticalSection();
+    CriticalSection() = default;
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Enter();
-    void Leave();
+    void Enter() { m_mutex.lock(); }
+    void Leave() { m_mutex.unlock(); }
 
 private:
-    struct State;
-    std::unique_ptr<State> m_state;
+    // Held in place: every notification distributor has one, and controls are made by the
+    // hundred.
+    std::recursive_mutex m_mutex;
 };
 
 // Created unsignalled. An auto-reset event is consumed by the one wait it releases; a

@@ -213,7 +213,9 @@ std::int32_t LApplicationBaseCore::GetCursor(const String& name)
 VXRESULT LApplicationBaseCore::GetSystemFontSpec(String& faceName, float& size, std::int32_t& style)
 {
     // The desktop's icon-title font has no counterpart here: the framework's own default.
-    faceName = String(L"Arial");
+    // Every new control asks; the name is made once and shared.
+    static const String defaultFace(L"Arial");
+    faceName = defaultFace;
     size = 9.0f;
     style = 0;
     return S_OK;

@@ -75,7 +75,9 @@ std::int32_t LDefaultApplicationServices::GetRendererType()
 
 void LDefaultApplicationServices::GetSystemFont(String& faceName, float& size, std::int32_t& style)
 {
-    faceName = L"Arial";
+    // Every new control asks; the name is made once and shared.
+    static const String defaultFace(L"Arial");
+    faceName = defaultFace;
     size = 9.0f;
     style = 0;
 }

@@ -1,6 +1,5 @@
 #include "platform/Sync.h"
 
-#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,35 +12,6 @@
 
 namespace VX::Platform
 {
-
-struct CriticalSection::State
-{
-    pthread_mutex_t mutex;
-};
-
-CriticalSection::CriticalSection() : m_state(std::make_unique<State>())
-{
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&m_state->mutex, &attributes);
-    pthread_mutexattr_destroy(&attributes);
-}
-
-CriticalSection::~CriticalSection()
-{
-    pthread_mutex_destroy(&m_state->mutex);
-}
-
-void CriticalSection::Enter()
-{
-    pthread_mutex_lock(&m_state->mutex);
-}
-
-void CriticalSection::Leave()
-{
-    pthread_mutex_unlock(&m_state->mutex);
-}
 
 namespace
 {
