@@ -631,7 +631,8 @@ public:
         : LApplication(factory, strings, commandLine, system)
     {
     }
-    void OnRunStarting() override
+    // The main window has been shown and painted once when the application's loop starts.
+    std::int32_t Run() override
     {
         g_window = GetMainWindow();
         if (g_window)
@@ -649,6 +650,7 @@ public:
         g_result = RunBenchmarks();
         g_window = nullptr;
         (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
+        return LApplication::Run();
     }
 };
 

@@ -82,12 +82,13 @@ public:
         : LApplication(factory, strings, commandLine, system)
     {
     }
-    // The main window has been shown and painted once when the application starts running.
-    void OnRunStarting() override
+    // The main window has been shown and painted once when the application's loop starts.
+    std::int32_t Run() override
     {
         g_sample.seconds = std::chrono::duration<double>(Clock::now() - g_start).count();
         g_sample.residentMB = ResidentMB();
         (void)VX::LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
+        return LApplication::Run();
     }
 };
 
