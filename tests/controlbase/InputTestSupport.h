@@ -156,9 +156,9 @@ public:
     bool Pressed(int button) const { return mButtonDown[button]; }
     bool Dragging(int button) const { return mDragging[button]; }
     const VX::RCPtr<VX::LControl>& DropTarget() const { return mDropTarget; }
-    bool AxisScrolling(int axis) const { return mAxisScroll[axis].active; }
-    double AxisSpeed(int axis) const { return mAxisScroll[axis].speed; }
-    const VX::RCPtr<VX::LControl>& AxisDriven(int axis) const { return mAxisScroll[axis].control; }
+    bool AxisScrolling(int axis) const { return IsAxisScrolling(axis); }
+    double AxisSpeed(int axis) { return GetAxisScroll(axis).speed; }
+    const VX::RCPtr<VX::LControl>& AxisDriven(int axis) { return GetAxisScroll(axis).control; }
     bool Momentum(int axis) const { return mDragTimes.momentum[axis]; }
     VX::PointT<double> DragSpeed() const { return mDragTimes.speed; }
     bool WantsTabNow(bool wants) { return mWantsTab = wants; }

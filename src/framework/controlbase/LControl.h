@@ -530,6 +530,14 @@ protected:
             mDragStart = std::make_unique<DragStart>();
         return *mDragStart;
     }
+    // The scrolling of an axis (0 or 1), made at the first; none yet is none active.
+    AxisScroll& GetAxisScroll(std::int32_t axis)
+    {
+        if (!mAxisScroll)
+            mAxisScroll = std::make_unique<AxisScroll[]>(2);
+        return mAxisScroll[axis];
+    }
+    bool IsAxisScrolling(std::int32_t axis) const { return mAxisScroll && mAxisScroll[axis].active; }
     // Sends name with payload through the control's own distributor.
     VXRESULT Notify(const wchar_t* name, const ConstRCPtr<LRefCountedObject>& payload = nullptr);
 
@@ -566,7 +574,6 @@ protected:
     String mText;
     ConstRCPtr<LRefCountedObject> mContextMenu;
     String mToolTip;
-    AxisScroll mAxisScroll[2];
     MoveAnimation mMoveAnimation;
     DragTimes mDragTimes;
     double mMomentumDeceleration = 1000.0;
@@ -575,6 +582,8 @@ protected:
     RCPtr<LNotificationCenter> mNotificationCenter;
     // Where drags started; made at the first.
     std::unique_ptr<DragStart> mDragStart;
+    // Scrolling while a drag holds the pointer at an edge, or with momentum; made at the first.
+    std::unique_ptr<AxisScroll[]> mAxisScroll;
     // Where the siblings that the position and size rules name stood when last found (X
     // position, X size, Y position, Y size): layout asks for the same ones on every pass.
     std::uint32_t mReferenceHints[4] = {0, 0, 0, 0};

@@ -475,7 +475,7 @@ VXRESULT LControl::StartAxisScroll(std::int32_t axis, double speed, double highe
 {
     if (axis < 0 || axis > 1)
         return E_INVALIDARG;
-    AxisScroll& scroll = mAxisScroll[axis];
+    AxisScroll& scroll = GetAxisScroll(axis);
     scroll.speed = speed;
     scroll.highest = highest;
     scroll.lowest = lowest;
@@ -493,6 +493,8 @@ VXRESULT LControl::StopAxisScroll(std::int32_t axis)
 {
     if (axis < 0 || axis > 1)
         return E_INVALIDARG;
+    if (!mAxisScroll)
+        return 1;
     AxisScroll& scroll = mAxisScroll[axis];
     scroll.control = nullptr;
     if (!scroll.active)
@@ -513,9 +515,9 @@ VXRESULT LControl::OnIdleNotification(const RCPtr<LNotificationDistributor>&, co
 
     for (std::int32_t axis = 0; axis < 2; ++axis)
     {
-        AxisScroll& scroll = mAxisScroll[axis];
-        if (scroll.active)
+        if (IsAxisScrolling(axis))
         {
+            AxisScroll& scroll = mAxisScroll[axis];
             const double elapsed = seconds - scroll.startTime;
             scroll.startTime = seconds;
             const double step = detail::RoundHalfAway(scroll.speed * elapsed);

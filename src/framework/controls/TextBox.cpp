@@ -583,7 +583,7 @@ PointT<double> LTextBox::SetScrollOffset(const PointT<double>& offset)
     const RCPtr<LControl> self(this);
     mScrollGuard = true;
     const PointT<double> result = LScrollView::SetScrollOffset(offset);
-    if (mAxisScroll[0].active)
+    if (IsAxisScrolling(0))
     {
         const RectT<double> area = GetTextRect();
         const double end = mClientExtent.x > area.width ? mClientExtent.x - area.width + 3.0 : 0.0;

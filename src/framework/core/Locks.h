@@ -18,7 +18,7 @@ class Mutex
 {
 public:
     Mutex() = default;
-    virtual ~Mutex() = default;
+    ~Mutex() = default;
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
