@@ -41,19 +41,6 @@ LRenderer::Factory ReplaceFactory(std::int32_t type, LRenderer::Factory factory)
     return previous;
 }
 
-// What std::round gives, without the library call a clip makes for every control: within
-// +-2^52 the whole part converts exactly and the fraction subtracts exactly; beyond, every
-// value is whole already (and NaN and the infinities stay as they are).
-double RoundHalfAway(double v)
-{
-    if (!(std::fabs(v) < kMaxDoubleCoordinate))
-        return v;
-    double whole = static_cast<double>(static_cast<std::int64_t>(v));
-    if (std::fabs(v - whole) >= 0.5)
-        whole += std::copysign(1.0, v);
-    return std::copysign(whole, v);
-}
-
 // Within +-2^51, so that sums of two such numbers stay exact.
 bool IsWhole(double v)
 {
@@ -209,7 +196,7 @@ void LRenderer::PushTranslate(const PointT<double>& p)
     if (!context || context->GetStateStack().empty())
         return;
     context->GetStateStack().push_back(context->GetRenderState());
-    const PointT<double> rounded{RoundHalfAway(p.x), RoundHalfAway(p.y)};
+    const PointT<double> rounded{RoundToWhole(p.x), RoundToWhole(p.y)};
     Translate(rounded);
     // The clip moves by the same whole pixels, so it stays where it was on the screen.
     RenderState& state = context->GetRenderState();
@@ -227,7 +214,7 @@ void LRenderer::PushClip(const RectT<double>& frame, const RectT<double>& clip, 
     PointT<double> t = frame.TopLeft();
     if (!intersect)
         t = t - current.origin;
-    t = {RoundHalfAway(t.x), RoundHalfAway(t.y)};
+    t = {RoundToWhole(t.x), RoundToWhole(t.y)};
 
     context->GetStateStack().push_back(current);
 

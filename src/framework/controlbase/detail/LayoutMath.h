@@ -26,13 +26,7 @@ inline double& OnAxis(PointT<double>& point, std::int32_t axis)
 // Half away from zero to a whole number, within +-2^52; NaN gives 0.
 inline double RoundHalfAway(double value)
 {
-    // What std::round gives, without the library call layout makes for every edge: within
-    // +-2^52 the whole part converts exactly and the fraction subtracts exactly.
-    const double clamped = ClampToDoubleCoordinate(value);
-    double whole = static_cast<double>(static_cast<std::int64_t>(clamped));
-    if (std::fabs(clamped - whole) >= 0.5)
-        whole += std::copysign(1.0, clamped);
-    return std::copysign(whole, clamped);
+    return RoundToWhole(ClampToDoubleCoordinate(value));
 }
 
 // Down to a whole number, except that a value less than 2^-52 of its own size below a whole

@@ -42,11 +42,6 @@ String ErrorText(const wchar_t* id)
     return text;
 }
 
-double RoundHalfAway(double v)
-{
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 double Clamp52(double v)
 {
     return std::clamp(v, -kMaxDoubleCoordinate, kMaxDoubleCoordinate);
@@ -398,8 +393,8 @@ void LGLRenderer::ComputeScissor(const RectT<double>& rect, std::int32_t viewWid
     const double left = std::max(rect.x, 0.0), top = std::max(rect.y, 0.0);
     const double right = std::min(rect.x + rect.width, static_cast<double>(viewWidth));
     const double bottom = std::min(rect.y + rect.height, static_cast<double>(viewHeight));
-    const double x = RoundHalfAway(left), y = RoundHalfAway(viewHeight - bottom);
-    const double w = RoundHalfAway(right - left), h = RoundHalfAway(bottom - top);
+    const double x = RoundToWhole(left), y = RoundToWhole(viewHeight - bottom);
+    const double w = RoundToWhole(right - left), h = RoundToWhole(bottom - top);
     if (!(w >= 1) || !(h >= 1))
     {
         box[0] = viewWidth;
