@@ -208,7 +208,9 @@ protected:
         m_lock = std::make_unique<Testing::DisplayLock>();
         m_system = m_display.CreateSystem();
         ASSERT_TRUE(m_system);
-        m_display.AllowRealWaits(5000);
+        // A loaded machine can keep the server's answer waiting for seconds; a passing run
+        // waits no longer for the larger bound.
+        m_display.AllowRealWaits(20000);
     }
 
     // Runs the loop (serving the program's clipboard) while the child writes its output.
