@@ -1,4 +1,5 @@
 #include "platform/linux/CairoDetail.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,10 +84,43 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, const Box& box)
     return (c0 | c1) == 0;
 }
 
+// Frames and large pictures are filled whole right after they are made: their pages are put in
+// place in one request instead of one fault each.
+constexpr std::size_t kResidentSurfaceBytes = 256 * 1024;
+
+struct ResidentPixels
+{
+    void* block;
+    std::size_t bytes;
+};
+
+void FreeResidentPixels(void* data)
+{
+    auto* pixels = static_cast<ResidentPixels*>(data);
+    FreeResident(pixels->block, pixels->bytes);
+    delete pixels;
+}
+
 cairo_surface_t* NewImage(int width, int height)
 {
     width = std::clamp(width, 1, kSurfaceLimit);
     height = std::clamp(height, 1, kSurfaceLimit);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (bytes >= kResidentSurfaceBytes)
+    {
+        if (void* block = AllocateResident(bytes))
+        {
+            static cairo_user_data_key_t key;
+            auto* pixels = new ResidentPixels{block, bytes};
+            cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(block),
+                                                                           CAIRO_FORMAT_ARGB32, width, height, stride);
+            if (cairo_surface_set_user_data(surface, &key, pixels, FreeResidentPixels) == CAIRO_STATUS_SUCCESS)
+                return surface;
+            cairo_surface_destroy(surface);
+            FreeResidentPixels(pixels);
+        }
+    }
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 

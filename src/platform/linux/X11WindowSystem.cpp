@@ -1,6 +1,7 @@
 // The window system on an X server through Xlib: one connection, used only on the UI thread.
 #include "platform/Canvas.h"
 #include "platform/DebugOutput.h"
+#include "platform/Memory.h"
 #include "platform/RasterImage.h"
 #include "platform/Resources.h"
 #include "platform/VirtualKeys.h"
@@ -766,6 +767,7 @@ bool X11Window::PresentShared(const PixelView& pixels, std::span<const Rect> rec
             m_shared = nullptr;
             return false;
         }
+        MakeResident(m_segment.shmaddr, static_cast<std::size_t>(m_shared->bytes_per_line) * std::size_t(m_shared->height));
     }
     // The server may still be reading the last frame out of the segment.
     if (m_sharedBusy)

@@ -1,0 +1,100 @@
+#include "platform/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+long MinorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+constexpr std::size_t kPage = 4096;
+
+TEST(Memory, resident_blocks_come_zeroed_and_are_written_without_a_fault_per_page)
+{
+    constexpr std::size_t bytes = 256 * kPage + 100;
+    auto* block = static_cast<std::uint8_t*>(VX::Platform::AllocateResident(bytes));
+    ASSERT_NE(block, nullptr);
+    const long before = MinorFaults();
+    bool zero = true;
+    for (std::size_t i = 0; i < bytes; i += 509)
+        zero = zero && block[i] == 0;
+    std::memset(block, 0x5A, bytes);
+    const long faults = MinorFaults() - before;
+    EXPECT_TRUE(zero);
+    EXPECT_EQ(block[bytes - 1], 0x5A);
+    EXPECT_LT(faults, 32) << "each of the 257 pages was faulted in on its own";
+    VX::Platform::FreeResident(block, bytes);
+
+    EXPECT_EQ(VX::Platform::AllocateResident(0), nullptr);
+    VX::Platform::FreeResident(nullptr, 0);
+}
+
+TEST(Memory, shared_blocks_made_resident_are_written_without_a_fault_per_page)
+{
+    constexpr std::size_t bytes = 128 * kPage;
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    VX::Platform::MakeResident(static_cast<char*>(mapped) + 10, bytes - 10);
+    const long before = MinorFaults();
+    std::memset(mapped, 1, bytes);
+    EXPECT_LT(MinorFaults() - before, 16);
+    ::munmap(mapped, bytes);
+}
+
+// Run in a fresh copy of the test program, whose heap holds nothing yet: the heap is prepared
+// once per process. Exits 0 when the allocations found their pages in place.
+[[noreturn]] void AllocateOnAPreparedHeap()
+{
+    if (!VX::Platform::PrepareHeap(8u << 20))
+    {
+        std::fprintf(stderr, "the system cannot fill pages ahead\n");
+        std::_Exit(0);
+    }
+    std::vector<void*> blocks;
+    blocks.reserve(4096);
+    long before = MinorFaults();
+    for (int i = 0; i < 4096; ++i)
+    {
+        blocks.push_back(std::malloc(1000));
+        std::memset(blocks.back(), i, 1000);
+    }
+    // About 1,000 pages were written: a fault each without the prepared room.
+    const long small = MinorFaults() - before;
+    for (void* block : blocks)
+        std::free(block);
+    // Freed and taken again: the room is still there.
+    before = MinorFaults();
+    void* large = std::malloc(100 * 1024);
+    std::memset(large, 3, 100 * 1024);
+    const long again = MinorFaults() - before;
+    std::free(large);
+    const bool once = !VX::Platform::PrepareHeap(8u << 20);
+    std::fprintf(stderr, "faults: %ld for the small blocks, %ld for the large one; prepared once: %d\n", small, again, once);
+    std::_Exit(small < 100 && again < 10 && once ? 0 : 1);
+}
+
+TEST(MemoryDeathTest, a_prepared_heap_serves_the_allocations_that_follow_without_a_fault_per_page)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators do not take memory from the heap";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AllocateOnAPreparedHeap(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
