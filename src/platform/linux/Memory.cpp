@@ -3,10 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault as before
@@ -35,42 +33,29 @@ std::uintptr_t PageSize()
     return size;
 }
 
-// Keeps the prepared room below it, so that freeing the room does not hand it back to the system.
-void* g_heapFence = nullptr;
+bool g_heapPrepared = false;
 
 } // namespace
 
 bool PrepareHeap(std::size_t bytes)
 {
 #if VX_OWN_HEAP_ALLOCATOR
-    if (g_heapFence)
+    if (g_heapPrepared || bytes == 0)
         return false;
-    // Blocks under the allocator's mapping threshold come from the heap, each above the last.
-    constexpr std::size_t kBlock = 96 * 1024;
-    std::vector<void*> blocks;
-    blocks.reserve(bytes / kBlock + 1);
-    std::uintptr_t low = UINTPTR_MAX, high = 0;
-    for (std::size_t total = 0; total < bytes; total += kBlock)
-    {
-        void* block = std::malloc(kBlock);
-        if (!block)
-            break;
-        blocks.push_back(block);
-        low = std::min(low, reinterpret_cast<std::uintptr_t>(block));
-        high = std::max(high, reinterpret_cast<std::uintptr_t>(block) + kBlock);
-    }
-    bool filled = false;
-    if (blocks.size() > 1)
-    {
-        low &= ~(PageSize() - 1);
-        filled = ::madvise(reinterpret_cast<void*>(low), high - low, MADV_POPULATE_WRITE) == 0;
-        // The highest block, cut down to a few bytes, stays as the fence; the rest is free room.
-        const auto top = std::max_element(blocks.begin(), blocks.end());
-        g_heapFence = std::realloc(*top, 16);
-        blocks.erase(top);
-    }
-    for (void* block : blocks)
-        std::free(block);
+    g_heapPrepared = true;
+    // A mapped block freed raises the allocator's thresholds to its size (and the trimming one to
+    // twice that), as any large picture freed later would: the room taken next then comes from
+    // the heap, and stays on top of it when freed instead of going back to the system.
+    // (Held in a volatile: a block nobody looks at may be optimised away.)
+    void* volatile large = std::malloc(bytes + PageSize());
+    std::free(large);
+    void* room = std::malloc(bytes);
+    if (!room)
+        return false;
+    const auto start = reinterpret_cast<std::uintptr_t>(room) & ~(PageSize() - 1);
+    const bool filled = ::madvise(reinterpret_cast<void*>(start), reinterpret_cast<std::uintptr_t>(room) + bytes - start,
+                                  MADV_POPULATE_WRITE) == 0;
+    std::free(room);
     return filled;
 #else
     (void)bytes;
