@@ -1,8 +1,8 @@
 #pragma once
-// Memory whose pages are in place before it is used. The first touch of each page is a fault,
-// and on some machines (virtual ones above all) a fault costs ten times what the kernel takes
-// to fill the same page as part of one request; a program that starts by touching megabytes
-// would pay that thousands of times.
+// Memory whose pages are in place before it is used. The first touch of each 4 KB page is a
+// fault, and on virtual machines that shadow the page tables a fault costs tens of
+// microseconds; a program that starts by touching megabytes would pay that thousands of times.
+// These put the pages in place in one request, as large pages where the system has them.
 
 #include <cstddef>
 

@@ -9,6 +9,7 @@
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault as before
 #endif
+// Large pages are a wish: where they are not to be had the pages are 4 KB as before.
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VX_OWN_HEAP_ALLOCATOR 0
@@ -35,6 +36,22 @@ std::uintptr_t PageSize()
 
 bool g_heapPrepared = false;
 
+// The size of a large page: regions aligned to it can be mapped by a single entry.
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+
+// Asks for large pages over the aligned middle of [start, end), then puts every page of the range
+// in place. A fault per 4 KB page costs tens of microseconds on virtual machines that shadow
+// the page tables; a large page takes one.
+bool Fill(std::uintptr_t start, std::uintptr_t end)
+{
+    start &= ~(PageSize() - 1);
+    const std::uintptr_t largeStart = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t largeEnd = end & ~(kLargePage - 1);
+    if (largeStart < largeEnd)
+        (void)::madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
+    return ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
+}
+
 } // namespace
 
 bool PrepareHeap(std::size_t bytes)
@@ -52,9 +69,7 @@ bool PrepareHeap(std::size_t bytes)
     void* room = std::malloc(bytes);
     if (!room)
         return false;
-    const auto start = reinterpret_cast<std::uintptr_t>(room) & ~(PageSize() - 1);
-    const bool filled = ::madvise(reinterpret_cast<void*>(start), reinterpret_cast<std::uintptr_t>(room) + bytes - start,
-                                  MADV_POPULATE_WRITE) == 0;
+    const bool filled = Fill(reinterpret_cast<std::uintptr_t>(room), reinterpret_cast<std::uintptr_t>(room) + bytes);
     std::free(room);
     return filled;
 #else
@@ -67,8 +82,20 @@ void* AllocateResident(std::size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    // Mapped a large page wider than asked, so that the block can start on a large page; the
+    // slack before and after goes back at once.
+    const std::size_t length = (bytes + PageSize() - 1) & ~(PageSize() - 1);
+    void* mapped = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (base + kLargePage - 1) & ~(kLargePage - 1);
+    if (start > base)
+        (void)::munmap(mapped, start - base);
+    if (base + kLargePage > start)
+        (void)::munmap(reinterpret_cast<void*>(start + length), base + kLargePage - start);
+    (void)Fill(start, start + length);
+    return reinterpret_cast<void*>(start);
 }
 
 void FreeResident(void* block, std::size_t bytes)
@@ -81,9 +108,7 @@ void MakeResident(void* block, std::size_t bytes)
 {
     if (!block || bytes == 0)
         return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block) & ~(PageSize() - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
-    (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    (void)Fill(reinterpret_cast<std::uintptr_t>(block), reinterpret_cast<std::uintptr_t>(block) + bytes);
 }
 
 } // namespace VX::Platform
