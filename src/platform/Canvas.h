@@ -58,6 +58,10 @@ public:
     static std::unique_ptr<PixelSurface> Create(int width, int height);
     // Premultiplies straight 0xAARRGGBB pixels (rows stride bytes apart) into a new surface.
     static std::unique_ptr<PixelSurface> FromStraight(const std::uint32_t* pixels, int width, int height, int stride);
+    // A source for drawing the same pixels: the pixels themselves when every one is opaque (they
+    // are premultiplied already, and are then neither copied nor touched anew), else a
+    // premultiplied copy. The pixels must outlive the surface, and it is never drawn on.
+    static std::unique_ptr<PixelSurface> OverStraight(const std::uint32_t* pixels, int width, int height, int stride);
     // Null when the file cannot be read as a PNG.
     static std::unique_ptr<PixelSurface> ReadPng(const std::string& path);
 

@@ -280,6 +280,44 @@ TEST(Canvas, unscaled_images_draw_as_the_general_mapping_does)
     }
 }
 
+TEST(Canvas, straight_pixels_draw_alike_whether_shared_or_premultiplied)
+{
+    // Rows 7 pixels apart with a spare column: the surface must keep the stride.
+    constexpr int w = 6, h = 4, stride = 7 * 4;
+    std::uint32_t opaque[7 * h], translucent[7 * h];
+    for (int i = 0; i < 7 * h; ++i)
+    {
+        opaque[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x0A1408);
+        translucent[i] = (i == 9 ? 0x40000000u : 0xFF000000u) | static_cast<std::uint32_t>(i * 0x0A1408);
+    }
+    for (std::uint32_t* pixels : {opaque, translucent})
+    {
+        const auto shared = PixelSurface::OverStraight(pixels, w, h, stride);
+        const auto copied = PixelSurface::FromStraight(pixels, w, h, stride);
+        ASSERT_EQ(shared->GetWidth(), w);
+        ASSERT_EQ(shared->GetHeight(), h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(shared->GetPixel(x, y), copied->GetPixel(x, y)) << x << "," << y;
+        auto drawnShared = PixelSurface::Create(10, 10), drawnCopied = PixelSurface::Create(10, 10);
+        Canvas(*drawnShared).DrawImage(*shared, {0, 0, w, h}, 1, 2, 2 * w, h);
+        Canvas(*drawnCopied).DrawImage(*copied, {0, 0, w, h}, 1, 2, 2 * w, h);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(drawnShared->GetPixel(x, y), drawnCopied->GetPixel(x, y)) << x << "," << y;
+    }
+    // Opaque pixels are not copied: a later change to them shows.
+    const auto shared = PixelSurface::OverStraight(opaque, w, h, stride);
+    opaque[7 + 2] = kGreen;
+    EXPECT_EQ(shared->GetPixel(2, 1), kGreen);
+    // Translucent ones are: the premultiplied copy keeps what it was given.
+    const auto copied = PixelSurface::OverStraight(translucent, w, h, stride);
+    const std::uint32_t before = copied->GetPixel(2, 1);
+    translucent[7 + 2] = kGreen;
+    EXPECT_EQ(copied->GetPixel(2, 1), before);
+    EXPECT_EQ(copied->GetPixel(2, 1) >> 24, 0x40u) << "the one translucent pixel";
+}
+
 TEST(Canvas, clear_and_copy_ignore_transform_and_clip)
 {
     auto surface = PixelSurface::Create(10, 10);

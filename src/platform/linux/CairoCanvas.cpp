@@ -169,6 +169,35 @@ std::unique_ptr<PixelSurface> PixelSurface::FromStraight(const std::uint32_t* pi
     return result;
 }
 
+std::unique_ptr<PixelSurface> PixelSurface::OverStraight(const std::uint32_t* pixels, int width, int height, int stride)
+{
+    const bool usable = pixels && width >= 1 && height >= 1 && width <= kSurfaceLimit && height <= kSurfaceLimit &&
+                        stride % 4 == 0 && stride / 4 >= width;
+    bool opaque = usable;
+    for (int y = 0; opaque && y < height; ++y)
+    {
+        const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * (stride / 4);
+        std::uint32_t all = 0xFF000000u;
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+        opaque = all == 0xFF000000u;
+    }
+    if (!opaque)
+        return FromStraight(pixels, width, height, stride);
+    auto impl = std::make_unique<Impl>();
+    // Only read from: the cast drops nothing that is written through.
+    impl->surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)), CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(impl->surface);
+        return FromStraight(pixels, width, height, stride);
+    }
+    impl->width = width;
+    impl->height = height;
+    return std::unique_ptr<PixelSurface>(new PixelSurface(std::move(impl)));
+}
+
 std::unique_ptr<PixelSurface> PixelSurface::ReadPng(const std::string& path)
 {
     cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());

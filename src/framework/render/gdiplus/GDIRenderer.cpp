@@ -485,7 +485,7 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
     // Paints the bitmap for the type into a w x h area at (x, y) of a canvas.
     auto paint = [&](Platform::Canvas& into, double x, double y) {
         const auto source =
-            Platform::PixelSurface::FromStraight(pixels.first, pixels.width, pixels.height, pixels.stride);
+            Platform::PixelSurface::OverStraight(pixels.first, pixels.width, pixels.height, pixels.stride);
         if (effective == static_cast<std::int32_t>(ResizeType::Stretch))
             into.DrawImage(*source, all, x, y, w, h);
         else if (effective == static_cast<std::int32_t>(ResizeType::Tile))
@@ -522,9 +522,10 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
         std::unique_ptr<Platform::PixelSurface> picture;
         if (effective == static_cast<std::int32_t>(ResizeType::Stretch) && pixels.width == w && pixels.height == h)
         {
-            // At its own size the picture is its premultiplied copy: drawing that copy onto a
-            // second, transparent surface would only copy it again.
-            picture = Platform::PixelSurface::FromStraight(pixels.first, w, h, pixels.stride);
+            // At its own size the picture is its premultiplied pixels (the bitmap's own, when
+            // opaque: the entry holds the bitmap): drawing them onto a second, transparent
+            // surface would only copy them again.
+            picture = Platform::PixelSurface::OverStraight(pixels.first, w, h, pixels.stride);
         }
         else
         {
