@@ -32,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace VX::Platform::Detail
@@ -257,6 +258,8 @@ public:
     WindowId GetId() const { return m_id; }
     ::Window GetXid() const { return m_xid; }
     XIC GetInputContext() const { return m_xic; }
+    // Makes the shared image of the window's size ahead of its first frame.
+    void PrepareSharedImage();
     bool TakesFocus() const { return m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog; }
     void OnMapped();
     void OnUnmapped() { m_mapped = false; }
@@ -270,6 +273,8 @@ private:
     void SetSizeHints(Point size);
     void ChangeState(bool add, Atom first, Atom second = None);
     bool PresentShared(const PixelView& pixels, std::span<const Rect> rects);
+    bool CreateSharedImage(int width, int height);
+    std::size_t SharedBytes() const { return std::size_t(m_shared->bytes_per_line) * std::size_t(m_shared->height); }
     void DropSharedImage();
 
     X11Backend& m_backend;
@@ -287,6 +292,7 @@ private:
     XImage* m_shared = nullptr;
     XShmSegmentInfo m_segment{};
     bool m_sharedBusy = false;
+    std::thread m_warming;
 };
 
 class X11Backend final : public IWindowBackend
@@ -720,6 +726,8 @@ void X11Window::SetCursor(CursorId cursor)
 
 void X11Window::DropSharedImage()
 {
+    if (m_warming.joinable())
+        m_warming.join();
     if (!m_shared)
         return;
     XSync(m_display, False);
@@ -730,44 +738,79 @@ void X11Window::DropSharedImage()
     m_sharedBusy = false;
 }
 
+bool X11Window::CreateSharedImage(int width, int height)
+{
+    m_shared = XShmCreateImage(m_display, m_backend.GetVisual(), static_cast<unsigned>(m_backend.GetDepth()), ZPixmap,
+                               nullptr, &m_segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!m_shared)
+        return false;
+    m_segment.shmid = shmget(IPC_PRIVATE, SharedBytes(), IPC_CREAT | 0600);
+    if (m_segment.shmid < 0)
+    {
+        XDestroyImage(m_shared);
+        m_shared = nullptr;
+        return false;
+    }
+    m_segment.shmaddr = m_shared->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+    m_segment.readOnly = False;
+    bool attached = false;
+    {
+        ErrorTrap trap(m_display);
+        attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_display, &m_segment) &&
+                   !trap.Failed();
+    }
+    shmctl(m_segment.shmid, IPC_RMID, nullptr);
+    if (!attached)
+    {
+        if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
+            shmdt(m_segment.shmaddr);
+        m_shared->data = nullptr;
+        XDestroyImage(m_shared);
+        m_shared = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void X11Window::PrepareSharedImage()
+{
+    if (m_shared || !CreateSharedImage(static_cast<int>(Extent(m_size.x)), static_cast<int>(Extent(m_size.y))))
+        return;
+    // The server reads the segment through a mapping of its own, which faults the same way as it
+    // shows the first frame: one read of it into a scratch pixmap now, while it waits for us.
+    const Pixmap scratch = XCreatePixmap(m_display, m_xid, static_cast<unsigned>(m_shared->width),
+                                         static_cast<unsigned>(m_shared->height), static_cast<unsigned>(m_shared->depth));
+    XShmPutImage(m_display, scratch, m_gc, m_shared, 0, 0, 0, 0, static_cast<unsigned>(m_shared->width),
+                 static_cast<unsigned>(m_shared->height), False);
+    XFreePixmap(m_display, scratch);
+    XFlush(m_display);
+    // The first write to each page of a new segment faults, and those faults cost far more than
+    // the copy of the first frame itself: a thread takes them while the window's controls are
+    // built. The pages are zero already, so nothing changes.
+    try
+    {
+        m_warming = std::thread([data = m_shared->data, bytes = SharedBytes()] {
+            MakeResident(data, bytes);
+            std::memset(data, 0, bytes);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the first frame takes the faults itself.
+    }
+}
+
 bool X11Window::PresentShared(const PixelView& pixels, std::span<const Rect> rects)
 {
+    if (m_warming.joinable())
+        m_warming.join();
     if (m_shared && (m_shared->width < pixels.width || m_shared->height < pixels.height))
         DropSharedImage();
     if (!m_shared)
     {
-        m_shared = XShmCreateImage(m_display, m_backend.GetVisual(), static_cast<unsigned>(m_backend.GetDepth()), ZPixmap,
-                                   nullptr, &m_segment, static_cast<unsigned>(pixels.width),
-                                   static_cast<unsigned>(pixels.height));
-        if (!m_shared)
+        if (!CreateSharedImage(pixels.width, pixels.height))
             return false;
-        m_segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_shared->bytes_per_line) * std::size_t(m_shared->height),
-                                 IPC_CREAT | 0600);
-        if (m_segment.shmid < 0)
-        {
-            XDestroyImage(m_shared);
-            m_shared = nullptr;
-            return false;
-        }
-        m_segment.shmaddr = m_shared->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
-        m_segment.readOnly = False;
-        bool attached = false;
-        {
-            ErrorTrap trap(m_display);
-            attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_display, &m_segment) &&
-                       !trap.Failed();
-        }
-        shmctl(m_segment.shmid, IPC_RMID, nullptr);
-        if (!attached)
-        {
-            if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
-                shmdt(m_segment.shmaddr);
-            m_shared->data = nullptr;
-            XDestroyImage(m_shared);
-            m_shared = nullptr;
-            return false;
-        }
-        MakeResident(m_segment.shmaddr, static_cast<std::size_t>(m_shared->bytes_per_line) * std::size_t(m_shared->height));
+        MakeResident(m_shared->data, SharedBytes());
     }
     // The server may still be reading the last frame out of the segment.
     if (m_sharedBusy)
@@ -959,6 +1002,8 @@ WindowStatus X11Backend::CreateWindow(WindowId id, const WindowOptions& options,
     if (!xid)
         return WindowStatus::CreateFailed;
     auto native = std::make_unique<X11Window>(*this, id, xid, options);
+    if (m_canPresent && m_shm && native->TakesFocus())
+        native->PrepareSharedImage();
     m_windows[xid] = native.get();
     window = std::move(native);
     return WindowStatus::Ok;
