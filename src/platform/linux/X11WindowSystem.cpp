@@ -776,14 +776,6 @@ void X11Window::PrepareSharedImage()
 {
     if (m_shared || !CreateSharedImage(static_cast<int>(Extent(m_size.x)), static_cast<int>(Extent(m_size.y))))
         return;
-    // The server reads the segment through a mapping of its own, which faults the same way as it
-    // shows the first frame: one read of it into a scratch pixmap now, while it waits for us.
-    const Pixmap scratch = XCreatePixmap(m_display, m_xid, static_cast<unsigned>(m_shared->width),
-                                         static_cast<unsigned>(m_shared->height), static_cast<unsigned>(m_shared->depth));
-    XShmPutImage(m_display, scratch, m_gc, m_shared, 0, 0, 0, 0, static_cast<unsigned>(m_shared->width),
-                 static_cast<unsigned>(m_shared->height), False);
-    XFreePixmap(m_display, scratch);
-    XFlush(m_display);
     // The first write to each page of a new segment faults, and those faults cost far more than
     // the copy of the first frame itself: a thread takes them while the window's controls are
     // built. The pages are zero already, so nothing changes.
