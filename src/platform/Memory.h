@@ -9,10 +9,10 @@
 namespace VX::Platform
 {
 
-// Grows the heap by about `bytes` with its pages filled in one request, and leaves that room free
-// for the allocations that follow. Meant for the start of the process, once; answers whether the
-// room was made (not under an allocator of its own, such as a sanitizer's, nor where the system
-// cannot fill pages ahead).
+// Grows the heap by about `bytes` and leaves that room free for the allocations that follow; its
+// pages are put in place on a thread of its own meanwhile. Meant for the start of the process,
+// once; answers whether the room was made (not under an allocator of its own, such as a
+// sanitizer's).
 bool PrepareHeap(std::size_t bytes);
 
 // A zero-filled block with its pages in place; null when it cannot be had. Given back with

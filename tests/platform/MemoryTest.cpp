@@ -60,13 +60,30 @@ TEST(Memory, shared_blocks_made_resident_are_written_without_a_fault_per_page)
 // once per process. Exits 0 when the allocations found their pages in place.
 [[noreturn]] void AllocateOnAPreparedHeap()
 {
-    if (!VX::Platform::PrepareHeap(8u << 20))
-    {
-        std::fprintf(stderr, "the system cannot fill pages ahead\n");
-        std::_Exit(0);
-    }
     std::vector<void*> blocks;
     blocks.reserve(4096);
+    if (!VX::Platform::PrepareHeap(8u << 20))
+        std::_Exit(2);
+    // A block larger than any the fresh heap has free comes from the bottom of the room: waits
+    // until the thread has put the pages of the room's first 6 MB in place.
+    auto* first = static_cast<char*>(std::malloc(128 * 1024));
+    const auto page = reinterpret_cast<std::uintptr_t>(first) & ~std::uintptr_t{kPage - 1};
+    std::vector<unsigned char> resident((6u << 20) / kPage);
+    const auto resident_all = [&] {
+        if (::mincore(reinterpret_cast<void*>(page), 6u << 20, resident.data()) != 0)
+            return false;
+        for (unsigned char r : resident)
+            if (!(r & 1))
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 10000 && !resident_all(); ++i)
+        ::usleep(1000);
+    if (!resident_all())
+    {
+        std::fprintf(stderr, "the room's pages were not put in place\n");
+        std::_Exit(3);
+    }
     long before = MinorFaults();
     for (int i = 0; i < 4096; ++i)
     {
@@ -94,7 +111,7 @@ TEST(MemoryDeathTest, a_prepared_heap_serves_the_allocations_that_follow_without
     GTEST_SKIP() << "the sanitizers' allocators do not take memory from the heap";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(AllocateOnAPreparedHeap(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(AllocateOnAPreparedHeap(), testing::ExitedWithCode(0), "") << "exit code 2: the heap was not prepared";
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault as before
@@ -49,7 +52,13 @@ bool Fill(std::uintptr_t start, std::uintptr_t end)
     const std::uintptr_t largeEnd = end & ~(kLargePage - 1);
     if (largeStart < largeEnd)
         (void)::madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
-    return ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
+    // A large page at a time: each request holds the map's lock, which the program's own mapping
+    // and growing of memory wait for meanwhile.
+    bool filled = true;
+    for (std::uintptr_t piece = start; filled && piece < end; piece = std::min(end, (piece + kLargePage) & ~(kLargePage - 1)))
+        filled = ::madvise(reinterpret_cast<void*>(piece), std::min(end, (piece + kLargePage) & ~(kLargePage - 1)) - piece,
+                           MADV_POPULATE_WRITE) == 0;
+    return filled;
 }
 
 } // namespace
@@ -69,9 +78,19 @@ bool PrepareHeap(std::size_t bytes)
     void* room = std::malloc(bytes);
     if (!room)
         return false;
-    const bool filled = Fill(reinterpret_cast<std::uintptr_t>(room), reinterpret_cast<std::uintptr_t>(room) + bytes);
+    const auto start = reinterpret_cast<std::uintptr_t>(room);
     std::free(room);
-    return filled;
+    // The pages come in on a thread of their own while the program goes on (the start waits on
+    // the display meanwhile); the allocations that come first fault their pages in themselves.
+    try
+    {
+        std::thread([start, bytes] { (void)Fill(start, start + bytes); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        return Fill(start, start + bytes);
+    }
+    return true;
 #else
     (void)bytes;
     return false;
@@ -84,7 +103,10 @@ void* AllocateResident(std::size_t bytes)
         return nullptr;
     // Mapped a large page wider than asked, so that the block can start on a large page; the
     // slack before and after goes back at once.
-    const std::size_t length = (bytes + PageSize() - 1) & ~(PageSize() - 1);
+    // From one large page up, the block takes whole large pages: the last one's unused part
+    // costs less than a fault per 4 KB page of its used part.
+    const std::size_t round = bytes >= kLargePage ? kLargePage : PageSize();
+    const std::size_t length = (bytes + round - 1) & ~(round - 1);
     void* mapped = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
@@ -101,7 +123,7 @@ void* AllocateResident(std::size_t bytes)
 void FreeResident(void* block, std::size_t bytes)
 {
     if (block)
-        (void)::munmap(block, bytes);
+        (void)::munmap(block, bytes >= kLargePage ? (bytes + kLargePage - 1) & ~(kLargePage - 1) : bytes);
 }
 
 void MakeResident(void* block, std::size_t bytes)
