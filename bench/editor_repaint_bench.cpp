@@ -494,7 +494,17 @@ void BM_Editor_FullRepaint(benchmark::State& state)
         g_window->Update();
     state.counters["operations"] = double(g_recording.ops.size());
 }
-BENCHMARK(BM_Editor_FullRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// On a shared machine the speed changes from second to second, and a frame a few milliseconds
+// long feels it at once: both sides run as many short repetitions taking turns (the ratio
+// compares medians), whatever the command line asks, so that a slow spell falls on both.
+constexpr int kRepetitions = 30;
+constexpr double kRepetitionSeconds = 0.05;
+
+BENCHMARK(BM_Editor_FullRepaint)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMicrosecond);
 
 // The frame goes to the window as the editor's X11 backend presents it: copied into a shared
 // memory image of the window's size and put with XShmPutImage, waiting for the server to
@@ -591,11 +601,20 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
         if (!presenter.IsReady())
             state.SkipWithError("the X server shares no memory (MIT-SHM)");
         else
+        {
+            // The editor's surface, shared image and caches were all used by the paint before
+            // its loop: one frame here first, read by the server to its end, so that the first
+            // touch of each fresh page (here and in the server) and the first glyphs are not
+            // timed on this side alone.
+            Replay(cr);
+            presenter.Present(image);
+            XSync(display, False);
             for (auto _ : state)
             {
                 Replay(cr);
                 presenter.Present(image);
             }
+        }
     }
     if (const char* folder = std::getenv("VX_BENCH_PICTURES"))
         cairo_surface_write_to_png(image, (std::string(folder) + "/bare-cairo.png").c_str());
@@ -605,7 +624,11 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
     XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
-BENCHMARK(BM_Baseline_BareCairo_SameOperations)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_BareCairo_SameOperations)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMicrosecond);
 
 int g_argc = 0;
 char** g_argv = nullptr;
