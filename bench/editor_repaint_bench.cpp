@@ -622,6 +622,8 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
     cairo_destroy(cr);
     cairo_surface_destroy(image);
     XDestroyWindow(display, window);
+    // The server uncovers the editor's window before the editor's next repetition starts.
+    XSync(display, False);
     XCloseDisplay(display);
 }
 BENCHMARK(BM_Baseline_BareCairo_SameOperations)
