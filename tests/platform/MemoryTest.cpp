@@ -18,7 +18,8 @@ namespace
 long MinorFaults()
 {
     rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
+    // This thread's own: a thread still filling the heap's room counts its faults apart.
+    ::getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_minflt;
 }
 
