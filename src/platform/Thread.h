@@ -40,6 +40,7 @@ public:
     void Detach();
 
     bool IsCurrentThread() const;
+    // Waits for the new thread to have started, if it has not yet.
     std::uint32_t GetId() const;
 
     struct Control;

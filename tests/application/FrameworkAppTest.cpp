@@ -11,6 +11,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/Resources.h"
 #include "platform/TextFonts.h"
+#include "platform/testing/CapturingDebugOutput.h"
 #include "platform/testing/FakeDisplay.h"
 #include "platform/testing/FakeSplashDisplay.h"
 #include "platform/testing/MemoryRegistryStore.h"
@@ -605,6 +606,57 @@ TEST_F(FrameworkApp, start_up_failures_end_with_status_one_after_the_error_box_a
         ASSERT_FALSE(Journal().empty());
         EXPECT_EQ(Journal().back(), "destroyed");
         EXPECT_EQ(VX::GetApplicationInstance(), nullptr);
+    }
+}
+
+// The documents are read while the display opens; one that fails ends the start as before:
+// before the application is made, with the error box in the texts
+// loaded so far, status one and the reason among the debug lines.
+TEST_F(FrameworkApp, a_document_that_fails_to_load_ends_the_start_before_the_application_is_made)
+{
+    constexpr const char* kDefaultText = "The application encountered problems during startup and will now close.";
+    struct Case
+    {
+        const char* what;
+        const char* resource;
+        const char* document;
+        const char* text;
+        const char* caption;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"a skin document cut short", "APP_SKINS", "<Root><Application><Skins><Skin Name=\"A\">",
+         "Test start-up failed.", "Test Error", {"Start-up failed: ", "InitApplication"}},
+        {"a control without a class", "APP_SKINS",
+         "<Root><Application><Skins><Skin Name=\"A\"><SubControl Name=\"x\"/></Skin></Skins></Application></Root>",
+         "Test start-up failed.", "Test Error", {"Start-up failed: ", "InitApplication"}},
+        {"framework strings cut short", "FRAMEWORK_STRINGS", "<Vexar_StringTable_Definitions><StringTable",
+         kDefaultText, "Error", {"String document ::FRAMEWORK_STRINGS is not valid", "InitApplication"}},
+        {"application strings cut short", "APP_STRINGS", "<Vexar_StringTable_Definitions><StringTable", kDefaultText,
+         "Error", {"String document ::APP_STRINGS is not valid", "InitApplication"}},
+    };
+    const std::shared_ptr<VX::Platform::IDebugOutput> previous = VX::Platform::GetDebugOutput();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto output = std::make_shared<VX::Platform::Testing::CapturingDebugOutput>();
+        VX::Platform::SetDebugOutput(output);
+        const VX::Platform::ResourceRegistration broken = VX::Platform::RegisterResource("VXXML", c.resource, c.document);
+        Journal().clear();
+        const std::size_t boxes = m_display.GetMessageBoxes().size();
+        m_display.AnswerMessageBoxes({1});
+        VX::EntryOutcome outcome{};
+        const int status = Run(&outcome);
+        VX::Platform::SetDebugOutput(previous);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(outcome, VX::EntryOutcome::Failed);
+        ASSERT_EQ(m_display.GetMessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(m_display.GetMessageBoxes().back().text, c.text);
+        EXPECT_EQ(m_display.GetMessageBoxes().back().caption, c.caption);
+        EXPECT_TRUE(Journal().empty()) << "no application was made";
+        EXPECT_EQ(VX::GetApplicationInstance(), nullptr);
+        const std::string debug = output->DebuggerText();
+        for (const char* line : c.lines)
+            EXPECT_NE(debug.find(line), std::string::npos) << line << " in:\n" << debug;
     }
 }
 

@@ -512,6 +512,24 @@ TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)
     };
     const auto name = readProperty(ownerXid, "_NET_WM_NAME", XInternAtom(injector, "UTF8_STRING", False));
     EXPECT_EQ(std::string(name.begin(), name.end()), std::string(mainOptions.title));
+    // WM_NAME, for window managers without _NET_WM_NAME, holds what Xlib's own conversion makes:
+    // STRING for plain text, compound text for the rest.
+    for (const char* title : {"Kestrel II – Program", "Brightwave", "Tab\there", ""})
+    {
+        owner->SetTitle(title);
+        system->GetPointerPosition(); // a round trip: the title has reached the server
+        char* list[] = {const_cast<char*>(title)};
+        XTextProperty expected{};
+        ASSERT_GE(Xutf8TextListToTextProperty(injector, list, 1, XStdICCTextStyle, &expected), Success) << title;
+        XTextProperty written{};
+        ASSERT_TRUE(XGetWMName(injector, ownerXid, &written)) << title;
+        EXPECT_EQ(written.encoding, expected.encoding) << title;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.value), written.nitems),
+                  std::string(reinterpret_cast<const char*>(expected.value), expected.nitems))
+            << title;
+        XFree(expected.value);
+        XFree(written.value);
+    }
     EXPECT_EQ(readProperty(ownerXid, "_NET_WM_ICON", XA_CARDINAL),
               (std::vector<long>{2, 2, 0xFFFF0000L, 0xFF00FF00L, 0xFF0000FFL, 0x80FFFFFFL}));
     EXPECT_EQ(readProperty(dialogXid, "WM_TRANSIENT_FOR", XA_WINDOW), (std::vector<long>{long(ownerXid)}));

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 
 namespace VX
@@ -140,15 +141,22 @@ int RunFrameworkApplication(const FrameworkEntryOptions& options, const Applicat
     try
     {
         // ---- initialising
+        factory = RCPtr<LControlFactory>(new LControlFactory(Version::GetProductName()));
+        LControlFactory::SetInstance(factory);
+        // The string and skin documents are read while the display opens. Nothing else touches
+        // the factory until get(), which also throws what the load threw; without a thread to
+        // spare the load runs there instead.
+        std::future<VXRESULT> documents =
+            std::async(std::launch::async | std::launch::deferred, [&factory, lcid] {
+                return factory->LoadStringTablesAndSkins(GetStandardFolder(1, {}), lcid);
+            });
         Platform::WindowStatus windowStatus = Platform::WindowStatus::Ok;
         system = Platform::WindowSystem::Open(windowStatus);
         if (!system)
             throw std::runtime_error(std::string("no display: ") + Platform::WindowStatusText(windowStatus));
         splash.Show(options.splashImage);
 
-        factory = RCPtr<LControlFactory>(new LControlFactory(Version::GetProductName()));
-        LControlFactory::SetInstance(factory);
-        const VXRESULT loaded = factory->LoadStringTablesAndSkins(GetStandardFolder(1, {}), lcid);
+        const VXRESULT loaded = documents.get();
         frameworkStrings = factory->GetFrameworkStringTable();
         if (loaded < 0)
             ThrowIfFailed(loaded, "VX::MFCFrameworkApp<class LApplication>::InitApplication",

@@ -53,9 +53,10 @@ struct NativeThread::Control
     bool started = false;   // the thread has published its id
     bool resumed = false;   // the gate is open
     bool cancelled = false; // the body must not run
-    pid_t id = 0;
+    std::atomic<pid_t> id{0};
     std::atomic<bool> finished{false};
-    std::atomic<int> nice{kNiceUnknown}; // as last applied
+    // As last applied; before the thread has started, what it applies to itself when it does.
+    std::atomic<int> nice{kNiceUnknown};
     bool released = false;  // joined or detached
     pthread_t handle{};
     std::function<void()> body;
@@ -72,6 +73,8 @@ void* Trampoline(void* argument)
     {
         std::unique_lock lock(control->mutex);
         control->id = gettid();
+        if (const int nice = control->nice.load(); nice != kNiceUnknown)
+            (void)setpriority(PRIO_PROCESS, static_cast<id_t>(control->id.load()), nice);
         control->started = true;
         control->changed.notify_all();
         control->changed.wait(lock, [&] { return control->resumed; });
@@ -96,10 +99,8 @@ std::unique_ptr<NativeThread> NativeThread::CreateSuspended(std::function<void()
         delete passed;
         return nullptr;
     }
-    // Wait for the id, so that priorities can be applied before the body runs.
-    std::unique_lock lock(control->mutex);
-    control->changed.wait(lock, [&] { return control->started; });
-    lock.unlock();
+    // The new thread is not waited for: a priority set before it starts is applied by the
+    // thread itself, before its body runs.
     return std::unique_ptr<NativeThread>(new NativeThread(std::move(control)));
 }
 
@@ -133,6 +134,14 @@ bool NativeThread::SetPriority(std::int32_t priority)
     const std::optional<int> nice = NiceValueOf(priority);
     if (!nice)
         return false;
+    {
+        std::lock_guard lock(m_control->mutex);
+        if (!m_control->started)
+        {
+            m_control->nice = *nice;
+            return true;
+        }
+    }
     // Refused changes (no privilege) and a thread that has ended are not failures. Jobs carry
     // their priority, so most calls change nothing and skip the system call.
     if (!m_control->finished && m_control->nice.exchange(*nice) != *nice)
@@ -158,12 +167,15 @@ void NativeThread::Detach()
 
 bool NativeThread::IsCurrentThread() const
 {
-    return gettid() == m_control->id;
+    // Before the thread has published its id, no caller is that thread.
+    return gettid() == m_control->id.load();
 }
 
 std::uint32_t NativeThread::GetId() const
 {
-    return static_cast<std::uint32_t>(m_control->id);
+    std::unique_lock lock(m_control->mutex);
+    m_control->changed.wait(lock, [&] { return m_control->started; });
+    return static_cast<std::uint32_t>(m_control->id.load());
 }
 
 void FailNextThreadCreations(std::uint32_t count)

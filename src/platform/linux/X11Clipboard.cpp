@@ -86,13 +86,13 @@ public:
     {
         m_display = m_connection->GetDisplay();
         m_window = m_connection->GetWindow();
-        m_clipboard = m_connection->Intern("CLIPBOARD");
-        m_utf8 = m_connection->Intern("UTF8_STRING");
-        m_text = m_connection->Intern("TEXT");
-        m_targets = m_connection->Intern("TARGETS");
-        m_multiple = m_connection->Intern("MULTIPLE");
-        m_timestamp = m_connection->Intern("TIMESTAMP");
-        m_incr = m_connection->Intern("INCR");
+        m_connection->Intern({{"CLIPBOARD", &m_clipboard},
+                              {"UTF8_STRING", &m_utf8},
+                              {"TEXT", &m_text},
+                              {"TARGETS", &m_targets},
+                              {"MULTIPLE", &m_multiple},
+                              {"TIMESTAMP", &m_timestamp},
+                              {"INCR", &m_incr}});
         int error = 0;
         m_hasFixes = XFixesQueryExtension(m_display, &m_fixesEvent, &error);
         if (m_hasFixes)

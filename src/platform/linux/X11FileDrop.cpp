@@ -47,18 +47,18 @@ public:
     {
         m_display = m_connection->GetDisplay();
         m_proxy = m_connection->GetWindow();
-        m_aware = m_connection->Intern("XdndAware");
-        m_proxyAtom = m_connection->Intern("XdndProxy");
-        m_enter = m_connection->Intern("XdndEnter");
-        m_position = m_connection->Intern("XdndPosition");
-        m_status = m_connection->Intern("XdndStatus");
-        m_leave = m_connection->Intern("XdndLeave");
-        m_drop = m_connection->Intern("XdndDrop");
-        m_finished = m_connection->Intern("XdndFinished");
-        m_selection = m_connection->Intern("XdndSelection");
-        m_typeList = m_connection->Intern("XdndTypeList");
-        m_copy = m_connection->Intern("XdndActionCopy");
-        m_uriList = m_connection->Intern("text/uri-list");
+        m_connection->Intern({{"XdndAware", &m_aware},
+                              {"XdndProxy", &m_proxyAtom},
+                              {"XdndEnter", &m_enter},
+                              {"XdndPosition", &m_position},
+                              {"XdndStatus", &m_status},
+                              {"XdndLeave", &m_leave},
+                              {"XdndDrop", &m_drop},
+                              {"XdndFinished", &m_finished},
+                              {"XdndSelection", &m_selection},
+                              {"XdndTypeList", &m_typeList},
+                              {"XdndActionCopy", &m_copy},
+                              {"text/uri-list", &m_uriList}});
 
         const long version = kVersion;
         const long proxy = static_cast<long>(m_proxy);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace VX::Platform::Detail
 {
@@ -99,8 +100,7 @@ std::unique_ptr<X11SelectionConnection> X11SelectionConnection::Open(WindowSyste
     attributes.override_redirect = True;
     connection->m_window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
                                          InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
-    connection->m_transferProperty = XInternAtom(display, "VX_SELECTION_TRANSFER", False);
-    connection->m_incr = XInternAtom(display, "INCR", False);
+    connection->Intern({{"VX_SELECTION_TRANSFER", &connection->m_transferProperty}, {"INCR", &connection->m_incr}});
     XFlush(display);
     X11SelectionConnection* self = connection.get();
     connection->m_watch = system.WatchDescriptor(ConnectionNumber(display), [self] { self->Pump(); });
@@ -122,6 +122,18 @@ X11SelectionConnection::~X11SelectionConnection()
 Atom X11SelectionConnection::Intern(const char* name)
 {
     return XInternAtom(m_display, name, False);
+}
+
+void X11SelectionConnection::Intern(std::initializer_list<std::pair<const char*, Atom*>> atoms)
+{
+    std::vector<char*> names;
+    for (const auto& [name, place] : atoms)
+        names.push_back(const_cast<char*>(name));
+    std::vector<Atom> values(names.size(), None);
+    XInternAtoms(m_display, names.data(), static_cast<int>(names.size()), False, values.data());
+    std::size_t i = 0;
+    for (const auto& [name, place] : atoms)
+        *place = values[i++];
 }
 
 void X11SelectionConnection::Pump()

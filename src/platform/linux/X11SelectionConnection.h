@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace VX::Platform
 {
@@ -47,6 +49,8 @@ public:
     Display* GetDisplay() const { return m_display; }
     ::Window GetWindow() const { return m_window; }
     Atom Intern(const char* name);
+    // Each name's atom into its place, in one round trip to the server.
+    void Intern(std::initializer_list<std::pair<const char*, Atom*>> atoms);
 
     // Receives every event of the connection outside the waits.
     void SetHandler(std::function<void(XEvent&)> handler) { m_handler = std::move(handler); }

@@ -258,6 +258,10 @@ public:
     WindowId GetId() const { return m_id; }
     ::Window GetXid() const { return m_xid; }
     XIC GetInputContext() const { return m_xic; }
+    // Made at the window's first key: opening the input method reads the locale's tables,
+    // which nothing before the first key needs.
+    void PrepareInputContext();
+    void OnFocusChange(bool gained);
     // Makes the shared image of the window's size ahead of its first frame.
     void PrepareSharedImage();
     bool TakesFocus() const { return m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog; }
@@ -284,6 +288,8 @@ private:
     Display* m_display;
     GC m_gc = nullptr;
     XIC m_xic = nullptr;
+    bool m_inputContextPrepared = false;
+    bool m_focused = false;
     bool m_mapped = false;
     bool m_focusWhenMapped = false;
     bool m_maximized = false;
@@ -338,7 +344,8 @@ public:
     bool CanRequestFrameExtents();
     // Waits for a change of the window's property; false after timeoutMs. Other events stay queued.
     bool WaitForProperty(::Window xid, Atom property, int timeoutMs);
-    XIM GetInputMethod() const { return m_xim; }
+    // Opened at the first call.
+    XIM GetInputMethod();
     ::Cursor GetCursor(CursorId id) const { return id < m_cursors.size() ? m_cursors[id] : m_cursors[0]; }
     void Forget(::Window xid) { m_windows.erase(xid); }
     void Queue(WindowEvent event) { m_queued.push_back(std::move(event)); }
@@ -371,6 +378,7 @@ private:
     // Read once on the UI thread; surfaces may ask for it on any thread.
     std::atomic<int> m_density{0};
     XIM m_xim = nullptr;
+    bool m_inputMethodOpened = false;
     Atom m_atoms[AtomCount] = {};
     IBackendHost* m_host = nullptr;
     std::map<::Window, X11Window*> m_windows;
@@ -485,20 +493,34 @@ X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const Windo
     values.graphics_exposures = False;
     m_gc = XCreateGC(d, xid, GCGraphicsExposures, &values);
     XDefineCursor(d, xid, backend.GetCursor(0));
+}
 
-    if (XIM im = backend.GetInputMethod(); im && framed)
-    {
-        m_xic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid, XNFocusWindow,
-                          xid, nullptr);
-        if (m_xic)
-        {
-            long filter = 0;
-            XGetICValues(m_xic, XNFilterEvents, &filter, nullptr);
-            XWindowAttributes attributes{};
-            XGetWindowAttributes(d, xid, &attributes);
-            XSelectInput(d, xid, attributes.your_event_mask | filter);
-        }
-    }
+void X11Window::PrepareInputContext()
+{
+    if (m_inputContextPrepared || !TakesFocus())
+        return;
+    m_inputContextPrepared = true;
+    XIM im = m_backend.GetInputMethod();
+    if (!im)
+        return;
+    m_xic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, m_xid, XNFocusWindow,
+                      m_xid, nullptr);
+    if (!m_xic)
+        return;
+    long filter = 0;
+    XGetICValues(m_xic, XNFilterEvents, &filter, nullptr);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, m_xid, &attributes);
+    XSelectInput(m_display, m_xid, attributes.your_event_mask | filter);
+    if (m_focused)
+        XSetICFocus(m_xic);
+}
+
+void X11Window::OnFocusChange(bool gained)
+{
+    m_focused = gained;
+    if (m_xic)
+        gained ? XSetICFocus(m_xic) : XUnsetICFocus(m_xic);
 }
 
 X11Window::~X11Window()
@@ -549,6 +571,19 @@ void X11Window::SetTitle(std::string_view utf8)
     std::string title(utf8);
     XChangeProperty(m_display, m_xid, m_backend.GetAtom(_NET_WM_NAME), m_backend.GetAtom(UTF8_STRING), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    // Printable ASCII is a STRING of the same bytes, as Xlib's conversion would make it, without
+    // loading the locale's tables first.
+    if (std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    {
+        XTextProperty property{};
+        property.value = reinterpret_cast<unsigned char*>(title.data());
+        property.encoding = XA_STRING;
+        property.format = 8;
+        property.nitems = title.size();
+        XSetWMName(m_display, m_xid, &property);
+        XSetWMIconName(m_display, m_xid, &property);
+        return;
+    }
     char* list[] = {title.data()};
     XTextProperty property{};
     if (Xutf8TextListToTextProperty(m_display, list, 1, XStdICCTextStyle, &property) >= Success)
@@ -895,14 +930,6 @@ X11Backend::X11Backend(Display* display)
     Bool supported = False;
     m_detectableRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
 
-    XSetLocaleModifiers("");
-    m_xim = XOpenIM(display, nullptr, nullptr, nullptr);
-    if (!m_xim)
-    {
-        XSetLocaleModifiers("@im=none");
-        m_xim = XOpenIM(display, nullptr, nullptr, nullptr);
-    }
-
     ::Cursor arrow = XcursorLibraryLoadCursor(display, "left_ptr");
     m_cursors.push_back(arrow ? arrow : XCreateFontCursor(display, XC_left_ptr));
     m_cursorNames.emplace("UI_CURSOR_ARROW", 0);
@@ -921,6 +948,21 @@ X11Backend::~X11Backend()
     if (m_xim)
         XCloseIM(m_xim);
     XCloseDisplay(m_display);
+}
+
+XIM X11Backend::GetInputMethod()
+{
+    if (m_inputMethodOpened)
+        return m_xim;
+    m_inputMethodOpened = true;
+    XSetLocaleModifiers("");
+    m_xim = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    if (!m_xim)
+    {
+        XSetLocaleModifiers("@im=none");
+        m_xim = XOpenIM(m_display, nullptr, nullptr, nullptr);
+    }
+    return m_xim;
 }
 
 bool X11Backend::HasWindowManager()
@@ -1027,6 +1069,10 @@ void X11Backend::CollectEvents(std::vector<WindowEvent>& events)
     {
         XEvent event;
         XNextEvent(m_display, &event);
+        // The input method sees every key from the first on, a dead key included.
+        if (event.type == KeyPress)
+            if (X11Window* window = Find(event.xkey.window))
+                window->PrepareInputContext();
         if (XFilterEvent(&event, None))
             continue;
         Translate(event, events);
@@ -1240,8 +1286,7 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
         if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer || f.detail == NotifyInferior)
             break;
         const bool gained = event.type == FocusIn;
-        if (XIC ic = window->GetInputContext())
-            gained ? XSetICFocus(ic) : XUnsetICFocus(ic);
+        window->OnFocusChange(gained);
         events.push_back({id, FocusEvent{gained}});
         break;
     }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 
@@ -81,6 +84,24 @@ TEST(NativeThread, injected_creation_failures_are_used_up_one_by_one)
     ASSERT_TRUE(thread);
     thread->Resume();
     thread->Join();
+}
+
+// Creation does not wait for the new thread; a priority set before Resume is the thread's own
+// by the time its body runs, whether the thread had started when it was set or not.
+TEST(NativeThread, a_priority_set_before_resume_is_in_force_when_the_body_runs)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<int> seen{-100};
+        auto thread = NativeThread::CreateSuspended([&] { seen = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); });
+        ASSERT_TRUE(thread);
+        // Lowering needs no privilege; nothing runs at a lower priority than idle.
+        EXPECT_TRUE(thread->SetPriority(THREAD_PRIORITY_IDLE));
+        thread->Resume();
+        thread->Join();
+        EXPECT_EQ(seen, 19) << "round " << round;
+        EXPECT_NE(thread->GetId(), 0u);
+    }
 }
 
 TEST(NativeThread, priorities_outside_the_known_values_are_refused)
