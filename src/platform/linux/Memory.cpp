@@ -54,11 +54,14 @@ bool Fill(std::uintptr_t start, std::uintptr_t end)
         (void)::madvise(reinterpret_cast<void*>(largeStart), largeEnd - largeStart, MADV_HUGEPAGE);
     // A large page at a time: each request holds the map's lock, which the program's own mapping
     // and growing of memory wait for meanwhile.
-    bool filled = true;
-    for (std::uintptr_t piece = start; filled && piece < end; piece = std::min(end, (piece + kLargePage) & ~(kLargePage - 1)))
-        filled = ::madvise(reinterpret_cast<void*>(piece), std::min(end, (piece + kLargePage) & ~(kLargePage - 1)) - piece,
-                           MADV_POPULATE_WRITE) == 0;
-    return filled;
+    for (std::uintptr_t piece = start; piece < end;)
+    {
+        const std::uintptr_t next = std::min(end, (piece + kLargePage) & ~(kLargePage - 1));
+        if (::madvise(reinterpret_cast<void*>(piece), next - piece, MADV_POPULATE_WRITE) != 0)
+            return false;
+        piece = next;
+    }
+    return true;
 }
 
 } // namespace
@@ -102,9 +105,8 @@ void* AllocateResident(std::size_t bytes)
     if (bytes == 0)
         return nullptr;
     // Mapped a large page wider than asked, so that the block can start on a large page; the
-    // slack before and after goes back at once.
-    // From one large page up, the block takes whole large pages: the last one's unused part
-    // costs less than a fault per 4 KB page of its used part.
+    // slack before and after goes back at once. From one large page up the block takes whole
+    // large pages: the last one's unused part costs less than a fault per 4 KB page of the rest.
     const std::size_t round = bytes >= kLargePage ? kLargePage : PageSize();
     const std::size_t length = (bytes + round - 1) & ~(round - 1);
     void* mapped = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
