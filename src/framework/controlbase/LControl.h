@@ -124,8 +124,14 @@ public:
         void RemoveAt(std::uint32_t index);
         void SortViews() const;
         void CheckAt(std::uint32_t index, std::int32_t order, int indexLine, int orderLine) const;
+        static std::uint32_t NameKey(const String& name);
+        // The index of a child other than except named name, -1 when there is none.
+        std::int32_t FindNameClash(const String& name, std::uint32_t key, const LControl* except) const;
 
         RCPtrArray<LControl> m_controls;
+        // A digest of each child's name, beside m_controls: a name is looked for among the
+        // siblings without reaching into each of them, and compared only where a digest matches.
+        std::vector<std::uint32_t> m_nameKeys;
         // The draw order, then the tab order, each as indices into m_controls.
         mutable std::vector<std::uint32_t> m_views;
         std::int32_t m_changeCounter = 0;
