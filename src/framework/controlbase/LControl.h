@@ -658,13 +658,14 @@ private:
 };
 
 // What every create function does: construct with (parent, the descriptor's name), apply the
-// descriptor, create the children, initialise, then mark the control initialised.
+// descriptor, create the children, initialise, then mark the control initialised. The caller
+// holds the parent and the descriptor throughout.
 template <class T>
 void CreateControlOf(RCPtr<LControl>& out, LControl* parent, LControlDescriptor& descriptor)
 {
-    T* const made = new T(ConstRCPtr<LControl>(parent), descriptor.GetName());
+    T* const made = new T(LentRCPtr<LControl>(parent), descriptor.GetName());
     RCPtr<LControl> control(made);
-    const ConstRCPtr<LControlDescriptor> held(&descriptor);
+    const LentRCPtr<LControlDescriptor> held(&descriptor);
     made->ApplyDescriptor(held);
     made->CreateChildren(held);
     made->Initialize();

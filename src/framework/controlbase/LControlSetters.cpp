@@ -365,7 +365,9 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     if (position == mPosition && size == mSize)
         return 1;
     mPlacedOnApply = false;
-    const RCPtr<LControl> self(this);
+    // In the first application the creator holds the control.
+    const RCPtr<LControl> held(detail::g_firstApplication == this ? nullptr : this);
+    const LentRCPtr<LControl> self(this);
     OnBoundsChanging();
     const bool sizeChanged =
         std::fabs(size.x - mSize.x) >= kSizeTolerance || std::fabs(size.y - mSize.y) >= kSizeTolerance;
