@@ -251,7 +251,6 @@ void LControl::ChildControlList::SortViews() const
 
 LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mName(name), mChildren(*this)
 {
-    mConditionsParam = LConditionsParam::Create(0, 0, PointT<double>());
     if (parent)
         SetParent(parent);
     if (const RCPtr<LControlFactory>& factory = LControlFactory::GetInstance())
@@ -583,10 +582,21 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     mSize = PointT<double>();
     mPlacedOnApply = UpdateLayout() != E_FAIL;
     SelectLook(0, 0);
-    // Primed without a word to anyone: a new control announces only later changes.
-    mConditionsParam->OldConditions = mConditionsParam->NewConditions;
-    mConditionsParam->NewConditions = static_cast<std::int32_t>(GetConditionFlags());
-    mConditionsParam->Position = mPointerPos;
+    // Primed without a word to anyone: a new control announces only later changes. Most never
+    // change, and need no parameter object until one is asked for.
+    const std::int32_t conditions = static_cast<std::int32_t>(GetConditionFlags());
+    if (mConditionsParam || mPointerPos != PointT<double>())
+    {
+        const RCPtr<LConditionsParam>& param = GetConditionsParam();
+        param->OldConditions = param->NewConditions;
+        param->NewConditions = conditions;
+        param->Position = mPointerPos;
+    }
+    else
+    {
+        mPrimedConditions[0] = mPrimedConditions[1];
+        mPrimedConditions[1] = conditions;
+    }
     return S_OK;
 }
 

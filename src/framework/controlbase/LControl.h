@@ -503,7 +503,8 @@ public:
     std::int32_t GetCursorId() const { return mCursorId; }
     const RCPtr<LNotificationCenter>& GetNotificationCenter() const { return mNotificationCenter; }
     const RCPtr<LNotificationHandler<LControl>>& GetNotificationHandler() const { return mNotificationHandler; }
-    const RCPtr<LConditionsParam>& GetConditionsParam() const { return mConditionsParam; }
+    // Made at the first change of the condition word, or at the first call.
+    const RCPtr<LConditionsParam>& GetConditionsParam() const;
     bool IsHitTestExcluded() const { return mHitTestExcluded; }
     void SetHitTestExcluded(bool excluded) { mHitTestExcluded = excluded; }
     bool IsActivationBoundary() const { return mActivationBoundary; }
@@ -562,7 +563,7 @@ protected:
     float mOpacity = 1.0f;
     RCPtrArray<LLook> mLooks;
     Array<float> mLookWeights;
-    RCPtr<LConditionsParam> mConditionsParam;
+    mutable RCPtr<LConditionsParam> mConditionsParam;
     RCPtr<LControl> mPressTarget;
     Point mPressTargetPoint;
     RCPtr<LMouseButtonParam> mPressParam;
@@ -608,6 +609,8 @@ protected:
     std::int32_t mCursorToken = 0; // the cursor the root window reported as replaced
     std::int32_t mIntProperty = 1;
     std::int32_t mLocalHotKeyCount = 0;
+    // The old and the new condition word while there is no mConditionsParam to hold them.
+    std::int32_t mPrimedConditions[2] = {0, 0};
     bool mHasFocus = false;
     bool mContainsFocus = false;
     bool mHover = false;
