@@ -196,7 +196,8 @@ VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t st
     const bool fromParent = mFontFlags[0] && mParent && mParent->mFont;
     thread_local SystemFontCache systemFonts;
     const LentRCPtr<LFont> systemFont(fromParent ? nullptr : systemFonts.Get());
-    const ConstRCPtr<LFont>& base = fromParent ? mParent->mFont : static_cast<const ConstRCPtr<LFont>&>(systemFont.Get());
+    const ConstRCPtr<LFont>& base =
+        fromParent ? mParent->mFont : static_cast<const ConstRCPtr<LFont>&>(systemFont.Get());
     if (!base)
         return E_FAIL;
     const bool takeName = name.GetLength() == 0;
