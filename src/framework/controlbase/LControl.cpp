@@ -116,9 +116,9 @@ VXRESULT LControl::ChildControlList::AddControl(LControl* child)
     if (FindNameClash(child->mName, key, nullptr) >= 0)
         return E_FAIL;
     LControl* const added = child;
-    const std::int32_t units = UnclippedUnits(*added);
-    for (LControl* c = m_owner; c; c = c->mParent.Get())
-        c->mUnclippedCount += units;
+    if (const std::int32_t units = UnclippedUnits(*added))
+        for (LControl* c = m_owner; c; c = c->mParent.Get())
+            c->mUnclippedCount += units;
     added->mParent = RCPtr<LControl>(m_owner);
     m_owner->AdjustInternalCount(1);
     // A null slot first, then the one reference the list keeps.
@@ -147,9 +147,9 @@ void LControl::ChildControlList::RemoveAt(std::uint32_t index)
     // The list's reference holds the child until it is taken out; from then on that same
     // reference does, until the owner has heard of the removal.
     LControl& removed = *m_controls.GetAtConst(index);
-    const std::int32_t units = UnclippedUnits(removed);
-    for (LControl* c = m_owner; c; c = c->mParent.Get())
-        c->mUnclippedCount -= units;
+    if (const std::int32_t units = UnclippedUnits(removed))
+        for (LControl* c = m_owner; c; c = c->mParent.Get())
+            c->mUnclippedCount -= units;
     if (const RCPtr<LRootWindow> root = m_owner->GetRootWindowRef())
         removed.LeaveIdleTicks(*root);
     // The count goes down before the reference it stands for.
