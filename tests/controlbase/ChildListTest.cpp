@@ -194,6 +194,33 @@ TEST_F(ChildList, a_second_child_of_a_name_stays_out_and_lives_only_while_its_cr
     EXPECT_EQ(first->SetParent(parent), 1) << "already there";
 }
 
+TEST_F(ChildList, a_name_is_taken_exactly_while_a_child_bears_it_through_removals_renames_and_moves)
+{
+    const RCPtr<HookControl> a = Make(parent.Get(), "a");
+    const RCPtr<HookControl> b = Make(parent.Get(), "b");
+    const RCPtr<HookControl> c = Make(parent.Get(), "c");
+    const RCPtr<HookControl> other = Make(nullptr, "other");
+    EXPECT_EQ(parent->GetChildren().Remove(b), S_OK);
+    EXPECT_EQ(Make(parent.Get(), "c")->GetParent().Get(), nullptr) << "c is still there after a removal before it";
+    EXPECT_EQ(Make(parent.Get(), "b")->GetParent().Get(), parent.Get()) << "b left";
+    EXPECT_EQ(Make(parent.Get(), "A")->GetParent().Get(), parent.Get()) << "names differ in case";
+
+    EXPECT_EQ(parent->RenameChild(a, W("x")), S_OK);
+    EXPECT_EQ(parent->RenameChild(c, W("x")), E_FAIL);
+    EXPECT_EQ(Make(parent.Get(), "x")->GetParent().Get(), nullptr);
+    const RCPtr<HookControl> newA = Make(parent.Get(), "a");
+    EXPECT_EQ(newA->GetParent().Get(), parent.Get()) << "the old name is free again";
+    EXPECT_EQ(parent->RenameChild(newA, W("c")), E_FAIL);
+
+    EXPECT_EQ(c->SetParent(other), S_OK);
+    EXPECT_EQ(parent->RenameChild(newA, W("c")), S_OK) << "c moved away";
+    EXPECT_EQ(a->SetParent(other), S_OK);
+    EXPECT_EQ(ChildNames(*parent), "b,A,c");
+    EXPECT_EQ(ChildNames(*other), "c,x");
+    EXPECT_EQ(Make(other.Get(), "x")->GetParent().Get(), nullptr) << "x moved with its control";
+    EXPECT_EQ(parent->FindChildControl(W("c")).Get(), newA.Get());
+}
+
 TEST_F(ChildList, unclipped_descendants_are_counted_on_every_ancestor_and_travel_with_their_subtree)
 {
     const RCPtr<HookControl> middle = Make(parent.Get(), "middle");

@@ -236,6 +236,38 @@ TEST_F(Setters, a_font_change_reaches_the_children_that_follow_their_parent)
     EXPECT_EQ(top->GetFont()->GetSize(), 10.0f);
 }
 
+TEST_F(Setters, a_new_control_takes_the_system_font_of_its_moment)
+{
+    class ChangingServices : public StateServices
+    {
+    public:
+        void GetSystemFont(VX::String& face, float& size, std::int32_t& style) override
+        {
+            face = W(current.face);
+            size = current.size;
+            style = current.style;
+        }
+        struct Spec
+        {
+            const char* face;
+            float size;
+            std::int32_t style;
+        } current{"Base Face", 10.0f, 0};
+    } changing;
+    const VX::AppServices::ScopedServices scope{changing};
+    const ChangingServices::Spec specs[] = {
+        {"Base Face", 10.0f, 0}, {"System Face", 10.0f, 0}, {"System Face", 12.0f, 0},
+        {"System Face", 12.0f, 1}, {"Base Face", 10.0f, 0},
+    };
+    for (const ChangingServices::Spec& spec : specs)
+    {
+        changing.current = spec;
+        const auto top = Place<StateControl>(nullptr, "top", {0, 0, 10, 10});
+        SCOPED_TRACE(std::string(spec.face) + " " + std::to_string(spec.size) + " " + std::to_string(spec.style));
+        EXPECT_EQ(top->GetFont().Get(), VX::LFont::Get(W(spec.face), spec.size, spec.style).Get());
+    }
+}
+
 TEST_F(Setters, idle_requests_made_before_the_window_take_effect_when_it_comes)
 {
     const auto top = Place<StateControl>(nullptr, "top", {0, 0, 10, 10});

@@ -88,21 +88,42 @@ std::int32_t UnclippedUnits(const LControl& child)
 }
 } // namespace
 
+// Equal names give equal keys.
+std::uint32_t LControl::ChildControlList::NameKey(const String& name)
+{
+    const wchar_t* text = name.GetText();
+    std::uint32_t key = 2166136261u;
+    for (std::uint32_t i = 0, length = name.GetLength(); i < length; ++i)
+        key = (key ^ static_cast<std::uint32_t>(text[i])) * 16777619u;
+    return key;
+}
+
+std::int32_t LControl::ChildControlList::FindNameClash(const String& name, std::uint32_t key,
+                                                       const LControl* except) const
+{
+    for (std::uint32_t i = static_cast<std::uint32_t>(m_nameKeys.size()); i-- > 0;)
+        if (m_nameKeys[i] == key)
+            if (const LControl* c = m_controls.GetAtConst(i).Get(); c != except && c->mName == name)
+                return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 VXRESULT LControl::ChildControlList::AddControl(LControl* child)
 {
     if (!child)
         return E_INVALIDARG;
-    for (std::uint32_t i = m_controls.GetCount(); i-- > 0;)
-        if (m_controls.GetAtConst(i)->mName == child->mName)
-            return E_FAIL;
+    const std::uint32_t key = NameKey(child->mName);
+    if (FindNameClash(child->mName, key, nullptr) >= 0)
+        return E_FAIL;
     LControl* const added = child;
-    const std::int32_t units = UnclippedUnits(*added);
-    for (LControl* c = m_owner; c; c = c->mParent.Get())
-        c->mUnclippedCount += units;
+    if (const std::int32_t units = UnclippedUnits(*added))
+        for (LControl* c = m_owner; c; c = c->mParent.Get())
+            c->mUnclippedCount += units;
     added->mParent = RCPtr<LControl>(m_owner);
     m_owner->AdjustInternalCount(1);
     // A null slot first, then the one reference the list keeps.
     const std::uint32_t slot = m_controls.GetCount();
+    m_nameKeys.push_back(key);
     m_controls.SetCount(slot + 1);
     m_controls.GetAt(slot) = RCPtr<LControl>(added);
     ++m_changeCounter;
@@ -126,9 +147,9 @@ void LControl::ChildControlList::RemoveAt(std::uint32_t index)
     // The list's reference holds the child until it is taken out; from then on that same
     // reference does, until the owner has heard of the removal.
     LControl& removed = *m_controls.GetAtConst(index);
-    const std::int32_t units = UnclippedUnits(removed);
-    for (LControl* c = m_owner; c; c = c->mParent.Get())
-        c->mUnclippedCount -= units;
+    if (const std::int32_t units = UnclippedUnits(removed))
+        for (LControl* c = m_owner; c; c = c->mParent.Get())
+            c->mUnclippedCount -= units;
     if (const RCPtr<LRootWindow> root = m_owner->GetRootWindowRef())
         removed.LeaveIdleTicks(*root);
     // The count goes down before the reference it stands for.
@@ -136,6 +157,7 @@ void LControl::ChildControlList::RemoveAt(std::uint32_t index)
     removed.mParent = nullptr;
     RCPtr<LControl> out;
     m_controls.RemoveItem(index, out);
+    m_nameKeys.erase(m_nameKeys.begin() + index);
     ++m_changeCounter;
     m_owner->OnChildRemoved(out, index);
 }
@@ -229,7 +251,6 @@ void LControl::ChildControlList::SortViews() const
 
 LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mName(name), mChildren(*this)
 {
-    mConditionsParam = LConditionsParam::Create(0, 0, PointT<double>());
     if (parent)
         SetParent(parent);
     if (const RCPtr<LControlFactory>& factory = LControlFactory::GetInstance())
@@ -561,10 +582,21 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     mSize = PointT<double>();
     mPlacedOnApply = UpdateLayout() != E_FAIL;
     SelectLook(0, 0);
-    // Primed without a word to anyone: a new control announces only later changes.
-    mConditionsParam->OldConditions = mConditionsParam->NewConditions;
-    mConditionsParam->NewConditions = static_cast<std::int32_t>(GetConditionFlags());
-    mConditionsParam->Position = mPointerPos;
+    // Primed without a word to anyone: a new control announces only later changes. Most never
+    // change, and need no parameter object until one is asked for.
+    const std::int32_t conditions = static_cast<std::int32_t>(GetConditionFlags());
+    if (mConditionsParam || mPointerPos != PointT<double>())
+    {
+        const RCPtr<LConditionsParam>& param = GetConditionsParam();
+        param->OldConditions = param->NewConditions;
+        param->NewConditions = conditions;
+        param->Position = mPointerPos;
+    }
+    else
+    {
+        mPrimedConditions[0] = mPrimedConditions[1];
+        mPrimedConditions[1] = conditions;
+    }
     return S_OK;
 }
 

@@ -124,8 +124,14 @@ public:
         void RemoveAt(std::uint32_t index);
         void SortViews() const;
         void CheckAt(std::uint32_t index, std::int32_t order, int indexLine, int orderLine) const;
+        static std::uint32_t NameKey(const String& name);
+        // The index of a child other than except named name, -1 when there is none.
+        std::int32_t FindNameClash(const String& name, std::uint32_t key, const LControl* except) const;
 
         RCPtrArray<LControl> m_controls;
+        // A digest of each child's name, beside m_controls: a name is looked for among the
+        // siblings without reaching into each of them, and compared only where a digest matches.
+        std::vector<std::uint32_t> m_nameKeys;
         // The draw order, then the tab order, each as indices into m_controls.
         mutable std::vector<std::uint32_t> m_views;
         std::int32_t m_changeCounter = 0;
@@ -497,7 +503,8 @@ public:
     std::int32_t GetCursorId() const { return mCursorId; }
     const RCPtr<LNotificationCenter>& GetNotificationCenter() const { return mNotificationCenter; }
     const RCPtr<LNotificationHandler<LControl>>& GetNotificationHandler() const { return mNotificationHandler; }
-    const RCPtr<LConditionsParam>& GetConditionsParam() const { return mConditionsParam; }
+    // Made at the first change of the condition word, or at the first call.
+    const RCPtr<LConditionsParam>& GetConditionsParam() const;
     bool IsHitTestExcluded() const { return mHitTestExcluded; }
     void SetHitTestExcluded(bool excluded) { mHitTestExcluded = excluded; }
     bool IsActivationBoundary() const { return mActivationBoundary; }
@@ -556,7 +563,7 @@ protected:
     float mOpacity = 1.0f;
     RCPtrArray<LLook> mLooks;
     Array<float> mLookWeights;
-    RCPtr<LConditionsParam> mConditionsParam;
+    mutable RCPtr<LConditionsParam> mConditionsParam;
     RCPtr<LControl> mPressTarget;
     Point mPressTargetPoint;
     RCPtr<LMouseButtonParam> mPressParam;
@@ -602,6 +609,8 @@ protected:
     std::int32_t mCursorToken = 0; // the cursor the root window reported as replaced
     std::int32_t mIntProperty = 1;
     std::int32_t mLocalHotKeyCount = 0;
+    // The old and the new condition word while there is no mConditionsParam to hold them.
+    std::int32_t mPrimedConditions[2] = {0, 0};
     bool mHasFocus = false;
     bool mContainsFocus = false;
     bool mHover = false;
@@ -652,13 +661,14 @@ private:
 };
 
 // What every create function does: construct with (parent, the descriptor's name), apply the
-// descriptor, create the children, initialise, then mark the control initialised.
+// descriptor, create the children, initialise, then mark the control initialised. The caller
+// holds the parent and the descriptor throughout.
 template <class T>
 void CreateControlOf(RCPtr<LControl>& out, LControl* parent, LControlDescriptor& descriptor)
 {
-    T* const made = new T(ConstRCPtr<LControl>(parent), descriptor.GetName());
+    T* const made = new T(LentRCPtr<LControl>(parent), descriptor.GetName());
     RCPtr<LControl> control(made);
-    const ConstRCPtr<LControlDescriptor> held(&descriptor);
+    const LentRCPtr<LControlDescriptor> held(&descriptor);
     made->ApplyDescriptor(held);
     made->CreateChildren(held);
     made->Initialize();

@@ -66,14 +66,22 @@ std::uint32_t LControl::GetConditionFlags() const
     return word;
 }
 
+const RCPtr<LConditionsParam>& LControl::GetConditionsParam() const
+{
+    if (!mConditionsParam)
+        mConditionsParam = LConditionsParam::Create(mPrimedConditions[0], mPrimedConditions[1], PointT<double>());
+    return mConditionsParam;
+}
+
 void LControl::UpdateConditions()
 {
     const std::uint32_t newWord = GetConditionFlags();
-    if (newWord == static_cast<std::uint32_t>(mConditionsParam->NewConditions))
+    const std::int32_t current = mConditionsParam ? mConditionsParam->NewConditions : mPrimedConditions[1];
+    if (newWord == static_cast<std::uint32_t>(current))
         return;
     // Listeners may release the last outside reference.
     const RCPtr<LControl> self(this);
-    const RCPtr<LConditionsParam> conditions = mConditionsParam;
+    const RCPtr<LConditionsParam> conditions = GetConditionsParam();
     const std::uint32_t oldWord = static_cast<std::uint32_t>(conditions->NewConditions);
     conditions->OldConditions = static_cast<std::int32_t>(oldWord);
     conditions->NewConditions = static_cast<std::int32_t>(newWord);

@@ -62,18 +62,14 @@ VXRESULT LControl::ChildControlList::Rename(const ConstRCPtr<LControl>& child, c
         return E_INVALIDARG;
     if (child->mName == name)
         return 1;
-    std::int32_t found = -1;
-    for (std::uint32_t i = m_controls.GetCount(); i-- > 0;)
-    {
-        const RCPtr<LControl>& c = m_controls.GetAtConst(i);
-        if (c.Get() == child.Get())
-            found = static_cast<std::int32_t>(i);
-        else if (c->mName == name)
-            return E_FAIL;
-    }
+    const std::int32_t found = IndexOf(child.Get());
+    const std::uint32_t key = NameKey(name);
+    if (FindNameClash(name, key, child.Get()) >= 0)
+        return E_FAIL;
     if (found < 0)
         return E_INVALIDARG;
     child->mName = name;
+    m_nameKeys[static_cast<std::uint32_t>(found)] = key;
     return S_OK;
 }
 

@@ -152,21 +152,52 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
     return S_OK;
 }
 
-VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t style, bool sizeIsRelative)
+namespace
 {
-    // The parent's font is held by the parent, which holds this control; only the system font
-    // needs a reference of its own.
-    ConstRCPtr<LFont> systemFont;
-    const bool fromParent = mFontFlags[0] && mParent && mParent->mFont;
-    if (!fromParent)
+
+// The system font as LFont::Get last gave it on this thread. Every new control asks for it,
+// and it seldom changes: its name then comes back in the buffer the cache has already, and
+// while the font list is as it was, Get would give the same font again.
+struct SystemFontCache
+{
+    String name;
+    float size = 0.0f;
+    std::int32_t style = 0;
+    ConstRCPtr<LFont> font;
+    std::uint32_t listCount = 0;
+    std::int32_t index = -1;
+
+    // The font stays in the list, and in the cache, for as long as the caller uses it.
+    LFont* Get()
     {
-        String systemName;
         float systemSize = 0.0f;
         std::int32_t systemStyle = 0;
-        AppServices::GetSystemFont(systemName, systemSize, systemStyle);
-        systemFont = LFont::Get(systemName, systemSize, systemStyle);
+        AppServices::GetSystemFont(name, systemSize, systemStyle);
+        const RCPtrArray<LFont, 1, 0>& list = LFont::GetFontList();
+        if (font && systemSize == size && systemStyle == style && font->GetFaceName() == name &&
+            list.GetCount() == listCount && index >= 0 &&
+            list.GetAtConst(static_cast<std::uint32_t>(index)).Get() == font.Get())
+            return font.Get();
+        font = LFont::Get(name, systemSize, systemStyle);
+        size = systemSize;
+        style = systemStyle;
+        listCount = list.GetCount();
+        index = LFont::FindIndex(name, systemSize, systemStyle);
+        return font.Get();
     }
-    const ConstRCPtr<LFont>& base = fromParent ? mParent->mFont : systemFont;
+};
+
+} // namespace
+
+VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t style, bool sizeIsRelative)
+{
+    // The parent's font is held by the parent, which holds this control; the system font by
+    // the font list.
+    const bool fromParent = mFontFlags[0] && mParent && mParent->mFont;
+    thread_local SystemFontCache systemFonts;
+    const LentRCPtr<LFont> systemFont(fromParent ? nullptr : systemFonts.Get());
+    const ConstRCPtr<LFont>& base =
+        fromParent ? mParent->mFont : static_cast<const ConstRCPtr<LFont>&>(systemFont.Get());
     if (!base)
         return E_FAIL;
     const bool takeName = name.GetLength() == 0;
@@ -365,7 +396,9 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     if (position == mPosition && size == mSize)
         return 1;
     mPlacedOnApply = false;
-    const RCPtr<LControl> self(this);
+    // In the first application the creator holds the control.
+    const RCPtr<LControl> held(detail::g_firstApplication == this ? nullptr : this);
+    const LentRCPtr<LControl> self(this);
     OnBoundsChanging();
     const bool sizeChanged =
         std::fabs(size.x - mSize.x) >= kSizeTolerance || std::fabs(size.y - mSize.y) >= kSizeTolerance;
