@@ -6,8 +6,23 @@
 
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VX_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VX_SANITIZED_HEAP 1
+#endif
+#endif
+
 namespace VX::Platform
 {
+
+// False under a sanitizer, whose allocator does not take memory from the heap PrepareHeap grows.
+#ifdef VX_SANITIZED_HEAP
+inline constexpr bool kHeapCanBePrepared = false;
+#else
+inline constexpr bool kHeapCanBePrepared = true;
+#endif
 
 // Grows the heap by about `bytes` and leaves that room free for the allocations that follow; its
 // pages are put in place on a thread of its own meanwhile. Meant for the start of the process,

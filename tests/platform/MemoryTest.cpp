@@ -38,7 +38,8 @@ TEST(Memory, resident_blocks_come_zeroed_and_are_written_without_a_fault_per_pag
     const long faults = MinorFaults() - before;
     EXPECT_TRUE(zero);
     EXPECT_EQ(block[bytes - 1], 0x5A);
-    EXPECT_LT(faults, 32) << "each of the 257 pages was faulted in on its own";
+    // A sanitizer's shadow of the block faults too, a page per eight.
+    EXPECT_LT(faults, 257 / 4) << "each of the 257 pages was faulted in on its own";
     VX::Platform::FreeResident(block, bytes);
 
     EXPECT_EQ(VX::Platform::AllocateResident(0), nullptr);
@@ -53,7 +54,7 @@ TEST(Memory, shared_blocks_made_resident_are_written_without_a_fault_per_page)
     VX::Platform::MakeResident(static_cast<char*>(mapped) + 10, bytes - 10);
     const long before = MinorFaults();
     std::memset(mapped, 1, bytes);
-    EXPECT_LT(MinorFaults() - before, 16);
+    EXPECT_LT(MinorFaults() - before, 128 / 4);
     ::munmap(mapped, bytes);
 }
 
@@ -108,9 +109,8 @@ TEST(Memory, shared_blocks_made_resident_are_written_without_a_fault_per_page)
 
 TEST(MemoryDeathTest, a_prepared_heap_serves_the_allocations_that_follow_without_a_fault_per_page)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' allocators do not take memory from the heap";
-#endif
+    if (!VX::Platform::kHeapCanBePrepared)
+        GTEST_SKIP() << "a sanitizer's allocator does not take memory from the heap";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(AllocateOnAPreparedHeap(), testing::ExitedWithCode(0), "") << "exit code 2: the heap was not prepared";
 }

@@ -14,16 +14,6 @@
 #endif
 // Large pages are a wish: where they are not to be had the pages are 4 KB as before.
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VX_OWN_HEAP_ALLOCATOR 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VX_OWN_HEAP_ALLOCATOR 0
-#endif
-#endif
-#ifndef VX_OWN_HEAP_ALLOCATOR
-#define VX_OWN_HEAP_ALLOCATOR 1
-#endif
 
 namespace VX::Platform
 {
@@ -37,7 +27,9 @@ std::uintptr_t PageSize()
     return size;
 }
 
+#ifndef VX_SANITIZED_HEAP
 bool g_heapPrepared = false;
+#endif
 
 // The size of a large page: regions aligned to it can be mapped by a single entry.
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
@@ -68,7 +60,7 @@ bool Fill(std::uintptr_t start, std::uintptr_t end)
 
 bool PrepareHeap(std::size_t bytes)
 {
-#if VX_OWN_HEAP_ALLOCATOR
+#ifndef VX_SANITIZED_HEAP
     if (g_heapPrepared || bytes == 0)
         return false;
     g_heapPrepared = true;
