@@ -247,7 +247,7 @@ TEST_F(Setters, a_new_control_takes_the_system_font_of_its_moment)
             size = current.size;
             style = current.style;
         }
-        struct Spec
+        struct SystemFont
         {
             const char* face;
             float size;
@@ -255,16 +255,16 @@ TEST_F(Setters, a_new_control_takes_the_system_font_of_its_moment)
         } current{"Base Face", 10.0f, 0};
     } changing;
     const VX::AppServices::ScopedServices scope{changing};
-    const ChangingServices::Spec specs[] = {
+    const ChangingServices::SystemFont fonts[] = {
         {"Base Face", 10.0f, 0}, {"System Face", 10.0f, 0}, {"System Face", 12.0f, 0},
         {"System Face", 12.0f, 1}, {"Base Face", 10.0f, 0},
     };
-    for (const ChangingServices::Spec& spec : specs)
+    for (const ChangingServices::SystemFont& font : fonts)
     {
-        changing.current = spec;
+        changing.current = font;
         const auto top = Place<StateControl>(nullptr, "top", {0, 0, 10, 10});
-        SCOPED_TRACE(std::string(spec.face) + " " + std::to_string(spec.size) + " " + std::to_string(spec.style));
-        EXPECT_EQ(top->GetFont().Get(), VX::LFont::Get(W(spec.face), spec.size, spec.style).Get());
+        SCOPED_TRACE(std::string(font.face) + " " + std::to_string(font.size) + " " + std::to_string(font.style));
+        EXPECT_EQ(top->GetFont().Get(), VX::LFont::Get(W(font.face), font.size, font.style).Get());
     }
 }
 
