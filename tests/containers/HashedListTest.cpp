@@ -157,7 +157,7 @@ TEST(HashedList, agrees_with_a_map_over_random_operations)
     std::map<int, int> model;
     std::mt19937 random(1234);
     // Keys from a small range, many sharing buckets, so replacements and removals collide.
-    std::uniform_int_distribution<int> keys(-300, 300), ops(0, 2);
+    std::uniform_int_distribution<int> keys(-300, 300), ops(0, 3);
     const Numbered none;
     for (int step = 0; step < 5000; ++step)
     {
@@ -173,6 +173,22 @@ TEST(HashedList, agrees_with_a_map_over_random_operations)
         case 1:
             EXPECT_EQ(list.Remove(key), model.erase(key) == 1);
             break;
+        case 2: {
+            // A key moved to one not in the list, in the same bucket or another.
+            const int to = keys(random) * 3;
+            if (model.count(to) != 0)
+                break;
+            const auto it = model.find(key);
+            const VX::RCPtr<Token> token = it == model.end() ? nullptr : list.Find(key, none).token;
+            EXPECT_EQ(list.Rekey(key, {to, token}), it != model.end());
+            if (it != model.end())
+            {
+                model[to] = it->second;
+                model.erase(key);
+                EXPECT_EQ(list.Find(key, none).token, nullptr);
+            }
+            break;
+        }
         default: {
             const Numbered& found = list.Find(key, none);
             auto it = model.find(key);

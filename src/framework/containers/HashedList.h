@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 namespace VX
@@ -96,7 +97,8 @@ public:
 
     // Moves the pair of oldKey, with its pair object, to item under item's key, which must not
     // be in the list; false when oldKey is not. The new bucket grows first, so a failed
-    // allocation changes nothing.
+    // allocation changes nothing. The pair's one reference moves with it: caches rekey on
+    // every eviction, and counting the pair up and down again costs more than the move.
     bool Rekey(const Key& oldKey, const T& item)
     {
         const Key key = GetKey(item);
@@ -105,10 +107,17 @@ public:
         if (index < 0)
             return false;
         assert(IndexIn(BucketOf(key), key) < 0);
-        const RCPtr<BucketPair> pair(PairAt(from, index));
-        BucketOf(key).Add(pair);
-        RCPtr<BucketPair> removed;
-        from.RemoveItem(std::uint32_t(index), removed);
+        BucketPair* pair = PairAt(from, index);
+        Bucket& to = BucketOf(key);
+        if (&to != &from)
+        {
+            const std::uint32_t last = to.GetCount();
+            if (to.SetCount(last + 1) < 0)
+                throw std::bad_alloc();
+            to.GetData()[last] = std::move(from.GetData()[index]);
+            RCPtr<BucketPair> emptied;
+            from.RemoveItem(std::uint32_t(index), emptied);
+        }
         pair->first = key;
         pair->second = item;
         return true;
