@@ -25,8 +25,8 @@ inline constexpr bool kHeapCanBePrepared = true;
 #endif
 
 // Grows the heap by about `bytes` and leaves that room free for the allocations that follow; its
-// pages are put in place on a thread of its own meanwhile. Meant for the start of the process,
-// once; answers whether the room was made (not under an allocator of its own, such as a
+// pages are put in place on a thread of its own meanwhile. Every thread allocates from that one
+// heap from then on. Meant for the start of the process, before other threads, once; answers whether the room was made (not under an allocator of its own, such as a
 // sanitizer's).
 bool PrepareHeap(std::size_t bytes);
 

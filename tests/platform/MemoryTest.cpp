@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -102,9 +103,25 @@ TEST(Memory, shared_blocks_made_resident_are_written_without_a_fault_per_page)
     std::memset(large, 3, 100 * 1024);
     const long again = MinorFaults() - before;
     std::free(large);
+    // Another thread's blocks come from the same room, not from an arena of the thread's own.
+    long threaded = 0;
+    std::thread([&threaded] {
+        std::vector<void*> own;
+        own.reserve(2048);
+        const long start = MinorFaults();
+        for (int i = 0; i < 2048; ++i)
+        {
+            own.push_back(std::malloc(1000));
+            std::memset(own.back(), i, 1000);
+        }
+        threaded = MinorFaults() - start;
+        for (void* block : own)
+            std::free(block);
+    }).join();
     const bool once = !VX::Platform::PrepareHeap(8u << 20);
-    std::fprintf(stderr, "faults: %ld for the small blocks, %ld for the large one; prepared once: %d\n", small, again, once);
-    std::_Exit(small < 100 && again < 10 && once ? 0 : 1);
+    std::fprintf(stderr, "faults: %ld for the small blocks, %ld for the large one, %ld on another thread; prepared once: %d\n",
+                 small, again, threaded, once);
+    std::_Exit(small < 100 && again < 10 && threaded < 50 && once ? 0 : 1);
 }
 
 TEST(MemoryDeathTest, a_prepared_heap_serves_the_allocations_that_follow_without_a_fault_per_page)

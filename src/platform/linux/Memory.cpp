@@ -1,5 +1,6 @@
 #include "platform/Memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ bool PrepareHeap(std::size_t bytes)
     if (g_heapPrepared || bytes == 0)
         return false;
     g_heapPrepared = true;
+    // One arena for every thread, so that what the start-up's threads allocate comes from the
+    // room prepared here too; an arena of their own would grow a page and a fault at a time.
+    (void)::mallopt(M_ARENA_MAX, 1);
     // A mapped block freed raises the allocator's thresholds to its size (and the trimming one to
     // twice that), as any large picture freed later would: the room taken next then comes from
     // the heap, and stays on top of it when freed instead of going back to the system.
