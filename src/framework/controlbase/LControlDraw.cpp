@@ -263,8 +263,11 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
             return;
         if (const LLayoutDescriptor* layout = child->mLayout.Get())
         {
+            // The fields the runs and the visibility test read; the descriptor is not aligned
+            // to lines, so each may lie on a line of its own.
             __builtin_prefetch(&layout->ClipToParent);
-            __builtin_prefetch(&layout->Position[1]);
+            __builtin_prefetch(&layout->Position[0].IsDocked);
+            __builtin_prefetch(&layout->Position[1].IsDocked);
         }
         if (child->mLooks.GetCount() > 0)
             __builtin_prefetch(&child->mLooks.GetAtConst(0));
