@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -407,6 +408,35 @@ TEST(PurgableObjectCache, evictions_follow_the_rule_over_long_mixed_runs)
             }
         }
     }
+}
+
+// A hint only spares the search: every hinted hand-out is the slot, the uses and the clock a
+// plain one gives, whatever the hint held (none, out of range, another source's slot, a slot
+// since given to another source), and leaves the hint at that slot.
+TEST(PurgableObjectCache, hinted_hand_outs_are_the_plain_ones)
+{
+    Tracker tracker;
+    Cache plain(2);
+    Cache hinted(2);
+    std::map<int, std::int32_t> hints = {{1, -1}, {2, 99}, {3, 0}};
+    const int sources[] = {1, 2, 1, 3, 2, 2, 1, 3, 3};
+    for (const int source : sources)
+    {
+        const std::int32_t before = hints[source];
+        const int slot = Use(plain, tracker, source);
+        VX::ConstRCPtr<Token>& object = hinted.AcquireHinted(source, hints[source]);
+        if (!object)
+            object = Token::Make(tracker, std::to_string(source));
+        ASSERT_EQ(&object, &hinted.GetEntry(slot).object) << source << " hinted at " << before;
+        EXPECT_EQ(hints[source], slot) << source;
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(hinted.GetEntry(i).key, plain.GetEntry(i).key) << "slot " << i;
+            EXPECT_EQ(hinted.GetEntry(i).uses, plain.GetEntry(i).uses) << "slot " << i;
+            EXPECT_EQ(hinted.GetEntry(i).lastUse, plain.GetEntry(i).lastUse) << "slot " << i;
+        }
+    }
+    EXPECT_EQ(CachedSources(hinted), CachedSources(plain));
 }
 
 TEST(PurgableObjectCache, capacity_below_one_is_refused)

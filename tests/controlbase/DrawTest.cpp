@@ -213,6 +213,40 @@ TEST_F(DrawTree, content_runs_once_per_dirty_rectangle_and_nothing_outside_the_d
     EXPECT_EQ(Drawn(), expected);
 }
 
+// Made from its class, as the factory makes controls, a control whose class inherits its
+// content and overlay from a base class draws both; one of a class that keeps the control
+// base's draws neither, but still its look.
+class InheritsHooks : public TreeControl
+{
+public:
+    using TreeControl::TreeControl;
+};
+
+TEST_F(DrawTree, content_and_overlay_inherited_from_a_base_class_are_drawn_for_a_control_made_from_its_class)
+{
+    const auto made = [](auto create) {
+        const auto descriptor = RCPtr<VX::LControlDescriptor>::New(W("Test.Control"), W("made"), nullptr);
+        RCPtr<LControl> control;
+        create(control, nullptr, *descriptor);
+        control->SetBounds({0, 0}, {50, 20});
+        return control;
+    };
+    const RCPtr<LControl> inherits = made(&VX::CreateControlOf<InheritsHooks>);
+    auto& hooks = static_cast<InheritsHooks&>(*inherits);
+    hooks.onContent = [](VX::LRenderer& r) { r.DrawRect({0, 0, 1, 1}, VX::Color::FromARGB(0xFF0000C0u), 1.0f); };
+    hooks.onOverlay = [](VX::LRenderer& r) { r.DrawRect({0, 0, 1, 1}, VX::Color::FromARGB(0xFF0000D0u), 1.0f); };
+    Name(0xFF0000C0u, "content");
+    Name(0xFF0000D0u, "overlay");
+    Paint(*inherits, {{0, 0, 400, 300}});
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"content 1 in (0,0,50,20)", "overlay 1 in (0,0,50,20)"}));
+
+    const RCPtr<LControl> plain = made(&VX::CreateControlOf<RecordingControl>);
+    GiveLooks(*plain, {{{0xFF0001A0u}, 1.0f}});
+    Name(0xFF0001A0u, "look");
+    Paint(*plain, {{0, 0, 400, 300}});
+    EXPECT_EQ(Drawn(), std::vector<std::string>{"look 1 in (0,0,50,20)"});
+}
+
 TEST_F(DrawTree, a_control_that_is_not_drawn_still_hands_on_its_floating_descendants)
 {
     const auto root = Place(nullptr, "root", {0, 0, 300, 200});

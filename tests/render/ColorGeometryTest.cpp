@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace
@@ -84,6 +85,10 @@ TEST(Geometry, conversions_round_half_away_from_zero_and_saturate)
         {-1e300, INT32_MIN, INT32_MIN},
         {2147483647.5, INT32_MAX, INT32_MAX},
         {-2147483648.5, INT32_MIN, INT32_MIN},
+        {-2147483648.4, INT32_MIN, INT32_MIN},
+        {2147483646.5, INT32_MAX, 2147483646},
+        {-0.5, -1, 0},
+        {std::nan(""), INT32_MIN, INT32_MIN},
     };
     for (const auto& c : cases)
     {

@@ -319,6 +319,39 @@ TEST_F(GDIRendererTest, font_metrics_and_measuring_follow_the_design_grid)
     EXPECT_EQ(descent, 0);
 }
 
+// Texts drawn one after another each draw their own characters, up to a terminator, whether
+// they are ASCII or not.
+TEST_F(GDIRendererTest, each_text_draws_its_own_characters_up_to_a_terminator)
+{
+    const auto font = LFont::Get(L"Arial", 9, 0);
+    const auto picture = [&](std::vector<VX::String> texts) {
+        RecordingWindowSurface window(60, 20 * static_cast<int>(texts.size()));
+        const auto context = MakeContext(window);
+        Frame(context, {Rect(0, 0, 60, 20 * static_cast<int>(texts.size()))}, [&] {
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                renderer->DrawText(texts[i], font, Point(0, 20 * static_cast<int>(i)), Color::FromARGB(kRed));
+        });
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 20 * static_cast<int>(texts.size()); ++y)
+            for (int x = 0; x < 60; ++x)
+                pixels.push_back(window.GetPixels().GetPixel(x, y));
+        return pixels;
+    };
+    const auto blank = picture({L""});
+    const auto ab = picture({L"ab"});
+    const auto accented = picture({L"\u00e9t\u00e9"});
+    EXPECT_NE(ab, blank);
+    EXPECT_NE(accented, blank);
+    EXPECT_NE(accented, picture({L"et"}));
+    EXPECT_EQ(picture({VX::String(L"ab\0zz", 5)}), ab);
+    // A longer text, then a shorter one, then after one that is not ASCII.
+    auto expected = picture({L"abcdefgh"});
+    expected.insert(expected.end(), ab.begin(), ab.end());
+    expected.insert(expected.end(), accented.begin(), accented.end());
+    expected.insert(expected.end(), ab.begin(), ab.end());
+    EXPECT_EQ(picture({L"abcdefgh", L"ab", L"\u00e9t\u00e9", L"ab"}), expected);
+}
+
 TEST(GDIRendererFonts, an_unknown_face_measures_as_sans_serif)
 {
     const auto renderer = LGDIRenderer::CreateRenderer(Rect(), nullptr);

@@ -123,7 +123,8 @@ TEST_F(LookTest, one_dirty_rectangle_draws_each_part_once_inside_its_clip)
     ConstRCPtr<LLook> look = MakeLook(ButtonLook());
     const std::string tile = Address(look->GetClientPart()->GetContentRef().Get());
     // A part drawn whole stays inside its rectangle: it is drawn there under the look's clip,
-    // without a clip of its own. The label's text may reach further and keeps its clips.
+    // without a clip of its own. The label's text may reach further and keeps a clip: its box
+    // cut to the look, one clip for both without a stencil.
     EXPECT_EQ(Draw(*look, {{0, 0, 200, 100}}),
               (std::vector<std::string>{
                   "DrawBitmap " + tile + " (1,1,98,18) type=1 in (0,0,100,20)",
@@ -131,10 +132,8 @@ TEST_F(LookTest, one_dirty_rectangle_draws_each_part_once_inside_its_clip)
                   "FillRect (0,1,1,18) #FFFF0000 blend=1 in (0,0,100,20)",
                   "FillRect (0,0,100,1) #FF00FF00 blend=1 in (0,0,100,20)",
                   "FillRect (45,8,10,4) #FF0000FF blend=1 in (0,0,100,20)",
-                  "PushClip (0,0,100,20) (4,2,92,16) stencil=0 intersect=1",
                   "PushClip (4,2,92,16) (4,2,92,16) stencil=0 intersect=1",
                   "DrawText \"Hi\" font=\"Look Face\"/9 (38,0) #FF000000 in (0,0,92,16)",
-                  "PopState",
                   "PopState",
               }));
 }
@@ -167,15 +166,11 @@ TEST_F(LookTest, two_dirty_rectangles_draw_the_parts_they_meet_once_each)
                   "PushClip (45,8,10,4) (45,8,5,4) stencil=0 intersect=1",
                   "FillRect (0,0,10,4) #FF0000FF blend=1 in (0,0,5,4)",
                   "PopState",
-                  "PushClip (0,0,100,20) (50,2,46,16) stencil=0 intersect=1",
-                  "PushClip (4,2,92,16) (4,2,92,16) stencil=0 intersect=1",
+                  "PushClip (4,2,92,16) (50,2,46,16) stencil=0 intersect=1",
                   "DrawText \"Hi\" font=\"Look Face\"/9 (38,0) #FF000000 in (46,0,46,16)",
                   "PopState",
-                  "PopState",
-                  "PushClip (0,0,100,20) (4,2,46,16) stencil=0 intersect=1",
-                  "PushClip (4,2,92,16) (4,2,92,16) stencil=0 intersect=1",
+                  "PushClip (4,2,92,16) (4,2,46,16) stencil=0 intersect=1",
                   "DrawText \"Hi\" font=\"Look Face\"/9 (38,0) #FF000000 in (0,0,46,16)",
-                  "PopState",
                   "PopState",
               }));
     // Outside the look nothing at all happens.
@@ -193,8 +188,7 @@ TEST_F(LookTest, a_look_region_limits_the_client_part_and_the_label)
     EXPECT_EQ(pushes, (std::vector<std::string>{
                           "PushClip (1,1,98,18) (1,1,49,18) stencil=0 intersect=1",
                           // The borders are not limited by it: drawn whole, they push none.
-                          "PushClip (0,0,100,20) (4,2,46,16) stencil=0 intersect=1",
-                          "PushClip (4,2,92,16) (4,2,92,16) stencil=0 intersect=1",
+                          "PushClip (4,2,92,16) (4,2,46,16) stencil=0 intersect=1",
                       }));
 }
 

@@ -86,14 +86,20 @@ public:
             entry = &m_entries[ChooseVictim()];
             Reassign(*entry, key);
         }
-        if (entry->uses != UINT32_MAX)
-            ++entry->uses;
-        entry->lastUse = ++m_useClock;
-        const int index = static_cast<int>(entry - m_entries.get());
-        MarkMayBeEmpty(index);
-        Unlink(index);
-        LinkNewest(index);
-        return entry->object;
+        return HandOut(*entry);
+    }
+
+    // Acquire, trying first the slot at hint, an index this or another cache may have given
+    // out before (any value will do: a slot is taken only when it holds the key). hint is
+    // left at the slot handed out.
+    ConstRCPtr<Object>& AcquireHinted(const Source& source, std::int32_t& hint)
+    {
+        const Key key = GetKey(source);
+        if (hint >= 0 && hint < m_list.GetCount() && m_entries[hint].key == key)
+            return HandOut(m_entries[hint]);
+        ConstRCPtr<Object>& object = Acquire(source);
+        hint = m_newest;
+        return object;
     }
 
     // Resets every slot last handed out before mark (a signed difference, so the clock may
@@ -191,6 +197,18 @@ private:
             }
         }
         return best;
+    }
+
+    ConstRCPtr<Object>& HandOut(Entry& entry)
+    {
+        if (entry.uses != UINT32_MAX)
+            ++entry.uses;
+        entry.lastUse = ++m_useClock;
+        const int index = static_cast<int>(&entry - m_entries.get());
+        MarkMayBeEmpty(index);
+        Unlink(index);
+        LinkNewest(index);
+        return entry.object;
     }
 
     void MarkMayBeEmpty(int index) { m_mayBeEmpty[index / 64] |= std::uint64_t(1) << (index % 64); }

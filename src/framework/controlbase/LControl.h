@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace VX
@@ -636,10 +637,17 @@ protected:
     bool mIdleSuspended = false;
     bool mPressForwardIdle = false; // the pending press hand-over holds an idle request
     bool mInSyntheticMove = false;  // the move that opens a drag is being delivered
+    // The class draws no content (no overlay) of its own: its DrawContent (DrawOverlay) is
+    // LControl's. Known only where the class is known as it is made (CreateControlOf);
+    // false, so the pass runs, for every control made otherwise.
+    bool mNoContentPass = false;
+    bool mNoOverlayPass = false;
     ChildControlList mChildren;
 
 private:
     friend class ChildControlList;
+    template <class T>
+    friend void CreateControlOf(RCPtr<LControl>& out, LControl* parent, LControlDescriptor& descriptor);
     // The look list of the current skin for the descriptor, looks made and added in order.
     void CreateLooks(const LControlDescriptor& descriptor);
     // Descriptor steps shared by the first and the re-skin application.
@@ -668,6 +676,10 @@ void CreateControlOf(RCPtr<LControl>& out, LControl* parent, LControlDescriptor&
 {
     T* const made = new T(LentRCPtr<LControl>(parent), descriptor.GetName());
     RCPtr<LControl> control(made);
+    // Named through T, a pass is LControl's own only when no class on the way overrides it.
+    using DrawPass = VXRESULT (LControl::*)(const ConstRCPtr<LRenderer>&);
+    made->mNoContentPass = std::is_same_v<decltype(&T::DrawContent), DrawPass>;
+    made->mNoOverlayPass = std::is_same_v<decltype(&T::DrawOverlay), DrawPass>;
     const LentRCPtr<LControlDescriptor> held(&descriptor);
     made->ApplyDescriptor(held);
     made->CreateChildren(held);

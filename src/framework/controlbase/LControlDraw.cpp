@@ -187,7 +187,8 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
                         mLooks.GetAt(i)->DrawNonClientParts(*context, dirty);
                     }
 
-                DrawPerDirtyRect(*this, context, dirty, false);
+                if (!mNoContentPass)
+                    DrawPerDirtyRect(*this, context, dirty, false);
 
                 const PointT<double> textOffset = mTextScrolls ? mScrollOffset : PointT<double>();
                 for (std::uint32_t i = 0; i < lookCount; ++i)
@@ -199,7 +200,8 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
                             DrawChildren(context, dirty, static_cast<std::int32_t>(i), unclipped);
                     }
 
-                DrawPerDirtyRect(*this, context, dirty, true);
+                if (!mNoOverlayPass)
+                    DrawPerDirtyRect(*this, context, dirty, true);
 
                 // The count covers the whole subtree, so a control without floating
                 // descendants has no floating child to hand on.
@@ -261,8 +263,11 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
             return;
         if (const LLayoutDescriptor* layout = child->mLayout.Get())
         {
+            // The fields the runs and the visibility test read; the descriptor is not aligned
+            // to lines, so each may lie on a line of its own.
             __builtin_prefetch(&layout->ClipToParent);
-            __builtin_prefetch(&layout->Position[1]);
+            __builtin_prefetch(&layout->Position[0].IsDocked);
+            __builtin_prefetch(&layout->Position[1].IsDocked);
         }
         if (child->mLooks.GetCount() > 0)
             __builtin_prefetch(&child->mLooks.GetAtConst(0));

@@ -96,6 +96,9 @@ public:
     // The image's address: the identity renderer caches key on; 0 without an image.
     static std::intptr_t GetHandle(const ConstRCPtr<LBitmap>& bitmap);
 
+    // Where a renderer's picture cache last kept this bitmap: a hint the cache checks.
+    std::int32_t& GetCacheHint() const { return m_cacheHint; }
+
     // The named cache, for tests and diagnostics.
     static std::size_t GetNamedCacheCount();
     static bool IsNamedCached(const String& name);
@@ -105,6 +108,7 @@ private:
     std::int32_t m_y = 0;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
+    mutable std::int32_t m_cacheHint = -1;
     ConstRCPtr<LBitmap> m_parent;
     String m_name;
     String m_key;

@@ -30,10 +30,15 @@ inline double RoundToWhole(double value)
     return std::copysign(whole, value);
 }
 
-// Half away from zero, saturating at the 32-bit range (NaN gives the minimum).
+// Half away from zero, saturating at the 32-bit range (NaN gives the minimum). RoundToInt's
+// answer, made here: drawing rounds every part's size and every text's place.
 inline std::int32_t RoundToInteger(double value)
 {
-    return RoundToInt(value);
+    if (!(value >= -2147483648.0))
+        return INT32_MIN;
+    if (value > 2147483647.0)
+        return INT32_MAX;
+    return static_cast<std::int32_t>(RoundToWhole(value));
 }
 
 // Toward zero, saturating at the 32-bit range (NaN gives the minimum).

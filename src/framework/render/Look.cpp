@@ -4,6 +4,7 @@
 #include "framework/render/Renderer.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace VX
 {
@@ -353,8 +354,16 @@ VXRESULT LLook::DrawLabelText(LRenderer& renderer, const LRectRegion& region, co
     const Rect textBox(m_textOrigin.x, m_textOrigin.y, m_text->GetTextAreaWidth(), m_text->GetTextAreaHeight());
     LRectRegion scratch;
     const LRectRegion& drawing = DrawingRegion(renderer, region, scratch);
+    const RectT<double> lookFrame(0, 0, m_width, m_height);
     ForEachRect(renderer, drawing, textBox, [&](const RectT<double>& cut) {
-        CNarrowingClip look(renderer, RectT<double>(0, 0, m_width, m_height), cut, m_stencil);
+        // The text box's clip goes inside the look's. Without a stencil to place at the look's
+        // corner, one clip of both at the text box's corner cuts the same pixels.
+        std::optional<CNarrowingClip> look;
+        RectT<double> textClip = ToDouble(textBox);
+        if (m_stencil)
+            look.emplace(renderer, lookFrame, cut, m_stencil);
+        else if (!Intersect(cut, lookFrame, textClip))
+            textClip = {cut.x, cut.y, 0, 0};
         LVisualPart* foreground = m_textForegroundPart.Get();
         if (!foreground)
             return;
@@ -367,7 +376,7 @@ VXRESULT LLook::DrawLabelText(LRenderer& renderer, const LRectRegion& region, co
                                      "VX::LLook::DrawLabelText", "ControlBase\\Look", 302);
         if (!colorizer)
             return;
-        CAutoClip text(renderer, ToDouble(textBox), ToDouble(textBox), nullptr, true);
+        CAutoClip text(renderer, ToDouble(textBox), textClip, nullptr, true);
         const Color color = foreground->GetFillColor();
         const std::uint32_t lines = m_text->GetLineCount();
         for (std::uint32_t i = 0; i < lines; ++i)

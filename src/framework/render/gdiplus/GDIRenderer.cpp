@@ -320,6 +320,24 @@ const Platform::TextFont* LGDIRenderer::DrawingFace(const LFont& font)
     return m_drawingFonts.back().opened.get();
 }
 
+const std::string& LGDIRenderer::DrawingUtf8(const String& text)
+{
+    // Labels are ASCII: copied a unit a byte into the kept buffer, with no allocation, up to
+    // the terminator as ToUtf8 stops.
+    const wchar_t* units = text.GetText();
+    const std::uint32_t length = text.GetLength();
+    m_drawingText.resize(length);
+    std::uint32_t n = 0;
+    for (; n < length && units[n] != 0; ++n)
+    {
+        if (static_cast<std::uint32_t>(units[n]) >= 0x80u)
+            return m_drawingText = ToUtf8(text);
+        m_drawingText[n] = static_cast<char>(units[n]);
+    }
+    m_drawingText.resize(n);
+    return m_drawingText;
+}
+
 void LGDIRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, const Point& position,
                             const Color& color)
 {
@@ -334,7 +352,7 @@ void LGDIRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, c
     const Platform::FontDesignMetrics& m = face->GetDesignMetrics();
     const double px = face->GetPixelSize();
     double baseline = position.y - 1.0 + m.cellAscent * px / m.emHeight;
-    const std::string utf8 = ToUtf8(text);
+    const std::string& utf8 = DrawingUtf8(text);
     if (utf8.find('\n') == std::string::npos)
     {
         // Labels are one line: drawn without splitting.
@@ -470,8 +488,29 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
         Throw<std::runtime_error>("", "VX::LGDIRenderer::DrawBitmap", kSource, 568);
     if (bitmap.IsNull())
         return;
-    const BitmapPixels pixels = PixelsOf(*bitmap);
     const std::int32_t w = target.width, h = target.height;
+    // A picture in the cache was made from a bitmap that could be drawn, and a bitmap's image
+    // never changes once there: its slot is looked up before the image is read (which also
+    // gives a slot to a bitmap that cannot be drawn; it stays empty). A drawable bitmap has
+    // the image's width and height, so the key is the one made below.
+    ConstRCPtr<LCachedBitmap>* slot = nullptr;
+    const bool ownSize = bitmap->GetWidth() == w && bitmap->GetHeight() == h;
+    if ((ownSize || (type >= ResizeType::Stretch && type <= ResizeType::Center)) && w > 0 && h > 0 &&
+        w <= kMaxCachedSide && h <= kMaxCachedSide)
+    {
+        BitmapKey key;
+        key.bitmap = bitmap.Get();
+        key.width = w;
+        key.height = h;
+        key.type = static_cast<std::int32_t>(ownSize ? ResizeType::Stretch : type);
+        slot = &m_bitmapCache.AcquireHinted(key, bitmap->GetCacheHint());
+        if (!slot->IsNull())
+        {
+            canvas->DrawImageAt((*slot)->GetPixels(), {0, 0, w, h}, target.x, target.y);
+            return;
+        }
+    }
+    const BitmapPixels pixels = PixelsOf(*bitmap);
     std::int32_t effective = static_cast<std::int32_t>(type);
     if (pixels.width == w && pixels.height == h)
         effective = static_cast<std::int32_t>(ResizeType::Stretch);
@@ -505,19 +544,13 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
         }
     };
 
-    if (w > kMaxCachedSide || h > kMaxCachedSide)
+    if (!slot)
     {
         // Too large to keep: drawn directly, cut by the clip and the surface.
         paint(*canvas, target.x, target.y);
         return;
     }
-    BitmapKey key;
-    key.bitmap = bitmap.Get();
-    key.width = w;
-    key.height = h;
-    key.type = effective;
-    ConstRCPtr<LCachedBitmap>& slot = m_bitmapCache.Acquire(key);
-    if (slot.IsNull())
+    if (slot->IsNull())
     {
         std::unique_ptr<Platform::PixelSurface> picture;
         if (effective == static_cast<std::int32_t>(ResizeType::Stretch) && pixels.width == w && pixels.height == h)
@@ -533,10 +566,10 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
             Platform::Canvas builder(*picture);
             paint(builder, 0, 0);
         }
-        slot = ConstRCPtr<LCachedBitmap>(new LCachedBitmap(std::move(picture), bitmap));
+        *slot = ConstRCPtr<LCachedBitmap>(new LCachedBitmap(std::move(picture), bitmap));
         ++m_bitmapBuilds;
     }
-    canvas->DrawImageAt(slot->GetPixels(), {0, 0, w, h}, target.x, target.y);
+    canvas->DrawImageAt((*slot)->GetPixels(), {0, 0, w, h}, target.x, target.y);
 }
 
 VXRESULT LGDIRenderer::DrawSurface(const ConstRCPtr<LRenderContextInfo>& source, const Point& position,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace VX
@@ -182,6 +183,8 @@ private:
     void PurgeWhenDue();
     // The face to draw a font with; null when it cannot be opened.
     const Platform::TextFont* DrawingFace(const LFont& font);
+    // The text in UTF-8, valid until the next call.
+    const std::string& DrawingUtf8(const String& text);
 
     static BitmapKey KeyOf(const BitmapKey& key) { return key; }
     // Every part of a skin picture shares its image, and one bitmap is drawn at several sizes:
@@ -210,6 +213,7 @@ private:
         std::shared_ptr<const Platform::TextFont> opened;
     };
     std::vector<DrawingFont> m_drawingFonts;
+    std::string m_drawingText;
     std::uint32_t m_fontGeneration = 0;
     std::int32_t m_lastPurgeTime = 0;
     std::uint64_t m_bitmapBuilds = 0;
