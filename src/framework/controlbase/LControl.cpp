@@ -445,6 +445,7 @@ VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descript
             ~Restore() { flag = value; }
         } restore{mCreatingChildren, outer};
         const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
+        mChildren.Reserve(subControls.GetCount());
         for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
         {
             // The descriptor holds its sub-controls for as long as the walk lasts.
@@ -526,7 +527,6 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
     const bool wrap = mLayout && mLayout->TextOverflowXType == 2;
     const LLookList& list = *skin->LookList;
     mLooks.Reserve(list.GetCount());
-    mLookWeights.Reserve(list.GetCount());
     // What AddLook does, with the new look moved into its slot rather than copied.
     for (std::uint32_t i = 0; i < list.GetCount(); ++i)
     {
@@ -534,8 +534,8 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
         mLooks.SetCount(i + 1);
         if (entry)
             mLooks.GetAt(i) = LLook::Create(entry, wrap);
-        mLookWeights.Add(0.0f);
     }
+    mLookWeights.SetCount(list.GetCount());
 }
 
 void LControl::ApplyDescriptorBase(const ConstRCPtr<LControlDescriptor>& descriptor)

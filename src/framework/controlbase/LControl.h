@@ -116,6 +116,12 @@ public:
         // 1 when the name is the child's already, E_INVALIDARG when the child is not in the
         // list, E_FAIL when another child has the name; else the child takes it.
         VXRESULT Rename(const ConstRCPtr<LControl>& child, const String& name);
+        // Room for count children in all, so that adding them up to there allocates nothing.
+        void Reserve(std::uint32_t count)
+        {
+            m_controls.Reserve(count);
+            m_nameKeys.reserve(count);
+        }
 
     private:
         friend class LControl;
@@ -563,7 +569,8 @@ protected:
     std::int32_t mUnclippedCount = 0;
     float mOpacity = 1.0f;
     RCPtrArray<LLook> mLooks;
-    Array<float> mLookWeights;
+    // Inline: a control seldom has more looks, and each would otherwise cost an allocation.
+    ArrayBufferM<float, 4> mLookWeights;
     mutable RCPtr<LConditionsParam> mConditionsParam;
     RCPtr<LControl> mPressTarget;
     Point mPressTargetPoint;

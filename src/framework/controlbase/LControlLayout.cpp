@@ -43,6 +43,9 @@ struct References
     PointT<double> pointer;
     // The placed control's reference hints, one per rule; null for a frame worked out alone.
     std::uint32_t* hints;
+    // The parent's client area, taken at its first use: up to four rules refer to it.
+    mutable RectT<double> client{};
+    mutable bool hasClient = false;
 
     // rule: 0 the position, 1 the size.
     Reference Get(std::int32_t kind, const String& name, std::int32_t axis, std::int32_t rule) const
@@ -58,7 +61,11 @@ struct References
         }
         if (kind == 0 || kind == 1)
         {
-            const RectT<double> client = parent->GetLookRect(-1);
+            if (!hasClient)
+            {
+                client = parent->GetLookRect(-1);
+                hasClient = true;
+            }
             if (kind == 0)
                 return {-(axis == 0 ? client.x : client.y), OnAxis(parent->GetSize(), axis)};
             return {0.0, axis == 0 ? client.width : client.height};
