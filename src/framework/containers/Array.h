@@ -228,7 +228,7 @@ protected:
 // Up to InlineCount elements live inside the object; the buffer is used only beyond that.
 template <class T, std::uint32_t InlineCount, std::uint32_t GrowCount = 1, std::uint32_t KeepCount = 0,
           std::uint32_t Align = 8, IAllocator* (*GetAllocator)() = &GetSystemAllocator>
-class ArrayBufferM : public ArrayBuffer<T, GrowCount, KeepCount, Align, GetAllocator>
+class ArrayBufferM final : public ArrayBuffer<T, GrowCount, KeepCount, Align, GetAllocator>
 {
     using Base = ArrayBuffer<T, GrowCount, KeepCount, Align, GetAllocator>;
     using Storage = BufferT<GrowCount * sizeof(T), KeepCount * sizeof(T), Align, T*, GetAllocator>;
@@ -239,6 +239,12 @@ public:
 
     std::uint32_t GetCount() const override { return m_inlineCount ? m_inlineCount : Base::GetCount(); }
     T* GetData() override { return IsInline() ? m_inline : Base::GetData(); }
+    // Read on hot paths (a control's look weights on every paint): no detour through GetData.
+    const T* GetDataConst() const override
+    {
+        return IsInline() ? m_inline : const_cast<ArrayBufferM*>(this)->Base::GetData();
+    }
+    const T& GetAtConst(std::uint32_t index) const override { return GetDataConst()[index]; }
     int Add(const T& value) override { return this->Insert(GetCount(), value); }
 
     int SetCountUninitialized(std::uint32_t count) override

@@ -140,12 +140,6 @@ void AddRendererFactory(std::int32_t type, LRenderer::Factory factory)
 }
 } // namespace detail
 
-RenderState& LRenderer::GetRenderState()
-{
-    LRenderContextInfo* context = GetCurrentContext();
-    return context ? context->GetRenderState() : m_scratchState;
-}
-
 VXRESULT LRenderer::SetViewBounds(const Rect& bounds)
 {
     if (LRenderContextInfo* context = GetCurrentContext())

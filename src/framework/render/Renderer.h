@@ -112,7 +112,11 @@ public:
     std::size_t GetContextCount() const { return m_contexts.size(); }
     // The current context's state; outside a frame a scratch state of this renderer, so
     // drawing code never has to test for one.
-    RenderState& GetRenderState();
+    RenderState& GetRenderState()
+    {
+        LRenderContextInfo* context = GetCurrentContext();
+        return context ? context->GetRenderState() : m_scratchState;
+    }
 
 protected:
     LRenderer() = default;
