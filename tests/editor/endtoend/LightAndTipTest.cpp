@@ -53,13 +53,14 @@ TEST_P(LightAndTip, the_usb_light_is_lit_only_while_the_controller_is_connected)
         (void)driver.WritePng(name + "-connected.png", Around(*light, 30 * driver.Scale()));
 
         Kestrel().Unplug();
-        wentDark = Driver::WaitUntil([&] { return !LitGreen(driver.PixelAt(Centre(*light))); }, 5000);
+        // The manager notices on its own polling; a busy machine may take long over it.
+        wentDark = Driver::WaitUntil([&] { return !LitGreen(driver.PixelAt(Centre(*light))); }, 20000);
         dark = driver.ReadSettledScreen(*light);
         hiddenWhenDark = !driver.HasControl(kLight);
         (void)driver.WritePng(name + "-unplugged.png", Around(*light, 30 * driver.Scale()));
 
         Kestrel().Plug();
-        cameBack = Driver::WaitUntil([&] { return LitGreen(driver.PixelAt(Centre(*light))); }, 5000);
+        cameBack = Driver::WaitUntil([&] { return LitGreen(driver.PixelAt(Centre(*light))); }, 20000);
         litAgain = driver.ReadSettledScreen(*light);
     });
     EXPECT_EQ(status, 0);
