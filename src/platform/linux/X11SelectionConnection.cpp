@@ -233,7 +233,10 @@ bool X11SelectionConnection::ReadProperty(::Window window, Atom property, bool r
     }
     if (items)
         XFree(items);
-    if (!ok && remove)
+    // Only a property that is there but cannot be taken is deleted here. One that was not there
+    // may have come meanwhile: in an incremental transfer the owner writes the next piece as
+    // soon as the last is gone, and deleting it unread would lose it and ask for the one after.
+    if (!ok && remove && type != None)
         XDeleteProperty(m_display, window, property);
     return ok;
 }
