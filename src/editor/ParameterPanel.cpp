@@ -152,7 +152,7 @@ VXRESULT LVariantBufferSetterParameterPanel::OnParameterControlValueChange(const
     {
         // Rounded, not truncated: a narrowed range gives 14.999999999999998 back for a typed 15.
         const double value = control->ValueFromPosition(control->GetNormalizedValue());
-        const auto byte = static_cast<std::uint8_t>(RoundToInt(mValueOffset + value));
+        const auto byte = static_cast<std::uint8_t>(RoundToInteger(mValueOffset + value));
         SendToRootModule(*this, mParameter, &byte, 1);
     }
     return 1;

@@ -14,7 +14,7 @@ namespace VX
 
 inline std::int32_t WholeValueOf(const LControl& control)
 {
-    return RoundToInt(control.ValueFromPosition(control.GetNormalizedValue()));
+    return RoundToInteger(control.ValueFromPosition(control.GetNormalizedValue()));
 }
 
 // 0 to 127, and its "textBox" (when it has one) takes no more than "127" needs.

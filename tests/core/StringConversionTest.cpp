@@ -150,6 +150,15 @@ TEST(StringWidths, to_utf8_gives_the_bytes_of_the_whole_text)
     String pair;
     (void)pair.AssignFromUtf8("\xF0\x9F\x8E\xB9", -1);
     EXPECT_EQ(ToUtf8(pair), "\xF0\x9F\x8E\xB9");
+
+    // Into a kept buffer: nothing of the text before is left behind, whichever way it went.
+    std::string kept = "stale and long";
+    for (const wchar_t* text : {L"abc", L"\u00E9\u20AC", L"x", L"", L"ab\u00E9"})
+    {
+        ToUtf8(String(text), kept);
+        EXPECT_EQ(kept, ToUtf8(String(text)));
+    }
+    EXPECT_EQ(kept, "ab\xC3\xA9");
 }
 
 TEST(StringWidths, assign_from_utf8_reports_what_stopped_it)
@@ -379,8 +388,8 @@ TEST(Rounding, half_away_from_zero_and_saturating)
     EXPECT_EQ(VX::RoundToIntPair({1e10, -1e10}), (std::array<std::int32_t, 2>{2147483647, -2147483647 - 1}));
     EXPECT_EQ(VX::RoundToIntRect({0.49999999999999994, -0.4, 2147483647.0, -2147483648.4}),
               (std::array<std::int32_t, 4>{0, 0, 2147483647, -2147483647 - 1}));
-    EXPECT_EQ(VX::RoundToInt(std::numeric_limits<double>::quiet_NaN()), -2147483647 - 1);
-    EXPECT_EQ(VX::RoundToInt(std::numeric_limits<double>::infinity()), 2147483647);
+    EXPECT_EQ(VX::RoundToInteger(std::numeric_limits<double>::quiet_NaN()), -2147483647 - 1);
+    EXPECT_EQ(VX::RoundToInteger(std::numeric_limits<double>::infinity()), 2147483647);
 }
 
 class Plain : public virtual VX::LRefCountedObject

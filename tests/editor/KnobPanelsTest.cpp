@@ -157,8 +157,8 @@ protected:
         const RCPtr<LNumericUpDown> max = UpDown(knob->GetMaxPanel());
         const auto shown = [](const LControl& control) {
             return std::to_string(WholeValueOf(control)) + " [" +
-                   std::to_string(RoundToInt(control.ValueFromPosition(0.0))) + ".." +
-                   std::to_string(RoundToInt(control.ValueFromPosition(1.0))) + "]";
+                   std::to_string(RoundToInteger(control.ValueFromPosition(0.0))) + ".." +
+                   std::to_string(RoundToInteger(control.ValueFromPosition(1.0))) + "]";
         };
         const std::int32_t first = kKnobFirst + 4 * index;
         return std::to_string(Stored(first + 2)) + "/" + std::to_string(Stored(first + 3)) + " | " + shown(*min) +
@@ -262,8 +262,8 @@ TEST_F(KnobPanelsInEditor, pairs_from_a_program_end_in_order_in_the_engine_and_t
                               Store(kKnobFirst + 3, 0);
                               Knob(application, 1)->SetMinMaxRanges();
                               const RCPtr<LNumericUpDown> min = UpDown(Knob(application, 1)->GetMinPanel());
-                              minRangeAtZeroMax = std::to_string(RoundToInt(min->ValueFromPosition(0.0))) + ".." +
-                                                  std::to_string(RoundToInt(min->ValueFromPosition(1.0)));
+                              minRangeAtZeroMax = std::to_string(RoundToInteger(min->ValueFromPosition(0.0))) + ".." +
+                                                  std::to_string(RoundToInteger(min->ValueFromPosition(1.0)));
                           },
                           [&](LApplication& application) { after[0] = KnobState(application, 0); }}),
               0);

@@ -120,7 +120,7 @@ VXRESULT LKnob::OnInitialized()
     if (!mRadial && mLinearFullRange == 0)
     {
         if (mFrameCount > 0)
-            mLinearFullRange = static_cast<std::int32_t>(mFrameCount) * RoundToInt(128.0 / mFrameCount);
+            mLinearFullRange = static_cast<std::int32_t>(mFrameCount) * RoundToInteger(128.0 / mFrameCount);
         else
             WriteDebugLine("Knob \"" + ToUtf8(mName) + "\": no frames and no LINEAR_GESTURE_FULL_RANGE: no linear gesture");
     }
@@ -159,7 +159,7 @@ void LKnob::OnValueChanged()
 {
     if (mFrameCount == 0)
         return;
-    SelectLook(RoundToInt((mFrameCount - 1) * GetNormalizedValue()), 1);
+    SelectLook(RoundToInteger((mFrameCount - 1) * GetNormalizedValue()), 1);
 }
 
 void LKnob::OverlayFrames(std::int32_t overlayLook, bool show)

@@ -91,7 +91,7 @@ bool LProgressBar::EstimateSeconds(double now, double value, std::int32_t& secon
     const double rate = (value - mStartValue) / (now - mStartTime);
     if (!(rate > 0.0))
         return false;
-    seconds = RoundToInt((1.0 - value) / rate);
+    seconds = RoundToInteger((1.0 - value) / rate);
     return true;
 }
 

@@ -356,8 +356,8 @@ void LScrollbar::UpdatePressLook()
     const double to = mPressedZone == 1 ? thumbStart : mChannelEnd;
     const RectT<double> look = mChannel->GetLookRect(-1);
     const Point size = mChannel->GetSize().RoundToInt();
-    const std::int32_t start = RoundToInt(from + OnAxis(PointT<double>(look.x, look.y), axis));
-    const std::int32_t length = std::max(RoundToInt(to - from), 0);
+    const std::int32_t start = RoundToInteger(from + OnAxis(PointT<double>(look.x, look.y), axis));
+    const std::int32_t length = std::max(RoundToInteger(to - from), 0);
     const Rect zone = axis == 1 ? Rect(0, start, size.x, length) : Rect(start, 0, length, size.y);
     Array<Rect> rectangles;
     rectangles.Add(zone);

@@ -69,7 +69,7 @@ void LSlider::PlaceThumb()
     const double v = GetNormalizedValue();
     const Point s = mThumbStart->GetPosition().RoundToInt();
     const Point e = mThumbEnd->GetPosition().RoundToInt();
-    const Point target(s.x + RoundToInt((e.x - s.x) * v), s.y + RoundToInt((e.y - s.y) * v));
+    const Point target(s.x + RoundToInteger((e.x - s.x) * v), s.y + RoundToInteger((e.y - s.y) * v));
     if (target == mThumb->GetPosition().RoundToInt())
         return;
     MoveThumbTo(target);
@@ -131,8 +131,8 @@ Point LSlider::ProjectOnTrack(std::int32_t x, std::int32_t y) const
         const float n = -1.0f / m;
         const float b1 = static_cast<float>(s.y) - static_cast<float>(s.x) * m;
         const float b2 = static_cast<float>(py) - static_cast<float>(px) * n;
-        rx = RoundToInt((b2 - b1) / (m - n));
-        ry = RoundToInt(static_cast<float>(rx) * m + b1);
+        rx = RoundToInteger((b2 - b1) / (m - n));
+        ry = RoundToInteger(static_cast<float>(rx) * m + b1);
     }
     rx = std::clamp<std::int64_t>(rx, std::min(s.x, e.x), std::max(s.x, e.x));
     ry = std::clamp<std::int64_t>(ry, std::min(s.y, e.y), std::max(s.y, e.y));
@@ -271,7 +271,7 @@ void LSlider::OnIdle()
         return;
     const Point cursor = root->GetCursorPosition();
     const RectT<double> place = GetRootRect();
-    StepTowardPoint(cursor.x - RoundToInt(place.x), cursor.y - RoundToInt(place.y));
+    StepTowardPoint(cursor.x - RoundToInteger(place.x), cursor.y - RoundToInteger(place.y));
 }
 
 std::int32_t LSlider::OnMouseWheel(const ConstRCPtr<LMouseWheelParam>& param)
@@ -398,7 +398,7 @@ VXRESULT LSlider::OnInitialized()
                 AxisSize sizeRule;
                 layout->GetAxisLayout(axis, position, sizeRule);
                 if (position.Anchor != 0.0f)
-                    *hot[axis] = RoundToInt(position.Anchor * extent[axis]);
+                    *hot[axis] = RoundToInteger(position.Anchor * extent[axis]);
             }
     }
     OnBoundsChanged();

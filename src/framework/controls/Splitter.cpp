@@ -224,7 +224,7 @@ void LSplitterBase::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
         LControl::DragTo(param);
         return;
     }
-    const std::int32_t local = RoundToInt(held - OnAxis(mPosition, axis));
+    const std::int32_t local = RoundToInteger(held - OnAxis(mPosition, axis));
     const Point point = axis == 0 ? Point(local, param->Y) : Point(param->X, local);
     LControl::DragTo(LPointWithModifiersParam::Create(point, param->Modifiers, param->PointerIndex));
 }

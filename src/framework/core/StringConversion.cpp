@@ -227,14 +227,33 @@ VXRESULT AssignFromUtf8(ConstRCPtr<LIBuffer>& wideBuffer, const char* text, std:
     return result == ConversionOK ? S_OK : E_FAIL;
 }
 
-std::string ToUtf8(const String& text)
+void ToUtf8(const String& text, std::string& out)
 {
     const wchar_t* begin = text.GetText();
-    std::string out(static_cast<std::size_t>(text.GetLength()) * 3 + 1, '\0');
-    char* target = out.data();
-    ConvertUTF16toUTF8(begin, begin + text.GetLength(), target, out.data() + out.size(), LenientConversion);
-    out.resize(static_cast<std::size_t>(target - out.data()));
-    out.resize(std::strlen(out.c_str())); // the text ends at a terminator
+    const std::uint32_t length = text.GetLength();
+    // Most texts are ASCII: copied a unit a byte, with no allocation once the buffer is grown.
+    out.resize(length);
+    std::uint32_t n = 0;
+    for (; n < length && begin[n] != 0; ++n)
+    {
+        if (static_cast<std::uint32_t>(begin[n]) >= 0x80u)
+        {
+            out.resize(static_cast<std::size_t>(length) * 3 + 1);
+            char* target = out.data();
+            ConvertUTF16toUTF8(begin, begin + length, target, out.data() + out.size(), LenientConversion);
+            out.resize(static_cast<std::size_t>(target - out.data()));
+            out.resize(std::strlen(out.c_str())); // the text ends at a terminator
+            return;
+        }
+        out[n] = static_cast<char>(begin[n]);
+    }
+    out.resize(n); // the text ends at a terminator
+}
+
+std::string ToUtf8(const String& text)
+{
+    std::string out;
+    ToUtf8(text, out);
     return out;
 }
 
@@ -908,23 +927,14 @@ VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t leng
 
 // ---- rounding
 
-std::int32_t RoundToInt(double value)
-{
-    if (std::isnan(value) || value < -2147483648.0)
-        return INT32_MIN;
-    if (value > 2147483647.0)
-        return INT32_MAX;
-    return static_cast<std::int32_t>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
-}
-
 std::array<std::int32_t, 4> RoundToIntRect(const std::array<double, 4>& rect)
 {
-    return {RoundToInt(rect[0]), RoundToInt(rect[1]), RoundToInt(rect[2]), RoundToInt(rect[3])};
+    return {RoundToInteger(rect[0]), RoundToInteger(rect[1]), RoundToInteger(rect[2]), RoundToInteger(rect[3])};
 }
 
 std::array<std::int32_t, 2> RoundToIntPair(const std::array<double, 2>& pair)
 {
-    return {RoundToInt(pair[0]), RoundToInt(pair[1])};
+    return {RoundToInteger(pair[0]), RoundToInteger(pair[1])};
 }
 
 } // namespace VX

@@ -5,6 +5,7 @@
 #include "framework/core/String.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <locale.h>
 #include <string>
@@ -46,6 +47,8 @@ VXRESULT AssignFromWide(ConstRCPtr<LIBuffer>& narrowBuffer, const wchar_t* text,
 
 // The text as UTF-8 for the system's own interfaces, converted straight into the result.
 std::string ToUtf8(const String& text);
+// The same into the caller's buffer, which keeps its capacity from one text to the next.
+void ToUtf8(const String& text, std::string& out);
 
 // Hexadecimal and Base64 text of bytes, and back into a counted byte buffer.
 StringA EncodeBytes(std::int32_t encoding, const void* bytes, std::uint32_t length);
@@ -55,8 +58,30 @@ VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t leng
 // The C locale, for the number texts of files and skins, which must not follow the user's.
 locale_t ClassicLocale();
 
+// What std::round gives, without the library call that layout and clipping would make for
+// every control: within +-2^52 the whole part converts exactly and the fraction subtracts
+// exactly; beyond, every value is whole already (and NaN and the infinities stay as they are).
+inline double RoundToWhole(double value)
+{
+    if (!(std::fabs(value) < 4503599627370496.0)) // 2^52
+        return value;
+    double whole = static_cast<double>(static_cast<std::int64_t>(value));
+    if (std::fabs(value - whole) >= 0.5)
+        whole += std::copysign(1.0, value);
+    return std::copysign(whole, value);
+}
+
 // Rounds half away from zero; out-of-range values and NaN saturate (NaN to the minimum).
-std::int32_t RoundToInt(double value);
+// Inline: drawing rounds every part's size and every text's place.
+inline std::int32_t RoundToInteger(double value)
+{
+    if (!(value >= -2147483648.0))
+        return INT32_MIN;
+    if (value > 2147483647.0)
+        return INT32_MAX;
+    return static_cast<std::int32_t>(RoundToWhole(value));
+}
+
 // x, y, width, height
 std::array<std::int32_t, 4> RoundToIntRect(const std::array<double, 4>& rect);
 std::array<std::int32_t, 2> RoundToIntPair(const std::array<double, 2>& pair);

@@ -17,30 +17,6 @@ inline constexpr double kMaxFloatCoordinate = 8388608.0;           // 2^23
 // Extents at or below this are empty.
 inline constexpr double kCoordinateEpsilon = 2.220446049250313e-16; // 2^-52
 
-// What std::round gives, without the library call that layout and clipping would make for
-// every control: within +-2^52 the whole part converts exactly and the fraction subtracts
-// exactly; beyond, every value is whole already (and NaN and the infinities stay as they are).
-inline double RoundToWhole(double value)
-{
-    if (!(std::fabs(value) < kMaxDoubleCoordinate))
-        return value;
-    double whole = static_cast<double>(static_cast<std::int64_t>(value));
-    if (std::fabs(value - whole) >= 0.5)
-        whole += std::copysign(1.0, value);
-    return std::copysign(whole, value);
-}
-
-// Half away from zero, saturating at the 32-bit range (NaN gives the minimum). RoundToInt's
-// answer, made here: drawing rounds every part's size and every text's place.
-inline std::int32_t RoundToInteger(double value)
-{
-    if (!(value >= -2147483648.0))
-        return INT32_MIN;
-    if (value > 2147483647.0)
-        return INT32_MAX;
-    return static_cast<std::int32_t>(RoundToWhole(value));
-}
-
 // Toward zero, saturating at the 32-bit range (NaN gives the minimum).
 inline std::int32_t TruncateToInteger(double value)
 {

@@ -320,24 +320,6 @@ const Platform::TextFont* LGDIRenderer::DrawingFace(const LFont& font)
     return m_drawingFonts.back().opened.get();
 }
 
-const std::string& LGDIRenderer::DrawingUtf8(const String& text)
-{
-    // Labels are ASCII: copied a unit a byte into the kept buffer, with no allocation, up to
-    // the terminator as ToUtf8 stops.
-    const wchar_t* units = text.GetText();
-    const std::uint32_t length = text.GetLength();
-    m_drawingText.resize(length);
-    std::uint32_t n = 0;
-    for (; n < length && units[n] != 0; ++n)
-    {
-        if (static_cast<std::uint32_t>(units[n]) >= 0x80u)
-            return m_drawingText = ToUtf8(text);
-        m_drawingText[n] = static_cast<char>(units[n]);
-    }
-    m_drawingText.resize(n);
-    return m_drawingText;
-}
-
 void LGDIRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, const Point& position,
                             const Color& color)
 {
@@ -352,7 +334,8 @@ void LGDIRenderer::DrawText(const String& text, const ConstRCPtr<LFont>& font, c
     const Platform::FontDesignMetrics& m = face->GetDesignMetrics();
     const double px = face->GetPixelSize();
     double baseline = position.y - 1.0 + m.cellAscent * px / m.emHeight;
-    const std::string& utf8 = DrawingUtf8(text);
+    ToUtf8(text, m_drawingText);
+    const std::string& utf8 = m_drawingText;
     if (utf8.find('\n') == std::string::npos)
     {
         // Labels are one line: drawn without splitting.

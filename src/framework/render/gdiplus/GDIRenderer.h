@@ -183,8 +183,6 @@ private:
     void PurgeWhenDue();
     // The face to draw a font with; null when it cannot be opened.
     const Platform::TextFont* DrawingFace(const LFont& font);
-    // The text in UTF-8, valid until the next call.
-    const std::string& DrawingUtf8(const String& text);
 
     static BitmapKey KeyOf(const BitmapKey& key) { return key; }
     // Every part of a skin picture shares its image, and one bitmap is drawn at several sizes:
