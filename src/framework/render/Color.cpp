@@ -1,5 +1,6 @@
 #include "framework/render/Color.h"
 
+#include "framework/core/StringConversion.h"
 #include "platform/AsciiText.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ std::uint32_t ChannelByte(float value)
 {
     if (std::isnan(value))
         return 0;
-    const double rounded = std::round(static_cast<double>(value) * 255.0);
+    const double rounded = RoundToWhole(static_cast<double>(value) * 255.0);
     if (rounded <= 0.0)
         return 0;
     if (rounded >= 255.0)

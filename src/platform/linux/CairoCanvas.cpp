@@ -660,7 +660,8 @@ void Canvas::DrawText(const TextFont& font, const std::string& utf8, double x, d
     const std::string repaired = ascii ? std::string() : detail::ValidUtf8(utf8);
     const std::string& text = ascii ? utf8 : repaired;
     cairo_t* cr = m_impl->Target();
-    cairo_save(cr);
+    // No save and restore around the text: a restore drops the font, and the next text would
+    // look it up again in the library's shared map. Only the smoothing is put back.
     cairo_set_scaled_font(cr, f.scaled);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     SetColour(cr, argb);
@@ -684,7 +685,7 @@ void Canvas::DrawText(const TextFont& font, const std::string& utf8, double x, d
         if (f.style & kTextStrikeOut)
             bar(f.metrics.strikeoutPosition, f.metrics.strikeoutThickness);
     }
-    cairo_restore(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 }
 
 } // namespace VX::Platform
