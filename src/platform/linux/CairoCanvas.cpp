@@ -185,9 +185,11 @@ std::unique_ptr<PixelSurface> PixelSurface::OverStraight(const std::uint32_t* pi
     if (!opaque)
         return FromStraight(pixels, width, height, stride);
     auto impl = std::make_unique<Impl>();
-    // Only read from: the cast drops nothing that is written through.
+    // Only read from: the cast drops nothing that is written through. Taken as pixels without
+    // alpha (the words are the same), so that Cairo knows them opaque and copies them where
+    // they cover what is under them instead of blending each.
     impl->surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)), CAIRO_FORMAT_ARGB32, width, height, stride);
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)), CAIRO_FORMAT_RGB24, width, height, stride);
     if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(impl->surface);
