@@ -51,10 +51,14 @@ void FakeHelperPrograms::Add(const std::string& name, const std::string& output,
         "#!/bin/sh\n"
         "d=" + dir + "\n"
         "n=" + ShellQuote(name) + "\n"
+        // Copies run side by side take their turn number and write their call under a lock:
+        // two that read the count at once would both answer as the same call.
+        "until /bin/mkdir \"$d/$n.lock\" 2>/dev/null; do /bin/sleep 0.01; done\n"
         "k=0\n"
         "[ -f \"$d/$n.count\" ] && k=$(/bin/cat \"$d/$n.count\")\n"
         "echo $((k + 1)) > \"$d/$n.count\"\n"
         "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; printf '\\035'; } >> \"$d/$n.log\"\n"
+        "/bin/rmdir \"$d/$n.lock\"\n"
         "[ -p \"$d/$n.gate\" ] && read x < \"$d/$n.gate\"\n"
         "out=\"$d/$n.out\"; st=\"$d/$n.status\"\n"
         "[ -f \"$out.$k\" ] && out=\"$out.$k\" && st=\"$st.$k\"\n"
