@@ -4,7 +4,8 @@
 // window of that size the way the editor's X11 backend does. The bare side replays what the
 // editor's renderer was asked to draw in one full repaint, recorded by a renderer that wraps the
 // program's own, each operation at the same place and clip; pictures are scaled to their target
-// sizes once, as the renderer caches them.
+// sizes once, as the renderer caches them, and one wholly opaque at its own size is given to
+// Cairo as opaque, as the renderer gives it.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
 // Needs an X server ($DISPLAY).
 #include "Ratios.h"
@@ -113,7 +114,8 @@ cairo_scaled_font_t* FontFor(const LFont& font)
     return cached;
 }
 
-// The bitmap at the target size, as the renderer keeps it: stretched, tiled or centred.
+// The bitmap at the target size, as the renderer keeps it: stretched, tiled or centred; at its
+// own size and without transparency, as pixels without alpha.
 cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, ResizeType type)
 {
     const Platform::RasterImage* image = bitmap.GetImage();
@@ -127,17 +129,21 @@ cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, Resize
     cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
     const int stride = cairo_image_surface_get_stride(source);
     unsigned char* data = cairo_image_surface_get_data(source);
+    bool opaque = true;
     for (int y = 0; y < r.height; ++y)
     {
         const std::uint32_t* from = image->Row(r.y + y) + r.x;
         auto* to = reinterpret_cast<std::uint32_t*>(data + y * stride);
         for (int x = 0; x < r.width; ++x)
+        {
             to[x] = Platform::PremultiplyPixel(from[x]);
+            opaque = opaque && (from[x] >> 24) == 0xFF;
+        }
     }
     cairo_surface_mark_dirty(source);
-    cached = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(cached);
     const bool same = r.width == width && r.height == height;
+    cached = cairo_image_surface_create(same && opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(cached);
     if (same || type == ResizeType::Stretch)
     {
         cairo_scale(cr, double(width) / r.width, double(height) / r.height);
