@@ -437,15 +437,24 @@ void Replay(cairo_t* cr)
             SetColour(cr, op.color);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
             double baseline = op.y - 1 + extents.ascent;
-            for (std::size_t start = 0; start <= op.text.size();)
+            if (op.text.find('\n') == std::string::npos)
             {
-                std::size_t end = op.text.find('\n', start);
-                if (end == std::string::npos)
-                    end = op.text.size();
+                // One line, as every label is: drawn as it stands, as the editor draws it.
                 cairo_move_to(cr, op.x + px / 6, baseline);
-                cairo_show_text(cr, op.text.substr(start, end - start).c_str());
-                baseline += extents.height;
-                start = end + 1;
+                cairo_show_text(cr, op.text.c_str());
+            }
+            else
+            {
+                for (std::size_t start = 0; start <= op.text.size();)
+                {
+                    std::size_t end = op.text.find('\n', start);
+                    if (end == std::string::npos)
+                        end = op.text.size();
+                    cairo_move_to(cr, op.x + px / 6, baseline);
+                    cairo_show_text(cr, op.text.substr(start, end - start).c_str());
+                    baseline += extents.height;
+                    start = end + 1;
+                }
             }
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             break;

@@ -670,6 +670,7 @@ void Canvas::DrawText(const TextFont& font, const std::string& utf8, double x, d
     cairo_new_path(cr);
     cairo_move_to(cr, x, baselineY);
     cairo_show_text(cr, text.c_str());
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     if (f.style & (kTextUnderline | kTextStrikeOut))
     {
         const double advance = font.MeasureAdvance(text);
@@ -681,13 +682,11 @@ void Canvas::DrawText(const TextFont& font, const std::string& utf8, double x, d
             cairo_rectangle(cr, std::round(x), top, std::round(advance), height);
             cairo_fill(cr);
         };
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         if (f.style & kTextUnderline)
             bar(f.metrics.underlinePosition, f.metrics.underlineThickness);
         if (f.style & kTextStrikeOut)
             bar(f.metrics.strikeoutPosition, f.metrics.strikeoutThickness);
     }
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 }
 
 } // namespace VX::Platform

@@ -53,12 +53,14 @@ void FakeHelperPrograms::Add(const std::string& name, const std::string& output,
         "n=" + ShellQuote(name) + "\n"
         // Copies run side by side take their turn number and write their call under a lock:
         // two that read the count at once would both answer as the same call.
+        // A copy stopped while it holds the lock gives it back.
         "until /bin/mkdir \"$d/$n.lock\" 2>/dev/null; do /bin/sleep 0.01; done\n"
+        "trap '/bin/rmdir \"$d/$n.lock\"; exit 143' TERM INT\n"
         "k=0\n"
         "[ -f \"$d/$n.count\" ] && k=$(/bin/cat \"$d/$n.count\")\n"
         "echo $((k + 1)) > \"$d/$n.count\"\n"
         "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; printf '\\035'; } >> \"$d/$n.log\"\n"
-        "/bin/rmdir \"$d/$n.lock\"\n"
+        "trap - TERM INT; /bin/rmdir \"$d/$n.lock\"\n"
         "[ -p \"$d/$n.gate\" ] && read x < \"$d/$n.gate\"\n"
         "out=\"$d/$n.out\"; st=\"$d/$n.status\"\n"
         "[ -f \"$out.$k\" ] && out=\"$out.$k\" && st=\"$st.$k\"\n"
