@@ -84,6 +84,48 @@ TEST(Canvas, replace_sets_pixels_inside_the_clip_without_blending)
     EXPECT_EQ(CountPixels(*surface, kRed), 400 - 16);
 }
 
+// Fills on whole pixels go straight into the pixels; whatever the colour and whatever lies
+// under it, they must come out as the library fills the same rectangle as a path.
+TEST(Canvas, fills_on_whole_pixels_give_the_pixels_of_a_filled_path)
+{
+    const std::uint32_t colours[] = {0xFF123456, 0x80FF8001, 0x01FFFFFF, 0xFE7F3F1F, 0x7F000000, 0x40C0C0C0};
+    const std::uint32_t grounds[] = {0x00000000, 0xFF2040A0, 0x80A0FF20};
+    CanvasPath path;
+    const CanvasPath::Point corners[] = {{2, 3}, {8, 3}, {8, 8}, {2, 8}};
+    path.AddPolygon(corners, 4);
+    for (const bool clipped : {false, true})
+        for (const std::uint32_t ground : grounds)
+            for (const std::uint32_t colour : colours)
+            {
+                auto filled = PixelSurface::Create(12, 12), replaced = PixelSurface::Create(12, 12);
+                auto expected = PixelSurface::Create(12, 12), alone = PixelSurface::Create(12, 12);
+                Canvas fill(*filled), replace(*replaced), library(*expected), libraryAlone(*alone);
+                for (Canvas* canvas : {&fill, &replace, &library, &libraryAlone})
+                {
+                    if (canvas != &libraryAlone)
+                        canvas->ReplaceRect(0, 0, 12, 12, ground);
+                    canvas->Translate(1, -1);
+                    if (clipped)
+                        canvas->SetClip(3, 4, 20, 20);
+                }
+                fill.FillRect(2, 3, 6, 5, colour);
+                replace.ReplaceRect(2, 3, 6, 5, colour);
+                library.FillPath(path, colour);
+                libraryAlone.FillPath(path, colour);
+                // Replacing leaves the colour as it is alone where it lands, the ground elsewhere.
+                const std::uint32_t under = expected->GetPixel(0, 0);
+                int differing = 0;
+                for (int y = 0; y < 12; ++y)
+                    for (int x = 0; x < 12; ++x)
+                    {
+                        differing += filled->GetPixel(x, y) != expected->GetPixel(x, y);
+                        const bool inside = alone->GetPixel(x, y) != 0 || expected->GetPixel(x, y) != under;
+                        differing += replaced->GetPixel(x, y) != (inside ? alone->GetPixel(x, y) : under);
+                    }
+                EXPECT_EQ(differing, 0) << std::hex << colour << " over " << ground << (clipped ? ", clipped" : "");
+            }
+}
+
 TEST(Canvas, clip_stays_where_it_was_set_when_the_origin_moves)
 {
     auto surface = PixelSurface::Create(40, 40);
@@ -261,22 +303,27 @@ TEST(Canvas, unscaled_images_draw_as_the_general_mapping_does)
     {
         auto expected = PixelSurface::Create(20, 20);
         auto drawn = PixelSurface::Create(20, 20);
-        Canvas general(*expected), unscaled(*drawn);
-        for (Canvas* canvas : {&general, &unscaled})
+        auto ground = PixelSurface::Create(20, 20);
+        Canvas general(*expected), unscaled(*drawn), untouched(*ground);
+        for (Canvas* canvas : {&general, &unscaled, &untouched})
         {
             canvas->FillRect(0, 0, 20, 20, kBlue);
+            canvas->ReplaceRect(0, 0, 10, 20, 0x60208040); // half the pictures land on translucent pixels
             canvas->Translate(c.originX, c.originY);
             if (c.clipped)
                 canvas->SetClip(c.clipX, c.clipY, c.clipWidth, c.clipHeight);
         }
         general.DrawImage(*image, c.source, c.x, c.y, c.source.width, c.source.height);
         unscaled.DrawImageAt(*image, c.source, c.x, c.y);
-        int differing = 0;
+        int differing = 0, changed = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x)
+            {
                 differing += drawn->GetPixel(x, y) != expected->GetPixel(x, y);
+                changed += drawn->GetPixel(x, y) != ground->GetPixel(x, y);
+            }
         EXPECT_EQ(differing, 0) << c.name;
-        EXPECT_EQ(CountPixels(*drawn, kBlue) < 400, c.draws) << c.name;
+        EXPECT_EQ(changed > 0, c.draws) << c.name;
     }
 }
 

@@ -30,6 +30,16 @@ void SetColour(cairo_t* cr, std::uint32_t argb)
                           (argb >> 24) / 255.0);
 }
 
+// The colour as the library keeps it for a fill: premultiplied, 16 bits a channel, rounded the
+// same way, so that a fill drawn straight into the pixels gives the library's own.
+pixman_color_t FillColour(std::uint32_t argb)
+{
+    const double alpha = (argb >> 24) / 255.0;
+    const auto channel = [](double value) { return static_cast<std::uint16_t>(value * 65535.0 + 0.5); };
+    return {channel(((argb >> 16) & 0xFF) / 255.0 * alpha), channel(((argb >> 8) & 0xFF) / 255.0 * alpha),
+            channel((argb & 0xFF) / 255.0 * alpha), channel(alpha)};
+}
+
 struct Box
 {
     double x0, y0, x1, y1;
@@ -128,9 +138,24 @@ cairo_surface_t* NewImage(int width, int height)
 
 // PixelSurface --------------------------------------------------------------------------------
 
-PixelSurface::PixelSurface(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+PixelSurface::PixelSurface(std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
+{
+    cairo_surface_t* surface = m_impl->surface;
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || m_impl->width < 1 || m_impl->height < 1)
+        return;
+    const pixman_format_code_t format =
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+    m_impl->pixels = pixman_image_create_bits(format, m_impl->width, m_impl->height,
+                                              reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                                              cairo_image_surface_get_stride(surface));
+}
 
-PixelSurface::~PixelSurface() { cairo_surface_destroy(m_impl->surface); }
+PixelSurface::~PixelSurface()
+{
+    if (m_impl->pixels)
+        pixman_image_unref(m_impl->pixels);
+    cairo_surface_destroy(m_impl->surface);
+}
 
 std::unique_ptr<PixelSurface> PixelSurface::Create(int width, int height)
 {
@@ -339,15 +364,10 @@ struct Canvas::Impl
     // is left to draw.
     cairo_t* TargetFor(Box& box)
     {
-        if (!OnWholePixels(box) || (wantsClip && !OnWholePixels(wantedClip)))
+        if (!CutToWholeClip(box))
             return Target();
-        if (wantsClip)
-        {
-            box = {std::max(box.x0, wantedClip.x0), std::max(box.y0, wantedClip.y0), std::min(box.x1, wantedClip.x1),
-                   std::min(box.y1, wantedClip.y1)};
-            if (box.IsEmpty())
-                return nullptr;
-        }
+        if (box.IsEmpty())
+            return nullptr;
         if (holdsClip && !(heldClip.x0 <= box.x0 && heldClip.y0 <= box.y0 && box.x1 <= heldClip.x1 &&
                            box.y1 <= heldClip.y1))
         {
@@ -355,6 +375,48 @@ struct Canvas::Impl
             holdsClip = false;
         }
         return cr;
+    }
+
+    // Draws into box straight, without the library's general path (a pattern, a path and a
+    // clip made and freed for each call), when box and the clip both lie on whole pixels:
+    // draw(pixels, x, y, width, height) with box cut to the clip and the surface. False when
+    // the library must draw it.
+    template <class Draw>
+    bool DrawStraight(const Box& box, Draw draw)
+    {
+        const PixelSurface::Impl& target = surface.GetImpl();
+        Box cut = box;
+        if (!target.pixels || !CutToWholeClip(cut))
+            return false;
+        cut = Intersect(cut.x0, cut.y0, cut.x1 - cut.x0, cut.y1 - cut.y0, Limit(0));
+        if (cut.IsEmpty())
+            return true;
+        const int x = static_cast<int>(cut.x0), y = static_cast<int>(cut.y0);
+        const int width = static_cast<int>(cut.x1) - x, height = static_cast<int>(cut.y1) - y;
+        cairo_surface_flush(target.surface);
+        draw(target.pixels, x, y, width, height);
+        cairo_surface_mark_dirty_rectangle(target.surface, x, y, width, height);
+        return true;
+    }
+
+    bool FillStraight(const Box& box, pixman_op_t op, std::uint32_t argb)
+    {
+        return DrawStraight(box, [op, argb](pixman_image_t* pixels, int x, int y, int width, int height) {
+            const pixman_color_t colour = FillColour(argb);
+            const pixman_box32_t cut{x, y, x + width, y + height};
+            pixman_image_fill_boxes(op, pixels, &colour, 1, &cut);
+        });
+    }
+
+    // Whether box and the clip both lie on whole pixels; if so, box is cut to the clip.
+    bool CutToWholeClip(Box& box) const
+    {
+        if (!OnWholePixels(box) || (wantsClip && !OnWholePixels(wantedClip)))
+            return false;
+        if (wantsClip)
+            box = {std::max(box.x0, wantedClip.x0), std::max(box.y0, wantedClip.y0), std::min(box.x1, wantedClip.x1),
+                   std::min(box.y1, wantedClip.y1)};
+        return true;
     }
 
     static bool OnWholePixels(const Box& b)
@@ -450,7 +512,7 @@ void Canvas::Clear()
 void Canvas::FillRect(double x, double y, double width, double height, std::uint32_t argb)
 {
     Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
-    if (box.IsEmpty() || (argb >> 24) == 0)
+    if (box.IsEmpty() || (argb >> 24) == 0 || m_impl->FillStraight(box, PIXMAN_OP_OVER, argb))
         return;
     cairo_t* cr = m_impl->TargetFor(box);
     if (!cr)
@@ -464,7 +526,7 @@ void Canvas::FillRect(double x, double y, double width, double height, std::uint
 void Canvas::ReplaceRect(double x, double y, double width, double height, std::uint32_t argb)
 {
     Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
-    if (box.IsEmpty())
+    if (box.IsEmpty() || m_impl->FillStraight(box, PIXMAN_OP_SRC, argb))
         return;
     cairo_t* cr = m_impl->TargetFor(box);
     if (!cr)
@@ -589,6 +651,13 @@ void Canvas::DrawImageAt(const PixelSurface& image, const PixelRect& source, dou
     }
     Box shown = Intersect(dx, dy, source.width, source.height, m_impl->Limit(1));
     if (shown.IsEmpty())
+        return;
+    // Pixel for pixel, blended as the library blends it.
+    const int fromX = source.x - static_cast<int>(dx), fromY = source.y - static_cast<int>(dy);
+    if (src.pixels && m_impl->DrawStraight(shown, [&](pixman_image_t* pixels, int x0, int y0, int width, int height) {
+            pixman_image_composite32(PIXMAN_OP_OVER, src.pixels, nullptr, pixels, x0 + fromX, y0 + fromY, 0, 0, x0, y0,
+                                     width, height);
+        }))
         return;
     cairo_t* cr = m_impl->TargetFor(shown);
     if (!cr)

@@ -5,6 +5,7 @@
 #include "platform/TextFonts.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ namespace VX::Platform
 struct PixelSurface::Impl
 {
     cairo_surface_t* surface = nullptr;
+    // The same pixels, for drawing one picture into another on whole pixels without the
+    // library's general path; null when the surface could not be made.
+    pixman_image_t* pixels = nullptr;
     int width = 0;
     int height = 0;
 };
