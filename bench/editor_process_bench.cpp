@@ -4,9 +4,9 @@
 // renderer (GL, which Xvfb only has in software) and drawing with Cairo (GSK_RENDERER=cairo),
 // the fairer baseline for a program that draws with Cairo itself.
 // - start-up to the first presented frame: from the fork until the window, polled by this
-//   process with XGetImage, first shows the picture it then keeps (nothing in either program
-//   is instrumented, so both are judged by what reaches the X server), and the resident
-//   memory of the process at that moment;
+//   process through shared memory (XShmGetImage), first shows the picture it then keeps
+//   (nothing in either program is instrumented, so both are judged by what reaches the X
+//   server), and the resident memory of the process at that moment;
 // - CPU used over 10 s while shown and idle, also against a bare Xlib window whose loop wakes
 //   on a 33 ms tick, as the editor's did whether or not anything needed it.
 // Needs an X server ($DISPLAY); the GTK side needs GTK 4 at build time.
@@ -15,11 +15,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,7 +188,10 @@ public:
     ~Watcher()
     {
         if (m_display)
+        {
+            DropSharedImage();
             XCloseDisplay(m_display);
+        }
     }
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
@@ -302,7 +307,12 @@ private:
         const int height = std::min(attributes.height, screenHeight - y) - top;
         if (width <= 0 || height <= 0)
             return std::nullopt;
-        XImage* image = XGetImage(m_display, window, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        XImage* image = SharedImage(width, height);
+        if (image && !XShmGetImage(m_display, window, image, left, top, AllPlanes))
+            return std::nullopt;
+        const bool shared = image != nullptr;
+        if (!image)
+            image = XGetImage(m_display, window, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         if (!image)
             return std::nullopt;
         std::uint64_t hash = 1469598103934665603ull;
@@ -312,13 +322,63 @@ private:
             for (int column = 0; column < image->width; ++column)
                 hash = (hash ^ (line[column] & 0xFFFFFFu)) * 1099511628211ull;
         }
-        XDestroyImage(image);
+        if (!shared)
+            XDestroyImage(image);
         return hash;
+    }
+
+    // An image of this size in memory shared with the server, kept for the next look: the server
+    // copies the pixels there instead of sending them down the connection, which for a window of
+    // the editor's size held it for tens of milliseconds a look, while the program being timed
+    // waited for it. Null when the server shares no memory.
+    XImage* SharedImage(int width, int height)
+    {
+        if (m_shared && m_shared->width == width && m_shared->height == height)
+            return m_shared;
+        DropSharedImage();
+        if (!XShmQueryExtension(m_display))
+            return nullptr;
+        const int screen = DefaultScreen(m_display);
+        m_shared = XShmCreateImage(m_display, DefaultVisual(m_display, screen), unsigned(DefaultDepth(m_display, screen)),
+                                   ZPixmap, nullptr, &m_segment, unsigned(width), unsigned(height));
+        if (!m_shared)
+            return nullptr;
+        m_segment.shmid =
+            shmget(IPC_PRIVATE, std::size_t(m_shared->bytes_per_line) * std::size_t(height), IPC_CREAT | 0600);
+        m_segment.shmaddr = m_shared->data =
+            m_segment.shmid < 0 ? reinterpret_cast<char*>(-1) : static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+        m_segment.readOnly = False;
+        const bool attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_display, &m_segment);
+        XSync(m_display, False);
+        if (m_segment.shmid >= 0)
+            shmctl(m_segment.shmid, IPC_RMID, nullptr);
+        if (!attached)
+        {
+            if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(m_segment.shmaddr);
+            m_shared->data = nullptr;
+            XDestroyImage(m_shared);
+            m_shared = nullptr;
+        }
+        return m_shared;
+    }
+    void DropSharedImage()
+    {
+        if (!m_shared)
+            return;
+        XShmDetach(m_display, &m_segment);
+        XSync(m_display, False);
+        shmdt(m_segment.shmaddr);
+        m_shared->data = nullptr;
+        XDestroyImage(m_shared);
+        m_shared = nullptr;
     }
 
     Display* m_display = nullptr;
     Window m_root = 0;
     std::vector<Window> m_mapped;
+    XImage* m_shared = nullptr;
+    XShmSegmentInfo m_segment{};
 };
 
 // The bare Xlib window: mapped, cleared once on each exposure, its loop waking every 33 ms to
