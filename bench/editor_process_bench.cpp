@@ -11,17 +11,16 @@
 //   on a 33 ms tick, as the editor's did whether or not anything needed it.
 // Needs an X server ($DISPLAY); the GTK side needs GTK 4 at build time.
 #include "Ratios.h"
+#include "SharedXImage.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -189,7 +189,7 @@ public:
     {
         if (m_display)
         {
-            DropSharedImage();
+            m_shared.reset();
             XCloseDisplay(m_display);
         }
     }
@@ -333,52 +333,19 @@ private:
     // waited for it. Null when the server shares no memory.
     XImage* SharedImage(int width, int height)
     {
-        if (m_shared && m_shared->width == width && m_shared->height == height)
-            return m_shared;
-        DropSharedImage();
-        if (!XShmQueryExtension(m_display))
-            return nullptr;
-        const int screen = DefaultScreen(m_display);
-        m_shared = XShmCreateImage(m_display, DefaultVisual(m_display, screen), unsigned(DefaultDepth(m_display, screen)),
-                                   ZPixmap, nullptr, &m_segment, unsigned(width), unsigned(height));
-        if (!m_shared)
-            return nullptr;
-        m_segment.shmid =
-            shmget(IPC_PRIVATE, std::size_t(m_shared->bytes_per_line) * std::size_t(height), IPC_CREAT | 0600);
-        m_segment.shmaddr = m_shared->data =
-            m_segment.shmid < 0 ? reinterpret_cast<char*>(-1) : static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
-        m_segment.readOnly = False;
-        const bool attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(m_display, &m_segment);
-        XSync(m_display, False);
-        if (m_segment.shmid >= 0)
-            shmctl(m_segment.shmid, IPC_RMID, nullptr);
-        if (!attached)
+        XImage* image = m_shared ? m_shared->Get() : nullptr;
+        if (!image || image->width != width || image->height != height)
         {
-            if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
-                shmdt(m_segment.shmaddr);
-            m_shared->data = nullptr;
-            XDestroyImage(m_shared);
-            m_shared = nullptr;
+            m_shared.reset();
+            m_shared = std::make_unique<VXBench::SharedXImage>(m_display, width, height);
         }
-        return m_shared;
-    }
-    void DropSharedImage()
-    {
-        if (!m_shared)
-            return;
-        XShmDetach(m_display, &m_segment);
-        XSync(m_display, False);
-        shmdt(m_segment.shmaddr);
-        m_shared->data = nullptr;
-        XDestroyImage(m_shared);
-        m_shared = nullptr;
+        return m_shared->Get();
     }
 
     Display* m_display = nullptr;
     Window m_root = 0;
     std::vector<Window> m_mapped;
-    XImage* m_shared = nullptr;
-    XShmSegmentInfo m_segment{};
+    std::unique_ptr<VXBench::SharedXImage> m_shared;
 };
 
 // The bare Xlib window: mapped, cleared once on each exposure, its loop waking every 33 ms to

@@ -21,10 +21,9 @@
 #include "platform/testing/MidiLoopback.h"
 #include "platform/testing/SimulatedKestrel.h"
 
+#include "SharedXImage.h" // X11 after the program's headers: its macros clash with names there
+
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/shm.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -527,53 +526,28 @@ BENCHMARK(BM_Editor_FullRepaint)
 class SharedPresenter
 {
 public:
-    SharedPresenter(Display* display, Window window, int width, int height) : m_display(display), m_window(window)
+    SharedPresenter(Display* display, Window window, int width, int height)
+        : m_display(display), m_window(window), m_image(display, width, height)
     {
-        const int screen = DefaultScreen(display);
-        if (!XShmQueryExtension(display))
-            return;
-        m_image = XShmCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)),
-                                  ZPixmap, nullptr, &m_segment, unsigned(width), unsigned(height));
-        if (!m_image)
-            return;
-        m_segment.shmid =
-            shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * std::size_t(m_image->height), IPC_CREAT | 0600);
-        m_segment.shmaddr = m_image->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
-        m_segment.readOnly = False;
-        m_attached = m_segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &m_segment);
-        XSync(display, False);
-        shmctl(m_segment.shmid, IPC_RMID, nullptr);
         m_gc = XCreateGC(display, window, 0, nullptr);
     }
-    ~SharedPresenter()
-    {
-        if (m_gc)
-            XFreeGC(m_display, m_gc);
-        if (!m_image)
-            return;
-        XSync(m_display, False);
-        if (m_attached)
-            XShmDetach(m_display, &m_segment);
-        if (m_segment.shmaddr != reinterpret_cast<char*>(-1))
-            shmdt(m_segment.shmaddr);
-        m_image->data = nullptr;
-        XDestroyImage(m_image);
-    }
-    bool IsReady() const { return m_attached; }
+    ~SharedPresenter() { XFreeGC(m_display, m_gc); }
+    bool IsReady() const { return m_image.Get() != nullptr; }
 
     void Present(cairo_surface_t* frame)
     {
+        XImage* image = m_image.Get();
         cairo_surface_flush(frame);
         if (m_busy)
             XSync(m_display, False);
         const unsigned char* from = cairo_image_surface_get_data(frame);
         const auto fromStride = std::size_t(cairo_image_surface_get_stride(frame));
-        const auto stride = std::size_t(m_image->bytes_per_line);
-        for (int y = 0; y < m_image->height; ++y)
-            std::memcpy(m_image->data + std::size_t(y) * stride, from + std::size_t(y) * fromStride,
-                        std::size_t(m_image->width) * 4);
-        XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, unsigned(m_image->width),
-                     unsigned(m_image->height), False);
+        const auto stride = std::size_t(image->bytes_per_line);
+        for (int y = 0; y < image->height; ++y)
+            std::memcpy(image->data + std::size_t(y) * stride, from + std::size_t(y) * fromStride,
+                        std::size_t(image->width) * 4);
+        XShmPutImage(m_display, m_window, m_gc, image, 0, 0, 0, 0, unsigned(image->width), unsigned(image->height),
+                     False);
         m_busy = true;
         XFlush(m_display);
     }
@@ -582,9 +556,7 @@ private:
     Display* m_display;
     Window m_window;
     GC m_gc = nullptr;
-    XImage* m_image = nullptr;
-    XShmSegmentInfo m_segment{};
-    bool m_attached = false;
+    VXBench::SharedXImage m_image;
     bool m_busy = false;
 };
 
