@@ -97,6 +97,15 @@ private:
     std::map<std::string, Seen> m_seen;
 };
 
+// For runs of a few milliseconds or less on a shared machine, whose speed changes from second
+// to second: many short repetitions, so that the two sides taking turns (below) share each
+// slow spell and the ratio compares medians, where one long run each would set a slow spell
+// against one side only. Used as BENCHMARK(...)->Apply(VXBench::ShortTurns).
+inline void ShortTurns(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Repetitions(30)->MinTime(0.05);
+}
+
 // Repetitions of the path and its baseline take turns in random order unless the command line
 // says otherwise, so a slow spell of the machine weighs on both sides of a ratio, not on one.
 inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios)

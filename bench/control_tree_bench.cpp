@@ -94,8 +94,8 @@ void ControlTree_Controls(benchmark::State& state)
     }
 }
 
-BENCHMARK(ControlTree_PlainNodes)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ControlTree_Controls)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ControlTree_PlainNodes)->UseRealTime()->Apply(VXBench::ShortTurns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ControlTree_Controls)->UseRealTime()->Apply(VXBench::ShortTurns)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -508,17 +508,7 @@ void BM_Editor_FullRepaint(benchmark::State& state)
         g_window->Update();
     state.counters["operations"] = double(g_recording.ops.size());
 }
-// On a shared machine the speed changes from second to second, and a frame a few milliseconds
-// long feels it at once: both sides run as many short repetitions taking turns (the ratio
-// compares medians), whatever the command line asks, so that a slow spell falls on both.
-constexpr int kRepetitions = 30;
-constexpr double kRepetitionSeconds = 0.05;
-
-BENCHMARK(BM_Editor_FullRepaint)
-    ->UseRealTime()
-    ->Repetitions(kRepetitions)
-    ->MinTime(kRepetitionSeconds)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Editor_FullRepaint)->UseRealTime()->Apply(VXBench::ShortTurns)->Unit(benchmark::kMicrosecond);
 
 // The frame goes to the window as the editor's X11 backend presents it: copied into a shared
 // memory image of the window's size and put with XShmPutImage, waiting for the server to
@@ -615,8 +605,7 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_BareCairo_SameOperations)
     ->UseRealTime()
-    ->Repetitions(kRepetitions)
-    ->MinTime(kRepetitionSeconds)
+    ->Apply(VXBench::ShortTurns)
     ->Unit(benchmark::kMicrosecond);
 
 int g_argc = 0;

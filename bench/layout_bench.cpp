@@ -162,8 +162,8 @@ void Layout_PlainNodes(benchmark::State& state)
     }
 }
 
-BENCHMARK(Layout_PlainNodes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Layout_Controls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Layout_PlainNodes)->Apply(VXBench::ShortTurns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Layout_Controls)->Apply(VXBench::ShortTurns)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
