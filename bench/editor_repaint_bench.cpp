@@ -5,7 +5,8 @@
 // editor's renderer was asked to draw in one full repaint, recorded by a renderer that wraps the
 // program's own, each operation at the same place and clip; pictures are scaled to their target
 // sizes once, as the renderer caches them, and one wholly opaque at its own size is given to
-// Cairo as opaque, as the renderer gives it.
+// Cairo as opaque, as the renderer gives it. Fills and pictures on whole pixels go to pixman,
+// the pixel library under Cairo, as the editor's canvas hands them; the rest goes to Cairo.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
 // Needs an X server ($DISPLAY).
 #include "Ratios.h"
@@ -26,7 +27,10 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <pixman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,16 +78,29 @@ struct Recording
     int surfaceCopies = 0; // drawn from another context: not replayed
     std::map<std::tuple<std::string, int, int>, cairo_scaled_font_t*> fonts;
     std::map<std::tuple<const void*, int, int, int>, cairo_surface_t*> pictures;
+    std::map<cairo_surface_t*, pixman_image_t*> picturePixels; // the same pixels, for pixman
 
     ~Recording()
     {
         for (auto& [key, font] : fonts)
             cairo_scaled_font_destroy(font);
+        for (auto& [picture, pixels] : picturePixels)
+            pixman_image_unref(pixels);
         for (auto& [key, picture] : pictures)
             cairo_surface_destroy(picture);
     }
 };
 Recording g_recording;
+
+pixman_image_t* PixmanImageOf(cairo_surface_t* surface)
+{
+    cairo_surface_flush(surface);
+    return pixman_image_create_bits(
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+        cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+        cairo_image_surface_get_stride(surface));
+}
 
 std::string Utf8(const String& text)
 {
@@ -160,6 +177,7 @@ cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, Resize
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(source);
+    g_recording.picturePixels[cached] = PixmanImageOf(cached);
     return cached;
 }
 
@@ -388,9 +406,53 @@ void SetColour(cairo_t* cr, std::uint32_t argb)
                           (argb >> 24) / 255.0);
 }
 
-// The recorded frame drawn straight with Cairo.
-void Replay(cairo_t* cr)
+bool OnWholePixels(const RectT<double>& r)
 {
+    return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+           r.height == std::floor(r.height);
+}
+
+// Fills and pictures on whole pixels under a clip on whole pixels go to pixman, Cairo's pixel
+// library, as the editor's canvas hands them: cut to the clip and the frame, the frame flushed
+// before and marked dirty after. False for what Cairo must draw.
+bool DrawnWithPixman(const Op& op, cairo_surface_t* frame, pixman_image_t* pixels)
+{
+    if (op.kind != Op::Fill && op.kind != Op::Picture)
+        return false;
+    const RectT<double> box(op.x, op.y, op.width, op.height);
+    if (!OnWholePixels(box) || !OnWholePixels(op.clip))
+        return false;
+    const int x0 = int(std::max({box.x, op.clip.x, 0.0})), y0 = int(std::max({box.y, op.clip.y, 0.0}));
+    const int x1 = int(std::min({box.Right(), op.clip.Right(), double(pixman_image_get_width(pixels))}));
+    const int y1 = int(std::min({box.Bottom(), op.clip.Bottom(), double(pixman_image_get_height(pixels))}));
+    if (x1 <= x0 || y1 <= y0 || (op.kind == Op::Fill && op.blend && (op.color >> 24) == 0))
+        return true;
+    cairo_surface_flush(frame);
+    if (op.kind == Op::Picture)
+    {
+        pixman_image_composite32(PIXMAN_OP_OVER, g_recording.picturePixels[op.picture], nullptr, pixels,
+                                 x0 - int(op.x), y0 - int(op.y), 0, 0, x0, y0, x1 - x0, y1 - y0);
+    }
+    else
+    {
+        // The colour as Cairo keeps it: premultiplied, 16 bits a channel.
+        const double alpha = (op.color >> 24) / 255.0;
+        const auto channel = [alpha](std::uint32_t c) {
+            return std::uint16_t((c & 0xFF) / 255.0 * alpha * 65535.0 + 0.5);
+        };
+        const pixman_color_t colour{channel(op.color >> 16), channel(op.color >> 8), channel(op.color),
+                                    std::uint16_t(alpha * 65535.0 + 0.5)};
+        const pixman_box32_t cut{x0, y0, x1, y1};
+        pixman_image_fill_boxes(op.blend ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, pixels, &colour, 1, &cut);
+    }
+    cairo_surface_mark_dirty_rectangle(frame, x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+// The recorded frame drawn straight with Cairo and its pixman.
+void Replay(cairo_t* cr, pixman_image_t* pixels)
+{
+    cairo_surface_t* frame = cairo_get_target(cr);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
@@ -399,6 +461,8 @@ void Replay(cairo_t* cr)
     RectT<double> clip(-1, -1, -1, -1);
     for (const Op& op : g_recording.ops)
     {
+        if (DrawnWithPixman(op, frame, pixels))
+            continue;
         if (op.clip.x != clip.x || op.clip.y != clip.y || op.clip.width != clip.width || op.clip.height != clip.height)
         {
             clip = op.clip;
@@ -573,6 +637,7 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
     }
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g_size.width, g_size.height);
     cairo_t* cr = cairo_create(image);
+    pixman_image_t* pixels = PixmanImageOf(image);
     {
         SharedPresenter presenter(display, window, g_size.width, g_size.height);
         if (!presenter.IsReady())
@@ -583,12 +648,12 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
             // its loop: one frame here first, read by the server to its end, so that the first
             // touch of each fresh page (here and in the server) and the first glyphs are not
             // timed on this side alone.
-            Replay(cr);
+            Replay(cr, pixels);
             presenter.Present(image);
             XSync(display, False);
             for (auto _ : state)
             {
-                Replay(cr);
+                Replay(cr, pixels);
                 presenter.Present(image);
             }
         }
@@ -596,6 +661,7 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
     if (const char* folder = std::getenv("VX_BENCH_PICTURES"))
         cairo_surface_write_to_png(image, (std::string(folder) + "/bare-cairo.png").c_str());
     state.counters["operations"] = double(g_recording.ops.size());
+    pixman_image_unref(pixels);
     cairo_destroy(cr);
     cairo_surface_destroy(image);
     XDestroyWindow(display, window);
