@@ -2,10 +2,10 @@
 // server, every control drawn and the frame presented), against bare Cairo drawing the same
 // fills, frames, pictures and texts to an image surface of the same size and presenting it to a
 // window of that size the way the editor's X11 backend does. The bare side replays what the
-// editor's renderer was asked to draw in one full repaint, recorded by a renderer that wraps the
-// program's own, each operation at the same place and clip; pictures are scaled to their target
-// sizes once, as the renderer caches them, and one wholly opaque at its own size is given to
-// Cairo as opaque, as the renderer gives it. Fills and pictures on whole pixels go to pixman,
+// editor's renderer was asked to draw in one full repaint, recorded by the program's renderer
+// with a recorder added, each operation at the same place and clip; pictures are scaled to
+// their target sizes once, as the renderer caches them, and one wholly opaque at its own size
+// is given to Cairo as opaque, as the renderer gives it. Fills and pictures on whole pixels go to pixman,
 // the pixel library under Cairo, as the editor's canvas hands them; the rest goes to Cairo.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
 // Needs an X server ($DISPLAY).
@@ -181,54 +181,13 @@ cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, Resize
     return cached;
 }
 
-// The program's renderer with a recorder in front: every call goes on to it unchanged; while
-// the recording is on, what it draws is noted as well. The frame and state stacks are the
-// inner renderer's (the states live in the shared context); this one keeps only the list of
-// open contexts, so that its GetCurrentContext answers the same.
-class RecordingRenderer : public LRenderer
+// The program's renderer, noting what it draws while the recording is on. Everything else is
+// the renderer's own, so the timed repaints run the program's code and nothing in front of it;
+// fills with frames and lists of coloured rectangles come through its own FillRect and DrawRect.
+class RecordingRenderer : public LGDIRenderer
 {
 public:
-    static ConstRCPtr<LRenderer> Create(const Rect& clientRect, WindowHandle window)
-    {
-        return ConstRCPtr<LRenderer>(new RecordingRenderer(LGDIRenderer::CreateRenderer(clientRect, window)));
-    }
-
-    VXRESULT GetFontMetrics(const ConstRCPtr<LFont>& font, std::int32_t& height, std::int32_t& ascent,
-                            std::int32_t& descent) override
-    {
-        return m_inner->GetFontMetrics(font, height, ascent, descent);
-    }
-    void MeasureText(RectT<float>& out, const String& text, const ConstRCPtr<LFont>& font) override
-    {
-        m_inner->MeasureText(out, text, font);
-    }
-    std::int32_t GetRendererType() override { return m_inner->GetRendererType(); }
-    VXRESULT InitRenderContextInfo(const Rect& view, WindowHandle window, std::int32_t offscreen,
-                                   ConstRCPtr<LRenderContextInfo>& out) override
-    {
-        return m_inner->InitRenderContextInfo(view, window, offscreen, out);
-    }
-    VXRESULT SetViewBounds(const Rect& bounds) override { return m_inner->SetViewBounds(bounds); }
-    VXRESULT SetStencil(const ConstRCPtr<LStencil>& stencil) override { return m_inner->SetStencil(stencil); }
-    VXRESULT RenderStart(const ConstRCPtr<LRenderContextInfo>& context) override
-    {
-        LRenderer::RenderStart(context);
-        try
-        {
-            return m_inner->RenderStart(context);
-        }
-        catch (...)
-        {
-            LRenderer::RenderFinish(context);
-            throw;
-        }
-    }
-    VXRESULT RenderFinish(const ConstRCPtr<LRenderContextInfo>& context) override
-    {
-        const VXRESULT result = m_inner->RenderFinish(context);
-        LRenderer::RenderFinish(context);
-        return result;
-    }
+    static ConstRCPtr<LRenderer> Create(const Rect&, WindowHandle) { return ConstRCPtr<LRenderer>(new RecordingRenderer); }
 
     void DrawText(const String& text, const ConstRCPtr<LFont>& font, const Point& position,
                   const Color& color) override
@@ -243,46 +202,19 @@ public:
             op.color = color.ToARGB();
             g_recording.ops.push_back(std::move(op));
         }
-        m_inner->DrawText(text, font, position, color);
+        LGDIRenderer::DrawText(text, font, position, color);
     }
     void DrawRect(const Rect& rect, const Color& color, float penWidth) override
     {
         if (g_recording.on)
             g_recording.ops.push_back(Shape(Op::Frame, rect, color.ToARGB(), penWidth, true));
-        m_inner->DrawRect(rect, color, penWidth);
+        LGDIRenderer::DrawRect(rect, color, penWidth);
     }
     void FillRect(const Rect& rect, const Color& color, bool blend) override
     {
         if (g_recording.on)
             g_recording.ops.push_back(Shape(Op::Fill, rect, color.ToARGB(), 1, blend));
-        m_inner->FillRect(rect, color, blend);
-    }
-    void FillAndFrameRect(const Rect& rect, const Color& fill, const Color& frame, float penWidth) override
-    {
-        if (g_recording.on && fill.alpha > 0)
-            g_recording.ops.push_back(Shape(Op::Fill, rect, fill.ToARGB(), 1, true));
-        if (g_recording.on && frame.alpha > 0)
-            g_recording.ops.push_back(Shape(Op::Frame, rect, frame.ToARGB(), penWidth, true));
-        m_inner->FillAndFrameRect(rect, fill, frame, penWidth);
-    }
-    void DrawColorRectList(ColorRectListT<float>& list, const PointT<double>& offset, bool cache) override
-    {
-        if (g_recording.on)
-        {
-            const auto& rects = list.GetRects();
-            const auto& colors = list.GetColors();
-            for (std::size_t i = 0; i < std::min(rects.size(), colors.size()); ++i)
-            {
-                Op op = Start(Op::Fill);
-                op.x += offset.x + rects[i].x * list.GetScaleX();
-                op.y += offset.y + rects[i].y * list.GetScaleY();
-                op.width = rects[i].width * list.GetScaleX();
-                op.height = rects[i].height * list.GetScaleY();
-                op.color = colors[i];
-                g_recording.ops.push_back(std::move(op));
-            }
-        }
-        m_inner->DrawColorRectList(list, offset, cache);
+        LGDIRenderer::FillRect(rect, color, blend);
     }
     void DrawLine(const PointT<float>& from, const PointT<float>& to, const Color& color, float penWidth) override
     {
@@ -294,31 +226,31 @@ public:
             op.pen = penWidth;
             g_recording.ops.push_back(std::move(op));
         }
-        m_inner->DrawLine(from, to, color, penWidth);
+        LGDIRenderer::DrawLine(from, to, color, penWidth);
     }
     void DrawLineSegments(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
                           const PointT<float>& scale, bool keepCached) override
     {
         RecordPath(Op::Line, polyline, color, offset, scale, false, false);
-        m_inner->DrawLineSegments(polyline, color, offset, scale, keepCached);
+        LGDIRenderer::DrawLineSegments(polyline, color, offset, scale, keepCached);
     }
     void DrawPolyline(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
                       const PointT<float>& scale, bool keepCached) override
     {
         RecordPath(Op::Path, polyline, color, offset, scale, false, false);
-        m_inner->DrawPolyline(polyline, color, offset, scale, keepCached);
+        LGDIRenderer::DrawPolyline(polyline, color, offset, scale, keepCached);
     }
     void DrawPolygon(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
                      const PointT<float>& scale, bool keepCached) override
     {
         RecordPath(Op::Path, polyline, color, offset, scale, true, false);
-        m_inner->DrawPolygon(polyline, color, offset, scale, keepCached);
+        LGDIRenderer::DrawPolygon(polyline, color, offset, scale, keepCached);
     }
     void FillPolygon(PolylineT<float>& polyline, const Color& color, const PointT<float>& offset,
                      const PointT<float>& scale, bool keepCached) override
     {
         RecordPath(Op::Path, polyline, color, offset, scale, true, true);
-        m_inner->FillPolygon(polyline, color, offset, scale, keepCached);
+        LGDIRenderer::FillPolygon(polyline, color, offset, scale, keepCached);
     }
     void DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& target, ResizeType type) override
     {
@@ -331,38 +263,22 @@ public:
                 g_recording.ops.push_back(std::move(op));
             }
         }
-        m_inner->DrawBitmap(bitmap, target, type);
+        LGDIRenderer::DrawBitmap(bitmap, target, type);
     }
     VXRESULT DrawSurface(const ConstRCPtr<LRenderContextInfo>& source, const Point& position,
                          const Rect& sourceRect) override
     {
         if (g_recording.on)
             ++g_recording.surfaceCopies;
-        return m_inner->DrawSurface(source, position, sourceRect);
+        return LGDIRenderer::DrawSurface(source, position, sourceRect);
     }
-    VXRESULT PresentSurface(const ConstRCPtr<LRenderContextInfo>& context, const Point& position) override
-    {
-        return m_inner->PresentSurface(context, position);
-    }
-
-    void PushTranslate(const PointT<double>& p) override { m_inner->PushTranslate(p); }
-    void PushClip(const RectT<double>& frame, const RectT<double>& clip, const ConstRCPtr<LStencil>& stencil,
-                  bool intersect) override
-    {
-        m_inner->PushClip(frame, clip, stencil, intersect);
-    }
-    void PushState() override { m_inner->PushState(); }
-    void PopState() override { m_inner->PopState(); }
-    void SetClipRect(const RectT<double>& clip) override { m_inner->SetClipRect(clip); }
-    void Translate(const PointT<double>& p) override { m_inner->Translate(p); }
-
 private:
-    explicit RecordingRenderer(ConstRCPtr<LRenderer> inner) : m_inner(std::move(inner)) {}
+    RecordingRenderer() = default;
 
     // An operation at the current origin, under the current clip (both in window coordinates).
     Op Start(Op::Kind kind)
     {
-        const RenderState& state = m_inner->GetRenderState();
+        const RenderState& state = GetRenderState();
         Op op;
         op.kind = kind;
         op.x = state.origin.x;
@@ -397,7 +313,6 @@ private:
         g_recording.ops.push_back(std::move(op));
     }
 
-    ConstRCPtr<LRenderer> m_inner;
 };
 
 void SetColour(cairo_t* cr, std::uint32_t argb)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -390,6 +391,22 @@ TEST(Rounding, half_away_from_zero_and_saturating)
               (std::array<std::int32_t, 4>{0, 0, 2147483647, -2147483647 - 1}));
     EXPECT_EQ(VX::RoundToInteger(std::numeric_limits<double>::quiet_NaN()), -2147483647 - 1);
     EXPECT_EQ(VX::RoundToInteger(std::numeric_limits<double>::infinity()), 2147483647);
+}
+
+TEST(Rounding, floor_to_whole_is_the_library_floor_bit_for_bit)
+{
+    const double big = 4503599627370496.0; // 2^52
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.9999999999999999, -0.9999999999999999, 1.0, -1.0, 2.5, -2.5,
+                             1e-300, -1e-300, 12345.75, -12345.75, big - 0.5, -(big - 0.5), big, -big, big + 2, 1e300,
+                             -1e300, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (const double v : values)
+    {
+        const double expected = std::floor(v), got = VX::FloorToWhole(v);
+        EXPECT_EQ(got, expected) << v;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << v;
+    }
+    EXPECT_TRUE(std::isnan(VX::FloorToWhole(std::numeric_limits<double>::quiet_NaN())));
 }
 
 class Plain : public virtual VX::LRefCountedObject

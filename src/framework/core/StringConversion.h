@@ -71,6 +71,18 @@ inline double RoundToWhole(double value)
     return std::copysign(whole, value);
 }
 
+// What std::floor gives, for the same reason: exact within +-2^52 (negative zero and whole
+// numbers come back as they are), and beyond, every value is whole already.
+inline double FloorToWhole(double value)
+{
+    if (!(std::fabs(value) < 4503599627370496.0)) // 2^52
+        return value;
+    const double whole = static_cast<double>(static_cast<std::int64_t>(value));
+    if (whole == value)
+        return value;
+    return whole > value ? whole - 1.0 : whole;
+}
+
 // Rounds half away from zero; out-of-range values and NaN saturate (NaN to the minimum).
 // Inline: drawing rounds every part's size and every text's place.
 inline std::int32_t RoundToInteger(double value)

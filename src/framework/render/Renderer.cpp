@@ -50,7 +50,7 @@ bool IsWhole(double v)
 // The whole number at or below v; within a relative 2^-52 below a whole number counts as it.
 double FloorEdge(double v)
 {
-    const double f = std::floor(v);
+    const double f = FloorToWhole(v);
     if (f + 1.0 - v <= std::fabs(v) * kCoordinateEpsilon)
         return f + 1.0;
     return f;

@@ -419,10 +419,17 @@ struct Canvas::Impl
         return true;
     }
 
+    // Asked of every fill and picture: without the library's floor, which is a call here.
+    static bool IsWhole(double v)
+    {
+        if (!(std::fabs(v) < 4503599627370496.0)) // 2^52: every value beyond is whole; NaN is not
+            return v == v;
+        return static_cast<double>(static_cast<std::int64_t>(v)) == v;
+    }
+
     static bool OnWholePixels(const Box& b)
     {
-        return b.x0 == std::floor(b.x0) && b.y0 == std::floor(b.y0) && b.x1 == std::floor(b.x1) &&
-               b.y1 == std::floor(b.y1);
+        return IsWhole(b.x0) && IsWhole(b.y0) && IsWhole(b.x1) && IsWhole(b.y1);
     }
 
     static bool SameBox(const Box& a, const Box& b)

@@ -167,8 +167,10 @@ public:
 
     ~LGDIRenderer() override;
 
-private:
+protected:
     LGDIRenderer();
+
+private:
 
     enum class PathKind
     {
