@@ -16,6 +16,7 @@
 #include "framework/render/Bitmap.h"
 #include "framework/render/gdiplus/GDIRenderer.h"
 #include "framework/window/OSWindow.h"
+#include "platform/Memory.h"
 #include "platform/Midi.h"
 #include "platform/RasterImage.h"
 #include "platform/Resources.h"
@@ -645,6 +646,9 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return RunBenchmarks();
+    // The heap prepared as the editor's own start prepares it, so that the controls lie where
+    // they lie in the program.
+    Platform::PrepareHeap(14u << 20);
     char folder[] = "/tmp/vx-repaint-bench-XXXXXX";
     if (!::mkdtemp(folder))
         return 1;
