@@ -168,10 +168,10 @@ public:
     ~LGDIRenderer() override;
 
 protected:
+    // For a renderer that extends this one, such as one that also notes what it draws.
     LGDIRenderer();
 
 private:
-
     enum class PathKind
     {
         Segments,
