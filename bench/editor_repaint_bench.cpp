@@ -13,6 +13,7 @@
 
 #include "editor/Application.h"
 #include "framework/core/NotificationCenter.h"
+#include "framework/core/StringConversion.h"
 #include "framework/render/Bitmap.h"
 #include "framework/render/gdiplus/GDIRenderer.h"
 #include "framework/window/OSWindow.h"
@@ -322,10 +323,11 @@ void SetColour(cairo_t* cr, std::uint32_t argb)
                           (argb >> 24) / 255.0);
 }
 
+// Tested without the maths library's floor, a call on this build, as the canvas tests it.
 bool OnWholePixels(const RectT<double>& r)
 {
-    return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
-           r.height == std::floor(r.height);
+    const auto whole = [](double v) { return FloorToWhole(v) == v; };
+    return whole(r.x) && whole(r.y) && whole(r.width) && whole(r.height);
 }
 
 // Fills and pictures on whole pixels under a clip on whole pixels go to pixman, Cairo's pixel
@@ -500,6 +502,9 @@ public:
         : m_display(display), m_window(window), m_image(display, width, height)
     {
         m_gc = XCreateGC(display, window, 0, nullptr);
+        // Its pages put in place as the backend puts the window's in place.
+        if (XImage* image = m_image.Get())
+            Platform::MakeResident(image->data, std::size_t(image->bytes_per_line) * std::size_t(image->height));
     }
     ~SharedPresenter() { XFreeGC(m_display, m_gc); }
     bool IsReady() const { return m_image.Get() != nullptr; }
@@ -551,7 +556,15 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
         if (event.type == Expose)
             break;
     }
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g_size.width, g_size.height);
+    // The frame's memory is had as the canvas has a surface of its size: pages in place, on large
+    // pages where the system gives them.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, g_size.width);
+    const std::size_t bytes = std::size_t(stride) * std::size_t(g_size.height);
+    void* block = Platform::AllocateResident(bytes);
+    cairo_surface_t* image =
+        block ? cairo_image_surface_create_for_data(static_cast<unsigned char*>(block), CAIRO_FORMAT_ARGB32,
+                                                    g_size.width, g_size.height, stride)
+              : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, g_size.width, g_size.height);
     cairo_t* cr = cairo_create(image);
     pixman_image_t* pixels = PixmanImageOf(image);
     {
@@ -580,6 +593,7 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
     pixman_image_unref(pixels);
     cairo_destroy(cr);
     cairo_surface_destroy(image);
+    Platform::FreeResident(block, bytes);
     XDestroyWindow(display, window);
     // The server uncovers the editor's window before the editor's next repetition starts.
     XSync(display, False);
