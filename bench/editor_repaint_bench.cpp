@@ -5,8 +5,9 @@
 // editor's renderer was asked to draw in one full repaint, recorded by the program's renderer
 // with a recorder added, each operation at the same place and clip; pictures are scaled to
 // their target sizes once, as the renderer caches them, and one wholly opaque at its own size
-// is given to Cairo as opaque, as the renderer gives it. Fills and pictures on whole pixels go to pixman,
-// the pixel library under Cairo, as the editor's canvas hands them; the rest goes to Cairo.
+// is given to Cairo as opaque, as the renderer gives it. Fills and pictures on whole pixels go
+// to pixman, the pixel library under Cairo, as the editor's canvas hands them; the rest goes to
+// Cairo. Texts are kept in UTF-8, the form Cairo takes; the editor converts its own each time.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
 // Needs an X server ($DISPLAY).
 #include "Ratios.h"
@@ -189,7 +190,10 @@ cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, Resize
 class RecordingRenderer : public LGDIRenderer
 {
 public:
-    static ConstRCPtr<LRenderer> Create(const Rect&, WindowHandle) { return ConstRCPtr<LRenderer>(new RecordingRenderer); }
+    static ConstRCPtr<LRenderer> Create(const Rect&, WindowHandle)
+    {
+        return ConstRCPtr<LRenderer>(new RecordingRenderer);
+    }
 
     void DrawText(const String& text, const ConstRCPtr<LFont>& font, const Point& position,
                   const Color& color) override
@@ -274,6 +278,7 @@ public:
             ++g_recording.surfaceCopies;
         return LGDIRenderer::DrawSurface(source, position, sourceRect);
     }
+
 private:
     RecordingRenderer() = default;
 
@@ -314,7 +319,6 @@ private:
         op.filled = filled;
         g_recording.ops.push_back(std::move(op));
     }
-
 };
 
 void SetColour(cairo_t* cr, std::uint32_t argb)
@@ -662,7 +666,7 @@ int main(int argc, char** argv)
         return RunBenchmarks();
     // The heap prepared as the editor's own start prepares it, so that the controls lie where
     // they lie in the program.
-    Platform::PrepareHeap(14u << 20);
+    Platform::PrepareHeap(kEditorHeapBytes);
     char folder[] = "/tmp/vx-repaint-bench-XXXXXX";
     if (!::mkdtemp(folder))
         return 1;

@@ -26,8 +26,8 @@ inline constexpr bool kHeapCanBePrepared = true;
 
 // Grows the heap by about `bytes` and leaves that room free for the allocations that follow; its
 // pages are put in place on a thread of its own meanwhile. Every thread allocates from that one
-// heap from then on. Meant for the start of the process, before other threads, once; answers whether the room was made (not under an allocator of its own, such as a
-// sanitizer's).
+// heap from then on. Meant for the start of the process, before other threads, once; answers
+// whether the room was made (not under an allocator of its own, such as a sanitizer's).
 bool PrepareHeap(std::size_t bytes);
 
 // A zero-filled block with its pages in place; null when it cannot be had. Given back with
