@@ -165,8 +165,11 @@ cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, Resize
     cairo_t* cr = cairo_create(cached);
     if (same || type == ResizeType::Stretch)
     {
+        // Nearest pixel, edges held, as the canvas scales a picture.
         cairo_scale(cr, double(width) / r.width, double(height) / r.height);
         cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     }
     else if (type == ResizeType::Tile)
     {
