@@ -393,20 +393,27 @@ TEST(Rounding, half_away_from_zero_and_saturating)
     EXPECT_EQ(VX::RoundToInteger(std::numeric_limits<double>::infinity()), 2147483647);
 }
 
-TEST(Rounding, floor_to_whole_is_the_library_floor_bit_for_bit)
+// Halves, near-halves, wholes, signed zeros and the edges of exact conversion.
+std::vector<double> RoundingCases()
 {
     const double big = 4503599627370496.0; // 2^52
-    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.9999999999999999, -0.9999999999999999, 1.0, -1.0, 2.5, -2.5,
-                             1e-300, -1e-300, 12345.75, -12345.75, big - 0.5, -(big - 0.5), big, -big, big + 2, 1e300,
-                             -1e300, std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity()};
-    for (const double v : values)
+    return {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994, 0.9999999999999999, -0.9999999999999999,
+            1.0, -1.0, 2.5, -2.5, 3.0, -3.0, 1e-300, -1e-300, 12345.75, -12345.75, big - 0.5, -(big - 0.5), big, -big,
+            big + 2, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity()};
+}
+
+TEST(Rounding, floor_and_round_to_whole_are_the_library_ones_bit_for_bit)
+{
+    for (const double v : RoundingCases())
     {
-        const double expected = std::floor(v), got = VX::FloorToWhole(v);
-        EXPECT_EQ(got, expected) << v;
-        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << v;
+        EXPECT_EQ(VX::FloorToWhole(v), std::floor(v)) << v;
+        EXPECT_EQ(std::signbit(VX::FloorToWhole(v)), std::signbit(std::floor(v))) << v;
+        EXPECT_EQ(VX::RoundToWhole(v), std::round(v)) << v;
+        EXPECT_EQ(std::signbit(VX::RoundToWhole(v)), std::signbit(std::round(v))) << v;
     }
     EXPECT_TRUE(std::isnan(VX::FloorToWhole(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_TRUE(std::isnan(VX::RoundToWhole(std::numeric_limits<double>::quiet_NaN())));
 }
 
 class Plain : public virtual VX::LRefCountedObject

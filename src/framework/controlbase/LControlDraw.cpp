@@ -168,9 +168,11 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
             if (dirty.IntersectsRect(local, context->GetRenderState().origin))
             {
                 drawn = true;
-                // Read afresh on every pass: the content drawn between them may change looks.
+                // Read afresh on every pass: the content drawn between them may change looks. The
+                // weight first: most looks of a control wait at weight 0 for their state.
                 const auto drawsLook = [this](std::uint32_t i) {
-                    return mLooks.GetAtConst(i) && i < mLookWeights.GetCount() && mLookWeights.GetAtConst(i) > 0.0f;
+                    return i < mLookWeights.GetCount() && mLookWeights.GetAtConst(i) > 0.0f && i < mLooks.GetCount() &&
+                           mLooks.GetAtConst(i);
                 };
                 const std::uint32_t lookCount = mLooks.GetCount();
                 // Every look's client part lies under every look's frame.

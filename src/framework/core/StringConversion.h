@@ -66,6 +66,9 @@ inline double RoundToWhole(double value)
     if (!(std::fabs(value) < 4503599627370496.0)) // 2^52
         return value;
     double whole = static_cast<double>(static_cast<std::int64_t>(value));
+    // Most values asked for are whole already; this also keeps a negative zero.
+    if (whole == value)
+        return value;
     if (std::fabs(value - whole) >= 0.5)
         whole += std::copysign(1.0, value);
     return std::copysign(whole, value);

@@ -307,7 +307,7 @@ VXRESULT LLook::DrawNonClientParts(LRenderer& renderer, const LRectRegion& regio
         ForEachRect(renderer, region, rect, [&](const RectT<double>& cut) {
             if (!NeedsOwnClip(*part, rect, cut, nullptr))
             {
-                if (part->DrawAt(renderer, rect.TopLeft(), SizeOf(rect)) != S_OK)
+                if (part->DrawAt(renderer, rect) != S_OK)
                     result = S_FALSE;
                 return;
             }
@@ -327,17 +327,16 @@ VXRESULT LLook::DrawClientPart(LRenderer& renderer, const LRectRegion& region)
     LVisualPart* client = m_overlayPart && m_overlayReplacesClient ? nullptr : m_clientPart.Get();
     LVisualPart* overlay = m_overlayPart.Get();
     ForEachRect(renderer, drawing, m_clientRect, [&](const RectT<double>& cut) {
-        const PointT<float> size = SizeOf(m_clientRect);
         if ((!client || !NeedsOwnClip(*client, m_clientRect, cut, m_stencil)) &&
             (!overlay || !NeedsOwnClip(*overlay, m_clientRect, cut, m_stencil)))
         {
-            const Point at = m_clientRect.TopLeft();
-            if (client && client->DrawAt(renderer, at, size) != S_OK)
+            if (client && client->DrawAt(renderer, m_clientRect) != S_OK)
                 result = S_FALSE;
-            if (overlay && overlay->DrawAt(renderer, at, size) != S_OK)
+            if (overlay && overlay->DrawAt(renderer, m_clientRect) != S_OK)
                 result = S_FALSE;
             return;
         }
+        const PointT<float> size = SizeOf(m_clientRect);
         CNarrowingClip clip(renderer, ToDouble(m_clientRect), cut, m_stencil);
         if (client && client->Draw(renderer, size) != S_OK)
             result = S_FALSE;

@@ -83,7 +83,8 @@ const ConstRCPtr<LBitmap>& LVisualPart::GetContentRef() const
 
 VXRESULT LVisualPart::Draw(LRenderer& renderer, const PointT<float>& size)
 {
-    return DrawAt(renderer, Point(), size);
+    const Point rounded = size.RoundToInt();
+    return DrawAt(renderer, Rect(0, 0, rounded.x, rounded.y));
 }
 
 bool LVisualPart::MayDrawOutside(const PointT<float>& size) const
@@ -94,12 +95,11 @@ bool LVisualPart::MayDrawOutside(const PointT<float>& size) const
     return m_width > rounded.x || m_height > rounded.y;
 }
 
-VXRESULT LVisualPart::DrawAt(LRenderer& renderer, const Point& at, const PointT<float>& size)
+VXRESULT LVisualPart::DrawAt(LRenderer& renderer, const Rect& target)
 {
-    const Point rounded = size.RoundToInt();
     if (m_content)
     {
-        renderer.DrawBitmap(m_content, Rect(at.x, at.y, rounded.x, rounded.y), static_cast<ResizeType>(m_resizeType));
+        renderer.DrawBitmap(m_content, target, static_cast<ResizeType>(m_resizeType));
         return S_OK;
     }
     if (!m_colorizer)
@@ -107,11 +107,13 @@ VXRESULT LVisualPart::DrawAt(LRenderer& renderer, const Point& at, const PointT<
     const Color color = GetFillColor();
     if (!(color.alpha > 0.0f))
         return S_OK;
-    Rect target(at.x, at.y, rounded.x, rounded.y);
-    if (m_resizeType == static_cast<std::int32_t>(ResizeType::Center))
-        target = Rect(at.x + (rounded.x - m_width) / 2, at.y + (rounded.y - m_height) / 2, m_width, m_height);
     // The fill blends like every other layer of a look.
-    renderer.FillRect(target, color, true);
+    if (m_resizeType == static_cast<std::int32_t>(ResizeType::Center))
+        renderer.FillRect(Rect(target.x + (target.width - m_width) / 2, target.y + (target.height - m_height) / 2,
+                               m_width, m_height),
+                          color, true);
+    else
+        renderer.FillRect(target, color, true);
     return S_OK;
 }
 

@@ -36,8 +36,8 @@ public:
 
     // Into (0, 0, size rounded) of the clip the caller pushed; answers 0.
     virtual VXRESULT Draw(LRenderer& renderer, const PointT<float>& size);
-    // The same drawing moved to at, under whatever clip is in force.
-    VXRESULT DrawAt(LRenderer& renderer, const Point& at, const PointT<float>& size);
+    // The same drawing into target, whole pixels, under whatever clip is in force.
+    VXRESULT DrawAt(LRenderer& renderer, const Rect& target);
     // Whether drawing at size may paint outside (0, 0, size rounded): only a centred colour
     // larger than that does, so every other part needs no clip of its own.
     bool MayDrawOutside(const PointT<float>& size) const;

@@ -381,12 +381,13 @@ struct Canvas::Impl
     // clip made and freed for each call), when box and the clip both lie on whole pixels:
     // draw(pixels, x, y, width, height) with box cut to the clip and the surface. False when
     // the library must draw it.
+    // A box known to lie on whole pixels is not tested again.
     template <class Draw>
-    bool DrawStraight(const Box& box, Draw draw)
+    bool DrawStraight(const Box& box, Draw draw, bool boxOnWholePixels = false)
     {
         const PixelSurface::Impl& target = surface.GetImpl();
         Box cut = box;
-        if (!target.pixels || !CutToWholeClip(cut))
+        if (!target.pixels || !CutToWholeClip(cut, boxOnWholePixels))
             return false;
         cut = Intersect(cut.x0, cut.y0, cut.x1 - cut.x0, cut.y1 - cut.y0, Limit(0));
         if (cut.IsEmpty())
@@ -409,9 +410,9 @@ struct Canvas::Impl
     }
 
     // Whether box and the clip both lie on whole pixels; if so, box is cut to the clip.
-    bool CutToWholeClip(Box& box) const
+    bool CutToWholeClip(Box& box, bool boxOnWholePixels = false) const
     {
-        if (!OnWholePixels(box) || (wantsClip && !OnWholePixels(wantedClip)))
+        if ((!boxOnWholePixels && !OnWholePixels(box)) || (wantsClip && !OnWholePixels(wantedClip)))
             return false;
         if (wantsClip)
             box = {std::max(box.x0, wantedClip.x0), std::max(box.y0, wantedClip.y0), std::min(box.x1, wantedClip.x1),
@@ -661,10 +662,14 @@ void Canvas::DrawImageAt(const PixelSurface& image, const PixelRect& source, dou
         return;
     // Pixel for pixel, blended as the library blends it.
     const int fromX = source.x - static_cast<int>(dx), fromY = source.y - static_cast<int>(dy);
-    if (src.pixels && m_impl->DrawStraight(shown, [&](pixman_image_t* pixels, int x0, int y0, int width, int height) {
-            pixman_image_composite32(PIXMAN_OP_OVER, src.pixels, nullptr, pixels, x0 + fromX, y0 + fromY, 0, 0, x0, y0,
-                                     width, height);
-        }))
+    // shown is on whole pixels: whole dx and dy, whole sizes, a limit on whole pixels.
+    if (src.pixels && m_impl->DrawStraight(
+                          shown,
+                          [&](pixman_image_t* pixels, int x0, int y0, int width, int height) {
+                              pixman_image_composite32(PIXMAN_OP_OVER, src.pixels, nullptr, pixels, x0 + fromX,
+                                                       y0 + fromY, 0, 0, x0, y0, width, height);
+                          },
+                          true))
         return;
     cairo_t* cr = m_impl->TargetFor(shown);
     if (!cr)
