@@ -107,13 +107,12 @@ VXRESULT LVisualPart::DrawAt(LRenderer& renderer, const Rect& target)
     const Color color = GetFillColor();
     if (!(color.alpha > 0.0f))
         return S_OK;
-    // The fill blends like every other layer of a look.
+    Rect fill = target;
     if (m_resizeType == static_cast<std::int32_t>(ResizeType::Center))
-        renderer.FillRect(Rect(target.x + (target.width - m_width) / 2, target.y + (target.height - m_height) / 2,
-                               m_width, m_height),
-                          color, true);
-    else
-        renderer.FillRect(target, color, true);
+        fill = Rect(target.x + (target.width - m_width) / 2, target.y + (target.height - m_height) / 2, m_width,
+                    m_height);
+    // The fill blends like every other layer of a look.
+    renderer.FillRect(fill, color, true);
     return S_OK;
 }
 

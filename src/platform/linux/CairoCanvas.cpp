@@ -380,8 +380,7 @@ struct Canvas::Impl
     // Draws into box straight, without the library's general path (a pattern, a path and a
     // clip made and freed for each call), when box and the clip both lie on whole pixels:
     // draw(pixels, x, y, width, height) with box cut to the clip and the surface. False when
-    // the library must draw it.
-    // A box known to lie on whole pixels is not tested again.
+    // the library must draw it. A box known to lie on whole pixels is not tested again.
     template <class Draw>
     bool DrawStraight(const Box& box, Draw draw, bool boxOnWholePixels = false)
     {
