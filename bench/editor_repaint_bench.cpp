@@ -7,7 +7,8 @@
 // their target sizes once, as the renderer caches them, and one wholly opaque at its own size
 // is given to Cairo as opaque, as the renderer gives it. Fills and pictures on whole pixels go
 // to pixman, the pixel library under Cairo, as the editor's canvas hands them; the rest goes to
-// Cairo. Texts are kept in UTF-8, the form Cairo takes; the editor converts its own each time.
+// Cairo. Texts are kept in the program's own strings and converted to UTF-8 for Cairo at each
+// drawing, as the renderer hands them.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
 // Needs an X server ($DISPLAY).
 #include "Ratios.h"
@@ -63,10 +64,10 @@ struct Op
     } kind = Fill;
     RectT<double> clip;
     double x = 0, y = 0, width = 0, height = 0;
-    std::uint32_t color = 0;
+    Color color; // as the program holds it, packed at each drawing as the renderer packs it
     float pen = 1;
     bool blend = true;
-    std::string text;
+    String text; // as the program holds it
     cairo_scaled_font_t* font = nullptr;     // owned by the font cache
     cairo_surface_t* picture = nullptr;      // owned by the picture cache
     std::vector<PointT<double>> points;      // Line: pairs; Path: one figure
@@ -105,14 +106,9 @@ pixman_image_t* PixmanImageOf(cairo_surface_t* surface)
         cairo_image_surface_get_stride(surface));
 }
 
-std::string Utf8(const String& text)
-{
-    return text.ToNarrow().GetText();
-}
-
 cairo_scaled_font_t* FontFor(const LFont& font)
 {
-    const std::string face = Utf8(font.GetFaceName());
+    const std::string face = ToUtf8(font.GetFaceName());
     const double px = font.GetSize() * 96.0 / 72.0;
     const auto key = std::make_tuple(face, static_cast<int>(px * 64), font.GetStyle());
     cairo_scaled_font_t*& cached = g_recording.fonts[key];
@@ -206,9 +202,9 @@ public:
             Op op = Start(Op::Text);
             op.x += position.x;
             op.y += position.y;
-            op.text = Utf8(text);
+            op.text = text;
             op.font = FontFor(*font);
-            op.color = color.ToARGB();
+            op.color = color;
             g_recording.ops.push_back(std::move(op));
         }
         LGDIRenderer::DrawText(text, font, position, color);
@@ -216,13 +212,13 @@ public:
     void DrawRect(const Rect& rect, const Color& color, float penWidth) override
     {
         if (g_recording.on)
-            g_recording.ops.push_back(Shape(Op::Frame, rect, color.ToARGB(), penWidth, true));
+            g_recording.ops.push_back(Shape(Op::Frame, rect, color, penWidth, true));
         LGDIRenderer::DrawRect(rect, color, penWidth);
     }
     void FillRect(const Rect& rect, const Color& color, bool blend) override
     {
         if (g_recording.on)
-            g_recording.ops.push_back(Shape(Op::Fill, rect, color.ToARGB(), 1, blend));
+            g_recording.ops.push_back(Shape(Op::Fill, rect, color, 1, blend));
         LGDIRenderer::FillRect(rect, color, blend);
     }
     void DrawLine(const PointT<float>& from, const PointT<float>& to, const Color& color, float penWidth) override
@@ -231,7 +227,7 @@ public:
         {
             Op op = Start(Op::Line);
             op.points = {{op.x + from.x, op.y + from.y}, {op.x + to.x, op.y + to.y}};
-            op.color = color.ToARGB();
+            op.color = color;
             op.pen = penWidth;
             g_recording.ops.push_back(std::move(op));
         }
@@ -267,7 +263,7 @@ public:
         {
             if (cairo_surface_t* picture = PictureFor(*bitmap, target.width, target.height, type))
             {
-                Op op = Shape(Op::Picture, target, 0, 1, true);
+                Op op = Shape(Op::Picture, target, Color(), 1, true);
                 op.picture = picture;
                 g_recording.ops.push_back(std::move(op));
             }
@@ -297,7 +293,7 @@ private:
                                 state.clip.height);
         return op;
     }
-    Op Shape(Op::Kind kind, const Rect& rect, std::uint32_t color, float pen, bool blend)
+    Op Shape(Op::Kind kind, const Rect& rect, const Color& color, float pen, bool blend)
     {
         Op op = Start(kind);
         op.x += rect.x;
@@ -317,7 +313,7 @@ private:
         Op op = Start(kind);
         for (const PointT<float>& p : polyline.GetPoints())
             op.points.push_back({op.x + offset.x + p.x * scale.x, op.y + offset.y + p.y * scale.y});
-        op.color = color.ToARGB();
+        op.color = color;
         op.closed = closed;
         op.filled = filled;
         g_recording.ops.push_back(std::move(op));
@@ -340,7 +336,7 @@ bool OnWholePixels(const RectT<double>& r)
 // Fills and pictures on whole pixels under a clip on whole pixels go to pixman, Cairo's pixel
 // library, as the editor's canvas hands them: cut to the clip and the frame, the frame flushed
 // before and marked dirty after. False for what Cairo must draw.
-bool DrawnWithPixman(const Op& op, cairo_surface_t* frame, pixman_image_t* pixels)
+bool DrawnWithPixman(const Op& op, std::uint32_t argb, cairo_surface_t* frame, pixman_image_t* pixels)
 {
     if (op.kind != Op::Fill && op.kind != Op::Picture)
         return false;
@@ -350,7 +346,7 @@ bool DrawnWithPixman(const Op& op, cairo_surface_t* frame, pixman_image_t* pixel
     const int x0 = int(std::max({box.x, op.clip.x, 0.0})), y0 = int(std::max({box.y, op.clip.y, 0.0}));
     const int x1 = int(std::min({box.Right(), op.clip.Right(), double(pixman_image_get_width(pixels))}));
     const int y1 = int(std::min({box.Bottom(), op.clip.Bottom(), double(pixman_image_get_height(pixels))}));
-    if (x1 <= x0 || y1 <= y0 || (op.kind == Op::Fill && op.blend && (op.color >> 24) == 0))
+    if (x1 <= x0 || y1 <= y0 || (op.kind == Op::Fill && op.blend && (argb >> 24) == 0))
         return true;
     cairo_surface_flush(frame);
     if (op.kind == Op::Picture)
@@ -361,11 +357,11 @@ bool DrawnWithPixman(const Op& op, cairo_surface_t* frame, pixman_image_t* pixel
     else
     {
         // The colour as Cairo keeps it: premultiplied, 16 bits a channel.
-        const double alpha = (op.color >> 24) / 255.0;
+        const double alpha = (argb >> 24) / 255.0;
         const auto channel = [alpha](std::uint32_t c) {
             return std::uint16_t((c & 0xFF) / 255.0 * alpha * 65535.0 + 0.5);
         };
-        const pixman_color_t colour{channel(op.color >> 16), channel(op.color >> 8), channel(op.color),
+        const pixman_color_t colour{channel(argb >> 16), channel(argb >> 8), channel(argb),
                                     std::uint16_t(alpha * 65535.0 + 0.5)};
         const pixman_box32_t cut{x0, y0, x1, y1};
         pixman_image_fill_boxes(op.blend ? PIXMAN_OP_OVER : PIXMAN_OP_SRC, pixels, &colour, 1, &cut);
@@ -384,9 +380,11 @@ void Replay(cairo_t* cr, pixman_image_t* pixels)
     cairo_restore(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     RectT<double> clip(-1, -1, -1, -1);
+    std::string utf8; // reused, as the renderer reuses its own
     for (const Op& op : g_recording.ops)
     {
-        if (DrawnWithPixman(op, frame, pixels))
+        const std::uint32_t argb = op.kind == Op::Picture ? 0 : op.color.ToARGB();
+        if (DrawnWithPixman(op, argb, frame, pixels))
             continue;
         if (op.clip.x != clip.x || op.clip.y != clip.y || op.clip.width != clip.width || op.clip.height != clip.height)
         {
@@ -400,13 +398,13 @@ void Replay(cairo_t* cr, pixman_image_t* pixels)
         {
         case Op::Fill:
             cairo_set_operator(cr, op.blend ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
-            SetColour(cr, op.color);
+            SetColour(cr, argb);
             cairo_rectangle(cr, op.x, op.y, op.width, op.height);
             cairo_fill(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             break;
         case Op::Frame:
-            SetColour(cr, op.color);
+            SetColour(cr, argb);
             cairo_set_line_width(cr, op.pen);
             cairo_rectangle(cr, op.x + op.pen / 2, op.y + op.pen / 2, op.width - op.pen, op.height - op.pen);
             cairo_stroke(cr);
@@ -422,24 +420,26 @@ void Replay(cairo_t* cr, pixman_image_t* pixels)
             cairo_font_extents_t extents;
             cairo_scaled_font_extents(op.font, &extents);
             const double px = extents.ascent + extents.descent;
-            SetColour(cr, op.color);
+            SetColour(cr, argb);
             cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
             double baseline = op.y - 1 + extents.ascent;
-            if (op.text.find('\n') == std::string::npos)
+            // Cairo takes UTF-8: converted on every drawing, as the renderer converts it.
+            ToUtf8(op.text, utf8);
+            if (utf8.find('\n') == std::string::npos)
             {
                 // One line, as every label is: drawn as it stands, as the editor draws it.
                 cairo_move_to(cr, op.x + px / 6, baseline);
-                cairo_show_text(cr, op.text.c_str());
+                cairo_show_text(cr, utf8.c_str());
             }
             else
             {
-                for (std::size_t start = 0; start <= op.text.size();)
+                for (std::size_t start = 0; start <= utf8.size();)
                 {
-                    std::size_t end = op.text.find('\n', start);
+                    std::size_t end = utf8.find('\n', start);
                     if (end == std::string::npos)
-                        end = op.text.size();
+                        end = utf8.size();
                     cairo_move_to(cr, op.x + px / 6, baseline);
-                    cairo_show_text(cr, op.text.substr(start, end - start).c_str());
+                    cairo_show_text(cr, utf8.substr(start, end - start).c_str());
                     baseline += extents.height;
                     start = end + 1;
                 }
@@ -448,7 +448,7 @@ void Replay(cairo_t* cr, pixman_image_t* pixels)
             break;
         }
         case Op::Line:
-            SetColour(cr, op.color);
+            SetColour(cr, argb);
             cairo_set_line_width(cr, op.pen);
             for (std::size_t i = 0; i + 1 < op.points.size(); i += 2)
             {
@@ -458,7 +458,7 @@ void Replay(cairo_t* cr, pixman_image_t* pixels)
             cairo_stroke(cr);
             break;
         case Op::Path:
-            SetColour(cr, op.color);
+            SetColour(cr, argb);
             cairo_set_line_width(cr, 1);
             for (std::size_t i = 0; i < op.points.size(); ++i)
                 (i == 0 ? cairo_move_to : cairo_line_to)(cr, op.points[i].x, op.points[i].y);
