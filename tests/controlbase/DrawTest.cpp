@@ -189,6 +189,43 @@ TEST_F(DrawTree, looks_content_label_children_and_overlay_come_in_order_with_the
     EXPECT_EQ(collected, std::vector<std::string>{"floating"});
 }
 
+// Four looks, of which the weights pick: the paint draws those above 0 and only those, as the
+// weights move before a paint and while one is under way.
+TEST_F(DrawTree, the_looks_drawn_follow_their_weights_as_they_change_even_during_the_paint)
+{
+    const auto root = Place(nullptr, "root", {0, 0, 100, 100});
+    GiveLooks(*root, {{{0xFF0000A0u}, 0.0f}, {{0xFF0000A1u}, 0.0f}, {{0xFF0000A2u}, 1.0f}, {{0xFF0000A3u}, 0.0f}});
+    for (std::uint32_t i = 0; i < 4; ++i)
+        Name(0xFF0000A0u + i, "look" + std::to_string(i));
+    const auto child = Place(root.Get(), "child", {0, 0, 10, 10});
+    GiveLooks(*child, {{{0xFF0001A0u}, 1.0f}});
+    Name(0xFF0001A0u, "child");
+
+    const auto paint = [&] {
+        Paint(*root, {{0, 0, 100, 100}});
+        std::vector<std::string> names;
+        for (const std::string& drawn : Drawn())
+            names.push_back(drawn.substr(0, drawn.find(' ')));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(paint(), (Names{"look2", "child"}));
+    root->SetLookWeight(0, 0.5f, false);
+    EXPECT_EQ(paint(), (Names{"look0", "look2", "child", "child"}));
+    root->SetLookWeight(3, 1.0f, true);
+    EXPECT_EQ(paint(), (Names{"look3", "child"}));
+
+    // Weighed by the content pass, after the looks' parts: its children are drawn under it too.
+    root->onContent = [&root](VX::LRenderer&) { root->SetLookWeight(1, 1.0f, false); };
+    EXPECT_EQ(paint(), (Names{"look3", "child", "child"}));
+    root->onContent = nullptr;
+    EXPECT_EQ(paint(), (Names{"look1", "look3", "child", "child"}));
+
+    root->SetLookWeight(1, 0.0f, false);
+    root->SetLookWeight(3, 0.0f, false);
+    EXPECT_TRUE(paint().empty());
+}
+
 TEST_F(DrawTree, content_runs_once_per_dirty_rectangle_and_nothing_outside_the_dirty_region_is_drawn)
 {
     const auto root = Place(nullptr, "root", {0, 0, 200, 150});

@@ -249,7 +249,7 @@ void LControl::ChildControlList::SortViews() const
 
 // ---- construction and teardown
 
-LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mName(name), mChildren(*this)
+LControl::LControl(const ConstRCPtr<LControl>& parent, const String& name) : mChildren(*this), mName(name)
 {
     if (parent)
         SetParent(parent);
@@ -521,6 +521,7 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
 {
     mLooks.RemoveAll();
     mLookWeights.RemoveAll();
+    FindWeightedLooks();
     const RCPtr<LSkinDescriptor>& skin = descriptor.GetSkinDescriptor();
     if (!skin || !skin->LookList)
         return;
@@ -536,6 +537,7 @@ void LControl::CreateLooks(const LControlDescriptor& descriptor)
             mLooks.GetAt(i) = LLook::Create(entry, wrap);
     }
     mLookWeights.SetCount(list.GetCount());
+    FindWeightedLooks();
 }
 
 void LControl::ApplyDescriptorBase(const ConstRCPtr<LControlDescriptor>& descriptor)

@@ -135,15 +135,16 @@ public:
         // The index of a child other than except named name, -1 when there is none.
         std::int32_t FindNameClash(const String& name, std::uint32_t key, const LControl* except) const;
 
+        // What a walk reads first, the digests last.
         RCPtrArray<LControl> m_controls;
-        // A digest of each child's name, beside m_controls: a name is looked for among the
-        // siblings without reaching into each of them, and compared only where a digest matches.
-        std::vector<std::uint32_t> m_nameKeys;
         // The draw order, then the tab order, each as indices into m_controls.
         mutable std::vector<std::uint32_t> m_views;
         std::int32_t m_changeCounter = 0;
         mutable std::int32_t m_sortedAt = -1;
         LControl* m_owner;
+        // A digest of each child's name, beside m_controls: a name is looked for among the
+        // siblings without reaching into each of them, and compared only where a digest matches.
+        std::vector<std::uint32_t> m_nameKeys;
     };
 
     // Per axis (X, then Y) state of timed scrolling.
@@ -532,6 +533,11 @@ protected:
     VXRESULT OnMenuCommand(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
     VXRESULT DrawChildren(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, std::int32_t lookIndex,
                           RCPtrArray<LControl>& unclipped);
+    // The first look from from on, below limit, that is there and weighs more than 0; limit
+    // when there is none.
+    std::uint32_t NextDrawnLook(std::uint32_t from, std::uint32_t limit) const;
+    // Sets mWeightedFrom and mWeightedTo after the weights changed.
+    void FindWeightedLooks();
     // The children at this moment in stored order, held, for loops that call out of the
     // control (detail/ChildSnapshot.h).
     detail::ChildSnapshot SnapshotChildren() const;
@@ -559,18 +565,29 @@ protected:
     // read and set them directly, as the control base does. What a paint reads of every
     // control comes first, in as few cache lines as hold it: a full repaint visits every
     // control, and finds little of it still cached.
-    RCPtr<LNotificationHandler<LControl>> mNotificationHandler;
-    String mName;
-    RCPtr<LControlDescriptor> mDescriptor;
     RCPtr<LLayoutDescriptor> mLayout;
     PointT<double> mPosition;
     PointT<double> mSize;
     PointT<double> mScrollOffset;
     std::int32_t mUnclippedCount = 0;
     float mOpacity = 1.0f;
+    // Every look weighing more than 0 lies from mWeightedFrom up to mWeightedTo: a paint looks
+    // no further, for most looks of a control wait at 0 for their state.
+    std::uint32_t mWeightedFrom = 0;
+    std::uint32_t mWeightedTo = 0;
+    bool mTextScrolls = false;
+    // The class draws no content (no overlay) of its own: its DrawContent (DrawOverlay) is
+    // LControl's. Known only where the class is known as it is made (CreateControlOf);
+    // false, so the pass runs, for every control made otherwise.
+    bool mNoContentPass = false;
+    bool mNoOverlayPass = false;
     RCPtrArray<LLook> mLooks;
     // Inline: a control seldom has more looks, and each would otherwise cost an allocation.
     ArrayBufferM<float, 4> mLookWeights;
+    ChildControlList mChildren;
+    RCPtr<LNotificationHandler<LControl>> mNotificationHandler;
+    String mName;
+    RCPtr<LControlDescriptor> mDescriptor;
     mutable RCPtr<LConditionsParam> mConditionsParam;
     RCPtr<LControl> mPressTarget;
     Point mPressTargetPoint;
@@ -632,7 +649,6 @@ protected:
     bool mWantsTab = false;
     bool mNotFocusable = true;
     bool mActivationBoundary = false;
-    bool mTextScrolls = false;
     // Follows the parent, name/size/style from the base font, size relative.
     bool mFontFlags[5] = {false, false, false, false, false};
     bool mUseParentToolTip = false;
@@ -644,12 +660,6 @@ protected:
     bool mIdleSuspended = false;
     bool mPressForwardIdle = false; // the pending press hand-over holds an idle request
     bool mInSyntheticMove = false;  // the move that opens a drag is being delivered
-    // The class draws no content (no overlay) of its own: its DrawContent (DrawOverlay) is
-    // LControl's. Known only where the class is known as it is made (CreateControlOf);
-    // false, so the pass runs, for every control made otherwise.
-    bool mNoContentPass = false;
-    bool mNoOverlayPass = false;
-    ChildControlList mChildren;
 
 private:
     friend class ChildControlList;

@@ -168,39 +168,30 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
             if (dirty.IntersectsRect(local, context->GetRenderState().origin))
             {
                 drawn = true;
-                // Read afresh on every pass: the content drawn between them may change looks. The
-                // weight first: most looks of a control wait at weight 0 for their state.
-                const auto drawsLook = [this](std::uint32_t i) {
-                    return i < mLookWeights.GetCount() && mLookWeights.GetAtConst(i) > 0.0f && i < mLooks.GetCount() &&
-                           mLooks.GetAtConst(i);
-                };
                 const std::uint32_t lookCount = mLooks.GetCount();
                 // Every look's client part lies under every look's frame.
-                for (std::uint32_t i = 0; i < lookCount; ++i)
-                    if (drawsLook(i))
-                    {
-                        FadedState fade(context, mLookWeights.GetAtConst(i));
-                        mLooks.GetAt(i)->DrawClientPart(*context, dirty);
-                    }
-                for (std::uint32_t i = 0; i < lookCount; ++i)
-                    if (drawsLook(i))
-                    {
-                        FadedState fade(context, mLookWeights.GetAtConst(i));
-                        mLooks.GetAt(i)->DrawNonClientParts(*context, dirty);
-                    }
+                for (std::uint32_t i = NextDrawnLook(0, lookCount); i < lookCount; i = NextDrawnLook(i + 1, lookCount))
+                {
+                    FadedState fade(context, mLookWeights.GetAtConst(i));
+                    mLooks.GetAt(i)->DrawClientPart(*context, dirty);
+                }
+                for (std::uint32_t i = NextDrawnLook(0, lookCount); i < lookCount; i = NextDrawnLook(i + 1, lookCount))
+                {
+                    FadedState fade(context, mLookWeights.GetAtConst(i));
+                    mLooks.GetAt(i)->DrawNonClientParts(*context, dirty);
+                }
 
                 if (!mNoContentPass)
                     DrawPerDirtyRect(*this, context, dirty, false);
 
                 const PointT<double> textOffset = mTextScrolls ? mScrollOffset : PointT<double>();
-                for (std::uint32_t i = 0; i < lookCount; ++i)
-                    if (drawsLook(i))
-                    {
-                        FadedState fade(context, mLookWeights.GetAtConst(i));
-                        mLooks.GetAt(i)->DrawLabelText(*context, dirty, textOffset);
-                        if (mChildren.GetCount() > 0)
-                            DrawChildren(context, dirty, static_cast<std::int32_t>(i), unclipped);
-                    }
+                for (std::uint32_t i = NextDrawnLook(0, lookCount); i < lookCount; i = NextDrawnLook(i + 1, lookCount))
+                {
+                    FadedState fade(context, mLookWeights.GetAtConst(i));
+                    mLooks.GetAt(i)->DrawLabelText(*context, dirty, textOffset);
+                    if (mChildren.GetCount() > 0)
+                        DrawChildren(context, dirty, static_cast<std::int32_t>(i), unclipped);
+                }
 
                 if (!mNoOverlayPass)
                     DrawPerDirtyRect(*this, context, dirty, true);
@@ -221,6 +212,19 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
     if (!drawn && mUnclippedCount > 0)
         CollectForUnclippedPass(*this, unclipped, false);
     return S_OK;
+}
+
+std::uint32_t LControl::NextDrawnLook(std::uint32_t from, std::uint32_t limit) const
+{
+    // Read afresh at every step: what was drawn since may have changed the looks. The weight
+    // first: most looks of a control wait at weight 0 for their state.
+    const std::uint32_t count = std::min({limit, mWeightedTo, mLookWeights.GetCount(), mLooks.GetCount()});
+    const float* const weights = mLookWeights.GetDataConst();
+    const RCPtr<LLook>* const looks = mLooks.GetDataConst();
+    std::uint32_t i = std::max(from, mWeightedFrom);
+    while (i < count && !(weights[i] > 0.0f && looks[i]))
+        ++i;
+    return i < count ? i : limit;
 }
 
 VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, std::int32_t lookIndex,
@@ -254,10 +258,12 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
     for (std::uint32_t i = 0; i < count; ++i)
         if (const LControl* child = children.Get(i))
         {
-            __builtin_prefetch(child);
-            __builtin_prefetch(&child->mLookWeights);
-            __builtin_prefetch(&child->mChildren);
-            __builtin_prefetch(&child->mChildren.m_changeCounter);
+            // The fields a paint reads come first in a control, up to its list of children.
+            const char* const first = reinterpret_cast<const char*>(child);
+            const char* const last = reinterpret_cast<const char*>(&child->mChildren.m_owner + 1) - 1;
+            for (const char* line = first; line < last; line += 64)
+                __builtin_prefetch(line);
+            __builtin_prefetch(last);
         }
     const auto prefetchLists = [&](std::uint32_t index) {
         const LControl* child = index < count ? children.Get(index) : nullptr;
@@ -265,16 +271,17 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
             return;
         if (const LLayoutDescriptor* layout = child->mLayout.Get())
         {
-            // The fields the runs and the visibility test read; the descriptor is not aligned
-            // to lines, so each may lie on a line of its own.
+            // The fields the runs and the visibility test read lie within two lines, from the
+            // clip flag to the second axis's docking.
             __builtin_prefetch(&layout->ClipToParent);
-            __builtin_prefetch(&layout->Position[0].IsDocked);
             __builtin_prefetch(&layout->Position[1].IsDocked);
         }
-        if (child->mLooks.GetCount() > 0)
-            __builtin_prefetch(&child->mLooks.GetAtConst(0));
-        if (child->mLookWeights.GetCount() > 0)
-            __builtin_prefetch(&child->mLookWeights.GetAtConst(0));
+        // Where the walk over its looks starts.
+        const std::uint32_t look = child->mWeightedFrom;
+        if (look < child->mLooks.GetCount())
+            __builtin_prefetch(&child->mLooks.GetAtConst(look));
+        if (look < child->mLookWeights.GetCount())
+            __builtin_prefetch(&child->mLookWeights.GetAtConst(look));
         const ChildControlList& grandchildren = child->mChildren;
         if (grandchildren.GetCount() > 0)
         {
@@ -286,7 +293,9 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
         const LControl* child = index < count ? children.Get(index) : nullptr;
         if (!child)
             return;
-        for (std::uint32_t i = 0; i < child->mLooks.GetCount(); ++i)
+        // Only the looks that may draw: the others are not read.
+        const std::uint32_t end = std::min(child->mWeightedTo, child->mLooks.GetCount());
+        for (std::uint32_t i = child->mWeightedFrom; i < end; ++i)
             if (const LLook* look = child->mLooks.GetAtConst(i).Get())
             {
                 __builtin_prefetch(&look->GetClientRect());

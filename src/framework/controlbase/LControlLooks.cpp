@@ -13,6 +13,7 @@ std::int32_t LControl::AddLook(const ConstRCPtr<LLook>& look)
     mLooks.Add(look);
     while (mLookWeights.GetCount() < mLooks.GetCount())
         mLookWeights.Add(0.0f);
+    FindWeightedLooks();
     return static_cast<std::int32_t>(mLooks.GetCount()) - 1;
 }
 
@@ -70,8 +71,25 @@ VXRESULT LControl::SetLookWeight(std::uint32_t index, float weight, bool exclusi
                 changed = true;
             }
     if (changed)
+    {
+        FindWeightedLooks();
         InvalidateWhole();
+    }
     return S_OK;
+}
+
+void LControl::FindWeightedLooks()
+{
+    const std::uint32_t count = mLookWeights.GetCount();
+    const float* const weights = mLookWeights.GetDataConst();
+    std::uint32_t from = 0;
+    while (from < count && !(weights[from] > 0.0f))
+        ++from;
+    std::uint32_t to = count;
+    while (to > from && !(weights[to - 1] > 0.0f))
+        --to;
+    mWeightedFrom = from;
+    mWeightedTo = to;
 }
 
 VXRESULT LControl::SelectLook(std::int32_t index, std::int32_t)

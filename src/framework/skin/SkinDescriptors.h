@@ -53,12 +53,13 @@ public:
 // 2 the named sibling in Control.
 struct AxisPosition
 {
+    // First, near the layout's clip and visibility: a paint reads the three of every control.
+    bool IsDocked = false;
     float Anchor = 0.0f;
     std::int32_t Kind = 1;
     String Control;
     float Relative = 0.0f;
     double Absolute = 0.0;
-    bool IsDocked = false;
 };
 
 // How large a control is on one axis. Kinds: 0 the parent, 1 the parent's client area, 2 the
