@@ -194,6 +194,16 @@ const RCPtr<LControl>& LControl::ChildControlList::GetAtConst(std::uint32_t inde
     return m_controls.GetAtConst(m_views[order == DrawOrder ? index : GetCount() + index]);
 }
 
+const std::uint32_t* LControl::ChildControlList::GetOrderIndices(std::int32_t order) const
+{
+    if (order < StoredOrder || order > TabOrder)
+        Throw<std::runtime_error>("", "VX::LControl::ChildControlList::GetAt", "ControlBase\\Control", 3404);
+    if (order == StoredOrder)
+        return nullptr;
+    SortViews();
+    return m_views.data() + (order == DrawOrder ? 0 : GetCount());
+}
+
 std::int32_t LControl::ChildControlList::IndexOf(const LControl* child, std::int32_t order) const
 {
     if (!child)

@@ -107,6 +107,11 @@ public:
         // Throws for an index at or past the count or an order other than 0, 1 or 2.
         RCPtr<LControl>& GetAt(std::uint32_t index, std::int32_t order = StoredOrder);
         const RCPtr<LControl>& GetAtConst(std::uint32_t index, std::int32_t order = StoredOrder) const;
+        // The children in stored order, and in the draw or tab order as indices into them
+        // (sorted first when the list changed; null for the stored order): a walk asks once,
+        // not once per child. Throws for an order other than 0, 1 or 2.
+        const RCPtr<LControl>* GetStoredData() const { return m_controls.GetDataConst(); }
+        const std::uint32_t* GetOrderIndices(std::int32_t order) const;
         // The child's index in the order, -1 when it is not in the list.
         std::int32_t IndexOf(const LControl* child, std::int32_t order = StoredOrder) const;
         bool Contains(const LControl* child) const { return IndexOf(child) >= 0; }

@@ -199,12 +199,16 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
                 // The count covers the whole subtree, so a control without floating
                 // descendants has no floating child to hand on.
                 if (mUnclippedCount > 0)
+                {
+                    const RCPtr<LControl>* const stored = mChildren.GetStoredData();
+                    const std::uint32_t* const order = mChildren.GetOrderIndices(ChildControlList::DrawOrder);
                     for (std::uint32_t i = 0; i < mChildren.GetCount(); ++i)
                     {
-                        LControl* child = mChildren.GetAt(i, ChildControlList::DrawOrder).Get();
+                        LControl* child = stored[order[i]].Get();
                         if (!ClipsToParent(*child) && IsShown(*child))
                             AppendOnce(unclipped, child);
                     }
+                }
             }
         }
     }

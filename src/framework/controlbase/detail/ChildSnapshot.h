@@ -20,16 +20,20 @@ public:
     ChildSnapshot(const LControl::ChildControlList& children, std::int32_t order)
         : m_count(children.GetCount())
     {
+        if (m_count == 0)
+            return;
+        const RCPtr<LControl>* const stored = children.GetStoredData();
+        const std::uint32_t* const indices = children.GetOrderIndices(order);
         if (m_count > m_inline.size())
         {
             m_more.reserve(m_count);
             for (std::uint32_t i = 0; i < m_count; ++i)
-                m_more.push_back(children.GetAtConst(i, order));
+                m_more.push_back(stored[indices ? indices[i] : i]);
             m_items = m_more.data();
             return;
         }
         for (std::uint32_t i = 0; i < m_count; ++i)
-            m_inline[i] = children.GetAtConst(i, order);
+            m_inline[i] = stored[indices ? indices[i] : i];
     }
     ChildSnapshot(const ChildSnapshot&) = delete;
     ChildSnapshot& operator=(const ChildSnapshot&) = delete;
@@ -59,13 +63,17 @@ public:
     ChildWalk(const LControl::ChildControlList& children, std::int32_t order)
         : m_children(children), m_count(children.GetCount()), m_changeCounter(children.GetChangeCounter())
     {
+        if (m_count == 0)
+            return;
         if (m_count > m_inline.size())
         {
             m_more.resize(m_count);
             m_items = m_more.data();
         }
+        const RCPtr<LControl>* const stored = children.GetStoredData();
+        const std::uint32_t* const indices = children.GetOrderIndices(order);
         for (std::uint32_t i = 0; i < m_count; ++i)
-            m_items[i] = children.GetAtConst(i, order).Get();
+            m_items[i] = stored[indices ? indices[i] : i].Get();
     }
     ChildWalk(const ChildWalk&) = delete;
     ChildWalk& operator=(const ChildWalk&) = delete;
