@@ -538,9 +538,6 @@ protected:
     VXRESULT OnMenuCommand(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
     VXRESULT DrawChildren(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, std::int32_t lookIndex,
                           RCPtrArray<LControl>& unclipped);
-    // The first look from from on, below limit, that is there and weighs more than 0; limit
-    // when there is none.
-    std::uint32_t NextDrawnLook(std::uint32_t from, std::uint32_t limit) const;
     // Sets mWeightedFrom and mWeightedTo after the weights changed.
     void FindWeightedLooks();
     // The children at this moment in stored order, held, for loops that call out of the

@@ -168,30 +168,39 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
             if (dirty.IntersectsRect(local, context->GetRenderState().origin))
             {
                 drawn = true;
+                // Read afresh at every step: what was drawn since may have changed the looks. Only
+                // the weighted ones are asked, the weight first.
+                const auto drawsLook = [this](std::uint32_t i) {
+                    return i < mLookWeights.GetCount() && mLookWeights.GetAtConst(i) > 0.0f && i < mLooks.GetCount() &&
+                           mLooks.GetAtConst(i);
+                };
                 const std::uint32_t lookCount = mLooks.GetCount();
                 // Every look's client part lies under every look's frame.
-                for (std::uint32_t i = NextDrawnLook(0, lookCount); i < lookCount; i = NextDrawnLook(i + 1, lookCount))
-                {
-                    FadedState fade(context, mLookWeights.GetAtConst(i));
-                    mLooks.GetAt(i)->DrawClientPart(*context, dirty);
-                }
-                for (std::uint32_t i = NextDrawnLook(0, lookCount); i < lookCount; i = NextDrawnLook(i + 1, lookCount))
-                {
-                    FadedState fade(context, mLookWeights.GetAtConst(i));
-                    mLooks.GetAt(i)->DrawNonClientParts(*context, dirty);
-                }
+                for (std::uint32_t i = mWeightedFrom; i < std::min(lookCount, mWeightedTo); ++i)
+                    if (drawsLook(i))
+                    {
+                        FadedState fade(context, mLookWeights.GetAtConst(i));
+                        mLooks.GetAt(i)->DrawClientPart(*context, dirty);
+                    }
+                for (std::uint32_t i = mWeightedFrom; i < std::min(lookCount, mWeightedTo); ++i)
+                    if (drawsLook(i))
+                    {
+                        FadedState fade(context, mLookWeights.GetAtConst(i));
+                        mLooks.GetAt(i)->DrawNonClientParts(*context, dirty);
+                    }
 
                 if (!mNoContentPass)
                     DrawPerDirtyRect(*this, context, dirty, false);
 
                 const PointT<double> textOffset = mTextScrolls ? mScrollOffset : PointT<double>();
-                for (std::uint32_t i = NextDrawnLook(0, lookCount); i < lookCount; i = NextDrawnLook(i + 1, lookCount))
-                {
-                    FadedState fade(context, mLookWeights.GetAtConst(i));
-                    mLooks.GetAt(i)->DrawLabelText(*context, dirty, textOffset);
-                    if (mChildren.GetCount() > 0)
-                        DrawChildren(context, dirty, static_cast<std::int32_t>(i), unclipped);
-                }
+                for (std::uint32_t i = mWeightedFrom; i < std::min(lookCount, mWeightedTo); ++i)
+                    if (drawsLook(i))
+                    {
+                        FadedState fade(context, mLookWeights.GetAtConst(i));
+                        mLooks.GetAt(i)->DrawLabelText(*context, dirty, textOffset);
+                        if (mChildren.GetCount() > 0)
+                            DrawChildren(context, dirty, static_cast<std::int32_t>(i), unclipped);
+                    }
 
                 if (!mNoOverlayPass)
                     DrawPerDirtyRect(*this, context, dirty, true);
@@ -216,19 +225,6 @@ VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion&
     if (!drawn && mUnclippedCount > 0)
         CollectForUnclippedPass(*this, unclipped, false);
     return S_OK;
-}
-
-std::uint32_t LControl::NextDrawnLook(std::uint32_t from, std::uint32_t limit) const
-{
-    // Read afresh at every step: what was drawn since may have changed the looks. The weight
-    // first: most looks of a control wait at weight 0 for their state.
-    const std::uint32_t count = std::min({limit, mWeightedTo, mLookWeights.GetCount(), mLooks.GetCount()});
-    const float* const weights = mLookWeights.GetDataConst();
-    const RCPtr<LLook>* const looks = mLooks.GetDataConst();
-    std::uint32_t i = std::max(from, mWeightedFrom);
-    while (i < count && !(weights[i] > 0.0f && looks[i]))
-        ++i;
-    return i < count ? i : limit;
 }
 
 VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, std::int32_t lookIndex,
