@@ -148,6 +148,57 @@ TEST_F(GDIRendererTest, fill_without_blend_replaces_pixels_inside_origin_clip_an
     EXPECT_EQ(CountPixels(pixels, kRed, {0, 0, 40, 40}), 1600 - 100);
 }
 
+// Nested clips, the ones pushed inside their parent between ones pushed in window coordinates:
+// each pop gives back the origin and clip of before, and what is drawn next lands there.
+TEST_F(GDIRendererTest, nested_clips_each_pop_gives_back_the_origin_and_clip_of_before)
+{
+    RecordingWindowSurface window(60, 60);
+    const auto context = MakeContext(window);
+    struct Saved
+    {
+        PointT<double> origin;
+        RectT<double> clip;
+    };
+    const auto save = [&] { return Saved{renderer->GetRenderState().origin, renderer->GetRenderState().clip}; };
+    const auto expectRestored = [&](const Saved& before) {
+        const RenderState& now = renderer->GetRenderState();
+        EXPECT_EQ(now.origin.x, before.origin.x);
+        EXPECT_EQ(now.origin.y, before.origin.y);
+        EXPECT_EQ(now.clip.x, before.clip.x);
+        EXPECT_EQ(now.clip.y, before.clip.y);
+        EXPECT_EQ(now.clip.width, before.clip.width);
+        EXPECT_EQ(now.clip.height, before.clip.height);
+    };
+    const auto fill = [&](const Rect& r, std::uint32_t colour) { renderer->FillRect(r, Color::FromARGB(colour), false); };
+    Frame(context, {Rect(0, 0, 60, 60)}, [&] {
+        const Saved initial = save();
+        {
+            CAutoClip outer(renderer, RectT<double>(10, 10, 40, 40), RectT<double>(10, 10, 40, 40), nullptr, true);
+            const Saved inOuter = save();
+            {
+                CAutoClip middle(renderer, RectT<double>(20, 20, 20, 20), RectT<double>(0, 0, 20, 20), nullptr, false);
+                const Saved inMiddle = save();
+                {
+                    CAutoClip inner(renderer, RectT<double>(5, 5, 10, 10), RectT<double>(5, 5, 10, 10), nullptr, true);
+                    fill(Rect(-1000, -1000, 3000, 3000), kRed);
+                }
+                expectRestored(inMiddle);
+                fill(Rect(0, 0, 5, 5), kGreen);
+            }
+            expectRestored(inOuter);
+            fill(Rect(35, 35, 100, 100), kBlue);
+        }
+        expectRestored(initial);
+        fill(Rect(55, 0, 100, 100), kWhite);
+    });
+    const auto& pixels = window.GetPixels();
+    EXPECT_EQ(CountPixels(pixels, kRed, {25, 25, 10, 10}), 100);
+    EXPECT_EQ(CountPixels(pixels, kGreen, {20, 20, 5, 5}), 25);
+    EXPECT_EQ(CountPixels(pixels, kBlue, {45, 45, 5, 5}), 25);
+    EXPECT_EQ(CountPixels(pixels, kWhite, {55, 0, 5, 60}), 300);
+    EXPECT_EQ(CountPixels(pixels, 0, {0, 0, 60, 60}), 3600 - 100 - 25 - 25 - 300);
+}
+
 // Pictures are found by the bitmap's address. A bitmap let go and a new one made at its
 // address (as the allocator likes to) must never show the old picture.
 TEST_F(GDIRendererTest, a_new_bitmap_at_a_released_ones_address_shows_its_own_pixels)

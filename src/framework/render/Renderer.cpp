@@ -86,23 +86,6 @@ RectT<double> Intersect(const RectT<double>& a, const RectT<double>& b)
     return {left, top, width, height};
 }
 
-// The clip PushClip sets, before it moves the origin.
-RectT<double> PushedClip(const RectT<double>& frame, const RectT<double>& clip, const RectT<double>& current,
-                         bool intersect)
-{
-    RectT<double> c = PositiveExtent(clip);
-    if (intersect)
-    {
-        c = Intersect(c, PositiveExtent(frame));
-        c = Intersect(c, current);
-    }
-    const double left = FloorEdge(c.x);
-    const double top = FloorEdge(c.y);
-    const double right = FloorEdge(c.x + c.width);
-    const double bottom = FloorEdge(c.y + c.height);
-    return {left, top, right - left, bottom - top};
-}
-
 } // namespace
 
 ConstRCPtr<LRenderer> LRenderer::Create(std::int32_t type, const Rect& clientRect, WindowHandle window)
@@ -196,6 +179,22 @@ void LRenderer::PushTranslate(const PointT<double>& p)
     RenderState& state = context->GetRenderState();
     state.clip.x -= rounded.x;
     state.clip.y -= rounded.y;
+}
+
+RectT<double> LRenderer::PushedClip(const RectT<double>& frame, const RectT<double>& clip, const RectT<double>& current,
+                                    bool intersect)
+{
+    RectT<double> c = PositiveExtent(clip);
+    if (intersect)
+    {
+        c = Intersect(c, PositiveExtent(frame));
+        c = Intersect(c, current);
+    }
+    const double left = FloorEdge(c.x);
+    const double top = FloorEdge(c.y);
+    const double right = FloorEdge(c.x + c.width);
+    const double bottom = FloorEdge(c.y + c.height);
+    return {left, top, right - left, bottom - top};
 }
 
 void LRenderer::PushClip(const RectT<double>& frame, const RectT<double>& clip, const ConstRCPtr<LStencil>& stencil,
@@ -321,7 +320,7 @@ CNarrowingClip::CNarrowingClip(LRenderer& renderer, const RectT<double>& frame, 
                 IsWhole(current.x) && IsWhole(current.y) && IsWhole(current.width) && IsWhole(current.height) &&
                 IsWhole(frame.width) && IsWhole(frame.height))
                 return;
-            const RectT<double> c = PushedClip(frame, clip, current, true);
+            const RectT<double> c = LRenderer::PushedClip(frame, clip, current, true);
             if (c.x == current.x && c.y == current.y && c.width == current.width && c.height == current.height)
                 return;
         }

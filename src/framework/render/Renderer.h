@@ -99,6 +99,10 @@ public:
     // origin with intersect, else in window coordinates); see the source for the rounding.
     virtual void PushClip(const RectT<double>& frame, const RectT<double>& clip, const ConstRCPtr<LStencil>& stencil,
                           bool intersect);
+    // The clip PushClip sets, before it moves the origin: clip, cut to the frame and to current
+    // with intersect, its edges floored to whole pixels.
+    static RectT<double> PushedClip(const RectT<double>& frame, const RectT<double>& clip,
+                                    const RectT<double>& current, bool intersect);
     virtual void PushState();
     // Restores the last pushed state through Translate, SetClipRect and SetStencil; nothing
     // while the stack is empty.

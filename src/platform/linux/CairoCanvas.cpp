@@ -499,8 +499,12 @@ double Canvas::GetOriginY() const { return m_impl->originY; }
 
 void Canvas::SetClip(double x, double y, double width, double height)
 {
-    const Box box = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
-    m_impl->wantedClip = box.IsEmpty() ? Box{0, 0, 0, 0} : box;
+    // Written in place: a copy of a whole box made here was read back before its halves were
+    // stored, which stalls every clip of a paint.
+    Box& clip = m_impl->wantedClip;
+    clip = Intersect(x + m_impl->originX, y + m_impl->originY, width, height, m_impl->Limit(1));
+    if (clip.IsEmpty())
+        clip = Box{0, 0, 0, 0};
     m_impl->wantsClip = true;
 }
 

@@ -115,6 +115,11 @@ public:
                          const Rect& sourceRect) override;
     VXRESULT PresentSurface(const ConstRCPtr<LRenderContextInfo>& context, const Point& position) override;
 
+    // A control's clip, pushed and popped for every control of a paint, goes to the canvas once
+    // instead of through SetClipRect and Translate.
+    void PushClip(const RectT<double>& frame, const RectT<double>& clip, const ConstRCPtr<LStencil>& stencil,
+                  bool intersect) override;
+    void PopState() override;
     void SetClipRect(const RectT<double>& clip) override;
     void Translate(const PointT<double>& p) override;
 
