@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace VX::Platform;
 
@@ -185,6 +187,44 @@ TEST(Canvas, every_operation_draws_under_the_clip_set_last)
         test.draw(canvas, *image, polygon, segments);
         EXPECT_EQ(CountPixels(*surface, kRed), 0) << test.name;
     }
+}
+
+// A clip set anew cuts as it would on a fresh canvas, whatever was drawn under the one before:
+// one between pixels after one on whole pixels, and the other way round.
+TEST(Canvas, a_clip_set_anew_cuts_as_on_a_fresh_canvas)
+{
+    std::vector<std::uint32_t> pixels(12 * 12, kBlue);
+    const auto image = PixelSurface::FromStraight(pixels.data(), 12, 12, 12 * 4);
+    struct Clip
+    {
+        double x, y, width, height;
+    };
+    const Clip whole{2, 3, 6, 5}, between{2.75, 3.25, 6, 5};
+    const std::pair<Clip, Clip> changes[] = {{whole, between}, {between, whole}};
+    using Draw = void (*)(Canvas&, const PixelSurface&);
+    const Draw draws[] = {
+        [](Canvas& c, const PixelSurface&) { c.FillRect(0, 0, 12, 12, kBlue); },
+        [](Canvas& c, const PixelSurface& i) { c.DrawImageAt(i, {0, 0, 12, 12}, 0, 0); },
+    };
+    for (const Draw draw : draws)
+        for (const auto& [before, after] : changes)
+        {
+            auto used = PixelSurface::Create(12, 12), fresh = PixelSurface::Create(12, 12);
+            Canvas drawnBefore(*used), drawnFresh(*fresh);
+            drawnBefore.SetClip(before.x, before.y, before.width, before.height);
+            draw(drawnBefore, *image);
+            drawnBefore.Clear();
+            drawnBefore.SetClip(after.x, after.y, after.width, after.height);
+            draw(drawnBefore, *image);
+            drawnFresh.SetClip(after.x, after.y, after.width, after.height);
+            draw(drawnFresh, *image);
+            int differing = 0;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x)
+                    differing += used->GetPixel(x, y) != fresh->GetPixel(x, y);
+            EXPECT_EQ(differing, 0) << "clip at " << after.x << ", " << after.y;
+            EXPECT_GT(CountPixels(*fresh, kBlue), 0);
+        }
 }
 
 TEST(Canvas, pens_are_centred_on_the_named_pixels_and_not_scaled)

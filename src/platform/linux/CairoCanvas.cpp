@@ -336,6 +336,9 @@ struct Canvas::Impl
     // differs from what it has.
     Box wantedClip{};
     bool wantsClip = false;
+    // Whether the wanted clip lies on whole pixels, asked of every fill and picture: found at the
+    // first of them after the clip is set (-1 until then). Most clips set draw nothing.
+    std::int8_t wantedClipWhole = -1;
     Box heldClip{};
     bool holdsClip = false;
 
@@ -409,9 +412,13 @@ struct Canvas::Impl
     }
 
     // Whether box and the clip both lie on whole pixels; if so, box is cut to the clip.
-    bool CutToWholeClip(Box& box, bool boxOnWholePixels = false) const
+    bool CutToWholeClip(Box& box, bool boxOnWholePixels = false)
     {
-        if ((!boxOnWholePixels && !OnWholePixels(box)) || (wantsClip && !OnWholePixels(wantedClip)))
+        if (!boxOnWholePixels && !OnWholePixels(box))
+            return false;
+        if (wantsClip && wantedClipWhole < 0)
+            wantedClipWhole = OnWholePixels(wantedClip) ? 1 : 0;
+        if (wantsClip && wantedClipWhole == 0)
             return false;
         if (wantsClip)
             box = {std::max(box.x0, wantedClip.x0), std::max(box.y0, wantedClip.y0), std::min(box.x1, wantedClip.x1),
@@ -506,6 +513,7 @@ void Canvas::SetClip(double x, double y, double width, double height)
     if (clip.IsEmpty())
         clip = Box{0, 0, 0, 0};
     m_impl->wantsClip = true;
+    m_impl->wantedClipWhole = -1;
 }
 
 void Canvas::ResetClip() { m_impl->wantsClip = false; }
