@@ -189,6 +189,25 @@ TEST(Canvas, every_operation_draws_under_the_clip_set_last)
     }
 }
 
+// A clip on whole pixels that misses what is drawn, beside it, above or below, lets nothing
+// through, not even the gap between the two.
+TEST(Canvas, a_clip_beside_the_drawing_lets_nothing_through)
+{
+    std::vector<std::uint32_t> pixels(10 * 10, kBlue);
+    const auto image = PixelSurface::FromStraight(pixels.data(), 10, 10, 10 * 4);
+    const PixelRect clips[] = {{20, 0, 10, 10}, {0, 20, 10, 10}, {20, 20, 10, 10}};
+    for (const PixelRect& clip : clips)
+    {
+        auto surface = PixelSurface::Create(40, 40);
+        Canvas canvas(*surface);
+        canvas.SetClip(clip.x, clip.y, clip.width, clip.height);
+        canvas.FillRect(0, 0, 10, 10, kBlue);
+        canvas.ReplaceRect(0, 0, 10, 10, kBlue);
+        canvas.DrawImageAt(*image, {0, 0, 10, 10}, 0, 0);
+        EXPECT_EQ(CountPixels(*surface, kBlue), 0) << "clip at " << clip.x << ", " << clip.y;
+    }
+}
+
 // A clip set anew cuts as it would on a fresh canvas, whatever was drawn under the one before:
 // one between pixels after one on whole pixels, and the other way round.
 TEST(Canvas, a_clip_set_anew_cuts_as_on_a_fresh_canvas)

@@ -391,6 +391,10 @@ struct Canvas::Impl
         Box cut = box;
         if (!target.pixels || !CutToWholeClip(cut, boxOnWholePixels))
             return false;
+        // A box the clip misses comes out of the cut turned over; ordered again, it would be the
+        // gap between the two.
+        if (cut.IsEmpty())
+            return true;
         cut = Intersect(cut.x0, cut.y0, cut.x1 - cut.x0, cut.y1 - cut.y0, Limit(0));
         if (cut.IsEmpty())
             return true;
@@ -668,19 +672,19 @@ void Canvas::DrawImageAt(const PixelSurface& image, const PixelRect& source, dou
         DrawImage(image, source, x, y, source.width, source.height);
         return;
     }
-    Box shown = Intersect(dx, dy, source.width, source.height, m_impl->Limit(1));
-    if (shown.IsEmpty())
-        return;
-    // Pixel for pixel, blended as the library blends it.
+    // Pixel for pixel, blended as the library blends it; the box is on whole pixels (whole dx
+    // and dy, whole sizes), and the straight path cuts it to the surface itself.
     const int fromX = source.x - static_cast<int>(dx), fromY = source.y - static_cast<int>(dy);
-    // shown is on whole pixels: whole dx and dy, whole sizes, a limit on whole pixels.
     if (src.pixels && m_impl->DrawStraight(
-                          shown,
+                          {dx, dy, dx + source.width, dy + source.height},
                           [&](pixman_image_t* pixels, int x0, int y0, int width, int height) {
                               pixman_image_composite32(PIXMAN_OP_OVER, src.pixels, nullptr, pixels, x0 + fromX,
                                                        y0 + fromY, 0, 0, x0, y0, width, height);
                           },
                           true))
+        return;
+    Box shown = Intersect(dx, dy, source.width, source.height, m_impl->Limit(1));
+    if (shown.IsEmpty())
         return;
     cairo_t* cr = m_impl->TargetFor(shown);
     if (!cr)
