@@ -172,6 +172,11 @@ TEST_F(ChildList, index_and_order_are_checked_with_the_list_s_own_messages)
         }
     }
     EXPECT_EQ(Utf8(children.GetAt(0, Tab)->GetName()), "only");
+    // The walks ask for a whole order at once, checked the same way; the stored order is no list.
+    EXPECT_THROW(constChildren.GetOrderIndices(3), std::runtime_error);
+    EXPECT_EQ(constChildren.GetOrderIndices(0), nullptr);
+    ASSERT_NE(constChildren.GetOrderIndices(Tab), nullptr);
+    EXPECT_EQ(constChildren.GetOrderIndices(Tab)[0], 0u);
 }
 
 TEST_F(ChildList, a_second_child_of_a_name_stays_out_and_lives_only_while_its_creator_holds_it)

@@ -179,25 +179,21 @@ void LControl::ChildControlList::CheckAt(std::uint32_t index, std::int32_t order
 RCPtr<LControl>& LControl::ChildControlList::GetAt(std::uint32_t index, std::int32_t order)
 {
     CheckAt(index, order, 3356, 3376);
-    if (order == StoredOrder)
-        return m_controls.GetAt(index);
-    SortViews();
-    return m_controls.GetAt(m_views[order == DrawOrder ? index : GetCount() + index]);
+    const std::uint32_t* const indices = GetOrderIndices(order);
+    return m_controls.GetAt(indices ? indices[index] : index);
 }
 
 const RCPtr<LControl>& LControl::ChildControlList::GetAtConst(std::uint32_t index, std::int32_t order) const
 {
     CheckAt(index, order, 3384, 3404);
-    if (order == StoredOrder)
-        return m_controls.GetAtConst(index);
-    SortViews();
-    return m_controls.GetAtConst(m_views[order == DrawOrder ? index : GetCount() + index]);
+    const std::uint32_t* const indices = GetOrderIndices(order);
+    return m_controls.GetAtConst(indices ? indices[index] : index);
 }
 
 const std::uint32_t* LControl::ChildControlList::GetOrderIndices(std::int32_t order) const
 {
     if (order < StoredOrder || order > TabOrder)
-        Throw<std::runtime_error>("", "VX::LControl::ChildControlList::GetAt", "ControlBase\\Control", 3404);
+        Throw<std::runtime_error>("", "VX::LControl::ChildControlList::GetOrderIndices", "ControlBase\\Control", 3404);
     if (order == StoredOrder)
         return nullptr;
     SortViews();

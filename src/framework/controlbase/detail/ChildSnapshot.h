@@ -22,18 +22,17 @@ public:
     {
         if (m_count == 0)
             return;
-        const RCPtr<LControl>* const stored = children.GetStoredData();
-        const std::uint32_t* const indices = children.GetOrderIndices(order);
+        RCPtr<LControl>* items = m_inline.data();
         if (m_count > m_inline.size())
         {
-            m_more.reserve(m_count);
-            for (std::uint32_t i = 0; i < m_count; ++i)
-                m_more.push_back(stored[indices ? indices[i] : i]);
-            m_items = m_more.data();
-            return;
+            m_more.resize(m_count);
+            items = m_more.data();
         }
+        const RCPtr<LControl>* const stored = children.GetStoredData();
+        const std::uint32_t* const indices = children.GetOrderIndices(order);
         for (std::uint32_t i = 0; i < m_count; ++i)
-            m_inline[i] = stored[indices ? indices[i] : i];
+            items[i] = stored[indices ? indices[i] : i];
+        m_items = items;
     }
     ChildSnapshot(const ChildSnapshot&) = delete;
     ChildSnapshot& operator=(const ChildSnapshot&) = delete;
