@@ -121,10 +121,10 @@ void UnorderedMapAcquire(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(HashedListFind)->Arg(64)->Arg(256)->Arg(2048);
-BENCHMARK(UnorderedMapFind)->Arg(64)->Arg(256)->Arg(2048);
-BENCHMARK(CacheAcquire)->Arg(200)->Arg(300);
-BENCHMARK(UnorderedMapAcquire)->Arg(200)->Arg(300);
+BENCHMARK(HashedListFind)->Arg(64)->Arg(256)->Arg(2048)->Apply(VXBench::ShortTurns);
+BENCHMARK(UnorderedMapFind)->Arg(64)->Arg(256)->Arg(2048)->Apply(VXBench::ShortTurns);
+BENCHMARK(CacheAcquire)->Arg(200)->Arg(300)->Apply(VXBench::ShortTurns);
+BENCHMARK(UnorderedMapAcquire)->Arg(200)->Arg(300)->Apply(VXBench::ShortTurns);
 VX_BENCHMARK_MAIN_WITH_RATIOS({"glyph find among 64", "HashedListFind/64", "UnorderedMapFind/64"},
                               {"glyph find among 256", "HashedListFind/256", "UnorderedMapFind/256"},
                               {"glyph find among 2048", "HashedListFind/2048", "UnorderedMapFind/2048"},

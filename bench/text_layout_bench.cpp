@@ -150,7 +150,7 @@ void BM_FontText_WrapParagraph(benchmark::State& state)
     }
     VX::AppServices::SetStandInRenderer(nullptr);
 }
-BENCHMARK(BM_FontText_WrapParagraph);
+BENCHMARK(BM_FontText_WrapParagraph)->Apply(VXBench::ShortTurns);
 
 void BM_Baseline_SplitWordsAndSumWidths(benchmark::State& state)
 {
@@ -166,7 +166,7 @@ void BM_Baseline_SplitWordsAndSumWidths(benchmark::State& state)
         benchmark::DoNotOptimize(split.boxes.data());
     }
 }
-BENCHMARK(BM_Baseline_SplitWordsAndSumWidths);
+BENCHMARK(BM_Baseline_SplitWordsAndSumWidths)->Apply(VXBench::ShortTurns);
 
 } // namespace
 

@@ -27,7 +27,7 @@ void BM_VariantCopySixBytes(benchmark::State& state)
         benchmark::DoNotOptimize(copy);
     }
 }
-BENCHMARK(BM_VariantCopySixBytes);
+BENCHMARK(BM_VariantCopySixBytes)->Apply(VXBench::ShortTurns);
 
 void BM_BaselineVectorCopySixBytes(benchmark::State& state)
 {
@@ -38,7 +38,7 @@ void BM_BaselineVectorCopySixBytes(benchmark::State& state)
         benchmark::DoNotOptimize(copy);
     }
 }
-BENCHMARK(BM_BaselineVectorCopySixBytes);
+BENCHMARK(BM_BaselineVectorCopySixBytes)->Apply(VXBench::ShortTurns);
 
 std::vector<VX::ParamValue> Program(std::uint32_t count = kParameters)
 {
@@ -66,7 +66,7 @@ void BM_PackAndReadProgram(benchmark::State& state)
         benchmark::DoNotOptimize(id);
     }
 }
-BENCHMARK(BM_PackAndReadProgram);
+BENCHMARK(BM_PackAndReadProgram)->Apply(VXBench::ShortTurns);
 
 void BM_BaselineVectorOfVectorsProgram(benchmark::State& state)
 {
@@ -87,7 +87,7 @@ void BM_BaselineVectorOfVectorsProgram(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     }
 }
-BENCHMARK(BM_BaselineVectorOfVectorsProgram);
+BENCHMARK(BM_BaselineVectorOfVectorsProgram)->Apply(VXBench::ShortTurns);
 
 // Every entry of a packed list read in order; the time per entry stays the same as the list grows.
 void BM_ReadPackedList(benchmark::State& state)
@@ -107,7 +107,7 @@ void BM_ReadPackedList(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ReadPackedList)->Arg(84)->Arg(1024);
+BENCHMARK(BM_ReadPackedList)->Arg(84)->Arg(1024)->Apply(VXBench::ShortTurns);
 
 // Baseline: the same entries as (id, bytes) pairs in a vector, each copied out in order.
 void BM_BaselineReadVectorList(benchmark::State& state)
@@ -130,7 +130,7 @@ void BM_BaselineReadVectorList(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_BaselineReadVectorList)->Arg(84)->Arg(1024);
+BENCHMARK(BM_BaselineReadVectorList)->Arg(84)->Arg(1024)->Apply(VXBench::ShortTurns);
 
 } // namespace
 
