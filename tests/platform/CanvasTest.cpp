@@ -43,6 +43,16 @@ int CountPixels(const PixelSurface& s, std::uint32_t colour)
     return count;
 }
 
+// Pixels that differ between two surfaces of one size.
+int DifferingPixels(const PixelSurface& a, const PixelSurface& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            count += a.GetPixel(x, y) != b.GetPixel(x, y);
+    return count;
+}
+
 // Every pixel is transparent or fully opaque: nothing was anti-aliased.
 bool OnlyWholePixels(const PixelSurface& s)
 {
@@ -237,11 +247,7 @@ TEST(Canvas, a_clip_set_anew_cuts_as_on_a_fresh_canvas)
             draw(drawnBefore, *image);
             drawnFresh.SetClip(after.x, after.y, after.width, after.height);
             draw(drawnFresh, *image);
-            int differing = 0;
-            for (int y = 0; y < 12; ++y)
-                for (int x = 0; x < 12; ++x)
-                    differing += used->GetPixel(x, y) != fresh->GetPixel(x, y);
-            EXPECT_EQ(differing, 0) << "clip at " << after.x << ", " << after.y;
+            EXPECT_EQ(DifferingPixels(*used, *fresh), 0) << "clip at " << after.x << ", " << after.y;
             EXPECT_GT(CountPixels(*fresh, kBlue), 0);
         }
 }
@@ -374,15 +380,8 @@ TEST(Canvas, unscaled_images_draw_as_the_general_mapping_does)
         }
         general.DrawImage(*image, c.source, c.x, c.y, c.source.width, c.source.height);
         unscaled.DrawImageAt(*image, c.source, c.x, c.y);
-        int differing = 0, changed = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x)
-            {
-                differing += drawn->GetPixel(x, y) != expected->GetPixel(x, y);
-                changed += drawn->GetPixel(x, y) != ground->GetPixel(x, y);
-            }
-        EXPECT_EQ(differing, 0) << c.name;
-        EXPECT_EQ(changed > 0, c.draws) << c.name;
+        EXPECT_EQ(DifferingPixels(*drawn, *expected), 0) << c.name;
+        EXPECT_EQ(DifferingPixels(*drawn, *ground) > 0, c.draws) << c.name;
     }
 }
 
