@@ -372,6 +372,28 @@ Time ServerTime(Display* display, ::Window window)
     return event.xproperty.time;
 }
 
+// Another client's change right after the clipboard is made counts, though the server may come
+// to that client's request before any other of the program's.
+TEST_F(X11SelectionTest, AChangeRightAfterTheClipboardIsMadeCounts)
+{
+    Display* other = OpenDisplay();
+    ASSERT_TRUE(other);
+    const Atom clipboardAtom = XInternAtom(other, "CLIPBOARD", False);
+    const ::Window otherWindow = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        auto clipboard = CreateX11Clipboard(*m_system);
+        ASSERT_TRUE(clipboard);
+        const std::uint32_t before = clipboard->GetSequenceNumber();
+        XSetSelectionOwner(other, clipboardAtom, otherWindow, CurrentTime);
+        XSync(other, False);
+        RunUntil([&] { return clipboard->GetSequenceNumber() != before; });
+        XSetSelectionOwner(other, clipboardAtom, None, CurrentTime);
+        XSync(other, False);
+    }
+    XCloseDisplay(other);
+}
+
 // The notice that the owner's client has gone stands in the program's queue while it takes the
 // clipboard: it arrives after the program owns it, speaking of the earlier owner, whose time may
 // even be the same millisecond as the program's. The program keeps the clipboard and xclip

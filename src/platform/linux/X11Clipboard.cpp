@@ -104,7 +104,9 @@ public:
                                                                    : XMaxRequestSize(m_display);
         m_chunk = std::clamp<std::size_t>(static_cast<std::size_t>(maxRequest), 4096, 256 * 1024);
         m_connection->SetHandler([this](XEvent& event) { Handle(event); });
-        XFlush(m_display);
+        // Another client's change right after this returns must count: the server takes the
+        // watch before that change, not whenever it comes to this connection's requests.
+        XSync(m_display, False);
     }
 
     ~X11Clipboard() override
