@@ -70,7 +70,8 @@ public:
                             reinterpret_cast<const unsigned char*>(&proxy), 1);
         }
         m_connection->SetHandler([this](XEvent& event) { Handle(event); });
-        XFlush(m_display);
+        // A drag source may look for the window's awareness as soon as this returns.
+        XSync(m_display, False);
     }
 
     ~X11FileDrop() override
