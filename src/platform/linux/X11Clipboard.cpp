@@ -106,7 +106,7 @@ public:
         m_connection->SetHandler([this](XEvent& event) { Handle(event); });
         // Another client's change right after this returns must count: the server takes the
         // watch before that change, not whenever it comes to this connection's requests.
-        XSync(m_display, False);
+        m_connection->Sync();
     }
 
     ~X11Clipboard() override

@@ -71,7 +71,7 @@ public:
         }
         m_connection->SetHandler([this](XEvent& event) { Handle(event); });
         // A drag source may look for the window's awareness as soon as this returns.
-        XSync(m_display, False);
+        m_connection->Sync();
     }
 
     ~X11FileDrop() override

@@ -147,6 +147,12 @@ void X11SelectionConnection::Pump()
     }
 }
 
+void X11SelectionConnection::Sync()
+{
+    XSync(m_display, False);
+    Pump();
+}
+
 bool X11SelectionConnection::WaitFor(const std::function<bool(const XEvent&)>& match, XEvent& event, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));

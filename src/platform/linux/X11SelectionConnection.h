@@ -56,6 +56,9 @@ public:
     void SetHandler(std::function<void(XEvent&)> handler) { m_handler = std::move(handler); }
     // Handles every event that has arrived.
     void Pump();
+    // Waits until the server has taken every request so far, then handles what came meanwhile
+    // (the wait reads it off the connection, so the loop would not hear of it).
+    void Sync();
 
     // Waits until an event that match accepts arrives, up to timeoutMs; other events stay
     // queued for Pump.
