@@ -395,9 +395,21 @@ TEST_P(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts)
         if (XQueryTree(server.display, window, &root, &parent, &children, &count) && children)
             XFree(children);
         EXPECT_EQ(parent != root, windowManager) << "framed by a window manager";
+        // The program learns of the move from the notice the window gets (a window manager
+        // sends its own once it has moved the frame): only that notice is sure to reach the
+        // program before the request to end does.
+        XSelectInput(server.display, window, StructureNotifyMask);
         XMoveWindow(server.display, window, left.x, left.y);
         XSync(server.display, False);
-        EXPECT_TRUE(WaitUntil([&] { return ClientOrigin(server.display, window) == left; }, kSlowestStep));
+        bool told = false;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                XEvent event;
+                while (XCheckTypedWindowEvent(server.display, window, ConfigureNotify, &event))
+                    told = told || (event.xconfigure.x == left.x && event.xconfigure.y == left.y);
+                return told && ClientOrigin(server.display, window) == left;
+            },
+            kSlowestStep));
     });
     ASSERT_EQ(status, 0) << ReadFile(output);
     for (int run = 1; run <= 5; ++run)
