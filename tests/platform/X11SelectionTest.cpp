@@ -378,6 +378,9 @@ TEST_F(X11SelectionTest, AChangeRightAfterTheClipboardIsMadeCounts)
 {
     Display* other = OpenDisplay();
     ASSERT_TRUE(other);
+    // Without XFixes every look counts as a change, and the test would prove nothing.
+    int fixesEvent = 0, fixesError = 0;
+    ASSERT_TRUE(XFixesQueryExtension(other, &fixesEvent, &fixesError));
     const Atom clipboardAtom = XInternAtom(other, "CLIPBOARD", False);
     const ::Window otherWindow = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
     for (int attempt = 0; attempt < 20; ++attempt)
