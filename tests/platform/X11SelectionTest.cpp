@@ -361,6 +361,34 @@ TEST_F(X11SelectionTest, TheProgramPastesWhatAnotherClientOwnsAndHearsOfItsLoss)
     EXPECT_EQ(losses, 2);
 }
 
+// Another client of the server, with a window of its own to own the clipboard with; window is 0
+// when no connection could be opened.
+struct OtherClient
+{
+    OtherClient() : display(OpenDisplay())
+    {
+        if (!display)
+            return;
+        int fixesError = 0;
+        fixes = XFixesQueryExtension(display, &fixesEvent, &fixesError);
+        clipboard = XInternAtom(display, "CLIPBOARD", False);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    }
+    ~OtherClient()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    Display* display;
+    bool fixes = false;
+    int fixesEvent = 0;
+    Atom clipboard = None;
+    ::Window window = 0;
+};
+
 // The server's time now, read from the change of a property of window.
 Time ServerTime(Display* display, ::Window window)
 {
@@ -376,25 +404,21 @@ Time ServerTime(Display* display, ::Window window)
 // to that client's request before any other of the program's.
 TEST_F(X11SelectionTest, AChangeRightAfterTheClipboardIsMadeCounts)
 {
-    Display* other = OpenDisplay();
-    ASSERT_TRUE(other);
+    const OtherClient other;
+    ASSERT_TRUE(other.window);
     // Without XFixes every look counts as a change, and the test would prove nothing.
-    int fixesEvent = 0, fixesError = 0;
-    ASSERT_TRUE(XFixesQueryExtension(other, &fixesEvent, &fixesError));
-    const Atom clipboardAtom = XInternAtom(other, "CLIPBOARD", False);
-    const ::Window otherWindow = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    ASSERT_TRUE(other.fixes);
     for (int attempt = 0; attempt < 20; ++attempt)
     {
         auto clipboard = CreateX11Clipboard(*m_system);
         ASSERT_TRUE(clipboard);
         const std::uint32_t before = clipboard->GetSequenceNumber();
-        XSetSelectionOwner(other, clipboardAtom, otherWindow, CurrentTime);
-        XSync(other, False);
+        XSetSelectionOwner(other.display, other.clipboard, other.window, CurrentTime);
+        XSync(other.display, False);
         RunUntil([&] { return clipboard->GetSequenceNumber() != before; });
-        XSetSelectionOwner(other, clipboardAtom, None, CurrentTime);
-        XSync(other, False);
+        XSetSelectionOwner(other.display, other.clipboard, None, CurrentTime);
+        XSync(other.display, False);
     }
-    XCloseDisplay(other);
 }
 
 // The notice that the owner's client has gone stands in the program's queue while it takes the
@@ -405,12 +429,13 @@ TEST_F(X11SelectionTest, ANoticeOfAnEarlierOwnerGoingLeavesTheProgramOwningTheCl
 {
     if (!HaveXclip())
         GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
-    Display* previous = OpenDisplay();
-    ASSERT_TRUE(previous);
-    int fixesEvent = 0, fixesError = 0;
-    ASSERT_TRUE(XFixesQueryExtension(previous, &fixesEvent, &fixesError));
-    const Atom clipboardAtom = XInternAtom(previous, "CLIPBOARD", False);
-    const ::Window previousWindow = XCreateSimpleWindow(previous, DefaultRootWindow(previous), 0, 0, 1, 1, 0, 0, 0);
+    const OtherClient owner;
+    ASSERT_TRUE(owner.window);
+    ASSERT_TRUE(owner.fixes);
+    Display* const previous = owner.display;
+    const Atom clipboardAtom = owner.clipboard;
+    const ::Window previousWindow = owner.window;
+    const int fixesEvent = owner.fixesEvent;
 
     const struct
     {
@@ -456,7 +481,6 @@ TEST_F(X11SelectionTest, ANoticeOfAnEarlierOwnerGoingLeavesTheProgramOwningTheCl
         EXPECT_EQ(paste.output, "copied as the owner went") << c.what;
         EXPECT_EQ(paste.status, 0) << c.what;
     }
-    XCloseDisplay(previous);
 }
 
 TEST_F(X11SelectionTest, AnOwnerThatNeverAnswersGivesNothingAfterTheWait)
@@ -468,18 +492,16 @@ TEST_F(X11SelectionTest, AnOwnerThatNeverAnswersGivesNothingAfterTheWait)
     clipboard->SetOwnershipLostHandler([&] { ++losses; });
 
     // Takes the clipboard and never reads another event.
-    Display* silent = OpenDisplay();
-    ASSERT_TRUE(silent);
-    const ::Window window = XCreateSimpleWindow(silent, DefaultRootWindow(silent), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(silent, XInternAtom(silent, "CLIPBOARD", False), window, CurrentTime);
-    XSync(silent, False);
+    const OtherClient silent;
+    ASSERT_TRUE(silent.window);
+    XSetSelectionOwner(silent.display, silent.clipboard, silent.window, CurrentTime);
+    XSync(silent.display, False);
     RunUntil([&] { return losses == 1; });
     EXPECT_TRUE(clipboard->HasText());
     EXPECT_FALSE(clipboard->GetText());
     // The program is not stuck: it can take the clipboard again.
     EXPECT_TRUE(clipboard->SetText("after"));
     EXPECT_EQ(clipboard->GetText(), "after");
-    XCloseDisplay(silent);
 }
 
 // An owner that answers with an incremental transfer and sends one byte a little before each
