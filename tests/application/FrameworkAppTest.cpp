@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -284,7 +285,12 @@ TEST_F(FrameworkApp, a_termination_signal_during_start_up_ends_the_program_once_
         {
             CurrentHooks().afterStartup = [] { (void)::raise(SIGTERM); };
             const int status = Run();
-            std::exit(status == 0 && ReadFile(SettingsPath()).find("CurrentSkinIndex") != std::string::npos ? 0 : 1);
+            const bool saved = ReadFile(SettingsPath()).find("CurrentSkinIndex") != std::string::npos;
+            // This process ends here, so its own fixture's folders would outlive it.
+            std::error_code ignored;
+            std::filesystem::remove_all(m_config.Path(), ignored);
+            std::filesystem::remove_all(m_runtime.Path(), ignored);
+            std::exit(status == 0 && saved ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
