@@ -101,9 +101,10 @@ private:
 // to second: many short repetitions, so that the two sides taking turns (below) share each
 // slow spell and the ratio compares medians, where one long run each would set a slow spell
 // against one side only. Used as BENCHMARK(...)->Apply(VXBench::ShortTurns).
+inline constexpr double kShortTurnSeconds = 0.05;
 inline void ShortTurns(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Repetitions(30)->MinTime(0.05);
+    benchmark->Repetitions(30)->MinTime(kShortTurnSeconds);
 }
 
 // Repetitions of the path and its baseline take turns in random order unless the command line

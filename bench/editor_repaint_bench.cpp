@@ -9,6 +9,8 @@
 // to pixman, the pixel library under Cairo, as the editor's canvas hands them; the rest goes to
 // Cairo. Texts are kept in the program's own strings and converted to UTF-8 for Cairo at each
 // drawing, as the renderer hands them.
+// Besides the ratio of the two medians, the median of each editor turn over the bare turns run
+// just before and after it, which a slow spell of a shared machine moves far less.
 // Set VX_BENCH_PICTURES to a folder to get both frames there as PNG files to compare.
 // Needs an X server ($DISPLAY).
 #include "Ratios.h"
@@ -34,6 +36,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -489,12 +492,75 @@ bool Ready(benchmark::State& state)
     return false;
 }
 
+// Every turn of either side, as it ran. The ratio of the two medians takes a slow spell of the
+// machine that lasts several turns according to how many turns of each side it caught; set
+// against the baseline turns just before and after it, each editor turn meets the same spell.
+struct Turn
+{
+    bool editor = false;
+    std::chrono::steady_clock::time_point start;
+    double seconds = 0;
+    double perFrame = 0;
+};
+std::vector<Turn> g_turns;
+
+void NoteTurn(bool editor, std::chrono::steady_clock::time_point start, const benchmark::State& state)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0)
+        g_turns.push_back({editor, start, seconds, seconds / double(state.iterations())});
+}
+
+// The median of each editor turn over the mean of the baseline turns beside it. The short
+// trial turns that find the number of frames are left out; 0 without a pair.
+double TurnByTurnRatio(double minSeconds, std::size_t& pairs)
+{
+    std::vector<Turn> turns;
+    for (const Turn& turn : g_turns)
+        if (turn.seconds >= minSeconds)
+            turns.push_back(turn);
+    std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) { return a.start < b.start; });
+    std::vector<double> ratios;
+    const Turn* before = nullptr;
+    for (auto turn = turns.begin(); turn != turns.end(); ++turn)
+    {
+        if (!turn->editor)
+        {
+            before = &*turn;
+            continue;
+        }
+        const auto after = std::find_if(turn + 1, turns.end(), [](const Turn& t) { return !t.editor; });
+        double sum = 0;
+        int found = 0;
+        if (before)
+        {
+            sum += before->perFrame;
+            ++found;
+        }
+        if (after != turns.end())
+        {
+            sum += after->perFrame;
+            ++found;
+        }
+        if (found > 0)
+            ratios.push_back(turn->perFrame / (sum / found));
+    }
+    pairs = ratios.size();
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
+
 void BM_Editor_FullRepaint(benchmark::State& state)
 {
     if (!Ready(state))
         return;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         g_window->Update();
+    NoteTurn(true, start, state);
     state.counters["operations"] = double(g_recording.ops.size());
 }
 BENCHMARK(BM_Editor_FullRepaint)->UseRealTime()->Apply(VXBench::ShortTurns)->Unit(benchmark::kMicrosecond);
@@ -587,11 +653,13 @@ void BM_Baseline_BareCairo_SameOperations(benchmark::State& state)
             Replay(cr, pixels);
             presenter.Present(image);
             XSync(display, False);
+            const auto start = std::chrono::steady_clock::now();
             for (auto _ : state)
             {
                 Replay(cr, pixels);
                 presenter.Present(image);
             }
+            NoteTurn(false, start, state);
         }
     }
     if (const char* folder = std::getenv("VX_BENCH_PICTURES"))
@@ -619,10 +687,15 @@ bool g_ran = false;
 int RunBenchmarks()
 {
     g_ran = true;
-    return VXBench::RunWithRatios(
+    const int result = VXBench::RunWithRatios(
         g_argc, g_argv,
         {{"full repaint of the main window: editor / bare Cairo", "BM_Editor_FullRepaint",
           "BM_Baseline_BareCairo_SameOperations"}});
+    std::size_t pairs = 0;
+    if (const double ratio = TurnByTurnRatio(VXBench::kShortTurnSeconds / 2, pairs); ratio > 0)
+        std::printf("%-44s %7.2fx (median of %zu editor turns)\n",
+                    "full repaint, each turn over the bare turns beside it", ratio, pairs);
+    return result;
 }
 
 // Once the main window is shown and painted, one repaint is recorded and the benchmarks run;
