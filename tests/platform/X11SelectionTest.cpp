@@ -429,13 +429,9 @@ TEST_F(X11SelectionTest, ANoticeOfAnEarlierOwnerGoingLeavesTheProgramOwningTheCl
 {
     if (!HaveXclip())
         GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
-    const OtherClient owner;
-    ASSERT_TRUE(owner.window);
-    ASSERT_TRUE(owner.fixes);
-    Display* const previous = owner.display;
-    const Atom clipboardAtom = owner.clipboard;
-    const ::Window previousWindow = owner.window;
-    const int fixesEvent = owner.fixesEvent;
+    const OtherClient previous;
+    ASSERT_TRUE(previous.window);
+    ASSERT_TRUE(previous.fixes);
 
     const struct
     {
@@ -449,30 +445,30 @@ TEST_F(X11SelectionTest, ANoticeOfAnEarlierOwnerGoingLeavesTheProgramOwningTheCl
         int losses = 0;
         clipboard->SetOwnershipLostHandler([&] { ++losses; });
         const std::uint32_t beforePrevious = clipboard->GetSequenceNumber();
-        const Time previousTime = ServerTime(previous, previousWindow);
-        XSetSelectionOwner(previous, clipboardAtom, previousWindow, previousTime);
-        XSync(previous, False);
+        const Time previousTime = ServerTime(previous.display, previous.window);
+        XSetSelectionOwner(previous.display, previous.clipboard, previous.window, previousTime);
+        XSync(previous.display, False);
         // Only the notice sent below may come late.
         RunUntil([&] { return clipboard->GetSequenceNumber() != beforePrevious; });
 
         ASSERT_TRUE(clipboard->SetText("copied as the owner went")) << c.what;
-        const ::Window ours = XGetSelectionOwner(previous, clipboardAtom);
-        ASSERT_NE(ours, previousWindow) << c.what;
-        const Time taken = ServerTime(previous, previousWindow);
+        const ::Window ours = XGetSelectionOwner(previous.display, previous.clipboard);
+        ASSERT_NE(ours, previous.window) << c.what;
+        const Time taken = ServerTime(previous.display, previous.window);
         // The program took the clipboard at its own time of the server, no later than taken.
         const std::uint32_t before = clipboard->GetSequenceNumber();
 
         XFixesSelectionNotifyEvent notice{};
-        notice.type = fixesEvent + XFixesSelectionNotify;
-        notice.display = previous;
+        notice.type = previous.fixesEvent + XFixesSelectionNotify;
+        notice.display = previous.display;
         notice.window = ours;
         notice.subtype = XFixesSelectionClientCloseNotify;
         notice.owner = None;
-        notice.selection = clipboardAtom;
+        notice.selection = previous.clipboard;
         notice.timestamp = taken;
         notice.selection_timestamp = c.notOlder ? taken : previousTime;
-        ASSERT_NE(XSendEvent(previous, ours, False, NoEventMask, reinterpret_cast<XEvent*>(&notice)), 0);
-        XSync(previous, False);
+        ASSERT_NE(XSendEvent(previous.display, ours, False, NoEventMask, reinterpret_cast<XEvent*>(&notice)), 0);
+        XSync(previous.display, False);
         RunUntil([&] { return clipboard->GetSequenceNumber() != before; });
 
         EXPECT_EQ(losses, 0) << c.what;
