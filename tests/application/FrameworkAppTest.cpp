@@ -26,7 +26,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -287,9 +286,8 @@ TEST_F(FrameworkApp, a_termination_signal_during_start_up_ends_the_program_once_
             const int status = Run();
             const bool saved = ReadFile(SettingsPath()).find("CurrentSkinIndex") != std::string::npos;
             // This process ends here, so its own fixture's folders would outlive it.
-            std::error_code ignored;
-            std::filesystem::remove_all(m_config.Path(), ignored);
-            std::filesystem::remove_all(m_runtime.Path(), ignored);
+            m_config.Remove();
+            m_runtime.Remove();
             std::exit(status == 0 && saved ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -20,6 +20,11 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder()
 {
+    Remove();
+}
+
+void TempFolder::Remove() const
+{
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

@@ -18,6 +18,9 @@ public:
 
     // Absolute, without a trailing "/".
     const std::string& Path() const { return m_path; }
+    // Removes the folder with everything in it now, as the object does when it goes: for a
+    // process that ends without running destructors.
+    void Remove() const;
 
     // Writes a file below the folder (name may contain "/" for existing sub-folders); returns
     // its full path.
