@@ -61,7 +61,12 @@ void Walk(Platform::IRegistryStore& store, const String& path, int depth, int& b
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Store* const store = new Store; // kept for every run
+    // Kept for every run; only its folder is removed as the fuzzer ends.
+    static Store* const store = [] {
+        Store* made = new Store;
+        std::atexit([] { store->folder.Remove(); });
+        return made;
+    }();
     (void)store->folder.WriteFile("current-user.vxreg", std::string(reinterpret_cast<const char*>(data), size));
     int budget = 256;
     Walk(*store->store, String(), 0, budget);

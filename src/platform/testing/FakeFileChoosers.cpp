@@ -53,8 +53,9 @@ void FakeHelperPrograms::Add(const std::string& name, const std::string& output,
         "n=" + ShellQuote(name) + "\n"
         // Copies run side by side take their turn number and write their call under a lock:
         // two that read the count at once would both answer as the same call.
-        // A copy stopped while it holds the lock gives it back.
-        "until /bin/mkdir \"$d/$n.lock\" 2>/dev/null; do /bin/sleep 0.01; done\n"
+        // A copy stopped while it holds the lock gives it back; one whose test has ended (its
+        // folder gone) stops waiting for it.
+        "until /bin/mkdir \"$d/$n.lock\" 2>/dev/null; do [ -d \"$d\" ] || exit 1; /bin/sleep 0.01; done\n"
         "trap '/bin/rmdir \"$d/$n.lock\"; exit 143' TERM INT\n"
         "k=0\n"
         "[ -f \"$d/$n.count\" ] && k=$(/bin/cat \"$d/$n.count\")\n"

@@ -25,8 +25,15 @@ TempFolder::~TempFolder()
 
 void TempFolder::Remove() const
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    // A helper program a test started may still be adding or taking away entries; one that
+    // goes while the folder is being emptied stops that pass, so a few more are made.
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+        if (!error || !std::filesystem::exists(m_path, error))
+            return;
+    }
 }
 
 std::string TempFolder::WriteFile(const std::string& name, const std::string& contents) const
