@@ -187,8 +187,9 @@ cairo_surface_t* PictureFor(const LBitmap& bitmap, int width, int height, Resize
 }
 
 // The program's renderer, noting what it draws while the recording is on. Everything else is
-// the renderer's own, so the timed repaints run the program's code and nothing in front of it;
-// fills with frames and lists of coloured rectangles come through its own FillRect and DrawRect.
+// the renderer's own, so the timed repaints run the program's code with only a test of the flag
+// in front of each drawing (a cost the editor's side alone pays); fills with frames and lists
+// of coloured rectangles come through its own FillRect and DrawRect.
 class RecordingRenderer : public LGDIRenderer
 {
 public:
