@@ -1,7 +1,8 @@
 // Tool tips: the show delay and the display time, also where the millisecond clock wraps; the
 // quick re-show after a tip that was on the screen; placement inside the window near every
-// edge; the width limit; keys and buttons that remove the tip; showing twice; and the tip that
-// hides itself from its own idle tick, freed only at the next pass.
+// edge; the width limit; keys and buttons that remove the tip; showing twice; the pointer that
+// reaches the control under a tip and brings that control's tip; and the tip that hides itself
+// from its own idle tick, freed only at the next pass.
 
 #include "ControlsTestSupport.h"
 
@@ -26,8 +27,10 @@ std::string TipSkin()
                   "<SubControl Class=\"Test.Control\" Name=\"wordy\" XPositionAbs=\"10\" YPositionAbs=\"40\""
                   " XSizeAbs=\"100\" YSizeAbs=\"20\"><Skin Name=\"wordy\" LookList=\"Back\"/></SubControl>"
                   "</SubControl>"
-                  "<SubControl Class=\"Framework.ToolTip\" Name=\"toolTip\" XSizeAbs=\"20\" YSizeAbs=\"16\""
-                  " TextOverflowXType=\"Expand\" TextOverflowYType=\"Expand\"><Skin Name=\"tip\" LookList=\"Tip\"/>"
+                  // floats over the neighbours, as the product's tip does
+                  "<SubControl Class=\"Framework.ToolTip\" Name=\"toolTip\" ClipToParent=\"False\" Z_Order=\"100\""
+                  " XSizeAbs=\"20\" YSizeAbs=\"16\" TextOverflowXType=\"Expand\" TextOverflowYType=\"Expand\">"
+                  "<Skin Name=\"tip\" LookList=\"Tip\"/>"
                   "</SubControl>")
         .Document();
 }
@@ -199,6 +202,36 @@ TEST_F(ToolTips, a_key_or_a_button_removes_the_tip_that_the_pointer_brought_and_
         Idle();
         EXPECT_FALSE(Tip());
     }
+}
+
+// The target's tip comes up over "wordy", just below it. The pointer moved down onto the tip
+// is over "wordy": the tip takes no pointer input, so "wordy" gets the hover and its own tip.
+TEST_F(ToolTips, the_pointer_over_a_tip_reaches_the_control_under_it_which_brings_its_own_tip)
+{
+    Move(50, 20);
+    Advance(501);
+    Idle();
+    const RCPtr<LToolTip> tip = Tip();
+    ASSERT_TRUE(tip);
+    ASSERT_EQ(tip->GetState(), LToolTip::Shown);
+    const VX::RectT<double> at = tip->GetRootRect();
+    ASSERT_TRUE(at.x <= 55.0 && at.Right() > 55.0 && at.y <= 45.0 && at.Bottom() > 45.0)
+        << "the tip covers wordy where the pointer goes";
+
+    VX::Point local;
+    EXPECT_EQ(window->FindControlAt({55, 45}, local, false).Get(), Find("wordy").Get());
+    EXPECT_EQ(local, VX::Point(45, 5));
+
+    Move(55, 45);
+    EXPECT_EQ(tip->GetState(), LToolTip::Hidden);
+    const RCPtr<LToolTip> next = Tip("wordy");
+    ASSERT_TRUE(next) << "the control under the tip has the pointer";
+    EXPECT_EQ(next->GetState(), LToolTip::Shown) << "at once, the target's tip having just closed";
+    EXPECT_TRUE(next->IsEffectivelyVisible(true));
+    Idle();
+    EXPECT_FALSE(Tip());
+    EXPECT_EQ(window->FindControlAt({55, 70}, local, false).Get(), window->GetRootControl().Get())
+        << "under wordy's own tip";
 }
 
 TEST_F(ToolTips, a_tip_that_hides_itself_in_its_idle_tick_is_freed_at_the_next_pass)

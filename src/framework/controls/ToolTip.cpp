@@ -35,9 +35,10 @@ void LToolTip::SetLastHideTime(std::uint32_t ms)
     g_lastHide = ms;
 }
 
-bool LToolTip::IsTransparentAt(const Point&)
+RCPtr<LControl> LToolTip::ControlFromPoint(const Point&, bool, Point& outPoint, std::int32_t&)
 {
-    return false;
+    outPoint = Point();
+    return nullptr;
 }
 
 VXRESULT LToolTip::ApplyCreateParams()

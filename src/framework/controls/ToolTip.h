@@ -42,7 +42,9 @@ public:
     static void SetLastHideTime(std::uint32_t ms);
 
     // ---- LControl
-    bool IsTransparentAt(const Point& point) override;
+    // Never a hit: the pointer over a tip reaches the control under it, which may bring its own tip.
+    RCPtr<LControl> ControlFromPoint(const Point& point, bool insideClip, Point& outPoint,
+                                     std::int32_t& depth) override;
     void OnIdle() override;
     VXRESULT ApplyCreateParams() override;
     VXRESULT OnInitialized() override;

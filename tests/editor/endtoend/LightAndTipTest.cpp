@@ -1,7 +1,7 @@
 // The picture telling the user something, in the real editor's window at 96 and 192 dpi: the "USB"
-// light follows the simulated controller as the test unplugs and plugs it, and a tip comes up
-// where the pointer rests on a setting. The pictures go to the screenshots folder
-// (usb-light-*.png, tip-*.png).
+// light follows the simulated controller as the test unplugs and plugs it, a tip comes up where
+// the pointer rests on a setting, and the pointer moved onto the control under a tip brings that
+// control's own tip. The pictures go to the screenshots folder (usb-light-*.png, tip-*.png).
 #include "EndToEndDriver.h"
 
 #include "device/MidiManager.h"
@@ -36,6 +36,23 @@ Rect Around(const Rect& rect, int margin)
 class LightAndTip : public EditorEndToEnd
 {
 };
+
+// The tip's paper, 0xF4F1E8, under most of it; the rest is its text and edge.
+bool MostlyPaper(const std::vector<std::uint32_t>& pixels)
+{
+    const auto onPaper =
+        std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xF4F1E8; });
+    return !pixels.empty() && onPaper * 2 > static_cast<long>(pixels.size());
+}
+
+std::optional<Rect> Overlap(const Rect& a, const Rect& b)
+{
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    return Rect{left, top, right - left, bottom - top};
+}
 
 TEST_P(LightAndTip, the_usb_light_is_lit_only_while_the_controller_is_connected)
 {
@@ -106,10 +123,72 @@ TEST_P(LightAndTip, a_tip_comes_up_where_the_pointer_rests_on_a_knob_minimum)
     ASSERT_TRUE(tip) << "no tip came up over the MIN box";
     EXPECT_EQ(text, "The lowest value the knob sends");
     EXPECT_GT(tip->y, Centre(*box).y) << "the tip stands below the pointer";
-    // the tip's paper, 0xF4F1E8, under most of it; the rest is its text and edge
-    const auto onPaper =
-        std::count_if(paper.begin(), paper.end(), [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xF4F1E8; });
-    EXPECT_GT(onPaper * 2, static_cast<long>(paper.size())) << onPaper << " of " << paper.size() << " pixels";
+    EXPECT_TRUE(MostlyPaper(paper)) << "no tip on the screen";
+}
+
+// A tip stands over the control below its own. The pointer moved down onto that control, where
+// the tip covers it, reaches it: the first tip goes and the control's own tip comes, on the
+// screen. Five times over for each pair, back and forth.
+TEST_P(LightAndTip, the_pointer_moved_onto_the_control_under_a_tip_brings_that_controls_tip)
+{
+    struct Pair
+    {
+        const char* what;
+        std::string upper, lower, lowerText;
+    };
+    const Pair pairs[] = {
+        {"GET 1 then SEND 1", "viewDevice/programBankPanel/getProgram1", "viewDevice/programBankPanel/sendProgram1",
+         "Send this program to slot 1 of the controller"},
+        {"pad 1's NT then CC", "viewDevice/padBank1/pad1/note", "viewDevice/padBank1/pad1/cc",
+         "The control change number the pad sends"},
+    };
+    constexpr int kRounds = 5;
+    const int status = RunEditor([&](Driver& driver) {
+        for (const Pair& pair : pairs)
+        {
+            SCOPED_TRACE(pair.what);
+            std::optional<Rect> upper, lower;
+            ASSERT_TRUE(Driver::WaitUntil([&] { return (upper = driver.FindControl(pair.upper)).has_value(); }, 10000));
+            lower = driver.FindControl(pair.lower);
+            ASSERT_TRUE(lower.has_value());
+            int shown = 0;
+            for (int round = 1; round <= kRounds; ++round)
+            {
+                SCOPED_TRACE("round " + std::to_string(round));
+                driver.MoveTo(Centre(*upper));
+                std::optional<Rect> upperTip;
+                ASSERT_TRUE(Driver::WaitUntil(
+                    [&] {
+                        return (upperTip = driver.FindControl(pair.upper + "/toolTip")) &&
+                               MostlyPaper(driver.ReadScreen(*upperTip));
+                    },
+                    10000))
+                    << "no tip over the upper control";
+                const std::optional<Rect> covered = Overlap(*upperTip, *lower);
+                ASSERT_TRUE(covered) << "the tip does not stand over the control below";
+                const Point onto = Centre(*covered);
+                const std::string hit = driver.ControlAt(onto);
+                EXPECT_EQ(hit.rfind(pair.lower, 0), 0u) << "the pointer there reaches " << hit;
+
+                driver.MoveTo(onto);
+                std::optional<Rect> lowerTip;
+                const bool came = Driver::WaitUntil(
+                    [&] {
+                        return !driver.HasControl(pair.upper + "/toolTip") &&
+                               (lowerTip = driver.FindControl(pair.lower + "/toolTip")) &&
+                               MostlyPaper(driver.ReadScreen(*lowerTip));
+                    },
+                    10000);
+                if (!came)
+                    break;
+                EXPECT_EQ(driver.ControlText(pair.lower + "/toolTip"), pair.lowerText);
+                EXPECT_GT(lowerTip->y, onto.y) << "below the pointer";
+                ++shown;
+            }
+            EXPECT_EQ(shown, kRounds) << "the lower control's tip did not come";
+        }
+    });
+    EXPECT_EQ(status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, LightAndTip, ::testing::Values(96, 192),
