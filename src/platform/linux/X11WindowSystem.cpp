@@ -352,8 +352,18 @@ public:
     bool AcceptsInput(WindowId id) const { return m_host && m_host->AcceptsInput(id); }
 
 private:
+    // One X event into the window events it makes; one function for each kind of event.
     void Translate(XEvent& event, std::vector<WindowEvent>& events);
+    bool TranslateGlobal(XEvent& event, std::vector<WindowEvent>& events);
     void TranslateKey(X11Window& window, XKeyEvent& key, bool down, std::vector<WindowEvent>& events);
+    void TranslateKeyRelease(X11Window& window, XKeyEvent& key, std::vector<WindowEvent>& events);
+    void TranslateButton(X11Window& window, const XButtonEvent& button, bool press, std::vector<WindowEvent>& events);
+    void TranslatePointer(X11Window& window, XEvent& event, std::vector<WindowEvent>& events);
+    void TranslateFocus(X11Window& window, const XFocusChangeEvent& focus, std::vector<WindowEvent>& events);
+    void TranslateConfigure(X11Window& window, const XConfigureEvent& configure, std::vector<WindowEvent>& events);
+    void TranslateMap(X11Window& window, bool mapped, std::vector<WindowEvent>& events);
+    void TranslateProperty(X11Window& window, const XPropertyEvent& property, std::vector<WindowEvent>& events);
+    void TranslateClientMessage(X11Window& window, XEvent& event, std::vector<WindowEvent>& events);
     std::uint32_t CurrentModifiers() const;
     void ReadKeymap(const char keys[32]);
     void ReadModifierKeys();
@@ -1182,7 +1192,8 @@ void X11Backend::TranslateKey(X11Window& window, XKeyEvent& key, bool down, std:
         events.push_back({window.GetId(), CharEvent{unit, charModifiers}});
 }
 
-void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
+// Events about the screen or the keyboard as a whole, which name no window of ours.
+bool X11Backend::TranslateGlobal(XEvent& event, std::vector<WindowEvent>& events)
 {
     if (m_randrEvent >= 0 && event.type == m_randrEvent + RRScreenChangeNotify)
     {
@@ -1190,72 +1201,69 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
         m_density = 0;
         for (const auto& [xid, window] : m_windows)
             events.push_back({window->GetId(), DisplayChangeEvent{}});
-        return;
+        return true;
     }
     if (event.type == MappingNotify)
     {
         XRefreshKeyboardMapping(&event.xmapping);
         ReadModifierKeys();
-        return;
+        return true;
     }
     if (event.type == KeymapNotify)
     {
         ReadKeymap(event.xkeymap.key_vector);
-        return;
+        return true;
     }
-    X11Window* window = Find(event.xany.window);
-    if (!window)
-        return;
-    const WindowId id = window->GetId();
+    return false;
+}
 
-    switch (event.type)
+void X11Backend::TranslateKeyRelease(X11Window& window, XKeyEvent& key, std::vector<WindowEvent>& events)
+{
+    // Without detectable repeat the keyboard repeats as release and press at one time.
+    if (!m_detectableRepeat && XEventsQueued(m_display, QueuedAfterReading) > 0)
     {
-    case KeyPress:
-        TranslateKey(*window, event.xkey, true, events);
-        break;
-    case KeyRelease:
-        // Without detectable repeat the keyboard repeats as release and press at one time.
-        if (!m_detectableRepeat && XEventsQueued(m_display, QueuedAfterReading) > 0)
-        {
-            XEvent next;
-            XPeekEvent(m_display, &next);
-            if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode && next.xkey.time == event.xkey.time)
-                break;
-        }
-        TranslateKey(*window, event.xkey, false, events);
-        break;
-    case ButtonPress:
-    case ButtonRelease:
-    {
-        const XButtonEvent& b = event.xbutton;
-        const bool press = event.type == ButtonPress;
-        const Point position{b.x, b.y};
-        if (press && window->TakesFocus() && AcceptsInput(id) && !m_host->HasFocus(id))
-        {
-            // The press that activates a window arrives after the activation, as users expect.
-            window->SetFocus();
-            events.push_back({id, FocusEvent{true}});
-        }
-        if (b.button >= 4 && b.button <= 7)
-        {
-            if (press)
-            {
-                const int axis = b.button <= 5 ? 0 : 1;
-                const std::int32_t delta = (b.button == 4 || b.button == 7) ? kWheelStep : -kWheelStep;
-                events.push_back({id, WheelEvent{axis, delta, position, CurrentModifiers()}});
-            }
-            break;
-        }
-        const std::uint32_t button = b.button == Button1   ? MouseButton::Left
-                                     : b.button == Button2 ? MouseButton::Middle
-                                     : b.button == Button3 ? MouseButton::Right
-                                                           : 0;
-        if (button)
-            events.push_back({id, ButtonEvent{press ? ButtonAction::Press : ButtonAction::Release, button, position,
-                                              CurrentModifiers(), static_cast<std::uint32_t>(b.time)}});
-        break;
+        XEvent next;
+        XPeekEvent(m_display, &next);
+        if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time)
+            return;
     }
-    case MotionNotify:
+    TranslateKey(window, key, false, events);
+}
+
+void X11Backend::TranslateButton(X11Window& window, const XButtonEvent& b, bool press, std::vector<WindowEvent>& events)
+{
+    const WindowId id = window.GetId();
+    const Point position{b.x, b.y};
+    if (press && window.TakesFocus() && AcceptsInput(id) && !m_host->HasFocus(id))
+    {
+        // The press that activates a window arrives after the activation, as users expect.
+        window.SetFocus();
+        events.push_back({id, FocusEvent{true}});
+    }
+    if (b.button >= 4 && b.button <= 7)
+    {
+        if (press)
+        {
+            const int axis = b.button <= 5 ? 0 : 1;
+            const std::int32_t delta = (b.button == 4 || b.button == 7) ? kWheelStep : -kWheelStep;
+            events.push_back({id, WheelEvent{axis, delta, position, CurrentModifiers()}});
+        }
+        return;
+    }
+    const std::uint32_t button = b.button == Button1   ? MouseButton::Left
+                                 : b.button == Button2 ? MouseButton::Middle
+                                 : b.button == Button3 ? MouseButton::Right
+                                                       : 0;
+    if (button)
+        events.push_back({id, ButtonEvent{press ? ButtonAction::Press : ButtonAction::Release, button, position,
+                                          CurrentModifiers(), static_cast<std::uint32_t>(b.time)}});
+}
+
+// Motion, and the pointer entering or leaving the window.
+void X11Backend::TranslatePointer(X11Window& window, XEvent& event, std::vector<WindowEvent>& events)
+{
+    const WindowId id = window.GetId();
+    if (event.type == MotionNotify)
     {
         // Only the latest of a run of moves matters.
         XEvent next;
@@ -1268,111 +1276,143 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
         }
         const XMotionEvent& m = event.xmotion;
         events.push_back({id, PointerMoveEvent{{m.x, m.y}, CurrentModifiers(), ButtonsOf(m.state)}});
-        break;
+        return;
     }
-    case EnterNotify:
-        if (event.xcrossing.mode == NotifyNormal)
-            events.push_back({id, PointerMoveEvent{{event.xcrossing.x, event.xcrossing.y}, CurrentModifiers(),
-                                                   ButtonsOf(event.xcrossing.state)}});
-        break;
-    case LeaveNotify:
-        if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
-            events.push_back({id, PointerLeaveEvent{}});
-        break;
-    case FocusIn:
-    case FocusOut:
+    const XCrossingEvent& c = event.xcrossing;
+    if (c.mode != NotifyNormal)
+        return;
+    if (event.type == EnterNotify)
+        events.push_back({id, PointerMoveEvent{{c.x, c.y}, CurrentModifiers(), ButtonsOf(c.state)}});
+    else if (c.detail != NotifyInferior)
+        events.push_back({id, PointerLeaveEvent{}});
+}
+
+void X11Backend::TranslateFocus(X11Window& window, const XFocusChangeEvent& f, std::vector<WindowEvent>& events)
+{
+    if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer || f.detail == NotifyInferior)
+        return;
+    const bool gained = f.type == FocusIn;
+    window.OnFocusChange(gained);
+    events.push_back({window.GetId(), FocusEvent{gained}});
+}
+
+// Place, size and state: configure, map, unmap and the window manager's state properties.
+void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c, std::vector<WindowEvent>& events)
+{
+    const WindowId id = window.GetId();
+    Point origin{c.x, c.y};
+    if (!c.send_event)
     {
-        const XFocusChangeEvent& f = event.xfocus;
-        if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer || f.detail == NotifyInferior)
-            break;
-        const bool gained = event.type == FocusIn;
-        window->OnFocusChange(gained);
-        events.push_back({id, FocusEvent{gained}});
-        break;
+        ::Window child = 0;
+        XTranslateCoordinates(m_display, window.GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child);
     }
+    window.SetSize({c.width, c.height});
+    const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
+                          : window.IsMaximized() ? SizeKind::Maximized
+                                                 : SizeKind::Restored;
+    events.push_back({id, SizeEvent{kind, c.width, c.height}});
+    events.push_back({id, MoveEvent{origin}});
+}
+
+void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<WindowEvent>& events)
+{
+    if (!mapped)
+    {
+        window.OnUnmapped();
+        return;
+    }
+    window.OnMapped();
+    if (window.m_iconic)
+    {
+        window.m_iconic = false;
+        const Point size = window.GetSize();
+        events.push_back(
+            {window.GetId(), SizeEvent{window.IsMaximized() ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
+    }
+}
+
+void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, std::vector<WindowEvent>& events)
+{
+    const WindowId id = window.GetId();
+    if (p.atom == m_atoms[WM_STATE] && p.state == PropertyNewValue)
+    {
+        const auto state = ReadLongs(m_display, window.GetXid(), m_atoms[WM_STATE], m_atoms[WM_STATE], 2);
+        const bool iconic = !state.empty() && state[0] == IconicState;
+        if (iconic && !window.m_iconic)
+        {
+            window.m_iconic = true;
+            const Point size = window.GetSize();
+            events.push_back({id, SizeEvent{SizeKind::Minimized, size.x, size.y}});
+        }
+    }
+    else if (p.atom == m_atoms[_NET_WM_STATE] && HasWindowManager())
+    {
+        const bool maximized = ReadMaximized(window.GetXid());
+        if (maximized != window.IsMaximized())
+        {
+            window.SetMaximized(maximized);
+            const Point size = window.GetSize();
+            events.push_back({id, SizeEvent{maximized ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
+        }
+    }
+}
+
+// The window manager's protocols: close, focus and ping.
+void X11Backend::TranslateClientMessage(X11Window& window, XEvent& event, std::vector<WindowEvent>& events)
+{
+    XClientMessageEvent& c = event.xclient;
+    if (c.message_type != m_atoms[WM_PROTOCOLS] || c.format != 32)
+        return;
+    const WindowId id = window.GetId();
+    const Atom protocol = static_cast<Atom>(c.data.l[0]);
+    if (protocol == m_atoms[WM_DELETE_WINDOW])
+        events.push_back({id, CloseRequestEvent{}});
+    else if (protocol == m_atoms[WM_TAKE_FOCUS])
+    {
+        if (AcceptsInput(id))
+        {
+            ErrorTrap trap(m_display);
+            XSetInputFocus(m_display, window.GetXid(), RevertToParent, static_cast<Time>(c.data.l[1]));
+        }
+    }
+    else if (protocol == m_atoms[_NET_WM_PING])
+    {
+        c.window = m_root;
+        XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    }
+}
+
+void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
+{
+    if (TranslateGlobal(event, events))
+        return;
+    X11Window* window = Find(event.xany.window);
+    if (!window)
+        return;
+
+    switch (event.type)
+    {
+    case KeyPress: TranslateKey(*window, event.xkey, true, events); break;
+    case KeyRelease: TranslateKeyRelease(*window, event.xkey, events); break;
+    case ButtonPress:
+    case ButtonRelease: TranslateButton(*window, event.xbutton, event.type == ButtonPress, events); break;
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify: TranslatePointer(*window, event, events); break;
+    case FocusIn:
+    case FocusOut: TranslateFocus(*window, event.xfocus, events); break;
     case Expose:
     {
         const XExposeEvent& e = event.xexpose;
-        events.push_back({id, ExposeEvent{{e.x, e.y, e.width, e.height}}});
+        events.push_back({window->GetId(), ExposeEvent{{e.x, e.y, e.width, e.height}}});
         break;
     }
-    case ConfigureNotify:
-    {
-        const XConfigureEvent& c = event.xconfigure;
-        Point origin{c.x, c.y};
-        if (!c.send_event)
-        {
-            ::Window child = 0;
-            XTranslateCoordinates(m_display, window->GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child);
-        }
-        window->SetSize({c.width, c.height});
-        const SizeKind kind = window->m_iconic ? SizeKind::Minimized
-                              : window->IsMaximized() ? SizeKind::Maximized
-                                                      : SizeKind::Restored;
-        events.push_back({id, SizeEvent{kind, c.width, c.height}});
-        events.push_back({id, MoveEvent{origin}});
-        break;
-    }
+    case ConfigureNotify: TranslateConfigure(*window, event.xconfigure, events); break;
     case MapNotify:
-        window->OnMapped();
-        if (window->m_iconic)
-        {
-            window->m_iconic = false;
-            const Point size = window->GetSize();
-            events.push_back({id, SizeEvent{window->IsMaximized() ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
-        }
-        break;
-    case UnmapNotify:
-        window->OnUnmapped();
-        break;
-    case PropertyNotify:
-        if (event.xproperty.atom == m_atoms[WM_STATE] && event.xproperty.state == PropertyNewValue)
-        {
-            const auto state = ReadLongs(m_display, window->GetXid(), m_atoms[WM_STATE], m_atoms[WM_STATE], 2);
-            const bool iconic = !state.empty() && state[0] == IconicState;
-            if (iconic && !window->m_iconic)
-            {
-                window->m_iconic = true;
-                const Point size = window->GetSize();
-                events.push_back({id, SizeEvent{SizeKind::Minimized, size.x, size.y}});
-            }
-        }
-        else if (event.xproperty.atom == m_atoms[_NET_WM_STATE] && HasWindowManager())
-        {
-            const bool maximized = ReadMaximized(window->GetXid());
-            if (maximized != window->IsMaximized())
-            {
-                window->SetMaximized(maximized);
-                const Point size = window->GetSize();
-                events.push_back({id, SizeEvent{maximized ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
-            }
-        }
-        break;
-    case ClientMessage:
-    {
-        XClientMessageEvent& c = event.xclient;
-        if (c.message_type != m_atoms[WM_PROTOCOLS] || c.format != 32)
-            break;
-        const Atom protocol = static_cast<Atom>(c.data.l[0]);
-        if (protocol == m_atoms[WM_DELETE_WINDOW])
-            events.push_back({id, CloseRequestEvent{}});
-        else if (protocol == m_atoms[WM_TAKE_FOCUS])
-        {
-            if (AcceptsInput(id))
-            {
-                ErrorTrap trap(m_display);
-                XSetInputFocus(m_display, window->GetXid(), RevertToParent, static_cast<Time>(c.data.l[1]));
-            }
-        }
-        else if (protocol == m_atoms[_NET_WM_PING])
-        {
-            c.window = m_root;
-            XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
-        }
-        break;
-    }
-    default:
-        break;
+    case UnmapNotify: TranslateMap(*window, event.type == MapNotify, events); break;
+    case PropertyNotify: TranslateProperty(*window, event.xproperty, events); break;
+    case ClientMessage: TranslateClientMessage(*window, event, events); break;
+    default: break;
     }
 }
 
