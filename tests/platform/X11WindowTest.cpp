@@ -472,6 +472,8 @@ TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)
     WindowOptions mainOptions;
     mainOptions.className = "Kestrel2ProgramEditorMainWindowClass";
     mainOptions.title = "Kestrel II – Program";
+    mainOptions.resizable = true;
+    mainOptions.minimizeBox = true;
     auto owner = Make(events, {10, 10, 300, 200}, mainOptions);
     WindowOptions dialogOptions;
     dialogOptions.kind = WindowKind::Dialog;
@@ -546,6 +548,15 @@ TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)
     ASSERT_TRUE(XGetWMNormalHints(injector, dialogXid, &hints, &supplied));
     EXPECT_EQ(hints.min_width, 100) << "a window that is not resizable has one size";
     EXPECT_EQ(hints.max_height, 80);
+    // The Motif functions (move 4, resize 2, minimise 8, maximise 16, close 32): no maximise
+    // without a maximise box, no sizing for a fixed frame.
+    const Atom motif = XInternAtom(injector, "_MOTIF_WM_HINTS", False);
+    const auto ownerMotif = readProperty(ownerXid, "_MOTIF_WM_HINTS", motif);
+    const auto dialogMotif = readProperty(dialogXid, "_MOTIF_WM_HINTS", motif);
+    ASSERT_EQ(ownerMotif.size(), 5u);
+    ASSERT_EQ(dialogMotif.size(), 5u);
+    EXPECT_EQ(ownerMotif[1], 4 | 2 | 8 | 32);
+    EXPECT_EQ(dialogMotif[1], 4 | 32);
 
     // The close box of a window manager arrives as a close request.
     ShowAndWait(*owner, events, false);

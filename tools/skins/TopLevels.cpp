@@ -248,6 +248,9 @@ void AddTopLevels(SkinDocument& document, const Density& d)
         .Attr("YPositionRel", "0.5")
         .Attr("YPlacementAnchor", "0.5")
         .Size(kAboutWidth, kAboutHeight)
+        // a fixed frame: its layout is drawn for this size alone
+        .MinSize(kAboutWidth, kAboutHeight)
+        .MaxSize(kAboutWidth, kAboutHeight)
         .Looks(d.Name("AboutBackground"));
     about.Child("Framework.Label", "productLogo")
         .Position(kProductLogo.x, kProductLogo.y)

@@ -217,6 +217,9 @@ enum AtomIndex
     _NET_SUPPORTED,
     _NET_REQUEST_FRAME_EXTENTS,
     _MOTIF_WM_HINTS,
+    _NET_WM_ALLOWED_ACTIONS,
+    _NET_WM_ACTION_MAXIMIZE_HORZ,
+    _NET_WM_ACTION_MAXIMIZE_VERT,
     AtomCount
 };
 
@@ -226,7 +229,8 @@ const char* const kAtomNames[AtomCount] = {
     "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE",
     "_NET_WM_STATE_MODAL", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WORKAREA", "_NET_FRAME_EXTENTS", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
-    "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS",
+    "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+    "_NET_WM_ACTION_MAXIMIZE_VERT",
 };
 
 class X11Backend;
@@ -273,8 +277,11 @@ public:
     void SetSize(Point size) { m_size = size; }
     bool m_iconic = false;
 
+    void OnAllowedActions();
+
 private:
     void SetSizeHints(Point size);
+    void SetMotifHints(bool resizable);
     void ChangeState(bool add, Atom first, Atom second = None);
     bool PresentShared(const PixelView& pixels, std::span<const Rect> rects);
     bool CreateSharedImage(int width, int height);
@@ -293,6 +300,7 @@ private:
     bool m_mapped = false;
     bool m_focusWhenMapped = false;
     bool m_maximized = false;
+    bool m_userSizingWithdrawn = false;
     mutable bool m_extentsRequested = false;
     Point m_size;
     XImage* m_shared = nullptr;
@@ -429,45 +437,7 @@ X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const Windo
     Atom protocols[] = {backend.GetAtom(WM_DELETE_WINDOW), backend.GetAtom(WM_TAKE_FOCUS), backend.GetAtom(_NET_WM_PING)};
     XSetWMProtocols(d, xid, protocols, 3);
 
-    // Motif hints: which decorations and functions the frame offers.
-    enum : long
-    {
-        FunctionsFlag = 1,
-        DecorationsFlag = 2,
-        ResizeFunction = 2,
-        MoveFunction = 4,
-        MinimizeFunction = 8,
-        MaximizeFunction = 16,
-        CloseFunction = 32,
-        BorderDecoration = 2,
-        ResizeDecoration = 4,
-        TitleDecoration = 8,
-        MenuDecoration = 16,
-        MinimizeDecoration = 32,
-        MaximizeDecoration = 64
-    };
-    long motif[5] = {FunctionsFlag | DecorationsFlag, MoveFunction, 0, 0, 0};
-    if (framed && options.caption)
-        motif[2] = BorderDecoration | TitleDecoration | (options.closeBox ? long{MenuDecoration} : 0L);
-    if (options.resizable)
-    {
-        motif[1] |= ResizeFunction;
-        motif[2] |= framed ? long{ResizeDecoration} : 0L;
-    }
-    if (options.minimizeBox)
-    {
-        motif[1] |= MinimizeFunction;
-        motif[2] |= MinimizeDecoration;
-    }
-    if (options.maximizeBox)
-    {
-        motif[1] |= MaximizeFunction;
-        motif[2] |= MaximizeDecoration;
-    }
-    if (options.closeBox)
-        motif[1] |= CloseFunction;
-    Atom motifAtom = backend.GetAtom(_MOTIF_WM_HINTS);
-    XChangeProperty(d, xid, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    SetMotifHints(options.resizable);
 
     AtomIndex type = _NET_WM_WINDOW_TYPE_NORMAL;
     switch (options.kind)
@@ -503,6 +473,70 @@ X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const Windo
     values.graphics_exposures = False;
     m_gc = XCreateGC(d, xid, GCGraphicsExposures, &values);
     XDefineCursor(d, xid, backend.GetCursor(0));
+}
+
+// Which decorations and functions the frame offers.
+void X11Window::SetMotifHints(bool resizable)
+{
+    enum : long
+    {
+        FunctionsFlag = 1,
+        DecorationsFlag = 2,
+        ResizeFunction = 2,
+        MoveFunction = 4,
+        MinimizeFunction = 8,
+        MaximizeFunction = 16,
+        CloseFunction = 32,
+        BorderDecoration = 2,
+        ResizeDecoration = 4,
+        TitleDecoration = 8,
+        MenuDecoration = 16,
+        MinimizeDecoration = 32,
+        MaximizeDecoration = 64
+    };
+    const bool framed = TakesFocus();
+    long motif[5] = {FunctionsFlag | DecorationsFlag, MoveFunction, 0, 0, 0};
+    if (framed && m_options.caption)
+        motif[2] = BorderDecoration | TitleDecoration | (m_options.closeBox ? long{MenuDecoration} : 0L);
+    if (resizable)
+    {
+        motif[1] |= ResizeFunction;
+        motif[2] |= framed ? long{ResizeDecoration} : 0L;
+    }
+    if (m_options.minimizeBox)
+    {
+        motif[1] |= MinimizeFunction;
+        motif[2] |= MinimizeDecoration;
+    }
+    if (m_options.maximizeBox)
+    {
+        motif[1] |= MaximizeFunction;
+        motif[2] |= MaximizeDecoration;
+    }
+    if (m_options.closeBox)
+        motif[1] |= CloseFunction;
+    const Atom motifAtom = m_backend.GetAtom(_MOTIF_WM_HINTS);
+    XChangeProperty(m_display, m_xid, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                    5);
+}
+
+// Some window managers (openbox among them) offer maximise to every window they let the user
+// size, whatever the Motif functions say. A window without a maximise box must not be
+// maximised: when the manager offers it all the same, the window gives up being sized by the
+// user, the one thing that makes such a manager drop the offer.
+void X11Window::OnAllowedActions()
+{
+    if (m_options.maximizeBox || !m_options.resizable || m_userSizingWithdrawn)
+        return;
+    const Atom horizontal = m_backend.GetAtom(_NET_WM_ACTION_MAXIMIZE_HORZ);
+    const Atom vertical = m_backend.GetAtom(_NET_WM_ACTION_MAXIMIZE_VERT);
+    for (long action : ReadLongs(m_display, m_xid, m_backend.GetAtom(_NET_WM_ALLOWED_ACTIONS), XA_ATOM, 64))
+        if (static_cast<Atom>(action) == horizontal || static_cast<Atom>(action) == vertical)
+        {
+            m_userSizingWithdrawn = true;
+            SetMotifHints(false);
+            return;
+        }
 }
 
 void X11Window::PrepareInputContext()
@@ -1355,6 +1389,8 @@ void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, s
             events.push_back({id, SizeEvent{maximized ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
         }
     }
+    else if (p.atom == m_atoms[_NET_WM_ALLOWED_ACTIONS] && p.state == PropertyNewValue)
+        window.OnAllowedActions();
 }
 
 // The window manager's protocols: close, focus and ping.
