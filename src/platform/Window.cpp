@@ -112,7 +112,19 @@ FrameExtents Window::GetFrameExtents() const
     // Read from the display each time (the window manager may change it).
     if (OffUiThread())
         return {};
-    return m_native->GetFrameExtents();
+    const FrameExtents frame = m_native->GetFrameExtents();
+    if (m_sizeKind == SizeKind::Restored)
+        m_normalFrame = frame;
+    return frame;
+}
+
+// A window manager may draw a maximised window with a thinner frame (or none); the normal
+// rectangle of a placement is the frame of the normal state around the normal client area.
+FrameExtents Window::GetNormalFrame() const
+{
+    if (m_sizeKind == SizeKind::Restored || !m_normalFrame)
+        return GetFrameExtents();
+    return *m_normalFrame;
 }
 
 Rect Window::GetFrameRect() const
@@ -195,24 +207,25 @@ bool Window::Show(ShowCommand command)
     case ShowCommand::ShowNormal:
     case ShowCommand::Restore:
         m_visible = true;
-        if (m_maximizeWhenShown)
-        {
-            command = ShowCommand::ShowMaximized;
-            m_sizeKind = SizeKind::Maximized;
-        }
-        else
-            m_sizeKind = SizeKind::Restored;
+        m_sizeKind = SizeKind::Restored;
         break;
     default:
         m_visible = true;
         break;
     }
+    const bool activates = command == ShowCommand::ShowNormal || command == ShowCommand::Show ||
+                           command == ShowCommand::ShowMaximized || command == ShowCommand::Restore;
+    // A maximised placement given while hidden holds for whichever command shows the window,
+    // unless that command minimises it.
+    if (m_maximizeWhenShown && m_visible && m_sizeKind != SizeKind::Minimized)
+    {
+        command = ShowCommand::ShowMaximized;
+        m_sizeKind = SizeKind::Maximized;
+    }
     m_maximizeWhenShown = false;
     m_native->Show(command);
     if (m_visible && !wasVisible)
         InvalidateAll();
-    const bool activates = command == ShowCommand::ShowNormal || command == ShowCommand::Show ||
-                           command == ShowCommand::ShowMaximized || command == ShowCommand::Restore;
     const bool takesFocus = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
     if (activates && takesFocus && m_enabled && !HasFocus())
         SetFocus();
@@ -372,7 +385,7 @@ WindowPlacement Window::GetPlacement() const
     placement.show = m_sizeKind == SizeKind::Minimized   ? ShowCommand::ShowMinimized
                      : m_sizeKind == SizeKind::Maximized ? ShowCommand::ShowMaximized
                                                          : ShowCommand::ShowNormal;
-    const FrameExtents frame = GetFrameExtents();
+    const FrameExtents frame = GetNormalFrame();
     placement.normal = {m_normalOrigin.x - frame.left, m_normalOrigin.y - frame.top,
                         m_normalSize.x + frame.left + frame.right, m_normalSize.y + frame.top + frame.bottom};
     return placement;
@@ -382,7 +395,7 @@ void Window::SetPlacement(const WindowPlacement& placement)
 {
     if (OffUiThread())
         return;
-    const FrameExtents frame = GetFrameExtents();
+    const FrameExtents frame = GetNormalFrame();
     const Rect client{placement.normal.x + frame.left, placement.normal.y + frame.top,
                       placement.normal.width - frame.left - frame.right, placement.normal.height - frame.top - frame.bottom};
     if (m_sizeKind != SizeKind::Restored && m_visible)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -392,6 +393,8 @@ private:
     Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
            std::unique_ptr<Detail::INativeWindow> native);
     bool OffUiThread() const;
+    // The frame the window has when neither minimised nor maximised.
+    FrameExtents GetNormalFrame() const;
 
     WindowSystem& m_system;
     WindowId m_id;
@@ -403,6 +406,8 @@ private:
     // The client rectangle while neither minimised nor maximised.
     Point m_normalOrigin;
     Point m_normalSize;
+    // The frame as last read while neither minimised nor maximised.
+    mutable std::optional<FrameExtents> m_normalFrame;
     bool m_maximizeWhenShown = false;
     SizeKind m_sizeKind = SizeKind::Restored;
     bool m_visible = false;

@@ -560,6 +560,84 @@ TEST_F(WindowLoop, frame_extents_and_placement_convert_between_frame_and_client)
     EXPECT_EQ(window->GetPlacement().normal, (Rect{0, 0, 405, 324}));
 }
 
+TEST_F(WindowLoop, a_maximised_placement_holds_for_every_command_that_shows_the_window_but_minimising)
+{
+    const struct
+    {
+        ShowCommand show;
+        ShowCommand sent;
+        bool maximized;
+    } cases[] = {
+        {ShowCommand::Show, ShowCommand::ShowMaximized, true},
+        {ShowCommand::ShowNormal, ShowCommand::ShowMaximized, true},
+        {ShowCommand::Restore, ShowCommand::ShowMaximized, true},
+        {ShowCommand::ShowNA, ShowCommand::ShowMaximized, true},
+        {ShowCommand::ShowNoActivate, ShowCommand::ShowMaximized, true},
+        {ShowCommand::ShowMinimized, ShowCommand::ShowMinimized, false},
+    };
+    for (const auto& c : cases)
+    {
+        Recorder recorder(trace);
+        auto window = Make(recorder);
+        window->SetPlacement({ShowCommand::ShowMaximized, {10, 20, 400, 300}});
+        window->Show(c.show);
+        const int command = static_cast<int>(c.show);
+        EXPECT_EQ(display.FindWindow(window->GetId())->shows.back(), c.sent) << command;
+        EXPECT_EQ(window->IsMaximized(), c.maximized) << command;
+        // Only the first show: shown again later, the window is as the user left it.
+        window->Show(ShowCommand::Hide);
+        window->Show(ShowCommand::ShowNormal);
+        EXPECT_FALSE(window->IsMaximized()) << command;
+        EXPECT_EQ(window->GetPlacement().normal, (Rect{10, 20, 400, 300})) << command;
+    }
+}
+
+// A window manager that draws a maximised window without its borders changes the frame as
+// it maximises: the placement keeps the frame of the normal state, so that the normal
+// rectangle it stores puts the window back exactly.
+TEST_F(WindowLoop, the_placement_of_a_maximised_window_keeps_the_frame_of_its_normal_state)
+{
+    display.SetFrameExtents({1, 1, 21, 6});
+    Recorder recorder(trace);
+    WindowOptions options;
+    options.rect = {101, 71, 398, 273};
+    auto window = Make(recorder, options);
+    window->Show(ShowCommand::ShowNormal);
+    const WindowPlacement normal = window->GetPlacement();
+    EXPECT_EQ(normal.normal, (Rect{100, 50, 400, 300}));
+
+    display.SetFrameExtents({0, 0, 20, 0});
+    display.Resize(window->GetId(), 1280, 1004, SizeKind::Maximized);
+    display.Send(window->GetId(), MoveEvent{{0, 20}});
+    system->RunPending();
+    ASSERT_TRUE(window->IsMaximized());
+    EXPECT_EQ(window->GetFrameRect(), (Rect{0, 0, 1280, 1024})) << "the frame as it is now";
+    const WindowPlacement maximized = window->GetPlacement();
+    EXPECT_EQ(maximized.show, ShowCommand::ShowMaximized);
+    EXPECT_EQ(maximized.normal, normal.normal);
+
+    // The next start: put back by the stored record before the window shows.
+    display.SetFrameExtents({1, 1, 21, 6});
+    Recorder again(trace);
+    auto next = Make(again);
+    next->SetPlacement(maximized);
+    next->Show(ShowCommand::Show);
+    EXPECT_TRUE(next->IsMaximized());
+    display.SetFrameExtents({0, 0, 20, 0});
+    display.Resize(next->GetId(), 1280, 1004, SizeKind::Maximized);
+    system->RunPending();
+    EXPECT_EQ(next->GetPlacement().normal, normal.normal) << "no drift from one start to the next";
+
+    // Un-maximised, it is where it was.
+    display.SetFrameExtents({1, 1, 21, 6});
+    display.Resize(next->GetId(), 398, 273, SizeKind::Restored);
+    display.Send(next->GetId(), MoveEvent{{101, 71}});
+    system->RunPending();
+    EXPECT_EQ(next->GetFrameRect(), normal.normal);
+    EXPECT_EQ(next->GetPlacement().show, ShowCommand::ShowNormal);
+    EXPECT_EQ(next->GetPlacement().normal, normal.normal);
+}
+
 TEST_F(WindowLoop, focus_and_capture_move_between_windows_with_their_events)
 {
     Recorder aEvents(trace, "a:");

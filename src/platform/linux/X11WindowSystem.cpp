@@ -1341,6 +1341,10 @@ void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c,
         XTranslateCoordinates(m_display, window.GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child);
     }
     window.SetSize({c.width, c.height});
+    // A window manager sizes the window it maximises before it says so in the window's state,
+    // and the maximised size is not the normal one: the state is taken as the server has it now.
+    if (!window.m_iconic && HasWindowManager())
+        window.SetMaximized(ReadMaximized(window.GetXid()));
     const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
                           : window.IsMaximized() ? SizeKind::Maximized
                                                  : SizeKind::Restored;
