@@ -10,8 +10,6 @@
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
-#include <GL/glx.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -55,8 +53,8 @@ TEST(GLXWindow, a_frame_drawn_into_an_x_window_reaches_the_screen)
     Display* reader = name && *name ? XOpenDisplay(nullptr) : nullptr;
     if (!reader)
         GTEST_SKIP() << "no X server";
-    int errorBase = 0, eventBase = 0;
-    if (!glXQueryExtension(reader, &errorBase, &eventBase))
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    if (!XQueryExtension(reader, "GLX", &opcode, &eventBase, &errorBase))
     {
         XCloseDisplay(reader);
         GTEST_SKIP() << "the X server has no GLX";

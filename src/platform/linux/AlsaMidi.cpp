@@ -1,6 +1,7 @@
 #include "platform/linux/AlsaMidi.h"
 
 #include "platform/detail/MidiDeviceChanges.h"
+#include "platform/linux/OnDemandLibrary.h"
 
 #include <alsa/asoundlib.h>
 
@@ -39,6 +40,70 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+
+#define VX_ALSA_FUNCTIONS(X)                                                                                           \
+    X(snd_seq_open)                                                                                                    \
+    X(snd_seq_close)                                                                                                   \
+    X(snd_seq_client_id)                                                                                               \
+    X(snd_seq_set_client_name)                                                                                         \
+    X(snd_seq_create_simple_port)                                                                                      \
+    X(snd_seq_delete_simple_port)                                                                                      \
+    X(snd_seq_connect_from)                                                                                            \
+    X(snd_seq_connect_to)                                                                                              \
+    X(snd_seq_poll_descriptors_count)                                                                                  \
+    X(snd_seq_poll_descriptors)                                                                                        \
+    X(snd_seq_event_input)                                                                                             \
+    X(snd_seq_event_output_direct)                                                                                     \
+    X(snd_seq_query_next_client)                                                                                       \
+    X(snd_seq_query_next_port)                                                                                         \
+    X(snd_seq_get_any_port_info)                                                                                       \
+    X(snd_seq_client_info_sizeof)                                                                                      \
+    X(snd_seq_client_info_get_client)                                                                                  \
+    X(snd_seq_client_info_get_name)                                                                                    \
+    X(snd_seq_client_info_set_client)                                                                                  \
+    X(snd_seq_port_info_sizeof)                                                                                        \
+    X(snd_seq_port_info_get_capability)                                                                                \
+    X(snd_seq_port_info_get_name)                                                                                      \
+    X(snd_seq_port_info_get_port)                                                                                      \
+    X(snd_seq_port_info_set_client)                                                                                    \
+    X(snd_seq_port_info_set_port)                                                                                      \
+    X(snd_midi_event_new)                                                                                              \
+    X(snd_midi_event_free)                                                                                             \
+    X(snd_midi_event_no_status)                                                                                        \
+    X(snd_midi_event_reset_encode)                                                                                     \
+    X(snd_midi_event_reset_decode)                                                                                     \
+    X(snd_midi_event_encode)                                                                                           \
+    X(snd_midi_event_decode)
+
+// The sequencer's functions, opened when the service first talks to ALSA: a run on the simulated
+// controller never loads them.
+struct AlsaApi
+{
+    VX_ALSA_FUNCTIONS(VX_FUNCTION_TABLE_MEMBER)
+};
+
+// Null when libasound or one of the functions is missing; the service then has no sequencer.
+const AlsaApi* Alsa()
+{
+    static const std::optional<AlsaApi> table =
+        Detail::LoadFunctionTable<AlsaApi>(VX_ALSA_LIBRARY, [](AlsaApi& table, void* library) {
+            return true VX_ALSA_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
+        });
+    return table ? &*table : nullptr;
+}
+
+// The library's information records are opaque, of a size it tells; zeroed, as its own
+// allocating macros leave them.
+template <class Record>
+class InfoRecord
+{
+public:
+    explicit InfoRecord(std::size_t size) : m_bytes(new std::byte[size]()) {}
+    Record* get() { return reinterpret_cast<Record*>(m_bytes.get()); }
+
+private:
+    std::unique_ptr<std::byte[]> m_bytes;
+};
 
 // The link between one of our local ports and a device port.
 struct Link
@@ -95,6 +160,7 @@ private:
     void OnAnnounced(const snd_seq_event_t& event); // seq mutex held
     void Deliver(const Delivery& delivery);
 
+    const AlsaApi* m_alsa = Alsa();
     snd_seq_t* m_seq = nullptr;
     int m_client = -1;
     std::mutex m_seqMutex;
@@ -204,23 +270,23 @@ private:
 
 AlsaMidiService::AlsaMidiService(const char* sequencerName)
 {
-    if (snd_seq_open(&m_seq, sequencerName, SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
+    if (!m_alsa || m_alsa->snd_seq_open(&m_seq, sequencerName, SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
     {
         m_seq = nullptr;
         return;
     }
-    snd_seq_set_client_name(m_seq, kAlsaClientName);
-    m_client = snd_seq_client_id(m_seq);
+    m_alsa->snd_seq_set_client_name(m_seq, kAlsaClientName);
+    m_client = m_alsa->snd_seq_client_id(m_seq);
     // Devices that come and go are announced on the system's announce port.
-    const int announcePort = snd_seq_create_simple_port(m_seq, "announce", SND_SEQ_PORT_CAP_WRITE,
-                                                        SND_SEQ_PORT_TYPE_APPLICATION);
+    const int announcePort = m_alsa->snd_seq_create_simple_port(m_seq, "announce", SND_SEQ_PORT_CAP_WRITE,
+                                                                SND_SEQ_PORT_TYPE_APPLICATION);
     m_hearsAnnouncements =
         announcePort >= 0 &&
-        snd_seq_connect_from(m_seq, announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) >= 0;
-    if (snd_midi_event_new(kMidiSysExChunkMax, &m_codec) < 0)
+        m_alsa->snd_seq_connect_from(m_seq, announcePort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) >= 0;
+    if (m_alsa->snd_midi_event_new(kMidiSysExChunkMax, &m_codec) < 0)
         m_codec = nullptr;
     else
-        snd_midi_event_no_status(m_codec, 1);
+        m_alsa->snd_midi_event_no_status(m_codec, 1);
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
@@ -245,9 +311,9 @@ AlsaMidiService::~AlsaMidiService()
     if (m_wakeFd >= 0)
         close(m_wakeFd);
     if (m_codec)
-        snd_midi_event_free(m_codec);
+        m_alsa->snd_midi_event_free(m_codec);
     if (m_seq)
-        snd_seq_close(m_seq);
+        m_alsa->snd_seq_close(m_seq);
 }
 
 std::vector<AlsaPortEntry> AlsaMidiService::QueryPorts(MidiDirection direction)
@@ -257,25 +323,26 @@ std::vector<AlsaPortEntry> AlsaMidiService::QueryPorts(MidiDirection direction)
         return ports;
     const unsigned need = direction == MidiDirection::Input ? SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
                                                             : SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-    snd_seq_client_info_t* clientInfo;
-    snd_seq_port_info_t* portInfo;
-    snd_seq_client_info_alloca(&clientInfo);
-    snd_seq_port_info_alloca(&portInfo);
-    snd_seq_client_info_set_client(clientInfo, -1);
-    while (snd_seq_query_next_client(m_seq, clientInfo) >= 0)
+    InfoRecord<snd_seq_client_info_t> clientRecord(m_alsa->snd_seq_client_info_sizeof());
+    InfoRecord<snd_seq_port_info_t> portRecord(m_alsa->snd_seq_port_info_sizeof());
+    snd_seq_client_info_t* clientInfo = clientRecord.get();
+    snd_seq_port_info_t* portInfo = portRecord.get();
+    m_alsa->snd_seq_client_info_set_client(clientInfo, -1);
+    while (m_alsa->snd_seq_query_next_client(m_seq, clientInfo) >= 0)
     {
-        const int client = snd_seq_client_info_get_client(clientInfo);
+        const int client = m_alsa->snd_seq_client_info_get_client(clientInfo);
         if (client == SND_SEQ_CLIENT_SYSTEM || client == m_client)
             continue;
-        snd_seq_port_info_set_client(portInfo, client);
-        snd_seq_port_info_set_port(portInfo, -1);
-        while (snd_seq_query_next_port(m_seq, portInfo) >= 0)
+        m_alsa->snd_seq_port_info_set_client(portInfo, client);
+        m_alsa->snd_seq_port_info_set_port(portInfo, -1);
+        while (m_alsa->snd_seq_query_next_port(m_seq, portInfo) >= 0)
         {
-            const unsigned caps = snd_seq_port_info_get_capability(portInfo);
+            const unsigned caps = m_alsa->snd_seq_port_info_get_capability(portInfo);
             if ((caps & SND_SEQ_PORT_CAP_NO_EXPORT) || (caps & need) != need)
                 continue;
-            ports.push_back({client, snd_seq_client_info_get_name(clientInfo), snd_seq_port_info_get_port(portInfo),
-                             snd_seq_port_info_get_name(portInfo)});
+            ports.push_back({client, m_alsa->snd_seq_client_info_get_name(clientInfo),
+                             m_alsa->snd_seq_port_info_get_port(portInfo),
+                             m_alsa->snd_seq_port_info_get_name(portInfo)});
         }
     }
     return ports;
@@ -309,16 +376,16 @@ int AlsaMidiService::CreateLinkPort(MidiDirection direction, std::size_t index, 
     device.client = static_cast<unsigned char>(ports[index].client);
     device.port = static_cast<unsigned char>(ports[index].port);
     const bool input = direction == MidiDirection::Input;
-    const int local = snd_seq_create_simple_port(m_seq, input ? "input" : "output",
-                                                 input ? SND_SEQ_PORT_CAP_WRITE : SND_SEQ_PORT_CAP_READ,
-                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int local = m_alsa->snd_seq_create_simple_port(m_seq, input ? "input" : "output",
+                                                         input ? SND_SEQ_PORT_CAP_WRITE : SND_SEQ_PORT_CAP_READ,
+                                                         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (local < 0)
         return -2;
-    const int connected = input ? snd_seq_connect_from(m_seq, local, device.client, device.port)
-                                : snd_seq_connect_to(m_seq, local, device.client, device.port);
+    const int connected = input ? m_alsa->snd_seq_connect_from(m_seq, local, device.client, device.port)
+                                : m_alsa->snd_seq_connect_to(m_seq, local, device.client, device.port);
     if (connected < 0)
     {
-        snd_seq_delete_simple_port(m_seq, local);
+        m_alsa->snd_seq_delete_simple_port(m_seq, local);
         return -2;
     }
     return local;
@@ -377,7 +444,7 @@ void AlsaMidiService::CloseLink(const std::shared_ptr<Link>& link)
         });
     }
     std::lock_guard lock(m_seqMutex);
-    snd_seq_delete_simple_port(m_seq, link->localPort);
+    m_alsa->snd_seq_delete_simple_port(m_seq, link->localPort);
 }
 
 bool AlsaMidiService::IsPresent(const Link& link)
@@ -385,9 +452,8 @@ bool AlsaMidiService::IsPresent(const Link& link)
     if (link.gone)
         return false;
     std::lock_guard lock(m_seqMutex);
-    snd_seq_port_info_t* portInfo;
-    snd_seq_port_info_alloca(&portInfo);
-    return snd_seq_get_any_port_info(m_seq, link.device.client, link.device.port, portInfo) >= 0;
+    InfoRecord<snd_seq_port_info_t> portInfo(m_alsa->snd_seq_port_info_sizeof());
+    return m_alsa->snd_seq_get_any_port_info(m_seq, link.device.client, link.device.port, portInfo.get()) >= 0;
 }
 
 MidiStatus AlsaMidiService::SendShort(const Link& link, const std::uint8_t* bytes, std::size_t count)
@@ -399,8 +465,8 @@ MidiStatus AlsaMidiService::SendShort(const Link& link, const std::uint8_t* byte
         return MidiStatus::Failed;
     snd_seq_event_t event;
     snd_seq_ev_clear(&event);
-    snd_midi_event_reset_encode(m_codec);
-    const long used = snd_midi_event_encode(m_codec, bytes, static_cast<long>(count), &event);
+    m_alsa->snd_midi_event_reset_encode(m_codec);
+    const long used = m_alsa->snd_midi_event_encode(m_codec, bytes, static_cast<long>(count), &event);
     if (used <= 0 || event.type == SND_SEQ_EVENT_NONE)
         return MidiStatus::Failed;
     snd_seq_ev_set_source(&event, link.localPort);
@@ -414,13 +480,13 @@ bool AlsaMidiService::OutputDirect(snd_seq_event_t& event)
     // The handle does not block: a full kernel pool is waited out, for a second at most.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const int result = snd_seq_event_output_direct(m_seq, &event);
+        const int result = m_alsa->snd_seq_event_output_direct(m_seq, &event);
         if (result >= 0)
             return true;
         if (result != -EAGAIN)
             return false;
         pollfd fds[4];
-        const int count = snd_seq_poll_descriptors(m_seq, fds, 4, POLLOUT);
+        const int count = m_alsa->snd_seq_poll_descriptors(m_seq, fds, 4, POLLOUT);
         poll(fds, static_cast<nfds_t>(std::max(count, 0)), 10);
     }
     return false;
@@ -452,9 +518,9 @@ void AlsaMidiService::ReadLoop()
     std::vector<pollfd> fds;
     {
         std::lock_guard lock(m_seqMutex);
-        const int count = snd_seq_poll_descriptors_count(m_seq, POLLIN);
+        const int count = m_alsa->snd_seq_poll_descriptors_count(m_seq, POLLIN);
         fds.resize(static_cast<std::size_t>(std::max(count, 0)) + 1);
-        snd_seq_poll_descriptors(m_seq, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
+        m_alsa->snd_seq_poll_descriptors(m_seq, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
     }
     fds[0] = {m_wakeFd, POLLIN, 0};
     std::vector<Delivery> deliveries;
@@ -478,7 +544,7 @@ void AlsaMidiService::ReadPending(std::vector<Delivery>& deliveries)
     for (;;)
     {
         snd_seq_event_t* event = nullptr;
-        const int status = snd_seq_event_input(m_seq, &event);
+        const int status = m_alsa->snd_seq_event_input(m_seq, &event);
         if (status == -ENOSPC)
         {
             // Overrun: what was lost is lost, read on. It may have been an announcement.
@@ -518,8 +584,8 @@ void AlsaMidiService::ReadPending(std::vector<Delivery>& deliveries)
         else if (m_codec)
         {
             std::uint8_t buffer[8];
-            snd_midi_event_reset_decode(m_codec);
-            const long count = snd_midi_event_decode(m_codec, buffer, sizeof buffer, event);
+            m_alsa->snd_midi_event_reset_decode(m_codec);
+            const long count = m_alsa->snd_midi_event_decode(m_codec, buffer, sizeof buffer, event);
             if (count <= 0 || count > 3)
                 continue;
             delivery.bytes.assign(buffer, buffer + count);

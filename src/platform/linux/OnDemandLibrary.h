@@ -1,39 +1,46 @@
 #pragma once
-// Libraries the program needs only for some of its work (the file portal's bus, OpenGL, ALSA) are
-// not linked: the program defines the functions it uses itself, and each opens the library at its
-// first call and passes the call on. The loader then no longer maps and relocates them, and the
-// libraries they need, at every start.
+// Libraries the program needs only for part of its work (ALSA, the file portal's bus, GLX, GLU)
+// are not linked, so the loader does not map and relocate them, and the libraries they need, at
+// every start. Each is opened at its first use and the functions the program calls are looked up
+// once into a table of the program's own, which callers call through. Nothing the program defines
+// carries a library's name, so no call can bind to a definition other than the library's.
+// The build names these libraries (src/CMakeLists.txt).
 
 #include <dlfcn.h>
 
-#include <mutex>
+#include <optional>
 
 namespace VX::Platform::Detail
 {
 
-class OnDemandLibrary
+// Sets function to the library's function of that name; false when it has none.
+template <class Function>
+bool FindFunction(void* library, const char* name, Function*& function)
 {
-public:
-    explicit constexpr OnDemandLibrary(const char* soname) : m_soname(soname) {}
+    function = reinterpret_cast<Function*>(::dlsym(library, name));
+    return function != nullptr;
+}
 
-    // The library's own function of that name; null when the library or the name is missing.
-    void* Find(const char* name)
-    {
-        // Opened once and never closed: the functions found stay valid for the whole run.
-        std::call_once(m_opened, [this] { m_handle = ::dlopen(m_soname, RTLD_NOW | RTLD_LOCAL); });
-        return m_handle ? ::dlsym(m_handle, name) : nullptr;
-    }
-
-private:
-    const char* m_soname;
-    std::once_flag m_opened;
-    void* m_handle = nullptr;
-};
+// Opens the library by its file name (the soname) and has find(table, library) fill a table from
+// it; nothing when the library or one of the table's functions is missing. A table found keeps its
+// library open for the whole run.
+template <class Table, class Find>
+std::optional<Table> LoadFunctionTable(const char* soname, Find find)
+{
+    void* library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    Table table;
+    if (find(table, library))
+        return table;
+    ::dlclose(library);
+    return std::nullopt;
+}
 
 } // namespace VX::Platform::Detail
 
-// The body of a function of the library: calls the library's own `name` with the arguments, or
-// answers `failure` when it cannot be found. The function is looked up once, at its first call.
-#define VX_CALL_ON_DEMAND(library, failure, name, ...)                                                  \
-    static const auto real = reinterpret_cast<decltype(&name)>((library).Find(#name));              \
-    return real ? real(__VA_ARGS__) : failure
+// A table's member for the library function `name`: a pointer of exactly the type its header
+// declares, named as the function.
+#define VX_FUNCTION_TABLE_MEMBER(name) decltype(&::name) name = nullptr;
+// For `return true FUNCTIONS(VX_FUNCTION_TABLE_FIND);` inside a find(table, library).
+#define VX_FUNCTION_TABLE_FIND(name) &&::VX::Platform::Detail::FindFunction(library, #name, table.name)

@@ -2,6 +2,7 @@
 // request object, whose Response signal carries the choice.
 
 #include "platform/linux/FileChooserBackends.h"
+#include "platform/linux/OnDemandLibrary.h"
 
 #include <systemd/sd-bus.h>
 #include <time.h>
@@ -24,6 +25,50 @@ constexpr char kBusPath[] = "/org/freedesktop/DBus";
 constexpr char kBusInterface[] = "org.freedesktop.DBus";
 
 std::atomic<unsigned> g_nextToken{1};
+
+#define VX_SD_BUS_FUNCTIONS(X)                                                                                         \
+    X(sd_bus_call_async)                                                                                               \
+    X(sd_bus_call_method_async)                                                                                        \
+    X(sd_bus_flush)                                                                                                    \
+    X(sd_bus_flush_close_unref)                                                                                        \
+    X(sd_bus_get_fd)                                                                                                   \
+    X(sd_bus_get_timeout)                                                                                              \
+    X(sd_bus_get_unique_name)                                                                                          \
+    X(sd_bus_match_signal)                                                                                             \
+    X(sd_bus_message_append)                                                                                           \
+    X(sd_bus_message_append_array)                                                                                     \
+    X(sd_bus_message_close_container)                                                                                  \
+    X(sd_bus_message_enter_container)                                                                                  \
+    X(sd_bus_message_exit_container)                                                                                   \
+    X(sd_bus_message_get_error)                                                                                        \
+    X(sd_bus_message_get_path)                                                                                         \
+    X(sd_bus_message_get_sender)                                                                                       \
+    X(sd_bus_message_is_method_error)                                                                                  \
+    X(sd_bus_message_new_method_call)                                                                                  \
+    X(sd_bus_message_open_container)                                                                                   \
+    X(sd_bus_message_read)                                                                                             \
+    X(sd_bus_message_read_strv)                                                                                        \
+    X(sd_bus_message_skip)                                                                                             \
+    X(sd_bus_message_unref)                                                                                            \
+    X(sd_bus_open_user)                                                                                                \
+    X(sd_bus_process)                                                                                                  \
+    X(sd_bus_slot_unref)
+
+// The bus functions of libsystemd, opened at the first file dialog.
+struct SdBusApi
+{
+    VX_SD_BUS_FUNCTIONS(VX_FUNCTION_TABLE_MEMBER)
+};
+
+// Null when libsystemd or one of the functions is missing: the portal is then unavailable.
+const SdBusApi* SdBus()
+{
+    static const std::optional<SdBusApi> table =
+        LoadFunctionTable<SdBusApi>(VX_SYSTEMD_LIBRARY, [](SdBusApi& table, void* library) {
+            return true VX_SD_BUS_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
+        });
+    return table ? &*table : nullptr;
+}
 
 // Errors that mean nobody serves the file chooser here, so the next chooser may try.
 bool MeansUnavailable(const char* name)
@@ -55,21 +100,26 @@ public:
 
     ~PortalRun() override
     {
-        sd_bus_slot_unref(m_callSlot);
-        sd_bus_slot_unref(m_responseSlot);
-        sd_bus_slot_unref(m_movedResponseSlot);
+        if (!m_sd)
+            return;
+        m_sd->sd_bus_slot_unref(m_callSlot);
+        m_sd->sd_bus_slot_unref(m_responseSlot);
+        m_sd->sd_bus_slot_unref(m_movedResponseSlot);
         if (m_bus)
-            sd_bus_flush_close_unref(m_bus);
+            m_sd->sd_bus_flush_close_unref(m_bus);
     }
 
     void Start(const FileChooserRequest& request)
     {
         m_request = request;
-        int r = sd_bus_open_user(&m_bus);
+        m_sd = SdBus();
+        if (!m_sd)
+            return Finish(FileChooserStatus::Unavailable, VX_SYSTEMD_LIBRARY " cannot be loaded");
+        int r = m_sd->sd_bus_open_user(&m_bus);
         if (r < 0)
             return Finish(FileChooserStatus::Unavailable, std::string("no session bus: ") + std::strerror(-r));
         const char* unique = nullptr;
-        r = sd_bus_get_unique_name(m_bus, &unique);
+        r = m_sd->sd_bus_get_unique_name(m_bus, &unique);
         if (r < 0 || !unique || unique[0] != ':')
             return Finish(FileChooserStatus::Unavailable, std::string("the session bus did not answer: ") + std::strerror(-r));
 
@@ -85,7 +135,7 @@ public:
         // is started by the bus first.
         r = AskOwner();
         if (r >= 0)
-            r = sd_bus_flush(m_bus);
+            r = m_sd->sd_bus_flush(m_bus);
         if (r < 0)
             return Finish(FileChooserStatus::Failed, std::string("the portal could not be asked: ") + std::strerror(-r));
     }
@@ -94,14 +144,14 @@ public:
     {
         if (m_done || !m_bus)
             return {};
-        const int fd = sd_bus_get_fd(m_bus);
+        const int fd = m_sd->sd_bus_get_fd(m_bus);
         return fd >= 0 ? std::vector<int>{fd} : std::vector<int>();
     }
 
     int GetTimeoutMs() const override
     {
         std::uint64_t due = 0;
-        if (m_done || !m_bus || sd_bus_get_timeout(m_bus, &due) < 0 || due == UINT64_MAX)
+        if (m_done || !m_bus || m_sd->sd_bus_get_timeout(m_bus, &due) < 0 || due == UINT64_MAX)
             return -1;
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -115,7 +165,7 @@ public:
     {
         while (!m_done)
         {
-            const int r = sd_bus_process(m_bus, nullptr);
+            const int r = m_sd->sd_bus_process(m_bus, nullptr);
             if (r < 0)
                 return Finish(FileChooserStatus::Failed, std::string("the session bus failed: ") + std::strerror(-r));
             if (r == 0)
@@ -133,66 +183,66 @@ public:
         // Closing the request takes the dialog down; no answer is awaited.
         if (m_asked)
         {
-            sd_bus_call_method_async(m_bus, nullptr, m_portal.c_str(), m_handle.c_str(), kRequestInterface, "Close",
-                                     nullptr, nullptr, "");
-            sd_bus_flush(m_bus);
+            m_sd->sd_bus_call_method_async(m_bus, nullptr, m_portal.c_str(), m_handle.c_str(), kRequestInterface,
+                                           "Close", nullptr, nullptr, "");
+            m_sd->sd_bus_flush(m_bus);
         }
         Finish(FileChooserStatus::Cancelled, {});
     }
 
 private:
-    static int AppendOption(sd_bus_message* m, const char* key, const char* type, auto&&... values)
+    int AppendOption(sd_bus_message* m, const char* key, const char* type, auto&&... values)
     {
-        int r = sd_bus_message_open_container(m, 'e', "sv");
+        int r = m_sd->sd_bus_message_open_container(m, 'e', "sv");
         if (r >= 0)
-            r = sd_bus_message_append(m, "s", key);
+            r = m_sd->sd_bus_message_append(m, "s", key);
         if (r >= 0)
-            r = sd_bus_message_open_container(m, 'v', type);
+            r = m_sd->sd_bus_message_open_container(m, 'v', type);
         if (r >= 0)
-            r = sd_bus_message_append(m, type, values...);
+            r = m_sd->sd_bus_message_append(m, type, values...);
         if (r >= 0)
-            r = sd_bus_message_close_container(m);
+            r = m_sd->sd_bus_message_close_container(m);
         if (r >= 0)
-            r = sd_bus_message_close_container(m);
+            r = m_sd->sd_bus_message_close_container(m);
         return r;
     }
 
-    static int AppendFilters(sd_bus_message* m, const std::vector<FileFilter>& filters)
+    int AppendFilters(sd_bus_message* m, const std::vector<FileFilter>& filters)
     {
-        int r = sd_bus_message_open_container(m, 'e', "sv");
+        int r = m_sd->sd_bus_message_open_container(m, 'e', "sv");
         if (r >= 0)
-            r = sd_bus_message_append(m, "s", "filters");
+            r = m_sd->sd_bus_message_append(m, "s", "filters");
         if (r >= 0)
-            r = sd_bus_message_open_container(m, 'v', "a(sa(us))");
+            r = m_sd->sd_bus_message_open_container(m, 'v', "a(sa(us))");
         if (r >= 0)
-            r = sd_bus_message_open_container(m, 'a', "(sa(us))");
+            r = m_sd->sd_bus_message_open_container(m, 'a', "(sa(us))");
         for (const FileFilter& filter : filters)
         {
             if (r >= 0)
-                r = sd_bus_message_open_container(m, 'r', "sa(us)");
+                r = m_sd->sd_bus_message_open_container(m, 'r', "sa(us)");
             if (r >= 0)
-                r = sd_bus_message_append(m, "s", filter.name.c_str());
+                r = m_sd->sd_bus_message_append(m, "s", filter.name.c_str());
             if (r >= 0)
-                r = sd_bus_message_open_container(m, 'a', "(us)");
+                r = m_sd->sd_bus_message_open_container(m, 'a', "(us)");
             for (const std::string& pattern : filter.patterns)
                 if (r >= 0)
-                    r = sd_bus_message_append(m, "(us)", 0u, ChooserPattern(pattern).c_str());
+                    r = m_sd->sd_bus_message_append(m, "(us)", 0u, ChooserPattern(pattern).c_str());
             if (r >= 0)
-                r = sd_bus_message_close_container(m);
+                r = m_sd->sd_bus_message_close_container(m);
             if (r >= 0)
-                r = sd_bus_message_close_container(m);
+                r = m_sd->sd_bus_message_close_container(m);
         }
         for (int i = 0; i < 3 && r >= 0; ++i)
-            r = sd_bus_message_close_container(m);
+            r = m_sd->sd_bus_message_close_container(m);
         return r;
     }
 
-    static int AppendArguments(sd_bus_message* m, const FileChooserRequest& request, const std::string& token)
+    int AppendArguments(sd_bus_message* m, const FileChooserRequest& request, const std::string& token)
     {
         const std::string parent = ParentWindowText(request.parent);
-        int r = sd_bus_message_append(m, "ss", parent.c_str(), request.title.c_str());
+        int r = m_sd->sd_bus_message_append(m, "ss", parent.c_str(), request.title.c_str());
         if (r >= 0)
-            r = sd_bus_message_open_container(m, 'a', "{sv}");
+            r = m_sd->sd_bus_message_open_container(m, 'a', "{sv}");
         if (r >= 0)
             r = AppendOption(m, "handle_token", "s", token.c_str());
         if (r >= 0)
@@ -204,31 +254,31 @@ private:
         if (r >= 0 && !request.folder.empty())
         {
             // A byte string with its terminator, as the portal takes paths.
-            r = sd_bus_message_open_container(m, 'e', "sv");
+            r = m_sd->sd_bus_message_open_container(m, 'e', "sv");
             if (r >= 0)
-                r = sd_bus_message_append(m, "s", "current_folder");
+                r = m_sd->sd_bus_message_append(m, "s", "current_folder");
             if (r >= 0)
-                r = sd_bus_message_open_container(m, 'v', "ay");
+                r = m_sd->sd_bus_message_open_container(m, 'v', "ay");
             if (r >= 0)
-                r = sd_bus_message_append_array(m, 'y', request.folder.c_str(), request.folder.size() + 1);
+                r = m_sd->sd_bus_message_append_array(m, 'y', request.folder.c_str(), request.folder.size() + 1);
             if (r >= 0)
-                r = sd_bus_message_close_container(m);
+                r = m_sd->sd_bus_message_close_container(m);
             if (r >= 0)
-                r = sd_bus_message_close_container(m);
+                r = m_sd->sd_bus_message_close_container(m);
         }
         if (r >= 0 && request.mode == FileChooserMode::Save && !request.name.empty())
             r = AppendOption(m, "current_name", "s", request.name.c_str());
         if (r >= 0)
-            r = sd_bus_message_close_container(m);
+            r = m_sd->sd_bus_message_close_container(m);
         return r;
     }
 
     // Finishes the run when reply is an error; true when it is not.
     bool TakeError(sd_bus_message* reply, const char* what)
     {
-        if (!sd_bus_message_is_method_error(reply, nullptr))
+        if (!m_sd->sd_bus_message_is_method_error(reply, nullptr))
             return true;
-        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        const sd_bus_error* error = m_sd->sd_bus_message_get_error(reply);
         const char* name = error ? error->name : nullptr;
         std::string detail = std::string(what) + (name ? name : "unknown error");
         if (error && error->message)
@@ -239,25 +289,27 @@ private:
 
     int AskOwner()
     {
-        sd_bus_slot_unref(m_callSlot);
+        m_sd->sd_bus_slot_unref(m_callSlot);
         m_callSlot = nullptr;
-        return sd_bus_call_method_async(m_bus, &m_callSlot, kBusService, kBusPath, kBusInterface, "GetNameOwner",
-                                        &PortalRun::OnOwner, this, "s", kPortalService);
+        return m_sd->sd_bus_call_method_async(m_bus, &m_callSlot, kBusService, kBusPath, kBusInterface,
+                                              "GetNameOwner", &PortalRun::OnOwner, this, "s", kPortalService);
     }
 
     static int OnOwner(sd_bus_message* reply, void* data, sd_bus_error*)
     {
         auto& self = *static_cast<PortalRun*>(data);
+        const SdBusApi& sd = *self.m_sd;
         if (self.m_done)
             return 0;
-        if (!self.m_startAsked && sd_bus_message_is_method_error(reply, "org.freedesktop.DBus.Error.NameHasNoOwner"))
+        if (!self.m_startAsked &&
+            sd.sd_bus_message_is_method_error(reply, "org.freedesktop.DBus.Error.NameHasNoOwner"))
         {
             self.m_startAsked = true;
-            sd_bus_slot_unref(self.m_callSlot);
+            sd.sd_bus_slot_unref(self.m_callSlot);
             self.m_callSlot = nullptr;
-            const int r = sd_bus_call_method_async(self.m_bus, &self.m_callSlot, kBusService, kBusPath, kBusInterface,
-                                                   "StartServiceByName", &PortalRun::OnStarted, &self, "su",
-                                                   kPortalService, 0u);
+            const int r = sd.sd_bus_call_method_async(self.m_bus, &self.m_callSlot, kBusService, kBusPath,
+                                                      kBusInterface, "StartServiceByName", &PortalRun::OnStarted,
+                                                      &self, "su", kPortalService, 0u);
             if (r < 0)
                 self.Finish(FileChooserStatus::Failed, std::string("the portal could not be started: ") + std::strerror(-r));
             return 0;
@@ -265,10 +317,10 @@ private:
         if (!self.TakeError(reply, "the portal is not there: "))
             return 0;
         const char* owner = nullptr;
-        if (sd_bus_message_read(reply, "s", &owner) < 0 || !owner || owner[0] != ':')
+        if (sd.sd_bus_message_read(reply, "s", &owner) < 0 || !owner || owner[0] != ':')
             return self.Finish(FileChooserStatus::Failed, "the bus named no owner of the portal"), 0;
         self.m_portal = owner;
-        sd_bus_slot_unref(self.m_callSlot);
+        sd.sd_bus_slot_unref(self.m_callSlot);
         self.m_callSlot = nullptr;
         self.Ask();
         return 0;
@@ -287,23 +339,23 @@ private:
     void Ask()
     {
         // The request's object path is known before the call, so its answer cannot be missed.
-        int r = sd_bus_match_signal(m_bus, &m_responseSlot, m_portal.c_str(), m_handle.c_str(), kRequestInterface,
-                                    "Response", &PortalRun::OnResponse, this);
+        int r = m_sd->sd_bus_match_signal(m_bus, &m_responseSlot, m_portal.c_str(), m_handle.c_str(),
+                                          kRequestInterface, "Response", &PortalRun::OnResponse, this);
         if (r < 0)
             return Finish(FileChooserStatus::Failed, std::string("the portal's answer cannot be awaited: ") + std::strerror(-r));
 
         // Asked by its unique name, so the connection that answers is the one whose Response counts.
         sd_bus_message* call = nullptr;
         const bool save = m_request.mode == FileChooserMode::Save;
-        r = sd_bus_message_new_method_call(m_bus, &call, m_portal.c_str(), kPortalPath, kChooserInterface,
-                                           save ? "SaveFile" : "OpenFile");
+        r = m_sd->sd_bus_message_new_method_call(m_bus, &call, m_portal.c_str(), kPortalPath, kChooserInterface,
+                                                 save ? "SaveFile" : "OpenFile");
         if (r >= 0)
             r = AppendArguments(call, m_request, m_token);
         if (r >= 0)
-            r = sd_bus_call_async(m_bus, &m_callSlot, call, &PortalRun::OnReply, this, 0);
-        sd_bus_message_unref(call);
+            r = m_sd->sd_bus_call_async(m_bus, &m_callSlot, call, &PortalRun::OnReply, this, 0);
+        m_sd->sd_bus_message_unref(call);
         if (r >= 0)
-            r = sd_bus_flush(m_bus);
+            r = m_sd->sd_bus_flush(m_bus);
         if (r < 0)
             return Finish(FileChooserStatus::Failed, std::string("the portal could not be asked: ") + std::strerror(-r));
         m_asked = true;
@@ -312,10 +364,11 @@ private:
     static int OnReply(sd_bus_message* reply, void* data, sd_bus_error*)
     {
         auto& self = *static_cast<PortalRun*>(data);
+        const SdBusApi& sd = *self.m_sd;
         if (self.m_done || !self.TakeError(reply, "the portal refused: "))
             return 0;
         const char* handle = nullptr;
-        if (sd_bus_message_read(reply, "o", &handle) < 0 || !handle)
+        if (sd.sd_bus_message_read(reply, "o", &handle) < 0 || !handle)
         {
             self.Finish(FileChooserStatus::Failed, "the portal answered no request");
             return 0;
@@ -324,8 +377,8 @@ private:
         if (self.m_handle != handle)
         {
             self.m_handle = handle;
-            sd_bus_match_signal(self.m_bus, &self.m_movedResponseSlot, self.m_portal.c_str(), handle, kRequestInterface,
-                                "Response", &PortalRun::OnResponse, &self);
+            sd.sd_bus_match_signal(self.m_bus, &self.m_movedResponseSlot, self.m_portal.c_str(), handle,
+                                   kRequestInterface, "Response", &PortalRun::OnResponse, &self);
         }
         return 0;
     }
@@ -333,29 +386,30 @@ private:
     static int OnResponse(sd_bus_message* message, void* data, sd_bus_error*)
     {
         auto& self = *static_cast<PortalRun*>(data);
-        const char* sender = sd_bus_message_get_sender(message);
-        if (self.m_done || self.m_handle != sd_bus_message_get_path(message) || !sender || self.m_portal != sender)
+        const SdBusApi& sd = *self.m_sd;
+        const char* sender = sd.sd_bus_message_get_sender(message);
+        if (self.m_done || self.m_handle != sd.sd_bus_message_get_path(message) || !sender || self.m_portal != sender)
             return 0;
         std::uint32_t response = 2;
         std::vector<std::string> uris;
         std::string filterName;
         bool hasFilter = false;
-        int r = sd_bus_message_read(message, "u", &response);
+        int r = sd.sd_bus_message_read(message, "u", &response);
         if (r >= 0)
-            r = sd_bus_message_enter_container(message, 'a', "{sv}");
+            r = sd.sd_bus_message_enter_container(message, 'a', "{sv}");
         while (r >= 0)
         {
-            r = sd_bus_message_enter_container(message, 'e', "sv");
+            r = sd.sd_bus_message_enter_container(message, 'e', "sv");
             if (r <= 0)
                 break;
             const char* key = nullptr;
-            r = sd_bus_message_read(message, "s", &key);
+            r = sd.sd_bus_message_read(message, "s", &key);
             if (r < 0)
                 break;
-            if (std::strcmp(key, "uris") == 0 && sd_bus_message_enter_container(message, 'v', "as") > 0)
+            if (std::strcmp(key, "uris") == 0 && sd.sd_bus_message_enter_container(message, 'v', "as") > 0)
             {
                 char** list = nullptr;
-                if (sd_bus_message_read_strv(message, &list) >= 0 && list)
+                if (sd.sd_bus_message_read_strv(message, &list) >= 0 && list)
                 {
                     for (char** item = list; *item; ++item)
                     {
@@ -364,28 +418,28 @@ private:
                     }
                     free(list);
                 }
-                r = sd_bus_message_exit_container(message);
+                r = sd.sd_bus_message_exit_container(message);
             }
             else if (std::strcmp(key, "current_filter") == 0 &&
-                     sd_bus_message_enter_container(message, 'v', "(sa(us))") > 0)
+                     sd.sd_bus_message_enter_container(message, 'v', "(sa(us))") > 0)
             {
                 const char* name = nullptr;
-                if (sd_bus_message_enter_container(message, 'r', "sa(us)") > 0)
+                if (sd.sd_bus_message_enter_container(message, 'r', "sa(us)") > 0)
                 {
-                    if (sd_bus_message_read(message, "s", &name) > 0 && name)
+                    if (sd.sd_bus_message_read(message, "s", &name) > 0 && name)
                     {
                         filterName = name;
                         hasFilter = true;
                     }
-                    sd_bus_message_skip(message, "a(us)");
-                    sd_bus_message_exit_container(message);
+                    sd.sd_bus_message_skip(message, "a(us)");
+                    sd.sd_bus_message_exit_container(message);
                 }
-                r = sd_bus_message_exit_container(message);
+                r = sd.sd_bus_message_exit_container(message);
             }
             else
-                r = sd_bus_message_skip(message, "v");
+                r = sd.sd_bus_message_skip(message, "v");
             if (r >= 0)
-                r = sd_bus_message_exit_container(message);
+                r = sd.sd_bus_message_exit_container(message);
         }
 
         // 2 is "ended some other way": the desktop's own chooser answers it when the user closes
@@ -425,6 +479,7 @@ private:
             m_result.paths.clear();
     }
 
+    const SdBusApi* m_sd = nullptr; // set once the run starts
     sd_bus* m_bus = nullptr;
     sd_bus_slot* m_callSlot = nullptr;
     sd_bus_slot* m_responseSlot = nullptr;

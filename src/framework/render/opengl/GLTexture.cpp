@@ -1,9 +1,8 @@
 #include "framework/render/opengl/GLTexture.h"
 
 #include "framework/render/opengl/GLApi.h"
+#include "platform/GluApi.h"
 #include "platform/RasterImage.h"
-
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <array>
@@ -409,6 +408,7 @@ namespace
 
 struct Tessellator
 {
+    const Platform::GluApi* glu = nullptr; // set with tess
     GLUtesselator* tess = nullptr;
     std::vector<GLdouble> vertices;
     // Vertices made where edges cross; a deque keeps their addresses while it grows.
@@ -450,16 +450,18 @@ CGLPolygon::CGLPolygon()
     Tessellator& t = TheTessellator();
     if (t.tess)
         return;
-    t.tess = gluNewTess();
+    const Platform::GluApi* glu = Platform::Glu();
+    t.tess = glu ? glu->gluNewTess() : nullptr;
     if (!t.tess)
         return;
-    gluTessNormal(t.tess, 0, 0, 1);
-    gluTessProperty(t.tess, GLU_TESS_TOLERANCE, 1);
-    gluTessCallback(t.tess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(&TessBegin));
-    gluTessCallback(t.tess, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(&TessVertex));
-    gluTessCallback(t.tess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(&TessEnd));
+    t.glu = glu;
+    glu->gluTessNormal(t.tess, 0, 0, 1);
+    glu->gluTessProperty(t.tess, GLU_TESS_TOLERANCE, 1);
+    glu->gluTessCallback(t.tess, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(&TessBegin));
+    glu->gluTessCallback(t.tess, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(&TessVertex));
+    glu->gluTessCallback(t.tess, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(&TessEnd));
     // Without it a polygon whose edges cross is not filled at all.
-    gluTessCallback(t.tess, GLU_TESS_COMBINE, reinterpret_cast<_GLUfuncptr>(&TessCombine));
+    glu->gluTessCallback(t.tess, GLU_TESS_COMBINE, reinterpret_cast<_GLUfuncptr>(&TessCombine));
 }
 
 void CGLPolygon::Tessellate(const PolylineT<float>& polyline)
@@ -470,19 +472,19 @@ void CGLPolygon::Tessellate(const PolylineT<float>& polyline)
         return;
     if (t.vertices.size() < points.size() * 3)
         t.vertices.resize(points.size() * 3, 0.0);
-    gluTessProperty(t.tess, GLU_TESS_BOUNDARY_ONLY, GL_FALSE);
-    gluTessBeginPolygon(t.tess, nullptr);
-    gluTessBeginContour(t.tess);
+    t.glu->gluTessProperty(t.tess, GLU_TESS_BOUNDARY_ONLY, GL_FALSE);
+    t.glu->gluTessBeginPolygon(t.tess, nullptr);
+    t.glu->gluTessBeginContour(t.tess);
     for (std::size_t j = 0; j < points.size(); ++j)
     {
         GLdouble* v = &t.vertices[3 * j];
         v[0] = points[j].x;
         v[1] = points[j].y;
         v[2] = 0;
-        gluTessVertex(t.tess, v, v);
+        t.glu->gluTessVertex(t.tess, v, v);
     }
-    gluTessEndContour(t.tess);
-    gluTessEndPolygon(t.tess);
+    t.glu->gluTessEndContour(t.tess);
+    t.glu->gluTessEndPolygon(t.tess);
     t.combined.clear();
 }
 
