@@ -741,9 +741,6 @@ int main(int argc, char** argv)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return RunBenchmarks();
-    // The heap prepared as the editor's own start prepares it, so that the controls lie where
-    // they lie in the program.
-    Platform::PrepareHeap(kEditorHeapBytes);
     char folder[] = "/tmp/vx-repaint-bench-XXXXXX";
     if (!::mkdtemp(folder))
         return 1;

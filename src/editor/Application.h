@@ -78,9 +78,4 @@ RCPtr<LApplication> GetEditorApplication();
 // main() of the program without the resource table: runs the editor with these arguments.
 int RunEditor(int argc, char** argv);
 
-// About what the main window's controls, looks, texts and pictures take of the heap at 96 dpi:
-// main prepares that much (Platform::PrepareHeap), so that it does not come in a page and a
-// fault at a time while the controls are built.
-inline constexpr std::size_t kEditorHeapBytes = 14u << 20;
-
 } // namespace VX

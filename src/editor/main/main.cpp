@@ -1,11 +1,9 @@
 // The Kestrel II program editor.
 #include "editor/Application.h"
-#include "platform/Memory.h"
 #include "platform/Resources.h"
 
 int main(int argc, char** argv)
 {
-    VX::Platform::PrepareHeap(VX::kEditorHeapBytes);
     VX::Platform::InstallResourceTable(VX::Platform::GetCompiledResources());
     return VX::RunEditor(argc, argv);
 }

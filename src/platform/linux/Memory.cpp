@@ -1,14 +1,10 @@
 #include "platform/Memory.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <system_error>
-#include <thread>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault as before
@@ -27,10 +23,6 @@ std::uintptr_t PageSize()
     static const auto size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     return size;
 }
-
-#ifndef VX_SANITIZED_HEAP
-bool g_heapPrepared = false;
-#endif
 
 // The size of a large page: regions aligned to it can be mapped by a single entry.
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
@@ -58,43 +50,6 @@ bool Fill(std::uintptr_t start, std::uintptr_t end)
 }
 
 } // namespace
-
-bool PrepareHeap(std::size_t bytes)
-{
-#ifndef VX_SANITIZED_HEAP
-    if (g_heapPrepared || bytes == 0)
-        return false;
-    g_heapPrepared = true;
-    // One arena for every thread, so that what the start-up's threads allocate comes from the
-    // room prepared here too; an arena of their own would grow a page and a fault at a time.
-    (void)::mallopt(M_ARENA_MAX, 1);
-    // A mapped block freed raises the allocator's thresholds to its size (and the trimming one to
-    // twice that), as any large picture freed later would: the room taken next then comes from
-    // the heap, and stays on top of it when freed instead of going back to the system.
-    // (Held in a volatile: a block nobody looks at may be optimised away.)
-    void* volatile large = std::malloc(bytes + PageSize());
-    std::free(large);
-    void* room = std::malloc(bytes);
-    if (!room)
-        return false;
-    const auto start = reinterpret_cast<std::uintptr_t>(room);
-    std::free(room);
-    // The pages come in on a thread of their own while the program goes on (the start waits on
-    // the display meanwhile); the allocations that come first fault their pages in themselves.
-    try
-    {
-        std::thread([start, bytes] { (void)Fill(start, start + bytes); }).detach();
-    }
-    catch (const std::system_error&)
-    {
-        return Fill(start, start + bytes);
-    }
-    return true;
-#else
-    (void)bytes;
-    return false;
-#endif
-}
 
 void* AllocateResident(std::size_t bytes)
 {
