@@ -250,6 +250,44 @@ TEST_F(DrawTree, content_runs_once_per_dirty_rectangle_and_nothing_outside_the_d
     EXPECT_EQ(Drawn(), expected);
 }
 
+// Content drawn in its control's frame and clip gets no clip of its own, yet what it does to the
+// render state ends with it: the label, the children and the overlay after it are drawn as if it
+// had changed nothing.
+TEST_F(DrawTree, content_drawn_without_a_clip_of_its_own_leaves_the_state_to_what_follows_it_unchanged)
+{
+    const auto root = Place(nullptr, "root", {0, 0, 200, 150});
+    GiveLooks(*root, {{{0xFF0000A1u, 10, 0xFF0000F1u}, 1.0f}});
+    root->onOverlay = [](VX::LRenderer& r) { r.DrawRect({0, 0, 1, 1}, VX::Color::FromARGB(0xFF0000D0u), 1.0f); };
+    const auto child = Place(root.Get(), "child", {5, 5, 50, 20});
+    GiveLooks(*child, {{{0xFF0001A0u}, 1.0f}});
+    // Everything the drawing calls were made in, the stencil included.
+    const auto drawn = [&] {
+        std::vector<std::string> out;
+        for (const auto& call : renderer->GetCalls())
+            if (call.IsDrawing())
+                out.push_back(call.ToString() + " at " + LRecordingRenderer::Text(call.state.origin) + " in " +
+                              LRecordingRenderer::Text(call.state.clip) + " " +
+                              LRecordingRenderer::Number(call.state.opacity) +
+                              (call.state.stencil || call.state.stencilActive ? " stencil" : ""));
+        return out;
+    };
+    Paint(*root, {{0, 0, 200, 150}});
+    const std::vector<std::string> expected = drawn();
+    ASSERT_EQ(expected.size(), 4u) << "client, frame, child, overlay";
+
+    const VX::ConstRCPtr<VX::LStencil> stencil = VX::LStencil::Create(200, 150);
+    root->onContent = [&](VX::LRenderer& r) {
+        r.Translate({30, 40});
+        r.SetClipRect({1, 1, 2, 2});
+        r.SetStencil(stencil);
+        r.GetRenderState().stencilActive = true;
+        r.GetRenderState().opacity = 0.5f;
+    };
+    Paint(*root, {{0, 0, 200, 150}});
+    EXPECT_EQ(drawn(), expected);
+    EXPECT_EQ(context->GetStateStack().size(), 0u);
+}
+
 // Made from its class, as the factory makes controls, a control whose class inherits its
 // content and overlay from a base class draws both; one of a class that keeps the control
 // base's draws neither, but still its look.

@@ -215,6 +215,40 @@ TEST_F(GLRendererTest, bitmaps_are_uploaded_once_and_tiles_are_cut_at_the_target
     EXPECT_THROW(renderer->DrawBitmap(bitmap, Rect(0, 0, 3, 3), static_cast<ResizeType>(7)), std::logic_error);
 }
 
+// A texture stays while the bitmap's pixels are those it was made of: reading them leaves it, a
+// change in place (a tint of a region of the image, a write through a lock) uploads it again.
+TEST_F(GLRendererTest, a_bitmap_changed_in_place_is_uploaded_again)
+{
+    const ConstRCPtr<LBitmap> atlas = LBitmap::CreateFilledBitmap({4, 2}, C(0xFFFF0000));
+    const ConstRCPtr<LBitmap> right = atlas->CreateSubBitmap(2, 0, 2, 2);
+    const auto drawn = [&] {
+        Frame([&] {
+            renderer->FillRect(Rect(0, 0, 64, 48), C(0xFF000000), false);
+            renderer->DrawBitmap(right, Rect(0, 0, 8, 8), ResizeType::Stretch);
+        });
+        return Rgb(surface.GetPixel(4, 4));
+    };
+    EXPECT_EQ(drawn(), 0xFF0000u);
+    EXPECT_FALSE(atlas->GetData().IsNull());
+    EXPECT_EQ(drawn(), 0xFF0000u);
+    EXPECT_EQ(gl->GetTextureUploadCount(), 1) << "read, not changed";
+
+    LBitmap::ApplyColorizer(
+        right, RCPtr<LColorizer>::New(L"blue", LColorizer::ColorType_Solid, C(0xFF0000FF), Color(), 0.f, 0.f, 0.f, 0.f),
+        1.0f);
+    EXPECT_EQ(drawn(), 0x0000FFu);
+    EXPECT_EQ(gl->GetTextureUploadCount(), 2);
+
+    {
+        const RCPtr<LBitmapData> data(new LBitmapData(atlas, LBitmapData::LockMode_Write));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                *data->GetPixelAddress(x, y) = 0xFF00FF00u;
+    }
+    EXPECT_EQ(drawn(), 0x00FF00u);
+    EXPECT_EQ(gl->GetTextureUploadCount(), 3);
+}
+
 // Stretched bitmaps as skin parts use them: a one-colour picture, a part cut from the middle of
 // an atlas, and a two-pixel part whose neighbours are white. Each target is magnified many times.
 struct StretchScene

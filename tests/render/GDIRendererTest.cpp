@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 using namespace VX;
@@ -458,6 +459,60 @@ TEST_F(GDIRendererTest, offscreen_contexts_are_drawn_into_frames_and_presented_b
 
 // A picture at its own size is cached as the bitmap's premultiplied copy, without being drawn
 // onto a surface of its own: it must blend exactly like the same pixels drawn as tiles.
+// A picture kept for a bitmap is drawn again only while the bitmap's pixels are those it was
+// made from: after a change in place the bitmap is drawn as a fresh copy of it is.
+TEST_F(GDIRendererTest, a_bitmap_changed_in_place_is_drawn_with_its_new_pixels)
+{
+    RecordingWindowSurface window(40, 20);
+    const auto context = MakeContext(window);
+    const auto blue = RCPtr<LColorizer>::New(L"blue", LColorizer::ColorType_Solid, Color(0, 0, 1, 1), Color(), 0.0f,
+                                             0.0f, 0.0f, 0.0f);
+    const auto tint = [&](const ConstRCPtr<LBitmap>& bitmap) { LBitmap::ApplyColorizer(bitmap, blue, 1.0f); };
+    struct Case
+    {
+        const char* what;
+        ConstRCPtr<LBitmap> bitmap;
+        Rect target;
+        ResizeType type;
+        std::function<void(const ConstRCPtr<LBitmap>&)> change;
+    };
+    const Case cases[] = {
+        {"opaque, at its own size", Quadrants(2), Rect(0, 0, 2, 2), ResizeType::Stretch, tint},
+        {"translucent, at its own size", MakeBitmap(2, 2, std::vector<std::uint32_t>(4, 0x80FF0000u)),
+         Rect(0, 0, 2, 2), ResizeType::Stretch, tint},
+        {"stretched", Quadrants(2), Rect(0, 0, 8, 8), ResizeType::Stretch, tint},
+        {"tiled", Quadrants(2), Rect(0, 0, 7, 7), ResizeType::Tile, tint},
+        {"written through a lock", Quadrants(2), Rect(0, 0, 8, 8), ResizeType::Stretch,
+         [](const ConstRCPtr<LBitmap>& bitmap) {
+             const RCPtr<LBitmapData> data(new LBitmapData(bitmap, LBitmapData::LockMode_Write));
+             *data->GetPixelAddress(1, 1) = 0xFF123456u;
+         }},
+        {"an atlas, one region of it tinted", Quadrants(4), Rect(0, 0, 4, 4), ResizeType::Stretch,
+         [&](const ConstRCPtr<LBitmap>& atlas) { tint(atlas->CreateSubBitmap(2, 0, 2, 2)); }},
+    };
+    const auto pixelsIn = [&](const Rect& area) {
+        std::vector<std::uint32_t> out;
+        for (int y = area.y; y < area.Bottom(); ++y)
+            for (int x = area.x; x < area.Right(); ++x)
+                out.push_back(window.GetPixels().GetPixel(x, y));
+        return out;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Rect beside(c.target.x + 20, c.target.y, c.target.width, c.target.height);
+        Frame(context, {Rect(0, 0, 40, 20)}, [&] { renderer->DrawBitmap(c.bitmap, c.target, c.type); });
+        const std::vector<std::uint32_t> before = pixelsIn(c.target);
+        c.change(c.bitmap);
+        Frame(context, {Rect(0, 0, 40, 20)}, [&] {
+            renderer->DrawBitmap(c.bitmap, c.target, c.type);
+            renderer->DrawBitmap(c.bitmap->Clone(), beside, c.type);
+        });
+        EXPECT_NE(pixelsIn(c.target), before);
+        EXPECT_EQ(pixelsIn(c.target), pixelsIn(beside));
+    }
+}
+
 TEST_F(GDIRendererTest, a_translucent_picture_at_its_own_size_blends_like_its_tiles)
 {
     RecordingWindowSurface window(20, 10);

@@ -225,7 +225,7 @@ TEST(AutoClip, pushes_by_flavour_and_pops_at_the_end_of_its_scope)
     EXPECT_EQ(f.Depth(), 0u);
 }
 
-TEST(AutoClip, a_narrowing_clip_is_pushed_only_where_it_changes_the_state)
+TEST(AutoClip, a_narrowing_clip_tells_the_backend_only_what_changes)
 {
     Frame f;
     f.renderer->PushClip({0, 0, 100, 50}, {10, 10, 40, 20}, nullptr, false);
@@ -237,7 +237,7 @@ TEST(AutoClip, a_narrowing_clip_is_pushed_only_where_it_changes_the_state)
         RectT<double> frame;
         RectT<double> clip;
         bool withStencil;
-        bool pushed;
+        bool clipped; // a clip pushed, else only a copy of the state
         RectT<double> inside; // the clip in the scope
         PointT<double> origin;
     };
@@ -252,9 +252,12 @@ TEST(AutoClip, a_narrowing_clip_is_pushed_only_where_it_changes_the_state)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        f.renderer->ClearCalls();
         {
             VX::CNarrowingClip clip(*f.renderer, c.frame, c.clip, c.withStencil ? stencil : nullptr);
-            EXPECT_EQ(f.Depth(), c.pushed ? 2u : 1u);
+            ASSERT_FALSE(f.renderer->GetCalls().empty());
+            EXPECT_EQ(f.renderer->GetCalls().front().name, c.clipped ? "PushClip" : "PushState");
+            EXPECT_EQ(f.Depth(), 2u);
             EXPECT_EQ(f.State().clip, c.inside);
             EXPECT_EQ(f.State().origin, c.origin);
             EXPECT_EQ(f.State().stencil.Get(), c.withStencil ? stencil.Get() : nullptr);
@@ -263,6 +266,26 @@ TEST(AutoClip, a_narrowing_clip_is_pushed_only_where_it_changes_the_state)
         EXPECT_EQ(f.State().clip, (RectT<double>(10, 10, 40, 20)));
         EXPECT_EQ(f.State().origin, (PointT<double>(0, 0)));
     }
+
+    // Whatever the scope of a clip left out changes, its end takes back, through the backend's
+    // operations.
+    {
+        VX::CNarrowingClip clip(*f.renderer, {0, 0, 100, 50}, {0, 0, 100, 50}, nullptr);
+        f.renderer->Translate({7, 8});
+        f.renderer->SetClipRect({1, 2, 3, 4});
+        f.renderer->SetStencil(stencil);
+        f.State().stencilActive = true;
+        f.State().opacity = 0.25f;
+        f.renderer->ClearCalls();
+    }
+    EXPECT_EQ(f.renderer->GetCallTexts(), (std::vector<std::string>{"PopState", "Translate (-7,-8)",
+                                                                    "SetClipRect (10,10,40,20)", "SetStencil null"}));
+    EXPECT_EQ(f.Depth(), 1u);
+    EXPECT_EQ(f.State().origin, (PointT<double>(0, 0)));
+    EXPECT_EQ(f.State().clip, (RectT<double>(10, 10, 40, 20)));
+    EXPECT_TRUE(f.State().stencil.IsNull());
+    EXPECT_FALSE(f.State().stencilActive);
+    EXPECT_EQ(f.State().opacity, 1.0f);
     f.renderer->PopState();
 
     // Outside a frame there is nothing to push or pop.

@@ -396,6 +396,12 @@ void LBitmap::ApplyColorizer(const ConstRCPtr<LBitmap>& bitmap, const ConstRCPtr
         }
     }
     image->Unlock();
+    bitmap->NotePixelsChanged();
+}
+
+void LBitmap::NotePixelsChanged()
+{
+    ++(m_parent ? m_parent->m_pixelChanges : m_pixelChanges);
 }
 
 void LBitmap::ApplyColorizerWithMask(const ConstRCPtr<LBitmap>&, const ConstRCPtr<LColorizer>&, float,
@@ -446,6 +452,8 @@ LBitmapData::LBitmapData(const ConstRCPtr<LBitmap>& bitmap, std::int32_t lockMod
 LBitmapData::~LBitmapData()
 {
     m_image->Unlock();
+    if (m_lockMode & LockMode_Write)
+        m_bitmap->NotePixelsChanged();
 }
 
 std::uint32_t* LBitmapData::GetPixelAddress(std::int32_t x, std::int32_t y)

@@ -88,7 +88,8 @@ public:
     const String& GetKey() const { return m_key; }
     const ConstRCPtr<LBitmap>& GetParent() const { return m_parent; }
 
-    // Its own image or its parent's; null when neither has one.
+    // Its own image or its parent's; null when neither has one. Whoever writes its pixels once
+    // it may have been drawn calls NotePixelsChanged.
     Platform::RasterImage* GetImage() const;
     // True when there is an image and the rectangle lies wholly inside it; drawing code should
     // draw nothing otherwise.
@@ -98,6 +99,11 @@ public:
 
     // Where a renderer's picture cache last kept this bitmap: a hint the cache checks.
     std::int32_t& GetCacheHint() const { return m_cacheHint; }
+    // Changes of the image's pixels in place so far: a renderer's copy made at another count is
+    // stale. A sub-bitmap answers the count of its parent, whose image it shows.
+    std::uint32_t GetPixelChangeCount() const { return m_parent ? m_parent->m_pixelChanges : m_pixelChanges; }
+    // Called by whatever has written the image's pixels in place, once it is done.
+    void NotePixelsChanged();
 
     // The named cache, for tests and diagnostics.
     static std::size_t GetNamedCacheCount();
@@ -109,6 +115,7 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     mutable std::int32_t m_cacheHint = -1;
+    std::uint32_t m_pixelChanges = 0; // of the own image; see GetPixelChangeCount
     ConstRCPtr<LBitmap> m_parent;
     String m_name;
     String m_key;
@@ -119,7 +126,8 @@ private:
 };
 
 // The locked pixels of a bitmap's rectangle, 32-bit straight ARGB, for texture uploads. The
-// image stays locked while this object lives.
+// image stays locked while this object lives; a lock that may write counts as a change of the
+// bitmap's pixels when it ends.
 class LBitmapData : public virtual LRefCountedObject
 {
 public:

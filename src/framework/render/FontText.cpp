@@ -122,7 +122,8 @@ namespace
 // the next space; a whole line fits only when strictly narrower. Prefix widths grow with their
 // length, so any search finds the same space: this one starts at the previous line's number
 // of words, which in running text is right or nearly so, and most lines take two measurements.
-// Every piece is measured in one locked buffer, so measuring allocates nothing.
+// Every piece is copied into one locked buffer, so the fitter makes no string of its own; the
+// renderer may still allocate to measure it (the "GDI+" one makes UTF-8 copies of the text).
 class LineFitter
 {
 public:

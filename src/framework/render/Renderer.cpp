@@ -41,12 +41,6 @@ LRenderer::Factory ReplaceFactory(std::int32_t type, LRenderer::Factory factory)
     return previous;
 }
 
-// Within +-2^51, so that sums of two such numbers stay exact.
-bool IsWhole(double v)
-{
-    return std::fabs(v) < kMaxDoubleCoordinate / 2 && static_cast<double>(static_cast<std::int64_t>(v)) == v;
-}
-
 // The whole number at or below v; within a relative 2^-52 below a whole number counts as it.
 double FloorEdge(double v)
 {
@@ -301,32 +295,17 @@ CAutoClip::~CAutoClip()
 CNarrowingClip::CNarrowingClip(LRenderer& renderer, const RectT<double>& frame, const RectT<double>& clip,
                                const ConstRCPtr<LStencil>& stencil)
 {
-    if (!stencil)
-    {
-        const LRenderContextInfo* context = renderer.GetCurrentContext();
-        if (!context)
-            return;
-        // A frame that moves the origin always changes the state.
-        if (std::fabs(frame.x) < 0.5 && std::fabs(frame.y) < 0.5)
-        {
-            const RectT<double>& current = context->GetRenderState().clip;
-            // The clip in force asked for again inside a frame at the origin that holds it,
-            // all on whole pixels: PushedClip would give it back. The common case of a
-            // control's content drawn in its own frame, told without the arithmetic.
-            if (clip.x == current.x && clip.y == current.y && clip.width == current.width &&
-                clip.height == current.height && frame.x == 0.0 && frame.y == 0.0 && current.x >= 0.0 &&
-                current.y >= 0.0 && current.width > 0.0 && current.height > 0.0 &&
-                current.x + current.width <= frame.width && current.y + current.height <= frame.height &&
-                IsWhole(current.x) && IsWhole(current.y) && IsWhole(current.width) && IsWhole(current.height) &&
-                IsWhole(frame.width) && IsWhole(frame.height))
-                return;
-            const RectT<double> c = LRenderer::PushedClip(frame, clip, current, true);
-            if (c.x == current.x && c.y == current.y && c.width == current.width && c.height == current.height)
-                return;
-        }
-    }
-    renderer.PushClip(frame, clip, stencil, true);
+    const LRenderContextInfo* context = renderer.GetCurrentContext();
+    if (!context)
+        return;
     m_renderer = &renderer;
+    // The frame's corner rounds to the origin, so only the clip and the stencil could change.
+    const RectT<double>& current = context->GetRenderState().clip;
+    if (!stencil && std::fabs(frame.x) < 0.5 && std::fabs(frame.y) < 0.5 &&
+        LRenderer::PushedClip(frame, clip, current, true) == current)
+        renderer.PushState();
+    else
+        renderer.PushClip(frame, clip, stencil, true);
 }
 
 CNarrowingClip::~CNarrowingClip()

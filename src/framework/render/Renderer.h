@@ -59,7 +59,7 @@ public:
 
     // Base: the current context's view bounds.
     virtual VXRESULT SetViewBounds(const Rect& bounds);
-    // Base: replaces the current state's stencil.
+    // Base: replaces the current state's stencil. A hook of push and pop (below).
     virtual VXRESULT SetStencil(const ConstRCPtr<LStencil>& stencil);
     // Base: the context becomes current; throws for a null context or one already open.
     virtual VXRESULT RenderStart(const ConstRCPtr<LRenderContextInfo>& context);
@@ -91,6 +91,9 @@ public:
     virtual VXRESULT PresentSurface(const ConstRCPtr<LRenderContextInfo>& context, const Point& position) = 0;
 
     // The state operations below act on the current context and do nothing outside a frame.
+    // Push and pop are the base's alone: a backend that mirrors the state in its platform
+    // overrides SetClipRect, Translate and SetStencil (calling the base first), through which
+    // every push and pop reaches it.
 
     // Pushes, then moves the origin by p rounded to whole pixels and the clip back by the
     // same amount; nothing at all while the state stack is empty.
@@ -177,8 +180,9 @@ private:
     LRenderer* m_renderer;
 };
 
-// An intersecting clip for a scope, left out where pushing it would leave the origin, the clip
-// and the stencil as they are: the scope then draws under the same state either way.
+// An intersecting clip for a scope. Where it would leave the origin, the clip and the stencil as
+// they are, only a copy of the state is pushed, which tells the backend nothing; the pop at the
+// scope's end restores whatever the scope changed either way.
 class CNarrowingClip
 {
 public:
@@ -189,7 +193,7 @@ public:
     CNarrowingClip& operator=(const CNarrowingClip&) = delete;
 
 private:
-    LRenderer* m_renderer = nullptr; // null when nothing was pushed
+    LRenderer* m_renderer = nullptr; // null outside a frame, where nothing is pushed
 };
 
 } // namespace VX

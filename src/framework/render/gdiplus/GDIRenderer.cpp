@@ -276,49 +276,6 @@ Platform::Canvas* LGDIRenderer::CurrentCanvas() const
     return m_current.IsNull() ? nullptr : &m_current->GetCanvas();
 }
 
-void LGDIRenderer::PushClip(const RectT<double>& frame, const RectT<double>& clip, const ConstRCPtr<LStencil>& stencil,
-                            bool intersect)
-{
-    Platform::Canvas* canvas = CurrentCanvas();
-    if (!canvas || stencil || !intersect)
-    {
-        LRenderer::PushClip(frame, clip, stencil, intersect);
-        return;
-    }
-    // The steps of the general push, in its order: the clip set at the origin in force, then
-    // the origin moved and the clip taken back by as much.
-    RenderState& state = m_current->GetRenderState();
-    const PointT<double> t{RoundToWhole(frame.x), RoundToWhole(frame.y)};
-    m_current->GetStateStack().push_back(state);
-    const RectT<double> pushed = PushedClip(frame, clip, state.clip, true);
-    canvas->SetClip(static_cast<float>(pushed.x), static_cast<float>(pushed.y), static_cast<float>(pushed.width),
-                    static_cast<float>(pushed.height));
-    state.origin = state.origin + t;
-    canvas->ResetTransform();
-    canvas->Translate(static_cast<float>(state.origin.x), static_cast<float>(state.origin.y));
-    state.clip = {pushed.x - t.x, pushed.y - t.y, pushed.width, pushed.height};
-}
-
-void LGDIRenderer::PopState()
-{
-    Platform::Canvas* canvas = CurrentCanvas();
-    if (!canvas)
-    {
-        LRenderer::PopState();
-        return;
-    }
-    std::vector<RenderState>& stack = m_current->GetStateStack();
-    if (stack.empty())
-        return;
-    RenderState& state = m_current->GetRenderState();
-    state = std::move(stack.back());
-    stack.pop_back();
-    canvas->ResetTransform();
-    canvas->Translate(static_cast<float>(state.origin.x), static_cast<float>(state.origin.y));
-    canvas->SetClip(static_cast<float>(state.clip.x), static_cast<float>(state.clip.y),
-                    static_cast<float>(state.clip.width), static_cast<float>(state.clip.height));
-}
-
 void LGDIRenderer::SetClipRect(const RectT<double>& clip)
 {
     LRenderer::SetClipRect(clip);
@@ -515,10 +472,10 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
     if (bitmap.IsNull())
         return;
     const std::int32_t w = target.width, h = target.height;
-    // A picture in the cache was made from a bitmap that could be drawn, and a bitmap's image
-    // never changes once there: its slot is looked up before the image is read (which also
-    // gives a slot to a bitmap that cannot be drawn; it stays empty). A drawable bitmap has
-    // the image's width and height, so the key is the one made below.
+    // A picture in the cache was made from a bitmap that could be drawn, and stays good until
+    // the bitmap's pixels change in place: its slot is looked up before the image is read
+    // (which also gives a slot to a bitmap that cannot be drawn; it stays empty). A drawable
+    // bitmap has the image's width and height, so the key is the one made below.
     ConstRCPtr<LCachedBitmap>* slot = nullptr;
     const bool ownSize = bitmap->GetWidth() == w && bitmap->GetHeight() == h;
     if ((ownSize || (type >= ResizeType::Stretch && type <= ResizeType::Center)) && w > 0 && h > 0 &&
@@ -532,8 +489,12 @@ void LGDIRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& tar
         slot = &m_bitmapCache.AcquireHinted(key, bitmap->GetCacheHint());
         if (!slot->IsNull())
         {
-            canvas->DrawImageAt((*slot)->GetPixels(), {0, 0, w, h}, target.x, target.y);
-            return;
+            if ((*slot)->IsCurrent())
+            {
+                canvas->DrawImageAt((*slot)->GetPixels(), {0, 0, w, h}, target.x, target.y);
+                return;
+            }
+            *slot = nullptr;
         }
     }
     const BitmapPixels pixels = PixelsOf(*bitmap);

@@ -1,8 +1,8 @@
 #pragma once
 // Renderer type 1, the one the program uses: draws each frame into an offscreen pixel surface
 // and presents only the dirty rectangles to the window. Bitmaps are pre-scaled once per
-// (bitmap, size, resize type) and kept in a cache purged by the application clock; polylines
-// drawn with "keep" keep their built paths. UI thread only.
+// (bitmap, size, resize type) and kept, until their pixels change, in a cache purged by the
+// application clock; polylines drawn with "keep" keep their built paths. UI thread only.
 //
 // The window handle of a context that is not offscreen is a Platform::IWindowSurface* (or
 // null: the frame is then drawn and not shown).
@@ -115,11 +115,7 @@ public:
                          const Rect& sourceRect) override;
     VXRESULT PresentSurface(const ConstRCPtr<LRenderContextInfo>& context, const Point& position) override;
 
-    // A control's clip, pushed and popped for every control of a paint, goes to the canvas once
-    // instead of through SetClipRect and Translate.
-    void PushClip(const RectT<double>& frame, const RectT<double>& clip, const ConstRCPtr<LStencil>& stencil,
-                  bool intersect) override;
-    void PopState() override;
+    // The canvas follows the state's clip and origin; the stencil is not applied.
     void SetClipRect(const RectT<double>& clip) override;
     void Translate(const PointT<double>& p) override;
 
@@ -151,14 +147,18 @@ public:
     {
     public:
         LCachedBitmap(std::unique_ptr<Platform::PixelSurface> pixels, ConstRCPtr<LBitmap> source)
-            : m_pixels(std::move(pixels)), m_source(std::move(source))
+            : m_pixels(std::move(pixels)), m_source(std::move(source)),
+              m_pixelChanges(m_source->GetPixelChangeCount())
         {
         }
         const Platform::PixelSurface& GetPixels() const { return *m_pixels; }
+        // False once the bitmap's pixels have changed in place since this picture was made.
+        bool IsCurrent() const { return m_source->GetPixelChangeCount() == m_pixelChanges; }
 
     private:
         std::unique_ptr<Platform::PixelSurface> m_pixels;
         ConstRCPtr<LBitmap> m_source;
+        std::uint32_t m_pixelChanges;
     };
     // The figures of a polyline; filled even-odd.
     class LGraphicsPath : public virtual LRefCountedObject

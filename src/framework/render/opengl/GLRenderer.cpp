@@ -704,7 +704,7 @@ void LGLRenderer::DrawBitmap(const ConstRCPtr<LBitmap>& bitmap, const Rect& targ
         return;
 
     ConstRCPtr<LGLTexture>& slot = m_textures.Acquire(bitmap);
-    if (!slot || !slot->HasName() || !GL().glIsTexture(slot->GetName()))
+    if (!slot || !slot->HasName() || !slot->IsCurrent() || !GL().glIsTexture(slot->GetName()))
     {
         RCPtr<LGLTexture> texture = LGLTexture::Create();
         if (texture->SetBitmap(bitmap) != 0)

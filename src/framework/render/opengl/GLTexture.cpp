@@ -175,6 +175,7 @@ VXRESULT LGLTexture::SetBitmap(const ConstRCPtr<LBitmap>& bitmap)
     if (!image)
         return E_INVALIDARG;
     m_bitmap = bitmap;
+    m_pixelChanges = bitmap->GetPixelChangeCount();
     LGLImage described;
     described.Describe(GL_BGRA_EXT, GL_UNSIGNED_BYTE, image->Row(0), image->Width(), image->Height(),
                        image->Stride(), 4);

@@ -62,6 +62,8 @@ public:
 
     // The bitmap's whole image as a texture (its 32-bit pixels as BGRA bytes).
     VXRESULT SetBitmap(const ConstRCPtr<LBitmap>& bitmap);
+    // False once the pixels of the image set by SetBitmap have changed in place since.
+    bool IsCurrent() const { return m_bitmap && m_bitmap->GetPixelChangeCount() == m_pixelChanges; }
     VXRESULT Upload(LGLImage& image, GLint internalFormat, std::int32_t flags, float scale);
     // Draws the source rectangle of the image (left, top, right, bottom in image pixels) into
     // the destination rectangle. A magnified source never samples outside its rectangle: its
@@ -102,6 +104,7 @@ private:
     float m_uploadedWidth = 0;
     float m_uploadedHeight = 0;
     ConstRCPtr<LBitmap> m_bitmap;
+    std::uint32_t m_pixelChanges = 0; // the bitmap's count when its image was uploaded
 };
 
 // A range of display lists made on first use.
