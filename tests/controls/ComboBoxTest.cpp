@@ -1,6 +1,6 @@
 // Combo boxes: selection and its notification, the text kept without a selection, the initial
 // index from the skin, where the list opens and how tall, the item preselected by text, the keys,
-// and a press dragged from the box into its list.
+// a press dragged from the box into its list, and one released away from both.
 
 #include "ListBoxTestSupport.h"
 
@@ -248,6 +248,45 @@ TEST_F(ComboBoxes, a_press_dragged_from_the_box_into_the_list_selects_with_one_n
     EXPECT_EQ(combo->GetSelectedIndex(), 2);
     EXPECT_EQ(Utf8(combo->GetText()), "Channel 3");
     EXPECT_EQ(ear->Take(), "comboBox:NID_SELECTION_CHANGE");
+}
+
+TEST_F(ComboBoxes, a_press_dragged_off_the_box_and_the_list_closes_it_where_released_away_from_both)
+{
+    const RCPtr<LListBox> list = combo->GetListBox();
+    struct Case
+    {
+        const char* where;
+        VX::Point release;
+        bool open;
+    };
+    // The list hangs below the box (20,20 150 x 20), so both points are off it.
+    const Case cases[] = {
+        {"right of the list", {300, 60}, false},
+        {"above the box", {60, 5}, false},
+        {"back on the box", {100, 30}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        Move(60, 30);
+        ListFixture::Press(60, 30);
+        ASSERT_TRUE(combo->IsDropDownOpen());
+        const VX::Point third = RowCentre(*list, 2);
+        Move(third.x, third.y);
+        ASSERT_EQ(list->GetCurrentIndex(), 2) << "the drag went through the list";
+        Move(c.release.x, c.release.y);
+        Release(c.release.x, c.release.y);
+        EXPECT_FALSE(window->GetCaptureControl());
+        EXPECT_EQ(combo->IsDropDownOpen(), c.open);
+        EXPECT_EQ(combo->GetSelectedIndex(), 0) << "nothing was chosen";
+        EXPECT_EQ(Utf8(combo->GetText()), "Channel 1");
+        EXPECT_EQ(ear->Take(), "");
+        if (!c.open)
+        {
+            EXPECT_EQ(window->GetFocusControl().Get(), combo.Get()) << "the hidden list keeps no focus";
+        }
+        combo->ShowDropDown(false);
+    }
 }
 
 TEST_F(ComboBoxes, a_click_opens_the_list_and_a_click_on_a_row_lights_it_and_chooses_it)

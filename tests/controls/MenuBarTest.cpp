@@ -1,7 +1,8 @@
-// Menus: the bar built from the shipped table, its entries opened and switched by the pointer,
-// commands reaching the window only at its next idle pass, submenus on the idle timer and the
-// keys inside them, placement at the window's edges, item states before showing, context menus
-// removing themselves, and label numbers that cannot be used.
+// Menus: the bar built from the shipped table, its entries opened and switched by the pointer, a
+// press released away from the entry and its menu, commands reaching the window only at its next
+// idle pass, submenus on the idle timer and the keys inside them, placement at the window's edges,
+// item states before showing, context menus removing themselves, and label numbers that cannot be
+// used.
 
 #include "MenuTestSupport.h"
 
@@ -96,6 +97,33 @@ TEST_F(MenuBar, pointer_switches_open_menus_presses_close_and_drag_release_choos
     Release(exit.x, exit.y);
     Idle();
     EXPECT_EQ(ear->Take(), "window:NID_MENU_FILE_EXIT_REQ");
+}
+
+TEST_F(MenuBar, a_press_on_an_entry_released_away_from_it_and_its_menu_closes_the_menu)
+{
+    const RCPtr<LPopupMenu> popup = file->GetPopupMenu();
+    const VX::Point at = Centre(*file);
+    const VX::Point open = ItemCentre(*popup, 3);
+    const VX::Point away = Centre(*field);
+    // Released on the entry, the menu stays for a click on an item.
+    Move(at.x, at.y);
+    Press(at.x, at.y);
+    Move(open.x, open.y);
+    Move(at.x + 2, at.y);
+    Release(at.x + 2, at.y);
+    EXPECT_TRUE(file->IsDropDownOpen());
+    Click(at);
+    ASSERT_FALSE(file->IsDropDownOpen());
+
+    Press(at.x, at.y);
+    ASSERT_TRUE(file->IsDropDownOpen());
+    Move(open.x, open.y);
+    Move(away.x, away.y);
+    Release(away.x, away.y);
+    EXPECT_FALSE(file->IsDropDownOpen());
+    EXPECT_EQ(file->GetActiveLookIndex(), 0) << "closed, the pointer elsewhere";
+    Idle();
+    EXPECT_EQ(ear->Take(), "") << "no command";
 }
 
 TEST_F(MenuBar, a_submenu_opens_and_closes_on_the_idle_timer_and_takes_the_keys)

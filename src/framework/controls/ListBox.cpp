@@ -1,5 +1,6 @@
 #include "framework/controls/ListBox.h"
 
+#include "framework/controls/DropDownControl.h"
 #include "framework/controls/detail/HandlerChain.h"
 
 #include "framework/controlbase/LRootWindow.h"
@@ -1466,7 +1467,20 @@ void LListBox::OnLeftButtonUp(const ConstRCPtr<LMouseButtonParam>& param)
         return;
     const std::int32_t item = ItemFromPoint(PointT<double>(param->X, param->Y));
     if (item >= 0)
+    {
         ActivateItem(static_cast<std::uint32_t>(item));
+        return;
+    }
+    // Released over neither an item nor the box that owns the list, the press gives up the
+    // choice; released on the box, the list stays open for a click on an item.
+    if (!dynamic_cast<LDropDownControl*>(mParent.Get()))
+        return;
+    const RectT<double> list = GetRootRect();
+    const RectT<double> owner = mParent->GetRootRect();
+    const double x = list.x + param->X;
+    const double y = list.y + param->Y;
+    if (x < owner.x || y < owner.y || x >= owner.x + owner.width || y >= owner.y + owner.height)
+        SetVisible(false);
 }
 
 void LListBox::ActivateItem(std::uint32_t index)

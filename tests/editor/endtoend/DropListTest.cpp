@@ -1,7 +1,8 @@
 // The closed lists of the product skin from the outside, at both densities, without a window
 // manager and under openbox: each kind opens lined up with its box, the row under the pointer
-// lights up, and a plain click on a row (press and release, no move between) chooses it for the
-// engine.
+// lights up, a plain click on a row (press and release, no move between) chooses it for the
+// engine, and a press on the box dragged through its list closes the list when released beside
+// both, keeps it open when released on the box and chooses the row it is released on.
 #include "EndToEndDriver.h"
 #include "ScopedOpenbox.h"
 
@@ -147,6 +148,89 @@ protected:
         if (!s.closed)
             driver.Key(XK_Escape);
     }
+
+    // A press on the closed box, dragged through the list onto a row and then to where it ends,
+    // released there.
+    enum class End
+    {
+        Away,  // left of the box, so beside both the box and the list
+        OnBox, // back on the box
+        OnRow, // on the row
+    };
+    struct Drag
+    {
+        End end;
+        int valueBefore = -1, valueAfter = -1, row = -1;
+        bool reached = false, open = false;
+        std::string textBefore, textAfter;
+    };
+
+    static void DragAndRelease(Driver& driver, const ListCase& list, Drag& d)
+    {
+        d.valueBefore = Byte(driver.EngineBlock(), list.param);
+        d.row = d.valueBefore == list.row ? 0 : list.row;
+        d.textBefore = driver.ControlText(list.box);
+        const std::optional<Rect> box = driver.FindControl(list.box);
+        if (!box)
+            return;
+        const Point onBox{box->x + box->width / 2, box->y + box->height / 2};
+        driver.MoveTo({onBox.x + 1, onBox.y + 1});
+        driver.Settle();
+        driver.MoveTo(onBox);
+        driver.Settle();
+        driver.PressButton();
+        std::optional<Rect> row;
+        Driver::WaitUntil([&] { return (row = driver.FindControl(RowPath(list, d.row))).has_value(); }, 2000);
+        if (row)
+        {
+            const Point onRow{row->x + row->width / 3, row->y + row->height / 2};
+            driver.MoveTo({onRow.x, onRow.y - 2});
+            driver.Settle();
+            driver.MoveTo(onRow);
+            driver.Settle();
+            const Point away{box->x - 8 * driver.Scale(), onRow.y};
+            const Rect window = driver.MainWindowRect();
+            d.reached = away.x > window.x;
+            driver.MoveTo(d.end == End::Away ? away : d.end == End::OnBox ? Point{onBox.x + 3, onBox.y} : onRow);
+            driver.Settle();
+        }
+        driver.ReleaseButton();
+        d.open = driver.HasControl(list.box + "/listBox");
+        d.valueAfter = Byte(driver.EngineBlock(), list.param);
+        d.textAfter = driver.ControlText(list.box);
+        if (d.open)
+            driver.Key(XK_Escape);
+        Driver::WaitUntil([&] { return !driver.HasControl(list.box + "/listBox"); }, 2000);
+    }
+
+    void DragOffAndBack()
+    {
+        const ListCase& list = kLists[1];
+        Drag drags[] = {{End::Away}, {End::OnBox}, {End::OnRow}};
+        const int status = RunEditor([&](Driver& driver) {
+            for (Drag& d : drags)
+                DragAndRelease(driver, list, d);
+        });
+        EXPECT_EQ(status, 0);
+        for (const Drag& d : drags)
+        {
+            SCOPED_TRACE(d.end == End::Away    ? "released beside the box"
+                         : d.end == End::OnBox ? "released on the box"
+                                               : "released on a row");
+            ASSERT_TRUE(d.reached) << "the list or the point beside the box was not reached";
+            EXPECT_NE(d.valueBefore, d.row);
+            if (d.end == End::OnRow)
+            {
+                EXPECT_FALSE(d.open) << "the list stayed open";
+                EXPECT_EQ(d.valueAfter, d.row) << "the engine did not get the row released on";
+                EXPECT_NE(d.textAfter, d.textBefore);
+                continue;
+            }
+            EXPECT_EQ(d.open, d.end == End::OnBox);
+            EXPECT_EQ(d.valueAfter, d.valueBefore) << "a row was chosen";
+            EXPECT_EQ(d.textAfter, d.textBefore);
+        }
+    }
 };
 
 // The manager takes the screen before the editor's test connects to it.
@@ -179,6 +263,16 @@ TEST_P(DropLists, a_click_on_a_row_chooses_it_without_a_window_manager)
 TEST_P(DropListsUnderOpenbox, a_click_on_a_row_chooses_it)
 {
     TryEveryList("droplist-openbox-" + std::to_string(GetParam()) + ".png");
+}
+
+TEST_P(DropLists, a_press_dragged_off_the_box_and_its_list_closes_the_list_without_a_window_manager)
+{
+    DragOffAndBack();
+}
+
+TEST_P(DropListsUnderOpenbox, a_press_dragged_off_the_box_and_its_list_closes_the_list)
+{
+    DragOffAndBack();
 }
 
 const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };

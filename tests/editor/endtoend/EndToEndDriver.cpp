@@ -344,8 +344,18 @@ void Driver::ClickAt(Point screen, unsigned button)
     Settle();
     MoveTo(screen);
     Settle();
+    PressButton(button);
+    ReleaseButton(button);
+}
+
+void Driver::PressButton(unsigned button)
+{
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     Settle();
+}
+
+void Driver::ReleaseButton(unsigned button)
+{
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     Settle();
 }

@@ -105,6 +105,9 @@ public:
     void MoveTo(Point screen);
     // Button 1 is the left one, 3 the right one, which opens a control's context menu.
     void ClickAt(Point screen, unsigned button = 1);
+    // The button goes down, or up, where the pointer is, and the editor has seen it.
+    void PressButton(unsigned button = 1);
+    void ReleaseButton(unsigned button = 1);
     // Clicks the control at that fraction of its width (its middle by default), halfway down;
     // false when it is not there or something else takes the click there.
     bool Click(const std::string& path, double across = 0.5);
