@@ -685,6 +685,15 @@ private:
     // Adds or drops the command handlers of a context menu's items that have hot keys.
     void BindMenuCommands(LRefCountedObject* menu, bool bind);
     void BindMenuLevel(IMenuLevel& level, bool bind);
+    // The drag modes of DragTo, each given the pointer's move since the drag began: over drop
+    // targets (1), moving or resizing inside the parent's range (2 to 5), scrolling the content (6).
+    void DragToDropTarget(const PointT<double>& move, const Point& windowPoint);
+    void DragInsideRange(PointT<double> move, const PointT<double>& point);
+    void DragScrollContent(PointT<double> move);
+    // The move kept inside the parent's drag range, edge by edge when resizing.
+    PointT<double> ClampToDragRange(const PointT<double>& move);
+    // Moves or resizes the control by the move, from where the drag began.
+    void PlaceDragged(const PointT<double>& move);
 };
 
 // What every create function does: construct with (parent, the descriptor's name), apply the

@@ -55,6 +55,29 @@ bool ClampInto(double& value, double low, double high)
     return true;
 }
 
+// Per axis whether a drag asks for timed scrolling, and how fast.
+struct AutoScroll
+{
+    bool marked[2] = {false, false};
+    double speed[2] = {0.0, 0.0};
+};
+
+// Scrolls the axes marked and stops the others; the dragged control follows the content.
+void DriveAxisScroll(LControl& scrolled, const AutoScroll& scroll, const ConstRCPtr<LControl>& dragged)
+{
+    RectT<double> limits;
+    scrolled.GetScrollLimits(limits);
+    const double low[2] = {limits.x, limits.y};
+    const double high[2] = {limits.x + limits.width, limits.y + limits.height};
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+    {
+        if (scroll.marked[axis])
+            scrolled.StartAxisScroll(axis, scroll.speed[axis], high[axis], low[axis], dragged);
+        else
+            scrolled.StopAxisScroll(axis);
+    }
+}
+
 } // namespace
 
 VXRESULT LControl::SetDragMode(std::int32_t mode, std::int32_t axes)
@@ -130,226 +153,227 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
     if (!param)
         return;
     const RCPtr<LControl> self(this);
-    const RCPtr<LControl> parent = mParent;
     mDragMoving = true;
     const PointT<double> point(ClampToDoubleCoordinate(param->X), ClampToDoubleCoordinate(param->Y));
-    // The pointer in the window, from where the control stood when the event was made.
-    const Point origin = WindowOrigin(*this);
-    const Point windowPoint(SaturateToInteger(std::int64_t(origin.x) + param->X),
-                            SaturateToInteger(std::int64_t(origin.y) + param->Y));
-    PointT<double> move = mPosition + point - mPointerPos;
-    const PointT<double> previous = mDragOffset;
-
-    // Per axis whether auto-scrolling is asked for, and how fast.
-    bool scrollMarked[2] = {false, false};
-    double scrollSpeed[2] = {0.0, 0.0};
-
-    if (mDragMode >= 2 && mDragMode <= 6)
-    {
-        RectT<double> range(-CoordinateLimit, -CoordinateLimit, 2.0 * CoordinateLimit, 2.0 * CoordinateLimit);
-        if (parent)
-            parent->GetDragRange(range);
-        const double low[2] = {range.x, range.y};
-        const double high[2] = {range.x + range.width, range.y + range.height};
-        const double start[2] = {GetDragStart().position.x, GetDragStart().position.y};
-        const double size[2] = {GetDragStart().size.x, GetDragStart().size.y};
-        double delta[2] = {move.x, move.y};
-        for (int axis = 0; axis < 2; ++axis)
-        {
-            if (mDragMode == 4 || mDragMode == 5)
-            {
-                // Bits 2/3 right and left edge on X, 5/4 bottom and top edge on Y.
-                const bool farEdge = mDragAxes & (axis == 0 ? 0x4 : 0x20);
-                const bool nearEdge = mDragAxes & (axis == 0 ? 0x8 : 0x10);
-                if (farEdge)
-                    ClampInto(delta[axis], 1.0 - size[axis], high[axis] - start[axis] - size[axis]);
-                if (nearEdge)
-                    ClampInto(delta[axis], low[axis] - start[axis], size[axis] - 1.0);
-            }
-            else
-                ClampInto(delta[axis], low[axis] - start[axis], high[axis] - start[axis] - size[axis]);
-        }
-        move = PointT<double>(delta[0], delta[1]);
-
-        if ((mDragMode == 3 || mDragMode == 5) && parent)
-        {
-            RectT<double> visible;
-            parent->GetVisibleClientRect(visible);
-            const double pointer[2] = {mPosition.x + point.x - visible.x, mPosition.y + point.y - visible.y};
-            const double extent[2] = {visible.width, visible.height};
-            const std::int32_t allowed[2] = {0x1 | 0x4 | 0x8, 0x2 | 0x10 | 0x20};
-            for (int axis = 0; axis < 2; ++axis)
-            {
-                if (!(mDragAxes & allowed[axis]))
-                    continue;
-                if (pointer[axis] > extent[axis] / 2.0)
-                {
-                    const double depth = pointer[axis] - (extent[axis] - kAutoScrollZone);
-                    if (depth > 0.0)
-                    {
-                        scrollMarked[axis] = true;
-                        scrollSpeed[axis] = AutoScrollSpeed(depth);
-                    }
-                }
-                else if (pointer[axis] < kAutoScrollZone)
-                {
-                    scrollMarked[axis] = true;
-                    scrollSpeed[axis] = -AutoScrollSpeed(kAutoScrollZone - pointer[axis]);
-                }
-            }
-        }
-        mDragOffset = move;
-    }
-
-    if (mDragMode == 6)
-    {
-        const double elapsed = (mMoveTime - mLastDragUpdate) / 1000.0;
-        if (elapsed > 0.0)
-        {
-            RectT<double> limits;
-            GetScrollLimits(limits);
-            const double increment[2] = {move.x - previous.x, move.y - previous.y};
-            double* speed[2] = {&mDragTimes.speed.x, &mDragTimes.speed.y};
-            PointT<double> offset = mScrollOffset;
-            double* target[2] = {&offset.x, &offset.y};
-            const double low[2] = {limits.x, limits.y};
-            const double high[2] = {limits.x + limits.width, limits.y + limits.height};
-            bool scrolled = false;
-            for (int axis = 0; axis < 2; ++axis)
-            {
-                const double measured = increment[axis] / elapsed;
-                // Moves in quick succession average out the jitter of single events.
-                *speed[axis] =
-                    (*speed[axis] != 0.0 && elapsed < 0.2) ? 0.5 * measured + 0.5 * *speed[axis] : measured;
-                if ((mDragAxes & (1 << axis)) && increment[axis] != 0.0)
-                {
-                    *target[axis] = std::clamp(*target[axis] + increment[axis], low[axis], std::max(low[axis], high[axis]));
-                    scrolled = true;
-                }
-            }
-            if (scrolled)
-                SetScrollOffset(offset);
-            mDragOffset = move;
-        }
-        else
-            mDragOffset = previous;
-    }
-
-    if (mDragMode >= 1 && mDragMode <= 5 && mLayout)
-    {
-        const PointT<double> scrolled =
-            parent ? parent->mScrollOffset - GetDragStart().parentScroll : PointT<double>();
-        const double delta[2] = {move.x, move.y};
-        const double scrollChange[2] = {scrolled.x, scrolled.y};
-        AxisPosition position[2] = {mLayout->Position[0], mLayout->Position[1]};
-        AxisSize size[2] = {mLayout->Size[0], mLayout->Size[1]};
-        bool changed = false;
-        for (int axis = 0; axis < 2; ++axis)
-        {
-            const double placed = GetDragStart().placement[axis] + delta[axis] -
-                                  (position[axis].IsDocked ? scrollChange[axis] : 0.0);
-            if (mDragMode <= 3)
-            {
-                if (mDragAxes & (1 << axis))
-                {
-                    position[axis].Absolute = placed;
-                    changed = true;
-                }
-                continue;
-            }
-            const bool farEdge = mDragAxes & (axis == 0 ? 0x4 : 0x20);
-            const bool nearEdge = mDragAxes & (axis == 0 ? 0x8 : 0x10);
-            if (farEdge)
-            {
-                size[axis].Absolute = GetDragStart().placement[2 + axis] + delta[axis];
-                changed = true;
-            }
-            if (nearEdge)
-            {
-                position[axis].Absolute = placed;
-                size[axis].Absolute = GetDragStart().placement[2 + axis] - delta[axis];
-                changed = true;
-            }
-        }
-        if (changed)
-            SetPlacement(position[0], size[0], position[1], size[1]);
-    }
-
-    RCPtr<LControl> scrolledControl = (mDragMode == 3 || mDragMode == 5) ? parent : nullptr;
+    const PointT<double> move = mPosition + point - mPointerPos;
     if (mDragMode == 1)
     {
-        RCPtr<LControl> target;
-        if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+        // The pointer in the window, from where the control stood when the event was made.
+        const Point origin = WindowOrigin(*this);
+        DragToDropTarget(move, Point(SaturateToInteger(std::int64_t(origin.x) + param->X),
+                                     SaturateToInteger(std::int64_t(origin.y) + param->Y)));
+    }
+    else if (mDragMode >= 2 && mDragMode <= 5)
+        DragInsideRange(move, point);
+    else if (mDragMode == 6)
+        DragScrollContent(move);
+    OnDragMoved(param);
+    mDragMoving = false;
+}
+
+void LControl::DragToDropTarget(const PointT<double>& move, const Point& windowPoint)
+{
+    const RCPtr<LControl> self(this);
+    PlaceDragged(move);
+    RCPtr<LControl> target;
+    if (const RCPtr<LRootWindow> root = GetRootWindowRef())
+    {
+        const bool before = mHitTestExcluded;
+        mHitTestExcluded = true;
+        Point local;
+        const RCPtr<LControl> under = root->FindControlAt(windowPoint, local, false);
+        mHitTestExcluded = before;
+        if (under)
+            target = under->FindDropTarget(self, windowPoint);
+    }
+    if (target.Get() != mDropTarget.Get())
+    {
+        if (const RCPtr<LControl> old = mDropTarget)
         {
-            const bool before = mHitTestExcluded;
-            mHitTestExcluded = true;
-            Point local;
-            const RCPtr<LControl> under = root->FindControlAt(windowPoint, local, false);
-            mHitTestExcluded = before;
-            if (under)
-                target = under->FindDropTarget(self, windowPoint);
-        }
-        if (target.Get() != mDropTarget.Get())
-        {
-            if (const RCPtr<LControl> old = mDropTarget)
-            {
-                old->StopAxisScroll(0);
-                old->StopAxisScroll(1);
-                mDropTarget = nullptr;
-                old->OnDragLeave(self);
-            }
-            if (target)
-            {
-                mDropTarget = target;
-                SetNamedCursor(*this, L"UI_CURSOR_DROP_MOVE");
-                target->OnDragEnter(self);
-            }
+            old->StopAxisScroll(0);
+            old->StopAxisScroll(1);
+            mDropTarget = nullptr;
+            old->OnDragLeave(self);
         }
         if (target)
         {
-            target->OnDragOver(self, windowPoint);
-            const std::int32_t flags = target->GetDropFlags(self);
-            const Point at = WindowOrigin(*target);
-            const double inside[2] = {double(windowPoint.x) - at.x, double(windowPoint.y) - at.y};
-            const double extent[2] = {target->mSize.x, target->mSize.y};
-            const std::int32_t farBit[2] = {0x4, 0x20};
-            const std::int32_t nearBit[2] = {0x8, 0x10};
-            for (int axis = 0; axis < 2; ++axis)
+            mDropTarget = target;
+            SetNamedCursor(*this, L"UI_CURSOR_DROP_MOVE");
+            target->OnDragEnter(self);
+        }
+    }
+    if (!target)
+    {
+        SetNamedCursor(*this, L"UI_CURSOR_NO_DROP");
+        return;
+    }
+    target->OnDragOver(self, windowPoint);
+    // The target scrolls while the pointer is in the zone along an edge it allows.
+    const std::int32_t flags = target->GetDropFlags(self);
+    const Point at = WindowOrigin(*target);
+    const double inside[2] = {double(windowPoint.x) - at.x, double(windowPoint.y) - at.y};
+    const double extent[2] = {target->mSize.x, target->mSize.y};
+    const std::int32_t farBit[2] = {0x4, 0x20};
+    const std::int32_t nearBit[2] = {0x8, 0x10};
+    AutoScroll scroll;
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if ((flags & farBit[axis]) && inside[axis] > extent[axis] - kAutoScrollZone)
+        {
+            scroll.marked[axis] = true;
+            scroll.speed[axis] = AutoScrollSpeed(inside[axis] - (extent[axis] - kAutoScrollZone));
+        }
+        else if ((flags & nearBit[axis]) && inside[axis] < kAutoScrollZone)
+        {
+            scroll.marked[axis] = true;
+            scroll.speed[axis] = -AutoScrollSpeed(kAutoScrollZone - inside[axis]);
+        }
+    }
+    DriveAxisScroll(*target, scroll, self);
+}
+
+void LControl::DragInsideRange(PointT<double> move, const PointT<double>& point)
+{
+    const RCPtr<LControl> self(this);
+    const RCPtr<LControl> parent = mParent;
+    move = ClampToDragRange(move);
+    // Modes 3 and 5 scroll the parent while the pointer is in the zone along its visible edges.
+    const bool scrollsParent = (mDragMode == 3 || mDragMode == 5) && parent;
+    AutoScroll scroll;
+    if (scrollsParent)
+    {
+        RectT<double> visible;
+        parent->GetVisibleClientRect(visible);
+        const double pointer[2] = {mPosition.x + point.x - visible.x, mPosition.y + point.y - visible.y};
+        const double extent[2] = {visible.width, visible.height};
+        const std::int32_t allowed[2] = {0x1 | 0x4 | 0x8, 0x2 | 0x10 | 0x20};
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            if (!(mDragAxes & allowed[axis]))
+                continue;
+            if (pointer[axis] > extent[axis] / 2.0)
             {
-                if ((flags & farBit[axis]) && inside[axis] > extent[axis] - kAutoScrollZone)
+                const double depth = pointer[axis] - (extent[axis] - kAutoScrollZone);
+                if (depth > 0.0)
                 {
-                    scrollMarked[axis] = true;
-                    scrollSpeed[axis] = AutoScrollSpeed(inside[axis] - (extent[axis] - kAutoScrollZone));
-                }
-                else if ((flags & nearBit[axis]) && inside[axis] < kAutoScrollZone)
-                {
-                    scrollMarked[axis] = true;
-                    scrollSpeed[axis] = -AutoScrollSpeed(kAutoScrollZone - inside[axis]);
+                    scroll.marked[axis] = true;
+                    scroll.speed[axis] = AutoScrollSpeed(depth);
                 }
             }
-            scrolledControl = target;
+            else if (pointer[axis] < kAutoScrollZone)
+            {
+                scroll.marked[axis] = true;
+                scroll.speed[axis] = -AutoScrollSpeed(kAutoScrollZone - pointer[axis]);
+            }
+        }
+    }
+    mDragOffset = move;
+    PlaceDragged(move);
+    if (scrollsParent)
+        DriveAxisScroll(*parent, scroll, self);
+}
+
+void LControl::DragScrollContent(PointT<double> move)
+{
+    move = ClampToDragRange(move);
+    const double elapsed = (mMoveTime - mLastDragUpdate) / 1000.0;
+    // Two events of the same moment give no speed; the offset waits for the next.
+    if (elapsed <= 0.0)
+        return;
+    const PointT<double> previous = mDragOffset;
+    mDragOffset = move;
+    RectT<double> limits;
+    GetScrollLimits(limits);
+    const double increment[2] = {move.x - previous.x, move.y - previous.y};
+    double* speed[2] = {&mDragTimes.speed.x, &mDragTimes.speed.y};
+    PointT<double> offset = mScrollOffset;
+    double* target[2] = {&offset.x, &offset.y};
+    const double low[2] = {limits.x, limits.y};
+    const double high[2] = {limits.x + limits.width, limits.y + limits.height};
+    bool scrolled = false;
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        const double measured = increment[axis] / elapsed;
+        // Moves in quick succession average out the jitter of single events.
+        *speed[axis] = (*speed[axis] != 0.0 && elapsed < 0.2) ? 0.5 * measured + 0.5 * *speed[axis] : measured;
+        if ((mDragAxes & (1 << axis)) && increment[axis] != 0.0)
+        {
+            *target[axis] = std::clamp(*target[axis] + increment[axis], low[axis], std::max(low[axis], high[axis]));
+            scrolled = true;
+        }
+    }
+    if (scrolled)
+        SetScrollOffset(offset);
+}
+
+PointT<double> LControl::ClampToDragRange(const PointT<double>& move)
+{
+    RectT<double> range(-CoordinateLimit, -CoordinateLimit, 2.0 * CoordinateLimit, 2.0 * CoordinateLimit);
+    if (const RCPtr<LControl> parent = mParent)
+        parent->GetDragRange(range);
+    const double low[2] = {range.x, range.y};
+    const double high[2] = {range.x + range.width, range.y + range.height};
+    const double start[2] = {GetDragStart().position.x, GetDragStart().position.y};
+    const double size[2] = {GetDragStart().size.x, GetDragStart().size.y};
+    double delta[2] = {move.x, move.y};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if (mDragMode == 4 || mDragMode == 5)
+        {
+            // Bits 2/3 right and left edge on X, 5/4 bottom and top edge on Y.
+            const bool farEdge = mDragAxes & (axis == 0 ? 0x4 : 0x20);
+            const bool nearEdge = mDragAxes & (axis == 0 ? 0x8 : 0x10);
+            if (farEdge)
+                ClampInto(delta[axis], 1.0 - size[axis], high[axis] - start[axis] - size[axis]);
+            if (nearEdge)
+                ClampInto(delta[axis], low[axis] - start[axis], size[axis] - 1.0);
         }
         else
-            SetNamedCursor(*this, L"UI_CURSOR_NO_DROP");
+            ClampInto(delta[axis], low[axis] - start[axis], high[axis] - start[axis] - size[axis]);
     }
+    return PointT<double>(delta[0], delta[1]);
+}
 
-    if (scrolledControl)
+void LControl::PlaceDragged(const PointT<double>& move)
+{
+    if (!mLayout)
+        return;
+    const RCPtr<LControl> parent = mParent;
+    const PointT<double> scrolled = parent ? parent->mScrollOffset - GetDragStart().parentScroll : PointT<double>();
+    const double delta[2] = {move.x, move.y};
+    const double scrollChange[2] = {scrolled.x, scrolled.y};
+    AxisPosition position[2] = {mLayout->Position[0], mLayout->Position[1]};
+    AxisSize size[2] = {mLayout->Size[0], mLayout->Size[1]};
+    bool changed = false;
+    for (int axis = 0; axis < 2; ++axis)
     {
-        RectT<double> limits;
-        scrolledControl->GetScrollLimits(limits);
-        const double low[2] = {limits.x, limits.y};
-        const double high[2] = {limits.x + limits.width, limits.y + limits.height};
-        for (std::int32_t axis = 0; axis < 2; ++axis)
+        const double placed =
+            GetDragStart().placement[axis] + delta[axis] - (position[axis].IsDocked ? scrollChange[axis] : 0.0);
+        if (mDragMode <= 3)
         {
-            if (scrollMarked[axis])
-                scrolledControl->StartAxisScroll(axis, scrollSpeed[axis], high[axis], low[axis], self);
-            else
-                scrolledControl->StopAxisScroll(axis);
+            if (mDragAxes & (1 << axis))
+            {
+                position[axis].Absolute = placed;
+                changed = true;
+            }
+            continue;
+        }
+        const bool farEdge = mDragAxes & (axis == 0 ? 0x4 : 0x20);
+        const bool nearEdge = mDragAxes & (axis == 0 ? 0x8 : 0x10);
+        if (farEdge)
+        {
+            size[axis].Absolute = GetDragStart().placement[2 + axis] + delta[axis];
+            changed = true;
+        }
+        if (nearEdge)
+        {
+            position[axis].Absolute = placed;
+            size[axis].Absolute = GetDragStart().placement[2 + axis] - delta[axis];
+            changed = true;
         }
     }
-
-    OnDragMoved(param);
-    mDragMoving = false;
+    if (changed)
+        SetPlacement(position[0], size[0], position[1], size[1]);
 }
 
 void LControl::EndDrag()
