@@ -35,6 +35,17 @@ bool IsHexDigit(wchar_t c)
 
 } // namespace
 
+bool LColorPaletteView::ReadColorEntry(const String& text, std::uint32_t& rgb)
+{
+    // Pasted text skips the filter, so the digits are checked here too: anything else would
+    // leave the colour as it was while the box showed the new text.
+    Color color;
+    if (!IsColorText(text) || !color.Parse(String(L"00") + text))
+        return false;
+    rgb = color.ToARGB() & 0xFFFFFFu;
+    return true;
+}
+
 const std::uint32_t LColorPaletteView::Palette[ButtonCount] = {
     0xFF000000, 0xFFFF0000, 0xFFFFA500, 0xFFFFBE00, 0xFFFFFF00, 0xFF008000, 0xFF0B64B4, 0xFF00FFFF,
     0xFFADD8E6, 0xFF0000FF, 0xFF800080, 0xFFFFC0CB, 0xFFFF69B4, 0xFFC5B4E3, 0xFF90EE90, 0xFF808080,
@@ -144,16 +155,14 @@ VXRESULT LColorPaletteView::OnColorTextValidating(const RCPtr<LNotificationDistr
     const RCPtr<LTextValidationParams> params = notification->GetPayloadAs<LTextValidationParams>();
     if (!params)
         return 1;
-    // Pasted text skips the filter, so the digits are checked here too: anything else would
-    // leave the colour as it was while the box showed the new text.
-    Color color;
-    if (!IsColorText(params->Text) || !color.Parse(String(L"00") + params->Text))
+    std::uint32_t rgb = 0;
+    if (!ReadColorEntry(params->Text, rgb))
     {
         params->Accept = false;
         return 1;
     }
     params->Text = params->Text.ToUpper();
-    PickColor(color.ToARGB() & 0xFFFFFFu);
+    PickColor(rgb);
     return 1;
 }
 
@@ -169,16 +178,29 @@ void LColorPaletteView::PickColor(std::uint32_t rgb)
     target->SetNormalizedValue(target->PositionFromValue(static_cast<double>(rgb)));
 }
 
+String LColorPaletteView::HeldColorText() const
+{
+    const auto rgb = static_cast<std::uint32_t>(WholeValueOf(*this)) & 0xFFFFFFu;
+    wchar_t digits[kColorDigits + 1];
+    std::swprintf(digits, kColorDigits + 1, L"%06X", static_cast<unsigned>(rgb));
+    return String(digits);
+}
+
 void LColorPaletteView::OnValueChanged()
 {
     LPanel::OnValueChanged();
     if (!mTextBox)
         return;
-    const auto rgb = static_cast<std::uint32_t>(WholeValueOf(*this)) & 0xFFFFFFu;
-    wchar_t digits[kColorDigits + 1];
-    std::swprintf(digits, kColorDigits + 1, L"%06X", static_cast<unsigned>(rgb));
     const RCPtr<LTextBox> box = mTextBox;
-    box->LControl::SetText(String(digits));
+    box->LControl::SetText(HeldColorText());
+}
+
+void LColorPaletteView::DropRefusedEntry()
+{
+    const RCPtr<LTextBox> box = mTextBox;
+    std::uint32_t rgb = 0;
+    if (box && !ReadColorEntry(box->GetText(), rgb))
+        box->SetText(HeldColorText());
 }
 
 VXRESULT LColorPaletteView::DrawContent(const ConstRCPtr<LRenderer>& context)
@@ -254,6 +276,15 @@ void LColorSelectorComboView::OnValueChanged()
     const RCPtr<LControl> self(this);
     SetText(String());
     InvalidateWhole();
+}
+
+VXRESULT LColorSelectorComboView::ShowDropDown(bool show)
+{
+    // The box would otherwise keep the focus once hidden, and with it every key.
+    if (!show)
+        if (const RCPtr<LColorPaletteView> palette{dynamic_cast<LColorPaletteView*>(mView.Get())})
+            palette->DropRefusedEntry();
+    return LComboView::ShowDropDown(show);
 }
 
 VXRESULT LColorSelectorComboView::ReleaseInternalReferences()

@@ -33,6 +33,11 @@ public:
 
     // Exactly six hexadecimal digits, either case: the only entry that names a colour.
     static bool IsColorText(const String& text);
+    // The colour an entry names; false for an entry the box refuses.
+    static bool ReadColorEntry(const String& text, std::uint32_t& rgb);
+    // The box's entry, when the box would refuse it, gives way to the colour held: closing the
+    // palette abandons it, so the hidden box can let the focus go.
+    void DropRefusedEntry();
 
     virtual VXRESULT OnColorButtonChange(const RCPtr<LNotificationDistributor>& sender,
                                          const RCPtr<LNotification>& notification);
@@ -63,6 +68,8 @@ protected:
     bool IsOnColorButton(const LNotificationDistributor* sender, std::uint32_t& rgb) const;
     // The selector holding the palette takes the colour (the palette itself when alone).
     void PickColor(std::uint32_t rgb);
+    // The colour held, as the box shows it: six upper-case digits.
+    String HeldColorText() const;
 
     RCPtr<LNotificationHandler<LColorPaletteView>> mHandler;
     RCPtrArray<LButton> mColorButtons;
@@ -75,6 +82,10 @@ class LColorSelectorComboView : public LComboView
 public:
     LColorSelectorComboView(const ConstRCPtr<LControl>& parent, const String& name);
     ~LColorSelectorComboView() override;
+
+    // ---- LDropDownControl
+    // However the palette closes, an entry it refused goes with it.
+    VXRESULT ShowDropDown(bool show) override;
 
     // ---- LControl
     void OnValueChanged() override;

@@ -1,6 +1,7 @@
 // Drop-down controls through the combo view: a press opens, a press on the open control closes
-// without reopening, focus elsewhere closes; the view kept inside the root control; the value
-// shared both ways with the view and shown as text; and a combo view without a view.
+// without reopening, focus elsewhere or a press outside closes; the view kept inside the root
+// control; the value shared both ways with the view and shown as text; and a combo view without
+// a view.
 
 #include "ValueControlsTestSupport.h"
 
@@ -19,7 +20,7 @@ using VX::RCPtr;
     " XSizeAbs=\"60\" YSizeAbs=\"20\"><Skin Name=\"" name "\" LookList=\"Combo\"/>"                                   \
     "<CreateParamList><CreateParam ID=\"NOT_FOCUSABLE\">false</CreateParam></CreateParamList>"                        \
     "<SubControl Class=\"Framework.Panel\" Name=\"view\" XPositionAbs=\"10\" YPositionAbs=\"20\" XSizeAbs=\""         \
-    #viewWidth "\" YSizeAbs=\"50\"><Skin Name=\"view\" LookList=\"Solid\"/>"                                          \
+    #viewWidth "\" YSizeAbs=\"50\" ClipToParent=\"False\"><Skin Name=\"view\" LookList=\"Solid\"/>"                 \
     "<CreateParamList><CreateParam ID=\"NOT_FOCUSABLE\">false</CreateParam></CreateParamList></SubControl>"           \
     "</SubControl>"
 
@@ -90,6 +91,33 @@ TEST_F(ComboViews, open_on_a_press_and_close_on_the_next_without_opening_again)
     EXPECT_EQ(combo->GetActiveLookIndex(), 2) << "closed, the pointer still over it";
     combo->SetEnabled(false);
     EXPECT_EQ(combo->GetActiveLookIndex(), 6);
+}
+
+TEST_F(ComboViews, a_press_outside_the_open_view_closes_it_and_one_inside_does_not)
+{
+    const auto pressAt = [&](std::int32_t x, std::int32_t y) {
+        Press(x, y);
+        Release(x, y);
+    };
+    const VX::Point view = combo->GetDropDownViewRef()->GetRootRect().RoundToInt().TopLeft();
+    Click(*combo);
+    ASSERT_TRUE(combo->IsDropDownOpen());
+    pressAt(view.x + 5, view.y + 5);
+    EXPECT_TRUE(combo->IsDropDownOpen()) << "a press inside the view";
+
+    // A disabled control takes neither the press nor the focus: only the press closes the view.
+    const VX::Point other = Find("other")->GetRootRect().RoundToInt().TopLeft();
+    Find("other")->SetEnabled(false);
+    pressAt(other.x + 5, other.y + 5);
+    EXPECT_FALSE(combo->IsDropDownOpen()) << "a press on a disabled control";
+    EXPECT_TRUE(combo->HasFocus()) << "the focus stays on the combo";
+
+    Find("other")->SetEnabled(true);
+    Click(*combo);
+    ASSERT_TRUE(combo->IsDropDownOpen());
+    pressAt(other.x + 5, other.y + 5);
+    EXPECT_FALSE(combo->IsDropDownOpen()) << "a press on another control";
+    EXPECT_TRUE(Find("other")->HasFocus()) << "the focus goes where the press went";
 }
 
 TEST_F(ComboViews, keep_the_view_inside_the_root_control)

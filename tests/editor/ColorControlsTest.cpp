@@ -1,11 +1,13 @@
 // The colour selector and its palette: each button's colour picked by a click and shown as six
 // digits, the start-up state, typed and pasted entries, a colour set from outside, Tab kept
-// inside the open palette, the keys that open and close it and pick the focused colour, and a
-// palette whose skin lacks a button.
+// inside the open palette, the keys that open and close it and pick the focused colour, a refused
+// entry dropped however the palette closes, and a palette whose skin lacks a button.
 
 #include "SelectorTestSupport.h"
 
 #include "framework/core/Exception.h"
+
+#include <functional>
 
 namespace
 {
@@ -231,6 +233,71 @@ TEST_F(ColorSelectors, keys_open_the_palette_pick_the_focused_colour_and_close_i
     Key(0x1B);
     EXPECT_FALSE(selector->IsDropDownOpen()) << "Escape in the number box closes";
     EXPECT_EQ(Focus(), "colors");
+}
+
+TEST_F(ColorSelectors, closing_the_palette_drops_a_refused_entry_and_the_focus_leaves_the_hidden_box)
+{
+    const RCPtr<LTextBox> noteBox = Find<LTextBox>("note/numericUpDown/textBox");
+    ASSERT_TRUE(noteBox);
+    const VX::Point note = noteBox->GetRootRect().RoundToInt().TopLeft();
+    const struct
+    {
+        const char* road;
+        std::function<void()> close;
+        const char* focus; // where the focus is once the palette has closed
+    } roads[] = {
+        {"Escape", [&] { Key(0x1B); }, "colors"},
+        {"a click on the selector", [&] { Click(*selector); }, "colors"},
+        {"a click on another number box", [&] { Press(note.x + 4, note.y + 4); Release(note.x + 4, note.y + 4); },
+         "textBox"},
+        {"a click on the background", [&] { Press(380, 280); Release(380, 280); }, "colors"},
+    };
+    Watch(*selector);
+    for (const auto& road : roads)
+    {
+        selector->SetNormalizedValue(selector->PositionFromValue(0x00FF00));
+        Said();
+        Open();
+        box->SetFocus(true);
+        box->SetSelection(0, -1);
+        TypeKeys("F00");
+        Enter();
+        Key(0x09);
+        ASSERT_EQ(Focus(), "colorTextBox") << road.road << ": Return and Tab keep a refused entry in the open palette";
+        ASSERT_TRUE(selector->IsDropDownOpen()) << road.road;
+
+        road.close();
+        EXPECT_FALSE(selector->IsDropDownOpen()) << road.road;
+        EXPECT_EQ(Utf8(box->GetText()), "00FF00") << road.road << ": the box shows the colour held again";
+        EXPECT_FALSE(box->HasFocus()) << road.road;
+        EXPECT_EQ(Focus(), road.focus) << road.road;
+        EXPECT_EQ(Colour(), 0x00FF00) << road.road;
+        EXPECT_EQ(Said(), "") << road.road << ": no colour picked";
+
+        // The keyboard works on: another box takes the focus and the digits typed.
+        Press(note.x + 4, note.y + 4);
+        Release(note.x + 4, note.y + 4);
+        ASSERT_EQ(Focus(), "textBox") << road.road;
+        noteBox->SetSelection(0, -1);
+        TypeKeys("42");
+        EXPECT_EQ(Utf8(noteBox->GetText()), "42") << road.road;
+    }
+}
+
+TEST_F(ColorSelectors, six_digits_typed_are_taken_when_a_click_elsewhere_closes_the_palette)
+{
+    const VX::Point note = Find("note/numericUpDown/textBox")->GetRootRect().RoundToInt().TopLeft();
+    Open();
+    Watch(*selector);
+    box->SetFocus(true);
+    box->SetSelection(0, -1);
+    TypeKeys("0000FF");
+    Press(note.x + 4, note.y + 4);
+    Release(note.x + 4, note.y + 4);
+    EXPECT_FALSE(selector->IsDropDownOpen());
+    EXPECT_EQ(Colour(), 0x0000FF);
+    EXPECT_EQ(Said(), "VALUE 255");
+    EXPECT_EQ(Focus(), "textBox");
 }
 
 class BrokenPalettes : public SelectorFixture

@@ -322,6 +322,9 @@ public:
     virtual void GetToolTipText(String& text);
     virtual VXRESULT ShowToolTip(bool show);
     virtual void GetVisibleClientRect(RectT<double>& rect);
+    // A press is about to reach pressed, which lies outside this control, while this control holds
+    // or contains the focus: before the press moves the focus. Nothing by default.
+    virtual void OnPressOutside(const ConstRCPtr<LControl>& pressed);
 
     // ---- UITarget
     std::int32_t HandleMouseEnter() override;

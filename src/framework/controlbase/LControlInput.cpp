@@ -418,6 +418,7 @@ VXRESULT LControl::PerformEdit(std::int32_t)
 }
 
 void LControl::OnLeftButtonDown(const ConstRCPtr<LMouseButtonParam>&) {}
+void LControl::OnPressOutside(const ConstRCPtr<LControl>&) {}
 void LControl::OnLeftButtonUp(const ConstRCPtr<LMouseButtonParam>&) {}
 void LControl::OnMiddleButtonDown(const ConstRCPtr<LMouseButtonParam>&) {}
 void LControl::OnMiddleButtonUp(const ConstRCPtr<LMouseButtonParam>&) {}

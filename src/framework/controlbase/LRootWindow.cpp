@@ -484,7 +484,22 @@ void LRootWindow::HandleMouseButton(std::int32_t action, std::int32_t button, st
         m_doubleClickBits |= button;
     else
         m_doubleClickBits &= ~button;
+    TellFocusOfPress(target);
     target->HandleMouseDown(param);
+}
+
+void LRootWindow::TellFocusOfPress(const RCPtr<LControl>& pressed)
+{
+    RCPtr<LControl> control = m_focusControl;
+    while (control)
+    {
+        for (const LControl* above = pressed.Get(); above; above = above->GetParent().Get())
+            if (above == control.Get())
+                return;
+        control->OnPressOutside(pressed);
+        const RCPtr<LControl> parent = control->GetParent();
+        control = parent;
+    }
 }
 
 void LRootWindow::HandleMouseMove(const Point& point, std::int32_t modifiers, std::int32_t index)

@@ -158,6 +158,8 @@ private:
         return services && services->IsActive();
     }
     void HideToolTip();
+    // Each control of the focus chain, up to the first that holds pressed, hears of the press.
+    void TellFocusOfPress(const RCPtr<LControl>& pressed);
     // Lets go of the root control, and of the count its reference back to this window holds;
     // answers it (null without one).
     RCPtr<LControl> TakeRootControl();

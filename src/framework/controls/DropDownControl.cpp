@@ -229,6 +229,16 @@ std::int32_t LComboView::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
     return LDropDownControl::HandleHotKey(key);
 }
 
+void LComboView::OnPressOutside(const ConstRCPtr<LControl>& pressed)
+{
+    LDropDownControl::OnPressOutside(pressed);
+    if (IsDropDownOpen())
+    {
+        const RCPtr<LControl> self(this);
+        ShowDropDown(false);
+    }
+}
+
 double LComboView::SetNormalizedValue(double position)
 {
     const RCPtr<LControl> self(this);

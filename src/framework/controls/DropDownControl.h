@@ -4,7 +4,8 @@
 // and any SetFocus or the loss of the focus closes it. Subclasses do the opening and closing.
 //
 // VX::LComboView, a drop-down control whose drop-down is its child "view" (any scroll view). The two
-// share one value both ways, and the combo shows it as text. UI thread only.
+// share one value both ways, and the combo shows it as text. A press anywhere outside the two
+// closes the open view. UI thread only.
 
 #include "framework/controlbase/LControl.h"
 
@@ -74,6 +75,8 @@ public:
     std::int32_t OnKeyDown(const ConstRCPtr<LKeyParam>& key) override;
     // Escape that no control inside the open view took closes it.
     std::int32_t HandleHotKey(const ConstRCPtr<LKeyParam>& key) override;
+    // A press outside the combo and its open view closes the view, as Escape does.
+    void OnPressOutside(const ConstRCPtr<LControl>& pressed) override;
     double SetNormalizedValue(double position) override;
     void OnValueChanged() override;
     void OnConditionsChanged(const ConstRCPtr<LConditionsParam>& conditions) override;
