@@ -45,13 +45,6 @@ public:
             }
         }
         detail::PackedRecordCursor c(data, size, offset);
-        // The record at the place was whole when the place was stored, and the data has not
-        // changed since: step over it unchecked.
-        if (i && i < index)
-        {
-            c.Next();
-            ++i;
-        }
         for (; i < index && c.AtRecord(); ++i)
             c.Next();
         if (!c.AtRecord())
