@@ -330,11 +330,11 @@ void SetColour(cairo_t* cr, std::uint32_t argb)
                           (argb >> 24) / 255.0);
 }
 
-// Tested without the maths library's floor, a call on this build, as the canvas tests it.
+// Tested as the canvas tests it.
 bool OnWholePixels(const RectT<double>& r)
 {
-    const auto whole = [](double v) { return FloorToWhole(v) == v; };
-    return whole(r.x) && whole(r.y) && whole(r.width) && whole(r.height);
+    return Platform::IsWhole(r.x) && Platform::IsWhole(r.y) && Platform::IsWhole(r.width) &&
+           Platform::IsWhole(r.height);
 }
 
 // Fills and pictures on whole pixels under a clip on whole pixels go to pixman, Cairo's pixel

@@ -6,12 +6,14 @@
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
-#include "framework/core/StringConversion.h"
+#include "platform/WholeNumbers.h"
 
 #include <new>
 
 namespace VX
 {
+
+using Platform::RoundToInteger;
 
 namespace
 {

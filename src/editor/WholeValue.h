@@ -5,7 +5,7 @@
 
 #include "framework/controlbase/LControl.h"
 #include "framework/controls/TextBox.h"
-#include "framework/core/StringConversion.h"
+#include "platform/WholeNumbers.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ namespace VX
 
 inline std::int32_t WholeValueOf(const LControl& control)
 {
-    return RoundToInteger(control.ValueFromPosition(control.GetNormalizedValue()));
+    return Platform::RoundToInteger(control.ValueFromPosition(control.GetNormalizedValue()));
 }
 
 // 0 to 127, and its "textBox" (when it has one) takes no more than "127" needs.

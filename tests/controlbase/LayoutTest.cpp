@@ -498,45 +498,10 @@ TEST(LayoutFrame, top_level_controls_are_placed_against_screen_window_and_pointe
     }
 }
 
-TEST(LayoutMath, rounding_floors_and_saturation)
+TEST(LayoutMath, ceiling_saturates)
 {
     using VX::detail::CeilToInteger;
-    using VX::detail::FloorWithTolerance;
-    using VX::detail::RoundHalfAway;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const double limit = 4503599627370496.0; // 2^52
-
-    struct Round
-    {
-        double value;
-        double rounded;
-    };
-    for (const Round& c : {Round{2.5, 3.0}, Round{-2.5, -3.0}, Round{0.49999999999999994, 0.0}, Round{-0.5, -1.0},
-                           Round{1e300, limit}, Round{-inf, -limit}, Round{nan, 0.0}})
-        EXPECT_EQ(RoundHalfAway(c.value), c.rounded) << c.value;
-    // Layout rounds every edge; within the limit it must be std::round to the bit, zero's sign
-    // included.
-    for (const double value : {-0.3, -0.0, 0.3, 1.5, -1.4999999999999998, 2251799813685248.5, -2251799813685248.5,
-                               limit - 0.5, -(limit - 0.5), limit, 123456.49999999999, -7.5000000000000009})
-    {
-        EXPECT_EQ(RoundHalfAway(value), std::round(value)) << value;
-        EXPECT_EQ(std::signbit(RoundHalfAway(value)), std::signbit(std::round(value))) << value;
-    }
-
-    struct Floor
-    {
-        double value;
-        double floored;
-    };
-    const double below3 = std::nextafter(3.0, 0.0);
-    const double below1 = std::nextafter(1.0, 0.0);
-    for (const Floor& c : {Floor{below3, 3.0}, Floor{below1, 1.0}, Floor{3.0 - 1e-9, 2.0}, Floor{2.5, 2.0},
-                           Floor{-0.5, -1.0}, Floor{std::nextafter(-3.0, -4.0), -3.0}, Floor{-2.9999999, -3.0},
-                           Floor{1e-300, 0.0}, Floor{inf, limit}, Floor{nan, 0.0}})
-        EXPECT_EQ(FloorWithTolerance(c.value), c.floored) << c.value;
-    // an edge plus a width computed in doubles lands on the pixel it stands for
-    EXPECT_EQ(FloorWithTolerance(0.7 + 0.1 + 0.2), 1.0) << "0.9999999999999999 is 1";
 
     EXPECT_EQ(CeilToInteger(2.1), 3);
     EXPECT_EQ(CeilToInteger(-2.9), -2);

@@ -389,31 +389,6 @@ TEST(Rounding, half_away_from_zero_and_saturating)
     EXPECT_EQ(VX::RoundToIntPair({1e10, -1e10}), (std::array<std::int32_t, 2>{2147483647, -2147483647 - 1}));
     EXPECT_EQ(VX::RoundToIntRect({0.49999999999999994, -0.4, 2147483647.0, -2147483648.4}),
               (std::array<std::int32_t, 4>{0, 0, 2147483647, -2147483647 - 1}));
-    EXPECT_EQ(VX::RoundToInteger(std::numeric_limits<double>::quiet_NaN()), -2147483647 - 1);
-    EXPECT_EQ(VX::RoundToInteger(std::numeric_limits<double>::infinity()), 2147483647);
-}
-
-// Halves, near-halves, wholes, signed zeros and the edges of exact conversion.
-std::vector<double> RoundingCases()
-{
-    const double big = 4503599627370496.0; // 2^52
-    return {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994, 0.9999999999999999, -0.9999999999999999,
-            1.0, -1.0, 2.5, -2.5, 3.0, -3.0, 1e-300, -1e-300, 12345.75, -12345.75, big - 0.5, -(big - 0.5), big, -big,
-            big + 2, 1e300, -1e300, std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity()};
-}
-
-TEST(Rounding, floor_and_round_to_whole_are_the_library_ones_bit_for_bit)
-{
-    for (const double v : RoundingCases())
-    {
-        EXPECT_EQ(VX::FloorToWhole(v), std::floor(v)) << v;
-        EXPECT_EQ(std::signbit(VX::FloorToWhole(v)), std::signbit(std::floor(v))) << v;
-        EXPECT_EQ(VX::RoundToWhole(v), std::round(v)) << v;
-        EXPECT_EQ(std::signbit(VX::RoundToWhole(v)), std::signbit(std::round(v))) << v;
-    }
-    EXPECT_TRUE(std::isnan(VX::FloorToWhole(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_TRUE(std::isnan(VX::RoundToWhole(std::numeric_limits<double>::quiet_NaN())));
 }
 
 class Plain : public virtual VX::LRefCountedObject

@@ -22,6 +22,7 @@ namespace
 {
 
 using namespace VX;
+using Platform::RoundToInteger;
 
 std::string Element(const std::string& cls, const std::string& name, int x, int y, int w, int h,
                     const std::string& children = "", const std::string& looks = "Fill")

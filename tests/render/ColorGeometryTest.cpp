@@ -92,13 +92,13 @@ TEST(Geometry, conversions_round_half_away_from_zero_and_saturate)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(VX::RoundToInteger(c.value), c.rounded) << c.value;
+        EXPECT_EQ(VX::Platform::RoundToInteger(c.value), c.rounded) << c.value;
         EXPECT_EQ(VX::TruncateToInteger(c.value), c.truncated) << c.value;
     }
 
     EXPECT_EQ(VX::PointT<double>(1e12, -1e12).ToFloat(), VX::PointT<float>(8388608.0f, -8388608.0f));
     EXPECT_EQ(VX::RectT<double>(1e60, 0, -1e60, 1).ToDouble(),
-              VX::RectT<double>(4503599627370496.0, 0, -4503599627370496.0, 1));
+              VX::RectT<double>(VX::Platform::kWholeRange, 0, -VX::Platform::kWholeRange, 1));
     EXPECT_EQ(VX::RectT<double>(-0.5, 0.5, 1e12, 2.49).RoundToInt(), VX::Rect(-1, 1, INT32_MAX, 2));
 
     VX::Point p(INT32_MAX - 1, 10);

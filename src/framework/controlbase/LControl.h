@@ -80,8 +80,8 @@ public:
     static constexpr std::uint32_t ConditionVisible = 0x800;
     static constexpr std::uint32_t ConditionHighlight = 0x1000;
 
-    // "Unlimited" in coordinates: the largest double that still holds every integer.
-    static constexpr double CoordinateLimit = 4503599627370496.0; // 2^52
+    // "Unlimited" in coordinates.
+    static constexpr double CoordinateLimit = Platform::kWholeRange;
     static constexpr std::int32_t NoZOrder = INT32_MIN;
 
     // The children of a control in insertion order, with a draw-order and a tab-order view

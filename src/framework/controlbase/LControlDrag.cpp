@@ -19,6 +19,10 @@
 namespace VX
 {
 
+using Platform::ClampToWholeRange;
+using Platform::RoundToInteger;
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -154,7 +158,7 @@ void LControl::DragTo(const ConstRCPtr<LPointWithModifiersParam>& param)
         return;
     const RCPtr<LControl> self(this);
     mDragMoving = true;
-    const PointT<double> point(ClampToDoubleCoordinate(param->X), ClampToDoubleCoordinate(param->Y));
+    const PointT<double> point(ClampToWholeRange(param->X), ClampToWholeRange(param->Y));
     const PointT<double> move = mPosition + point - mPointerPos;
     if (mDragMode == 1)
     {
@@ -544,7 +548,7 @@ VXRESULT LControl::OnIdleNotification(const RCPtr<LNotificationDistributor>&, co
             AxisScroll& scroll = mAxisScroll[axis];
             const double elapsed = seconds - scroll.startTime;
             scroll.startTime = seconds;
-            const double step = detail::RoundHalfAway(scroll.speed * elapsed);
+            const double step = RoundToWhole(scroll.speed * elapsed);
             if (step != 0.0)
             {
                 PointT<double> offset = mScrollOffset;
@@ -568,7 +572,7 @@ VXRESULT LControl::OnIdleNotification(const RCPtr<LNotificationDistributor>&, co
             if (mAxisScroll[axis].active && mDragTimes.momentum[axis] && now - mDragTimes.releaseMs > 1000)
             {
                 // Momentum slows down once it has run at full speed for a second.
-                const double slower = detail::RoundHalfAway(mMomentumDeceleration * elapsed);
+                const double slower = RoundToWhole(mMomentumDeceleration * elapsed);
                 const double magnitude = std::fabs(mAxisScroll[axis].speed) - slower;
                 if (magnitude <= 0.0)
                     StopAxisScroll(axis);

@@ -25,14 +25,16 @@ namespace VX
 
 using detail::ClipsToParent;
 using detail::IntersectRects;
-using detail::RoundHalfAway;
+using Platform::ClampToWholeRange;
+using Platform::RoundToInteger;
+using Platform::RoundToWhole;
 
 namespace
 {
 
 RectT<double> RoundRect(const RectT<double>& r)
 {
-    return {RoundHalfAway(r.x), RoundHalfAway(r.y), RoundHalfAway(r.width), RoundHalfAway(r.height)};
+    return {RoundToWhole(r.x), RoundToWhole(r.y), RoundToWhole(r.width), RoundToWhole(r.height)};
 }
 
 bool HasArea(const RectT<double>& r)
@@ -127,7 +129,7 @@ private:
 // DrawContent or DrawOverlay once per dirty rectangle, clipped to it.
 void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, bool overlay)
 {
-    const RectT<double> frame(0.0, 0.0, RoundHalfAway(control.GetSize().x), RoundHalfAway(control.GetSize().y));
+    const RectT<double> frame(0.0, 0.0, RoundToWhole(control.GetSize().x), RoundToWhole(control.GetSize().y));
     for (const detail::RegionNode* n = dirty.GetHead(); n; n = n->next)
     {
         const RenderState& state = context->GetRenderState();
@@ -453,8 +455,8 @@ RCPtr<LControl> LControl::ControlFromPoint(const Point& point, bool insideClip, 
 bool LControl::ContainsPoint(const Point& point)
 {
     // The point is taken from the drawn (rounded) corner, so the frame runs from 0 to the size.
-    return point.x >= 0 && point.y >= 0 && point.x < ClampToDoubleCoordinate(mSize.x) &&
-           point.y < ClampToDoubleCoordinate(mSize.y);
+    return point.x >= 0 && point.y >= 0 && point.x < ClampToWholeRange(mSize.x) &&
+           point.y < ClampToWholeRange(mSize.y);
 }
 
 bool LControl::IsTransparentAt(const Point& point)

@@ -20,7 +20,9 @@
 namespace VX
 {
 
-using detail::RoundHalfAway;
+using Platform::ClampToWholeRange;
+using Platform::RoundToWhole;
+
 
 namespace
 {
@@ -75,14 +77,14 @@ void LControl::ConvertPointFrom(const LControl& other, PointT<double>& point) co
 {
     const RectT<double> from = other.GetRootRect();
     const RectT<double> to = GetRootRect();
-    point.x += RoundHalfAway(from.x) - RoundHalfAway(to.x);
-    point.y += RoundHalfAway(from.y) - RoundHalfAway(to.y);
+    point.x += RoundToWhole(from.x) - RoundToWhole(to.x);
+    point.y += RoundToWhole(from.y) - RoundToWhole(to.y);
 }
 
 void LControl::GetClientRect(RectT<double>& rect)
 {
     const RectT<double> client = GetLookRect(-1);
-    rect = RectT<double>(0.0, 0.0, ClampToDoubleCoordinate(client.width), ClampToDoubleCoordinate(client.height));
+    rect = RectT<double>(0.0, 0.0, ClampToWholeRange(client.width), ClampToWholeRange(client.height));
 }
 
 void LControl::GetVisibleClientRect(RectT<double>& rect)

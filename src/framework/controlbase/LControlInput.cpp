@@ -23,6 +23,7 @@ namespace VX
 
 using detail::ClipsToParent;
 using detail::IsUsable;
+using Platform::ClampToWholeRange;
 
 namespace
 {
@@ -157,7 +158,7 @@ std::int32_t LControl::HandleDragStart(std::int32_t button, std::int32_t x, std:
         if (!IsButton(button) || !root || (root->GetMouseButtons() & button) == 0)
             return 1;
     }
-    mPointerPos = PointT<double>(ClampToDoubleCoordinate(x), ClampToDoubleCoordinate(y)) + mPosition;
+    mPointerPos = PointT<double>(ClampToWholeRange(x), ClampToWholeRange(y)) + mPosition;
     mDragOffset = PointT<double>();
 
     for (std::int32_t axis = 0; axis < 2; ++axis)

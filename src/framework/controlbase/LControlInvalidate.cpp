@@ -18,6 +18,8 @@ namespace VX
 {
 
 using detail::IntersectRects;
+using Platform::ClampToWholeRange;
+using Platform::RoundToInteger;
 
 namespace
 {
@@ -30,10 +32,10 @@ RectT<double> Moved(const RectT<double>& r, const PointT<double>& by)
 // The whole pixels a rectangle touches, so that no partly covered pixel stays stale.
 Rect CoveringPixels(const RectT<double>& r)
 {
-    const double left = std::floor(ClampToDoubleCoordinate(r.x));
-    const double top = std::floor(ClampToDoubleCoordinate(r.y));
-    const double right = std::ceil(ClampToDoubleCoordinate(r.x + r.width));
-    const double bottom = std::ceil(ClampToDoubleCoordinate(r.y + r.height));
+    const double left = std::floor(ClampToWholeRange(r.x));
+    const double top = std::floor(ClampToWholeRange(r.y));
+    const double right = std::ceil(ClampToWholeRange(r.x + r.width));
+    const double bottom = std::ceil(ClampToWholeRange(r.y + r.height));
     const std::int32_t x = RoundToInteger(left);
     const std::int32_t y = RoundToInteger(top);
     return Rect(x, y, SaturateToInteger(static_cast<std::int64_t>(RoundToInteger(right)) - x),

@@ -15,13 +15,15 @@
 namespace VX
 {
 
+using Platform::ClampToWholeRange;
+using Platform::FloorWithTolerance;
+using Platform::RoundToWhole;
+
 namespace
 {
 
 using detail::CeilToInteger;
-using detail::FloorWithTolerance;
 using detail::OnAxis;
-using detail::RoundHalfAway;
 
 constexpr std::int32_t kSelfSize = 2;
 
@@ -130,7 +132,7 @@ RectT<double> PlaceOnAxes(const LLayoutDescriptor& layout, const References& ref
         const AxisPosition& place = layout.Position[axis];
         const AxisSize& extent = layout.Size[axis];
         const Reference at = references.Get(place.Kind, place.Control, axis, 0);
-        double position = RoundHalfAway(place.Relative * at.size) + at.origin + place.Absolute;
+        double position = RoundToWhole(place.Relative * at.size) + at.origin + place.Absolute;
 
         double size = 0.0;
         if (extent.Kind == kSelfSize)
@@ -142,7 +144,7 @@ RectT<double> PlaceOnAxes(const LLayoutDescriptor& layout, const References& ref
             // The size rule names where the far edge lies; the anchor's share of the size lies
             // before the position.
             const Reference to = references.Get(extent.Kind, extent.Control, axis, 1);
-            const double farEdge = RoundHalfAway(extent.Relative * to.size) + to.origin + extent.Absolute;
+            const double farEdge = RoundToWhole(extent.Relative * to.size) + to.origin + extent.Absolute;
             const double d = farEdge - position;
             const double anchor = place.Anchor;
             if (d > 0.0 && anchor >= 0.0 && anchor < 1.0)
@@ -154,8 +156,8 @@ RectT<double> PlaceOnAxes(const LLayoutDescriptor& layout, const References& ref
         if (parent && place.IsDocked)
             position += OnAxis(parent->GetScrollOffset(), axis);
 
-        origin[axis] = RoundHalfAway(position);
-        length[axis] = RoundHalfAway(position + size) - origin[axis];
+        origin[axis] = RoundToWhole(position);
+        length[axis] = RoundToWhole(position + size) - origin[axis];
     }
     return {origin[0], origin[1], length[0], length[1]};
 }
@@ -202,8 +204,8 @@ VXRESULT LControl::UpdateLayout()
     {
         double& origin = OnAxis(position, axis);
         double& length = OnAxis(size, axis);
-        origin = ClampToDoubleCoordinate(origin);
-        length = ClampToDoubleCoordinate(length);
+        origin = ClampToWholeRange(origin);
+        length = ClampToWholeRange(length);
         if (length < 0.0)
         {
             origin += length;
@@ -274,7 +276,7 @@ bool LControl::ApplyMinimum(PointT<double>& position, PointT<double>& size)
             }
             if (length < minimum)
             {
-                at -= RoundHalfAway(anchor * (minimum - length));
+                at -= RoundToWhole(anchor * (minimum - length));
                 length = minimum;
                 changed = true;
             }
@@ -290,13 +292,13 @@ bool LControl::ApplyMinimum(PointT<double>& position, PointT<double>& size)
         {
             const double old = at;
             at = edge;
-            length += RoundHalfAway((old - edge) / anchor);
+            length += RoundToWhole((old - edge) / anchor);
             changed = true;
         }
         else if (at + length < edge && anchor >= 0.0 && anchor < 1.0)
         {
-            at -= RoundHalfAway(anchor * (edge - (at + length)) / (1.0 - anchor));
-            length = RoundHalfAway(edge) - at;
+            at -= RoundToWhole(anchor * (edge - (at + length)) / (1.0 - anchor));
+            length = RoundToWhole(edge) - at;
             changed = true;
         }
     }
@@ -319,7 +321,7 @@ bool LControl::ApplyMaximum(PointT<double>& position, PointT<double>& size)
             // 0 is no limit; a negative one is no size a control can have.
             if (limit.Absolute > 0.0 && length > limit.Absolute)
             {
-                at -= RoundHalfAway(anchor * (limit.Absolute - length));
+                at -= RoundToWhole(anchor * (limit.Absolute - length));
                 length = limit.Absolute;
                 changed = true;
             }
@@ -337,12 +339,12 @@ bool LControl::ApplyMaximum(PointT<double>& position, PointT<double>& size)
         // the far edge itself, in which case the near edge does.
         if (anchor >= 0.0 && anchor < 1.0)
         {
-            at -= RoundHalfAway(anchor * (edge - farEdge) / (1.0 - anchor));
-            length = RoundHalfAway(edge) - at;
+            at -= RoundToWhole(anchor * (edge - farEdge) / (1.0 - anchor));
+            length = RoundToWhole(edge) - at;
             if (length < 0.0)
             {
                 // The anchor point lies past the edge: nothing of the control is left before it.
-                at = RoundHalfAway(edge);
+                at = RoundToWhole(edge);
                 length = 0.0;
             }
             changed = true;
@@ -351,7 +353,7 @@ bool LControl::ApplyMaximum(PointT<double>& position, PointT<double>& size)
         {
             const double old = at;
             at = edge;
-            length += RoundHalfAway((old - edge) / anchor);
+            length += RoundToWhole((old - edge) / anchor);
             changed = true;
         }
     }
@@ -397,8 +399,8 @@ void LControl::UnionChildFrame(const LControl& child, RectT<double>& rect) const
     {
         if (child.mLayout && child.mLayout->Position[axis].IsDocked)
             continue;
-        const double nearEdge = RoundHalfAway(OnAxis(child.mPosition, axis));
-        const double farEdge = RoundHalfAway(OnAxis(child.mPosition, axis) + OnAxis(child.mSize, axis));
+        const double nearEdge = RoundToWhole(OnAxis(child.mPosition, axis));
+        const double farEdge = RoundToWhole(OnAxis(child.mPosition, axis) + OnAxis(child.mSize, axis));
         double& origin = axis == 0 ? rect.x : rect.y;
         double& length = axis == 0 ? rect.width : rect.height;
         const double low = std::min(origin, nearEdge);

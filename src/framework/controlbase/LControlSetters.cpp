@@ -22,7 +22,8 @@
 namespace VX
 {
 
-using detail::RoundHalfAway;
+using Platform::RoundToWhole;
+
 
 namespace
 {
@@ -262,7 +263,7 @@ void LControl::OnValueChanged()
 
 PointT<double> LControl::SetScrollOffset(const PointT<double>& offset)
 {
-    const PointT<double> rounded(RoundHalfAway(offset.x), RoundHalfAway(offset.y));
+    const PointT<double> rounded(RoundToWhole(offset.x), RoundToWhole(offset.y));
     if (rounded == mScrollOffset)
         return mScrollOffset;
     const RCPtr<LControl> self(this);

@@ -18,6 +18,8 @@
 namespace VX
 {
 
+using Platform::FloorWithTolerance;
+
 namespace
 {
 
@@ -34,10 +36,10 @@ RectT<double> Normalize(RectT<double> rect)
         rect.y += rect.height;
         rect.height = -rect.height;
     }
-    const double left = detail::FloorWithTolerance(rect.x);
-    const double top = detail::FloorWithTolerance(rect.y);
-    const double right = detail::FloorWithTolerance(rect.x + rect.width);
-    const double bottom = detail::FloorWithTolerance(rect.y + rect.height);
+    const double left = FloorWithTolerance(rect.x);
+    const double top = FloorWithTolerance(rect.y);
+    const double right = FloorWithTolerance(rect.x + rect.width);
+    const double bottom = FloorWithTolerance(rect.y + rect.height);
     return RectT<double>(left, top, right - left, bottom - top);
 }
 

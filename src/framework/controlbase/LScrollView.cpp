@@ -13,6 +13,9 @@
 namespace VX
 {
 
+using Platform::FloorWithTolerance;
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -273,7 +276,7 @@ void LScrollView::UpdateScrollBars()
         control->SetValueRange(0.0, range, 0);
         bar->UpdateThumbSize();
         // The offset follows the bar, so content that shrank under a scrolled view comes back.
-        const double wanted = std::max(detail::RoundHalfAway(range * control->GetNormalizedValue()), 0.0);
+        const double wanted = std::max(RoundToWhole(range * control->GetNormalizedValue()), 0.0);
         PointT<double> offset = mScrollOffset;
         double& moved = axis == 0 ? offset.x : offset.y;
         if (wanted != moved)
@@ -297,7 +300,7 @@ VXRESULT LScrollView::OnBarValueChange(const RCPtr<LNotificationDistributor>& se
     const double value = control->ValueFromPosition(control->GetNormalizedValue());
     PointT<double> offset = mScrollOffset;
     (axis == 0 ? offset.x : offset.y) =
-        InUnitMode(axis) ? detail::FloorWithTolerance(value) * mUnitSize[axis] : detail::RoundHalfAway(value);
+        InUnitMode(axis) ? FloorWithTolerance(value) * mUnitSize[axis] : RoundToWhole(value);
     SetScrollOffset(offset);
     return 1;
 }

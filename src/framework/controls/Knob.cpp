@@ -16,6 +16,8 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+
 namespace
 {
 

@@ -13,6 +13,8 @@
 namespace VX
 {
 
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -69,12 +71,12 @@ VXRESULT LLevelMeter::SetLevelsWithClip(double level, double peak, std::int32_t 
     if (const RCPtr<LControl> overlay = mActiveOverlay)
     {
         const double length = vertical ? mSize.y * (1.0 - stored) : mSize.x * stored;
-        detail::ShowBarLength(*overlay, axis, detail::RoundHalfAway(length));
+        detail::ShowBarLength(*overlay, axis, RoundToWhole(length));
     }
     if (const RCPtr<LControl> marker = mPeakMarker; marker && marker->GetLayout())
     {
         const double travel = OnAxis(mPeakHighPosition, vertical) - OnAxis(mPeakLowPosition, vertical);
-        const double place = detail::RoundHalfAway(travel * Normalised(peak));
+        const double place = RoundToWhole(travel * Normalised(peak));
         if (place != 0.0)
         {
             marker->SetVisible(true);

@@ -25,6 +25,8 @@
 namespace VX
 {
 
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -671,10 +673,10 @@ VXRESULT LListBox::ComputeRowHeight(const RCPtr<LControl>& templateControl)
     const String text = templateControl->GetText();
     templateControl->SetText(String());
     templateControl->UpdateLayout();
-    mTextMargin = static_cast<std::int32_t>(detail::RoundHalfAway(templateControl->GetSize().x));
+    mTextMargin = static_cast<std::int32_t>(RoundToWhole(templateControl->GetSize().x));
     templateControl->SetText(String(L"{WXyg|}"));
     templateControl->UpdateLayout();
-    const std::int32_t height = static_cast<std::int32_t>(detail::RoundHalfAway(templateControl->GetSize().y));
+    const std::int32_t height = static_cast<std::int32_t>(RoundToWhole(templateControl->GetSize().y));
     mRowHeight = height < 1 ? 14 : height;
     templateControl->SetText(text);
     templateControl->UpdateLayout();
@@ -737,7 +739,7 @@ std::int32_t LListBox::MeasureItemWidth(std::uint32_t index)
         return mTextMargin;
     RectT<float> box;
     AppServices::GetRenderer()->MeasureText(box, text, mRows.front()->GetFont());
-    return mTextMargin + static_cast<std::int32_t>(detail::RoundHalfAway(box.width));
+    return mTextMargin + static_cast<std::int32_t>(RoundToWhole(box.width));
 }
 
 std::int32_t LListBox::GetContentHeight() const

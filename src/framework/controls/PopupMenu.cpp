@@ -24,6 +24,8 @@
 namespace VX
 {
 
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -340,7 +342,7 @@ VXRESULT LPopupMenu::RebuildItems()
     }
     RecountChecked();
     mWidestWidth = widest;
-    SetOwnSize(0, detail::RoundHalfAway((IsBarShown(true) ? mBarThickness.x : 0.0) + widest));
+    SetOwnSize(0, RoundToWhole((IsBarShown(true) ? mBarThickness.x : 0.0) + widest));
     FitHeightToItems();
     UpdateExtent();
     RefreshRowsFrom(0);
@@ -361,7 +363,7 @@ std::int32_t LPopupMenu::MeasureMenuItemWidth(std::uint32_t index)
             AppServices::GetRenderer()->MeasureText(box, *text, font);
             width += box.width;
         }
-    return std::max(mTextPadding, 0) + static_cast<std::int32_t>(detail::RoundHalfAway(width));
+    return std::max(mTextPadding, 0) + static_cast<std::int32_t>(RoundToWhole(width));
 }
 
 VXRESULT LPopupMenu::BindItemToRow(std::uint32_t index, std::int32_t& row)

@@ -11,6 +11,9 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -101,7 +104,7 @@ void LProgressBar::OnValueChanged()
     const double value = mNormalizedValue;
     const double percent = value * 100.0;
     if (const RCPtr<LControl> overlay = mActiveOverlay)
-        detail::ShowBarLength(*overlay, 0, detail::RoundHalfAway(mSize.x * percent / 100.0));
+        detail::ShowBarLength(*overlay, 0, RoundToWhole(mSize.x * percent / 100.0));
     if (const RCPtr<LControl> label = mPercentCompleteLabel)
         label->SetText(String::FromDouble(percent, 0));
     if (!mEstimating)

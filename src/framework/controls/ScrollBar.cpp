@@ -18,6 +18,9 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -236,7 +239,7 @@ void LScrollbar::OnBoundsChanged()
 void LScrollbar::UpdateThumbSize()
 {
     const double wanted = GetChannelLength() * mPageFraction;
-    mThumbLength = detail::RoundHalfAway(std::max(GetMinimumThumbLength(), std::isfinite(wanted) ? wanted : 0.0));
+    mThumbLength = RoundToWhole(std::max(GetMinimumThumbLength(), std::isfinite(wanted) ? wanted : 0.0));
     // Until the channel is laid out its length says nothing, and the rules of the wrong axis
     // could be written.
     if (mThumb && GetChannelLength() > 0.0)
@@ -249,7 +252,7 @@ double LScrollbar::ThumbPlace() const
     // A thumb that fills the channel has nowhere to go.
     if (Travel() <= 0.0)
         return mChannelStart;
-    return detail::RoundHalfAway(Travel() * mNormalizedValue + mChannelStart);
+    return RoundToWhole(Travel() * mNormalizedValue + mChannelStart);
 }
 
 void LScrollbar::UpdateThumb()

@@ -18,6 +18,8 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+
 namespace
 {
 

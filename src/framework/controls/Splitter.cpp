@@ -13,6 +13,8 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+
 namespace
 {
 

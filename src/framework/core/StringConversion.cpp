@@ -1,5 +1,7 @@
 #include "framework/core/StringConversion.h"
 
+#include "platform/WholeNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,8 @@
 
 namespace VX
 {
+
+using Platform::RoundToInteger;
 
 // ---- UTF-8 and UTF-16
 

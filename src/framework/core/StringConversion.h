@@ -1,11 +1,11 @@
 #pragma once
 // Text between the widths (UTF-8 and UTF-16 in wchar_t), bytes as hexadecimal or Base64 text,
-// object texts and rounding of geometry values. All run on the caller's thread without locks.
+// object texts and whole-number rectangles and pairs. All run on the caller's thread without
+// locks.
 
 #include "framework/core/String.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <locale.h>
 #include <string>
@@ -57,45 +57,6 @@ VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t leng
 
 // The C locale, for the number texts of files and skins, which must not follow the user's.
 locale_t ClassicLocale();
-
-// What std::round gives, without the library call that layout and clipping would make for
-// every control: within +-2^52 the whole part converts exactly and the fraction subtracts
-// exactly; beyond, every value is whole already (and NaN and the infinities stay as they are).
-inline double RoundToWhole(double value)
-{
-    if (!(std::fabs(value) < 4503599627370496.0)) // 2^52
-        return value;
-    double whole = static_cast<double>(static_cast<std::int64_t>(value));
-    // Most values asked for are whole already; this also keeps a negative zero.
-    if (whole == value)
-        return value;
-    if (std::fabs(value - whole) >= 0.5)
-        whole += std::copysign(1.0, value);
-    return std::copysign(whole, value);
-}
-
-// What std::floor gives, for the same reason: exact within +-2^52 (negative zero and whole
-// numbers come back as they are), and beyond, every value is whole already.
-inline double FloorToWhole(double value)
-{
-    if (!(std::fabs(value) < 4503599627370496.0)) // 2^52
-        return value;
-    const double whole = static_cast<double>(static_cast<std::int64_t>(value));
-    if (whole == value)
-        return value;
-    return whole > value ? whole - 1.0 : whole;
-}
-
-// Rounds half away from zero; out-of-range values and NaN saturate (NaN to the minimum).
-// Inline: drawing rounds every part's size and every text's place.
-inline std::int32_t RoundToInteger(double value)
-{
-    if (!(value >= -2147483648.0))
-        return INT32_MIN;
-    if (value > 2147483647.0)
-        return INT32_MAX;
-    return static_cast<std::int32_t>(RoundToWhole(value));
-}
 
 // x, y, width, height
 std::array<std::int32_t, 4> RoundToIntRect(const std::array<double, 4>& rect);

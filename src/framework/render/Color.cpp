@@ -1,12 +1,14 @@
 #include "framework/render/Color.h"
 
-#include "framework/core/StringConversion.h"
 #include "platform/AsciiText.h"
+#include "platform/WholeNumbers.h"
 
 #include <cmath>
 
 namespace VX
 {
+
+using Platform::RoundToWhole;
 
 namespace
 {

@@ -10,6 +10,8 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+
 namespace
 {
 

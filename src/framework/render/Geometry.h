@@ -2,7 +2,7 @@
 // Points and rectangles of the drawing interface, and the saturating conversions between
 // their coordinate types. Plain values.
 
-#include "framework/core/StringConversion.h"
+#include "platform/WholeNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,6 @@
 namespace VX
 {
 
-inline constexpr double kMaxDoubleCoordinate = 4503599627370496.0; // 2^52
 inline constexpr double kMaxFloatCoordinate = 8388608.0;           // 2^23
 // Extents at or below this are empty.
 inline constexpr double kCoordinateEpsilon = 2.220446049250313e-16; // 2^-52
@@ -30,13 +29,6 @@ inline std::int32_t TruncateToInteger(double value)
 inline std::int32_t SaturateToInteger(std::int64_t value)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-inline double ClampToDoubleCoordinate(double value)
-{
-    if (std::isnan(value))
-        return 0.0;
-    return std::clamp(value, -kMaxDoubleCoordinate, kMaxDoubleCoordinate);
 }
 
 inline float ClampToFloatCoordinate(double value)
@@ -61,16 +53,16 @@ struct PointT
     constexpr bool operator==(const PointT&) const = default;
 
     // Each coordinate half away from zero, saturating.
-    PointT<std::int32_t> RoundToInt() const { return {RoundToInteger(x), RoundToInteger(y)}; }
-    PointT<double> ToDouble() const { return {ClampToDoubleCoordinate(x), ClampToDoubleCoordinate(y)}; }
+    PointT<std::int32_t> RoundToInt() const { return {Platform::RoundToInteger(x), Platform::RoundToInteger(y)}; }
+    PointT<double> ToDouble() const { return {Platform::ClampToWholeRange(x), Platform::ClampToWholeRange(y)}; }
     PointT<float> ToFloat() const { return {ClampToFloatCoordinate(x), ClampToFloatCoordinate(y)}; }
 
     // An int point moved by a double point rounded half away from zero.
     PointT& OffsetByRounded(const PointT<double>& p)
         requires std::is_same_v<T, std::int32_t>
     {
-        x = SaturateToInteger(static_cast<std::int64_t>(x) + RoundToInteger(p.x));
-        y = SaturateToInteger(static_cast<std::int64_t>(y) + RoundToInteger(p.y));
+        x = SaturateToInteger(static_cast<std::int64_t>(x) + Platform::RoundToInteger(p.x));
+        y = SaturateToInteger(static_cast<std::int64_t>(y) + Platform::RoundToInteger(p.y));
         return *this;
     }
 };
@@ -95,12 +87,13 @@ struct RectT
 
     RectT<std::int32_t> RoundToInt() const
     {
-        return {RoundToInteger(x), RoundToInteger(y), RoundToInteger(width), RoundToInteger(height)};
+        return {Platform::RoundToInteger(x), Platform::RoundToInteger(y), Platform::RoundToInteger(width),
+                Platform::RoundToInteger(height)};
     }
     RectT<double> ToDouble() const
     {
-        return {ClampToDoubleCoordinate(x), ClampToDoubleCoordinate(y), ClampToDoubleCoordinate(width),
-                ClampToDoubleCoordinate(height)};
+        return {Platform::ClampToWholeRange(x), Platform::ClampToWholeRange(y), Platform::ClampToWholeRange(width),
+                Platform::ClampToWholeRange(height)};
     }
     RectT<float> ToFloat() const
     {

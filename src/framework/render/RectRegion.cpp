@@ -11,6 +11,7 @@ namespace VX
 {
 
 using detail::RegionNode;
+using Platform::RoundToInteger;
 
 namespace
 {

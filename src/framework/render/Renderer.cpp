@@ -11,6 +11,10 @@
 namespace VX
 {
 
+using Platform::FloorWithTolerance;
+using Platform::IsWhole;
+using Platform::RoundToWhole;
+
 namespace
 {
 
@@ -39,15 +43,6 @@ LRenderer::Factory ReplaceFactory(std::int32_t type, LRenderer::Factory factory)
     else if (found != factories.end())
         factories.erase(found);
     return previous;
-}
-
-// The whole number at or below v; within a relative 2^-52 below a whole number counts as it.
-double FloorEdge(double v)
-{
-    const double f = FloorToWhole(v);
-    if (f + 1.0 - v <= std::fabs(v) * kCoordinateEpsilon)
-        return f + 1.0;
-    return f;
 }
 
 RectT<double> PositiveExtent(RectT<double> r)
@@ -184,10 +179,10 @@ RectT<double> LRenderer::PushedClip(const RectT<double>& frame, const RectT<doub
         c = Intersect(c, PositiveExtent(frame));
         c = Intersect(c, current);
     }
-    const double left = FloorEdge(c.x);
-    const double top = FloorEdge(c.y);
-    const double right = FloorEdge(c.x + c.width);
-    const double bottom = FloorEdge(c.y + c.height);
+    const double left = FloorWithTolerance(c.x);
+    const double top = FloorWithTolerance(c.y);
+    const double right = FloorWithTolerance(c.x + c.width);
+    const double bottom = FloorWithTolerance(c.y + c.height);
     return {left, top, right - left, bottom - top};
 }
 

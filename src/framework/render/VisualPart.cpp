@@ -9,6 +9,8 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+
 namespace
 {
 

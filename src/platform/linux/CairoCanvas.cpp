@@ -1,5 +1,6 @@
 #include "platform/linux/CairoDetail.h"
 #include "platform/Memory.h"
+#include "platform/WholeNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -430,14 +431,6 @@ struct Canvas::Impl
         return true;
     }
 
-    // Asked of every fill and picture: without the library's floor, which is a call here.
-    static bool IsWhole(double v)
-    {
-        if (!(std::fabs(v) < 4503599627370496.0)) // 2^52: every value beyond is whole; NaN is not
-            return v == v;
-        return static_cast<double>(static_cast<std::int64_t>(v)) == v;
-    }
-
     static bool OnWholePixels(const Box& b)
     {
         return IsWhole(b.x0) && IsWhole(b.y0) && IsWhole(b.x1) && IsWhole(b.y1);
@@ -501,8 +494,8 @@ void Canvas::ResetTransform() { m_impl->originX = m_impl->originY = 0; }
 
 void Canvas::Translate(double dx, double dy)
 {
-    m_impl->originX = Clamp(m_impl->originX + dx, -4503599627370496.0, 4503599627370496.0);
-    m_impl->originY = Clamp(m_impl->originY + dy, -4503599627370496.0, 4503599627370496.0);
+    m_impl->originX = Clamp(m_impl->originX + dx, -kWholeRange, kWholeRange);
+    m_impl->originY = Clamp(m_impl->originY + dy, -kWholeRange, kWholeRange);
 }
 
 double Canvas::GetOriginX() const { return m_impl->originX; }
@@ -663,9 +656,8 @@ void Canvas::DrawImageAt(const PixelSurface& image, const PixelRect& source, dou
     const double dx = x + m_impl->originX, dy = y + m_impl->originY;
     // A source inside the image put on whole pixels maps one pixel to one: the library's own
     // placement of a surface gives the same pixels as the general mapping, on a shorter path.
-    const bool whole = std::fabs(dx) < kCoordinateLimit && std::fabs(dy) < kCoordinateLimit &&
-                       dx == static_cast<double>(static_cast<std::int64_t>(dx)) &&
-                       dy == static_cast<double>(static_cast<std::int64_t>(dy));
+    const bool whole =
+        std::fabs(dx) < kCoordinateLimit && std::fabs(dy) < kCoordinateLimit && IsWhole(dx) && IsWhole(dy);
     if (!whole || source.x < 0 || source.y < 0 || source.width <= 0 || source.height <= 0 ||
         source.width > src.width - source.x || source.height > src.height - source.y)
     {

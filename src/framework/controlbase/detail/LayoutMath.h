@@ -1,7 +1,6 @@
 #pragma once
-// The arithmetic placement rests on. Coordinates are doubles kept within +-2^52, where every
-// whole number is exact; the 32-bit and the +-2^23 (float) conversions live beside the points
-// and rectangles in render/Geometry.h.
+// The arithmetic placement rests on, beside the rounding of platform/WholeNumbers.h and the
+// 32-bit and float conversions of render/Geometry.h.
 
 #include "framework/render/Geometry.h"
 
@@ -21,25 +20,6 @@ inline double OnAxis(const PointT<double>& point, std::int32_t axis)
 inline double& OnAxis(PointT<double>& point, std::int32_t axis)
 {
     return axis == 0 ? point.x : point.y;
-}
-
-// Half away from zero to a whole number, within +-2^52; NaN gives 0.
-inline double RoundHalfAway(double value)
-{
-    return RoundToWhole(ClampToDoubleCoordinate(value));
-}
-
-// Down to a whole number, except that a value less than 2^-52 of its own size below a whole
-// number counts as that number: the sum of an edge and a width computed in doubles may miss
-// the whole number it stands for by an ulp, and must not lose a pixel for it. Within +-2^52;
-// NaN gives 0.
-inline double FloorWithTolerance(double value)
-{
-    value = ClampToDoubleCoordinate(value);
-    const double up = std::ceil(value);
-    if (up != value && up - value < std::fabs(value) * kCoordinateEpsilon)
-        return up;
-    return std::floor(value);
 }
 
 // The overlap of two origin-size rectangles; where they do not meet, an empty rectangle at the

@@ -15,6 +15,9 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
+using Platform::RoundToWhole;
+
 namespace
 {
 

@@ -15,6 +15,7 @@ namespace VX
 
 using detail::DrainGLErrors;
 using detail::GL;
+using Platform::RoundToWhole;
 
 namespace
 {
@@ -42,24 +43,17 @@ String ErrorText(const wchar_t* id)
     return text;
 }
 
-double Clamp52(double v)
-{
-    return std::clamp(v, -kMaxDoubleCoordinate, kMaxDoubleCoordinate);
-}
-
-// Non-negative size, near edges down and far edges up to whole pixels, within +-2^52.
+// Non-negative size; a 32-bit rectangle's edges are whole and exact as doubles.
 RectT<double> Normalised(const Rect& rect)
 {
-    double left = Clamp52(rect.x), top = Clamp52(rect.y);
-    double right = Clamp52(static_cast<double>(rect.x) + rect.width);
-    double bottom = Clamp52(static_cast<double>(rect.y) + rect.height);
+    double left = rect.x, top = rect.y;
+    double right = static_cast<double>(rect.x) + rect.width;
+    double bottom = static_cast<double>(rect.y) + rect.height;
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    left = std::floor(left);
-    top = std::floor(top);
-    return {left, top, std::ceil(right) - left, std::ceil(bottom) - top};
+    return {left, top, right - left, bottom - top};
 }
 
 // Lines of odd whole widths run through pixel centres, so that they cover whole pixels as the
