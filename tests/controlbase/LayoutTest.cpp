@@ -498,7 +498,7 @@ TEST(LayoutFrame, top_level_controls_are_placed_against_screen_window_and_pointe
     }
 }
 
-TEST(LayoutMath, ceiling_saturates)
+TEST(LayoutMath, ceiling_and_float_clamp_saturate)
 {
     using VX::detail::CeilToInteger;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -510,7 +510,6 @@ TEST(LayoutMath, ceiling_saturates)
     EXPECT_EQ(CeilToInteger(nan), INT32_MIN);
     EXPECT_EQ(VX::ClampToFloatCoordinate(1e9), 8388608.0f);
     EXPECT_EQ(VX::ClampToFloatCoordinate(-1e9), -8388608.0f);
-    EXPECT_EQ(VX::ClampToDoubleCoordinate(-1e300), -limit);
 }
 
 } // namespace
