@@ -310,6 +310,42 @@ TEST(Variant, setting_over_an_owned_payload_gives_exactly_the_new_one)
     }
 }
 
+// SetBytes writes short bytes into the block a plain value holds without asking it whether it
+// keeps blocks; that holds only while a plain value does, and a value that answers no must
+// still see every change.
+TEST(Variant, short_bytes_reuse_the_block_only_where_the_value_keeps_blocks)
+{
+    struct Plain : Variant
+    {
+        using Variant::KeepsBlocks;
+    };
+    EXPECT_TRUE(Plain().KeepsBlocks());
+
+    Variant plain = Bytes({1, 2, 3, 4, 5, 6});
+    std::uint32_t size = 0;
+    const std::uint8_t* block = plain.GetData(size);
+    const std::vector<std::uint8_t> sixteen(16, 0x5A);
+    plain.SetBytes(sixteen.data(), 16);
+    EXPECT_EQ(plain.GetData(size), block);
+    EXPECT_EQ(plain, Bytes(sixteen));
+
+    struct Watched : Variant
+    {
+        int allocations = 0;
+        void* Alloc(std::uint32_t n) override
+        {
+            ++allocations;
+            return Variant::Alloc(n);
+        }
+        bool KeepsBlocks() const override { return false; }
+    } watched;
+    const std::uint8_t six[] = {1, 2, 3, 4, 5, 6};
+    watched.SetBytes(six, 6);
+    watched.SetBytes(six, 6);
+    EXPECT_EQ(watched.allocations, 2);
+    EXPECT_EQ(static_cast<const Variant&>(watched), Bytes({1, 2, 3, 4, 5, 6}));
+}
+
 TEST(Variant, equality_needs_the_same_tag_and_contents)
 {
     const float nan = std::nanf("");

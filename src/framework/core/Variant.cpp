@@ -519,7 +519,7 @@ std::int32_t Variant::SetString(const char* text)
     return String;
 }
 
-std::int32_t Variant::SetBytes(const void* source, std::uint32_t length)
+std::int32_t Variant::SetBytesAnew(const void* source, std::uint32_t length)
 {
     if (!length)
         Release();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 namespace VX
@@ -116,7 +117,23 @@ public:
     std::int32_t SetTyped(std::int32_t tag, const void* source, std::uint32_t length);
     std::int32_t SetString(const char* text);
     // With a null source the bytes are zero, for the caller to fill through GetData.
-    std::int32_t SetBytes(const void* source, std::uint32_t length);
+    std::int32_t SetBytes(const void* source, std::uint32_t length)
+    {
+        // Bytes over bytes of the same rounded size, as every read of a parameter into the same
+        // value is, go into the block held without a call; a plain value keeps its blocks
+        // without being asked.
+        std::uint32_t size;
+        const std::uint8_t* own = HeapData(size);
+        const auto* from = static_cast<const std::uint8_t*>(source);
+        if (m_type == VariantTag::Bytes && from && length && length <= 16 && size && size <= 16 &&
+            (typeid(*this) == typeid(Variant) || KeepsBlocks()))
+        {
+            detail::MoveBytes(const_cast<std::uint8_t*>(own), from, length);
+            m_size = length;
+            return VariantTag::Bytes;
+        }
+        return SetBytesAnew(source, length);
+    }
     std::int32_t SetBool(bool value);
     std::int32_t SetInt8(std::int8_t value);
     std::int32_t SetUInt8(std::uint8_t value);
@@ -173,6 +190,7 @@ private:
     void* TakeBlock(std::uint32_t size);
     bool InOwnBlock(const void* p) const;
     [[gnu::noinline]] std::int32_t SetBytesFromCopy(const void* source, std::uint32_t length);
+    std::int32_t SetBytesAnew(const void* source, std::uint32_t length);
     std::int32_t SetInline(std::int32_t tag, std::uint64_t bits, std::uint32_t width);
     std::uint64_t IntegerBits(std::uint32_t width) const;
     template <class ValueAt>
