@@ -2,6 +2,7 @@
 // Points and rectangles of the drawing interface, and the saturating conversions between
 // their coordinate types. Plain values.
 
+#include "framework/core/StringConversion.h"
 #include "platform/WholeNumbers.h"
 
 #include <algorithm>
