@@ -1,6 +1,7 @@
 // Painting and hit testing while a child changes its parent's child list from inside its own
 // Draw or ControlFromPoint: every child still there when its turn comes is visited once, in the
-// order the walk began with.
+// order the walk began with. Nothing but the list holds the children, so one taken out goes at
+// once unless the walk or its own call holds it.
 
 #include "ControlTreeSupport.h"
 
@@ -27,17 +28,17 @@ std::string& Visits()
     return visits;
 }
 
-// Notes each visit and runs its hook once, before doing what a control does.
+// Notes each visit and runs its hook once: in a paint from the middle of its Draw, where the
+// control's own hold is all that keeps it, in a hit test before it asks its children.
 class WalkedControl : public TreeControl
 {
 public:
     using TreeControl::TreeControl;
 
-    VXRESULT Draw(const VX::ConstRCPtr<VX::LRenderer>& context, const VX::LRectRegion& dirty,
-                  VX::RCPtrArray<LControl>& unclipped, bool unclippedPass) override
+    VXRESULT DrawContent(const VX::ConstRCPtr<VX::LRenderer>& context) override
     {
         Visit();
-        return TreeControl::Draw(context, dirty, unclipped, unclippedPass);
+        return TreeControl::DrawContent(context);
     }
     RCPtr<LControl> ControlFromPoint(const Point& point, bool insideClip, Point& outPoint,
                                      std::int32_t& depth) override
@@ -154,15 +155,15 @@ class ChildWalk : public ChildWalkTree, public ::testing::WithParamInterface<Cas
 TEST_P(ChildWalk, visits_each_child_still_there_once_in_the_order_the_walk_began_with)
 {
     const Case& c = GetParam();
-    std::vector<RCPtr<LControl>> targets;
+    std::vector<LControl*> targets;
     for (const char* name : c.targets)
-        targets.push_back(RCPtr<LControl>(&Child(name)));
+        targets.push_back(&Child(name));
     Child(c.actor).onVisit = [&] {
         switch (c.change)
         {
         case Change::Remove:
-            for (const RCPtr<LControl>& target : targets)
-                root->GetChildren().Remove(target);
+            for (LControl* target : targets)
+                root->GetChildren().Remove(RCPtr<LControl>(target));
             break;
         case Change::AddBottom:
             GiveLooks(*Place<WalkedControl>(root.Get(), "new", {.x = 150, .y = 50, .width = 20, .height = 20, .z = -1}),
@@ -180,6 +181,9 @@ TEST_P(ChildWalk, visits_each_child_still_there_once_in_the_order_the_walk_began
     else
         Paint();
     EXPECT_EQ(Visits(), c.visits);
+    const int left = c.change == Change::Remove ? 5 - static_cast<int>(targets.size())
+                                                : 5 + (c.change == Change::AddBottom ? 1 : 0);
+    EXPECT_EQ(LiveControls(), left) << "what was taken out is gone once the walk ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,17 +216,36 @@ std::string Names(int from, int to)
 TEST_F(ChildWalkTree, a_long_child_list_is_walked_the_same_way)
 {
     AddChildren(36);
-    const RCPtr<LControl> first(&Child("c0"));
-    const RCPtr<LControl> last(&Child("c39"));
+    LControl* const first = &Child("c0");
+    LControl* const last = &Child("c39");
 
-    Child("c0").onVisit = [&] { root->GetChildren().Remove(last); };
+    Child("c0").onVisit = [&] { root->GetChildren().Remove(RCPtr<LControl>(last)); };
     Paint();
     EXPECT_EQ(Visits(), Names(0, 38)) << "the last child left before its turn";
 
     Visits().clear();
-    Child("c38").onVisit = [&] { root->GetChildren().Remove(first); };
+    Child("c38").onVisit = [&] { root->GetChildren().Remove(RCPtr<LControl>(first)); };
     EXPECT_EQ(Hit(), "root") << "the child under the point left before its turn";
     EXPECT_EQ(Visits(), Names(38, 1));
+}
+
+// The removal waits in the parent's queue, but a child added to the same parent empties the
+// queue at once: the control that asked is destroyed then, while its own Draw still runs.
+TEST_F(ChildWalkTree, a_child_that_removes_itself_and_then_adds_a_sibling_while_it_draws_lives_to_the_end_of_its_draw)
+{
+    TreeControl& drawing = Child("c1");
+    bool overlayDrawn = false;
+    drawing.onContent = [this, &drawing](VX::LRenderer&) {
+        root->RemoveChild(RCPtr<LControl>(&drawing));
+        Place(root.Get(), "sibling", {160.0, 40.0, 20.0, 20.0});
+        EXPECT_FALSE(root->FindChildControl(W("c1"))) << "destroyed by the sibling's arrival";
+    };
+    drawing.onOverlay = [&overlayDrawn](VX::LRenderer&) { overlayDrawn = true; };
+
+    Paint();
+    EXPECT_TRUE(overlayDrawn) << "the rest of its Draw ran";
+    EXPECT_EQ(LiveControls(), 5) << "the root, c0, c2, c3 and the sibling: c1 went once its Draw ended";
+    EXPECT_EQ(Visits(), "c0 c1 c2 c3");
 }
 
 } // namespace

@@ -151,9 +151,11 @@ void DrawPerDirtyRect(LControl& control, const ConstRCPtr<LRenderer>& context, c
 VXRESULT LControl::Draw(const ConstRCPtr<LRenderer>& context, const LRectRegion& dirty, RCPtrArray<LControl>& unclipped,
                         bool unclippedPass)
 {
-    // The caller holds the control (the root window its root, DrawChildren each child).
     if (ClipsToParent(*this) == unclippedPass)
         return E_INVALIDARG;
+    // What the control draws may take it out of the tree, and a child added to its parent
+    // meanwhile destroys what the parent had queued for removal: held to the end of the call.
+    const RCPtr<LControl> self(this);
 
     bool drawn = false;
     if (IsShown(*this))

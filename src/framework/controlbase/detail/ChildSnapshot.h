@@ -1,7 +1,7 @@
 #pragma once
 // The children of a control in one order, held for a walk that calls out to them, so that a
-// child that adds, removes or restacks its siblings meanwhile changes nothing in the walk. Paint,
-// hit testing, layout and the focus and condition walks take one per parent on every pass, so
+// child that adds, removes or restacks its siblings meanwhile changes nothing in the walk. Hit
+// testing, scrolling and the focus and condition walks take one per parent on every pass, so
 // the usual number of children stays off the heap.
 
 #include "framework/controlbase/LControl.h"
@@ -55,7 +55,8 @@ private:
 // reference. While the list has not changed since the walk began, every pointer is a child
 // the list still holds. Once it has, a pointer is used only after the list was searched for
 // it (a comparison, never a read through it), so a child that left and may be gone is
-// skipped. The callee holds itself for the length of a call that may let it go.
+// skipped. What the walk calls on a child (Draw, HandleResize, UpdateLayout through SetBounds,
+// UpdateFont through SetFont) holds the child itself once it may call out.
 class ChildWalk
 {
 public:
