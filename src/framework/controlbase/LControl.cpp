@@ -6,7 +6,6 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/ChildSnapshot.h"
-#include "framework/controlbase/detail/FirstApplication.h"
 #include "framework/core/DebugStream.h"
 #include "framework/core/Exception.h"
 #include "framework/skin/ControlFactory.h"
@@ -46,6 +45,20 @@ const LLayoutDescriptor& LayoutOf(const LControl& control)
     const RCPtr<LLayoutDescriptor>& layout = control.GetLayout();
     return layout ? *layout : *defaults;
 }
+
+// Sets a flag of the control for the scope and gives it back its value when the scope ends.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag), m_outer(flag) { flag = true; }
+    ~FlagScope() { m_flag = m_outer; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_outer;
+};
 
 std::string Narrow(const String& text)
 {
@@ -442,14 +455,7 @@ VXRESULT LControl::CreateChildren(const ConstRCPtr<LControlDescriptor>& descript
     mChildren.RemoveAll();
     if (descriptor)
     {
-        const bool outer = mCreatingChildren;
-        mCreatingChildren = true;
-        struct Restore
-        {
-            bool& flag;
-            bool value;
-            ~Restore() { flag = value; }
-        } restore{mCreatingChildren, outer};
+        const FlagScope creating(mCreatingChildren);
         const RCPtrArray<LControlDescriptor, 1, 0>& subControls = descriptor->GetSubControls();
         mChildren.Reserve(subControls.GetCount());
         for (std::uint32_t i = 0; i < subControls.GetCount(); ++i)
@@ -575,7 +581,7 @@ VXRESULT LControl::ApplyDescriptor(const ConstRCPtr<LControlDescriptor>& descrip
     if (mInitialized)
         return ReapplyDescriptor(descriptor);
 
-    const detail::FirstApplicationScope first(*this);
+    const FlagScope first(mInFirstApplication);
     ApplyDescriptorBase(descriptor);
     if (mStringTable)
     {

@@ -661,6 +661,9 @@ protected:
     bool mInChildLayout = false;
     bool mBoundsFromRules = false; // UpdateLayout is handing SetBounds what the rules give
     bool mCreatingChildren = false; // CreateChildren lays the control out once they are all in
+    // Its descriptor is being applied for the first time, which places it from nothing at the
+    // end: setting its font meanwhile does not lay it out first.
+    bool mInFirstApplication = false;
     bool mPlacedOnApply = false;    // placed by its first application, not moved since
     bool mIdleSuspended = false;
     bool mPressForwardIdle = false; // the pending press hand-over holds an idle request

@@ -10,7 +10,6 @@
 
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/controlbase/detail/ChildSnapshot.h"
-#include "framework/controlbase/detail/FirstApplication.h"
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
 #include "framework/render/Font.h"
@@ -136,7 +135,7 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
             mLooks.GetAt(i)->SetFont(font);
     if (mFont && (mFont.Get() == font.Get() || SameFont(*mFont, *font)))
         return 1;
-    const RCPtr<LControl> self(detail::g_firstApplication == this ? nullptr : this);
+    const RCPtr<LControl> self(this);
     mFont = font;
     mFontFlags[1] = mFontFlags[2] = mFontFlags[3] = false;
     OnFontChanged();
@@ -146,7 +145,7 @@ VXRESULT LControl::SetFont(const ConstRCPtr<LFont>& font)
         if (LControl* child = children.Get(i))
             child->UpdateFont();
     // A new control is placed from nothing once its descriptor is applied.
-    if (detail::g_firstApplication == this && mPosition == PointT<double>() && mSize == PointT<double>())
+    if (mInFirstApplication && mPosition == PointT<double>() && mSize == PointT<double>())
         return S_OK;
     UpdateLayout();
     InvalidateWhole();
@@ -397,9 +396,7 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
     if (position == mPosition && size == mSize)
         return 1;
     mPlacedOnApply = false;
-    // In the first application the creator holds the control.
-    const RCPtr<LControl> held(detail::g_firstApplication == this ? nullptr : this);
-    const LentRCPtr<LControl> self(this);
+    const RCPtr<LControl> self(this);
     OnBoundsChanging();
     const bool sizeChanged =
         std::fabs(size.x - mSize.x) >= kSizeTolerance || std::fabs(size.y - mSize.y) >= kSizeTolerance;
@@ -428,9 +425,7 @@ VXRESULT LControl::SetBounds(const PointT<double>& position, const PointT<double
         mInChildLayout = false;
     }
 
-    // In the first application the creator holds the parent.
-    const RCPtr<LControl> heldParent(detail::g_firstApplication == this ? nullptr : mParent.Get());
-    if (LControl* const parent = heldParent ? heldParent.Get() : mParent.Get())
+    if (const RCPtr<LControl> parent = mParent)
     {
         // Later siblings may be placed against this one; the first that moves carries the
         // change on to those after it. The last child has none.
