@@ -162,29 +162,3 @@ TEST(RCPtr, factory_returns_a_count_of_one)
 }
 
 } // namespace
-
-namespace
-{
-
-int CountSeenThrough(const VX::ConstRCPtr<Animal>& animal)
-{
-    return animal ? animal->GetRefCount() : -1;
-}
-
-TEST(RCPtr, a_lent_pointer_leaves_the_count_alone_and_its_copies_count)
-{
-    const auto dog = VX::RCPtr<Dog>::New();
-    {
-        const VX::LentRCPtr<Animal> lent(dog.Get());
-        EXPECT_EQ(CountSeenThrough(lent), 1);
-        VX::ConstRCPtr<Animal> copy = lent.Get();
-        EXPECT_EQ(dog->GetRefCount(), 2);
-        copy = nullptr;
-        EXPECT_EQ(dog->GetRefCount(), 1);
-    }
-    EXPECT_EQ(dog->GetRefCount(), 1) << "nothing released when the lent pointer goes";
-    const VX::LentRCPtr<Animal> none(nullptr);
-    EXPECT_EQ(CountSeenThrough(none), -1);
-}
-
-} // namespace

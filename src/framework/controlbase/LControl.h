@@ -703,18 +703,17 @@ private:
 };
 
 // What every create function does: construct with (parent, the descriptor's name), apply the
-// descriptor, create the children, initialise, then mark the control initialised. The caller
-// holds the parent and the descriptor throughout.
+// descriptor, create the children, initialise, then mark the control initialised.
 template <class T>
 void CreateControlOf(RCPtr<LControl>& out, LControl* parent, LControlDescriptor& descriptor)
 {
-    T* const made = new T(LentRCPtr<LControl>(parent), descriptor.GetName());
+    T* const made = new T(RCPtr<LControl>(parent), descriptor.GetName());
     RCPtr<LControl> control(made);
     // Named through T, a pass is LControl's own only when no class on the way overrides it.
     using DrawPass = VXRESULT (LControl::*)(const ConstRCPtr<LRenderer>&);
     made->mNoContentPass = std::is_same_v<decltype(&T::DrawContent), DrawPass>;
     made->mNoOverlayPass = std::is_same_v<decltype(&T::DrawOverlay), DrawPass>;
-    const LentRCPtr<LControlDescriptor> held(&descriptor);
+    const RCPtr<LControlDescriptor> held(&descriptor);
     made->ApplyDescriptor(held);
     made->CreateChildren(held);
     made->Initialize();

@@ -167,8 +167,7 @@ struct SystemFontCache
     std::uint32_t listCount = 0;
     std::int32_t index = -1;
 
-    // The font stays in the list, and in the cache, for as long as the caller uses it.
-    LFont* Get()
+    const ConstRCPtr<LFont>& Get()
     {
         float systemSize = 0.0f;
         std::int32_t systemStyle = 0;
@@ -177,13 +176,13 @@ struct SystemFontCache
         if (font && systemSize == size && systemStyle == style && font->GetFaceName() == name &&
             list.GetCount() == listCount && index >= 0 &&
             list.GetAtConst(static_cast<std::uint32_t>(index)).Get() == font.Get())
-            return font.Get();
+            return font;
         font = LFont::Get(name, systemSize, systemStyle);
         size = systemSize;
         style = systemStyle;
         listCount = list.GetCount();
         index = LFont::FindIndex(name, systemSize, systemStyle);
-        return font.Get();
+        return font;
     }
 };
 
@@ -191,13 +190,9 @@ struct SystemFontCache
 
 VXRESULT LControl::ApplyFontSpec(const String& name, float size, std::int32_t style, bool sizeIsRelative)
 {
-    // The parent's font is held by the parent, which holds this control; the system font by
-    // the font list.
     const bool fromParent = mFontFlags[0] && mParent && mParent->mFont;
     thread_local SystemFontCache systemFonts;
-    const LentRCPtr<LFont> systemFont(fromParent ? nullptr : systemFonts.Get());
-    const ConstRCPtr<LFont>& base =
-        fromParent ? mParent->mFont : static_cast<const ConstRCPtr<LFont>&>(systemFont.Get());
+    const ConstRCPtr<LFont> base = fromParent ? mParent->mFont : systemFonts.Get();
     if (!base)
         return E_FAIL;
     const bool takeName = name.GetLength() == 0;

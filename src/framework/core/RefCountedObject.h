@@ -230,7 +230,6 @@ protected:
     T* m_object;
 
     template <class U, class PU> friend class ConstRCPtr;
-    template <class U> friend class LentRCPtr;
 };
 
 template <class T, class P>
@@ -286,28 +285,6 @@ void ConstRCPtr<T, P>::Unshare()
     if (!m_object)
         detail::ThrowUnshareFailed(GetTypeName<T>());
 }
-
-// A counted pointer to an object that someone else holds for as long as this one lives, for
-// calls that take a counted pointer: it adds no reference and drops none. Copies made from it
-// count as usual. Only shareable objects are lent (no copy on write would be made for them).
-template <class T>
-class LentRCPtr
-{
-public:
-    explicit LentRCPtr(T* object) noexcept
-    {
-        static_cast<ConstRCPtr<T>&>(m_pointer).m_object = object;
-    }
-    ~LentRCPtr() { static_cast<ConstRCPtr<T>&>(m_pointer).m_object = nullptr; }
-    LentRCPtr(const LentRCPtr&) = delete;
-    LentRCPtr& operator=(const LentRCPtr&) = delete;
-
-    operator const RCPtr<T>&() const noexcept { return m_pointer; }
-    const RCPtr<T>& Get() const noexcept { return m_pointer; }
-
-private:
-    RCPtr<T> m_pointer;
-};
 
 // Pointer arrays store and exchange the words directly.
 static_assert(sizeof(ConstRCPtr<LRefCountedObject>) == sizeof(void*));
