@@ -403,7 +403,8 @@ void ProgramsPage(Page& page)
          "the file on disk is left as it was.",
          "File > Open Program (Ctrl+O) reads a program file into the editor; send it to the controller to use it "
          "there. A file of another version of the editor or of another device is refused and nothing changes.",
-         "The editor remembers the folder you used last."});
+         "While it runs, the editor remembers the folder you used last; after a restart the file chooser "
+         "opens in its own starting folder again."});
     page.Heading("Help");
     page.Paragraph("Help > Open User Guide opens this guide. Help > About Kestrel II Program Editor shows the version "
                    "of the editor.");
