@@ -258,6 +258,20 @@ std::string Driver::ControlText(const std::string& path)
     return text;
 }
 
+std::string Driver::FocusPath()
+{
+    std::string path;
+    m_calls.Call([&] {
+        VX::OSWindow* window = MainWindow();
+        if (!window)
+            return;
+        VX::RCPtr<VX::LControl> control = window->GetRootWindow()->GetFocusControl();
+        for (; control && control->GetParent(); control = control->GetParent())
+            path = VX::ToUtf8(control->GetName()) + (path.empty() ? "" : "/" + path);
+    });
+    return path;
+}
+
 Rect Driver::MainWindowRect()
 {
     Rect rect{};

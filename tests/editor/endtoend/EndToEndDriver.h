@@ -91,6 +91,8 @@ public:
     std::string ControlAt(Point screen);
     // A control's text (a label's or a text box's).
     std::string ControlText(const std::string& path);
+    // The path below the main control of the control that has the keyboard focus.
+    std::string FocusPath();
     Rect MainWindowRect();
     // The engine's 84 values as the controller's block, and the reverse.
     Block EngineBlock();

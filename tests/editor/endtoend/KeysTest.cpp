@@ -134,22 +134,6 @@ private:
     pid_t m_pid = 0;
 };
 
-// The path below the main control of the control that has the keyboard focus.
-std::string FocusPath(Driver& driver)
-{
-    std::string path;
-    driver.OnUi([&] {
-        const VX::RCPtr<VX::LApplication> application = VX::GetEditorApplication();
-        VX::OSWindow* window = application ? application->GetMainWindow() : nullptr;
-        if (!window)
-            return;
-        VX::RCPtr<VX::LControl> control = window->GetRootWindow()->GetFocusControl();
-        for (; control && control->GetParent(); control = control->GetParent())
-            path = control->GetName().ToNarrow().GetText() + (path.empty() ? "" : "/" + path);
-    });
-    return path;
-}
-
 int Byte(const Block& block, int offset)
 {
     const std::vector<std::uint8_t> bytes = ParamBytes(block, offset);
@@ -211,7 +195,7 @@ protected:
             downOpened = Driver::WaitUntil([&] { return driver.HasControl(selector + "/view"); }, 5000);
             driver.Key(XK_Tab);
             driver.Key(XK_Tab);
-            onColor3 = FocusPath(driver);
+            onColor3 = driver.FocusPath();
             driver.Key(XK_Return);
             Driver::WaitUntil([&] { return ColourOf(driver.EngineBlock(), PadParam(0, 4)) == 0xFFFFA500u; }, 5000);
             picked = driver.EngineBlock();
@@ -224,7 +208,7 @@ protected:
             for (int i = 0; i < 20 && reached != NoteBox(3); ++i)
             {
                 driver.Key(XK_Tab);
-                reached = FocusPath(driver);
+                reached = driver.FocusPath();
             }
             driver.Settle();
             const std::optional<Rect> box = driver.FindControl(NoteBox(3));

@@ -31,22 +31,6 @@ const std::string kNoteBox = kPad6 + "note/parameterControl/numericUpDown/textBo
 const int kOffColour = PadParam(5, 4);
 const int kNote = PadParam(5, 0);
 
-// The path below the main control of the control that has the keyboard focus.
-std::string FocusPath(Driver& driver)
-{
-    std::string path;
-    driver.OnUi([&] {
-        const VX::RCPtr<VX::LApplication> application = VX::GetEditorApplication();
-        VX::OSWindow* window = application ? application->GetMainWindow() : nullptr;
-        if (!window)
-            return;
-        VX::RCPtr<VX::LControl> control = window->GetRootWindow()->GetFocusControl();
-        for (; control && control->GetParent(); control = control->GetParent())
-            path = VX::ToUtf8(control->GetName()) + (path.empty() ? "" : "/" + path);
-    });
-    return path;
-}
-
 std::string Digits(std::uint32_t argb)
 {
     char text[8];
@@ -83,9 +67,9 @@ protected:
         if (!driver.Click(kSelector, 0.9) ||
             !Driver::WaitUntil([&] { return driver.HasControl(kPalette); }, 5000))
             return false;
-        for (int i = 0; i < 20 && FocusPath(driver) != kColourBox; ++i)
+        for (int i = 0; i < 20 && driver.FocusPath() != kColourBox; ++i)
             driver.Key(XK_Tab);
-        if (FocusPath(driver) != kColourBox)
+        if (driver.FocusPath() != kColourBox)
             return false;
         driver.Key(XK_a, true);
         driver.Type(entry);
@@ -112,20 +96,20 @@ protected:
 
             // A refused entry, then Escape.
             ASSERT_TRUE(EnterColour(driver, "F00"));
-            s.afterReturn = FocusPath(driver);
+            s.afterReturn = driver.FocusPath();
             driver.Key(XK_Tab);
-            s.afterTab = FocusPath(driver);
+            s.afterTab = driver.FocusPath();
             s.stayedOpen = driver.HasControl(kPalette);
             driver.Key(XK_Escape);
             s.closedByEscape = Driver::WaitUntil([&] { return !driver.HasControl(kPalette); }, 5000);
-            s.afterEscape = FocusPath(driver);
+            s.afterEscape = driver.FocusPath();
             s.textAfterEscape = driver.ControlText(kColourBox);
             driver.Key(XK_Tab);
-            s.afterTabOut = FocusPath(driver);
+            s.afterTabOut = driver.FocusPath();
             // Back by Shift+Tab to pad 6's note, then digits into it.
-            for (int i = 0; i < 20 && FocusPath(driver) != kNoteBox; ++i)
+            for (int i = 0; i < 20 && driver.FocusPath() != kNoteBox; ++i)
                 driver.Key(XK_Tab, false, true);
-            s.tabbedTo = FocusPath(driver);
+            s.tabbedTo = driver.FocusPath();
             driver.Key(XK_a, true);
             driver.Type("61\n");
             s.noteTyped = driver.WaitForEngine(kNote, {61});
@@ -134,7 +118,7 @@ protected:
             ASSERT_TRUE(EnterColour(driver, "ABC"));
             ASSERT_TRUE(driver.Click(kNoteBox));
             s.closedByClick = Driver::WaitUntil([&] { return !driver.HasControl(kPalette); }, 5000);
-            s.afterClick = FocusPath(driver);
+            s.afterClick = driver.FocusPath();
             s.textAfterClick = driver.ControlText(kColourBox);
             driver.Key(XK_a, true);
             driver.Type("62\n");
