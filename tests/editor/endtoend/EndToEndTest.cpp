@@ -396,10 +396,11 @@ TEST_P(Editor, a_controller_unplugged_mid_read_gives_the_error_and_changes_nothi
         Kestrel().SetFault(Fault::None);
         poll();
         disconnectedSeen = !connected;
+        // Counted before the plug: once connected the checks sleep, so the pass that finds the
+        // controller may be the last one, and may come before the test asks again.
+        passesAtPlug = passes;
         Kestrel().Plug();
         // The manager's polling notices the controller again, and the editor reconnects.
-        poll();
-        passesAtPlug = passes;
         EXPECT_TRUE(Driver::WaitUntil(
             [&] {
                 poll();
