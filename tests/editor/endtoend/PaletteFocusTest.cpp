@@ -13,6 +13,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -100,6 +101,13 @@ protected:
             driver.Key(XK_Tab);
             s.afterTab = driver.FocusPath();
             s.stayedOpen = driver.HasControl(kPalette);
+            if (const std::optional<Rect> palette = driver.FindControl(kPalette))
+            {
+                // The open palette with its refused entry, to look at.
+                std::string picture = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                std::replace(picture.begin(), picture.end(), '/', '-');
+                EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/palette-" + picture + ".png", *palette));
+            }
             driver.Key(XK_Escape);
             s.closedByEscape = Driver::WaitUntil([&] { return !driver.HasControl(kPalette); }, 5000);
             s.afterEscape = driver.FocusPath();

@@ -220,6 +220,10 @@ TEST_P(FramesUnderOpenbox, no_maximise_without_a_maximise_box_and_the_about_box_
                       10000);
                   driver.Settle();
                   aboutAfter = view.ClientRect(about);
+                  // The About box as it stands after the request, to look at.
+                  EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/about-openbox-" + std::to_string(96 * scale) +
+                                                  ".png",
+                                              aboutAfter));
                   driver.Key(XK_Escape);
                   Driver::WaitUntil([&] { return view.Find(kDialogClass) == 0; }, 10000);
               }),
