@@ -263,6 +263,8 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
     //
     // It rests on the order of the fields: what a paint reads comes first in a control, up to
     // its list of children, whose walk fields come before its owner, in a few lines in all.
+    // The compiler checks that order below (offsetof on a class that is not standard-layout is
+    // taken by GCC and Clang alike; elsewhere the build stops here rather than guess).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     constexpr std::size_t kChildren = offsetof(LControl, mChildren);
