@@ -159,6 +159,7 @@ protected:
     };
     struct Drag
     {
+        explicit Drag(End where) : end(where) {}
         End end;
         int valueBefore = -1, valueAfter = -1, row = -1;
         bool reached = false, open = false;
@@ -206,7 +207,7 @@ protected:
     void DragOffAndBack()
     {
         const ListCase& list = kLists[1];
-        Drag drags[] = {{End::Away}, {End::OnBox}, {End::OnRow}};
+        Drag drags[] = {Drag(End::Away), Drag(End::OnBox), Drag(End::OnRow)};
         const int status = RunEditor([&](Driver& driver) {
             for (Drag& d : drags)
                 DragAndRelease(driver, list, d);
