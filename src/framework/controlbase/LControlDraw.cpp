@@ -256,87 +256,6 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
     const std::uint32_t count = children.GetCount();
     std::uint32_t cursor = 0;
 
-    // A full repaint finds little of the tree in the cache (the pixels drawn since the last
-    // walk pushed it out), so what a child's paint reads first is asked for ahead, a level at
-    // a time: the children's own fields as the walk begins; while one child draws, the
-    // layout and the lists of the one after the next, and the looks of the next.
-    //
-    // It rests on the order of the fields: what a paint reads comes first in a control, up to
-    // its list of children, whose walk fields come before its owner, in a few lines in all.
-    // The compiler checks that order below (offsetof on a class that is not standard-layout is
-    // taken by GCC and Clang alike; elsewhere the build stops here rather than guess).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    constexpr std::size_t kChildren = offsetof(LControl, mChildren);
-    static_assert(offsetof(LControl, mLayout) < kChildren && offsetof(LControl, mPosition) < kChildren &&
-                      offsetof(LControl, mSize) < kChildren && offsetof(LControl, mScrollOffset) < kChildren &&
-                      offsetof(LControl, mUnclippedCount) < kChildren && offsetof(LControl, mOpacity) < kChildren &&
-                      offsetof(LControl, mWeightedFrom) < kChildren && offsetof(LControl, mWeightedTo) < kChildren &&
-                      offsetof(LControl, mTextScrolls) < kChildren && offsetof(LControl, mNoContentPass) < kChildren &&
-                      offsetof(LControl, mNoOverlayPass) < kChildren && offsetof(LControl, mLooks) < kChildren &&
-                      offsetof(LControl, mLookWeights) < kChildren,
-                  "a field a paint reads lies past the child list: the look-ahead no longer covers it");
-    static_assert(offsetof(ChildControlList, m_controls) < offsetof(ChildControlList, m_owner) &&
-                      offsetof(ChildControlList, m_views) < offsetof(ChildControlList, m_owner) &&
-                      offsetof(ChildControlList, m_changeCounter) < offsetof(ChildControlList, m_owner) &&
-                      offsetof(ChildControlList, m_sortedAt) < offsetof(ChildControlList, m_owner),
-                  "a field the child walk reads lies past the list's owner: the look-ahead no longer covers it");
-    static_assert(kChildren + offsetof(ChildControlList, m_owner) + sizeof(LControl*) <= 6 * 64,
-                  "what a paint reads of a control has outgrown the few lines the look-ahead asks for");
-#pragma GCC diagnostic pop
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (const LControl* child = children.Get(i))
-        {
-            const char* const first = reinterpret_cast<const char*>(child);
-            const char* const last = reinterpret_cast<const char*>(&child->mChildren.m_owner + 1) - 1;
-            for (const char* line = first; line < last; line += 64)
-                __builtin_prefetch(line);
-            __builtin_prefetch(last);
-        }
-    const auto prefetchLists = [&](std::uint32_t index) {
-        const LControl* child = index < count ? children.Get(index) : nullptr;
-        if (!child)
-            return;
-        if (const LLayoutDescriptor* layout = child->mLayout.Get())
-        {
-            // The fields the runs and the visibility test read lie within two lines, from the
-            // clip flag to the second axis's docking.
-            __builtin_prefetch(&layout->ClipToParent);
-            __builtin_prefetch(&layout->Position[1].IsDocked);
-        }
-        // Where the walk over its looks starts.
-        const std::uint32_t look = child->mWeightedFrom;
-        if (look < child->mLooks.GetCount())
-            __builtin_prefetch(&child->mLooks.GetAtConst(look));
-        if (look < child->mLookWeights.GetCount())
-            __builtin_prefetch(&child->mLookWeights.GetAtConst(look));
-        const ChildControlList& grandchildren = child->mChildren;
-        if (grandchildren.GetCount() > 0)
-        {
-            __builtin_prefetch(grandchildren.m_controls.GetDataConst());
-            __builtin_prefetch(grandchildren.m_views.data());
-        }
-    };
-    const auto prefetchLooks = [&](std::uint32_t index) {
-        const LControl* child = index < count ? children.Get(index) : nullptr;
-        if (!child)
-            return;
-        // Only the looks that may draw: the others are not read.
-        const std::uint32_t end = std::min(child->mWeightedTo, child->mLooks.GetCount());
-        for (std::uint32_t i = child->mWeightedFrom; i < end; ++i)
-            if (const LLook* look = child->mLooks.GetAtConst(i).Get())
-            {
-                __builtin_prefetch(&look->GetClientRect());
-                __builtin_prefetch(&look->GetStencil());
-            }
-    };
-    const auto prefetchAhead = [&](std::uint32_t index) {
-        prefetchLists(index + 2);
-        prefetchLooks(index + 1);
-    };
-    prefetchLists(0);
-    prefetchLists(1);
-
     auto inRun = [&](std::uint32_t index, int docked) {
         const LControl* child = children.Get(index);
         return !child || (ClipsToParent(*child) && DockedAxes(*child) == docked);
@@ -350,10 +269,7 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
             CNarrowingClip clip(*context, clippedFrame, clientClip, look ? look->GetStencil() : ConstRCPtr<LStencil>());
             for (; cursor < count && inRun(cursor, docked); ++cursor)
                 if (LControl* child = children.Get(cursor))
-                {
-                    prefetchAhead(cursor);
                     child->Draw(context, dirty, unclipped, false);
-                }
         }
         else
         {
@@ -375,10 +291,7 @@ VXRESULT LControl::DrawChildren(const ConstRCPtr<LRenderer>& context, const LRec
         CAutoClip clip(context, translated);
         for (; cursor < count && inRun(cursor, 2); ++cursor)
             if (LControl* child = children.Get(cursor))
-            {
-                prefetchAhead(cursor);
                 child->Draw(context, dirty, unclipped, false);
-            }
     }
     return S_OK;
 }
