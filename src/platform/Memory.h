@@ -17,10 +17,4 @@ void FreeResident(void* block, std::size_t bytes);
 // Fills the pages of a block already mapped (shared memory, say) ahead of the writes to it.
 void MakeResident(void* block, std::size_t bytes);
 
-// Puts in place the pages of the heap's next bytes, through the allocator's documented settings:
-// requests below that size come from the heap, which keeps that much free at its top, and a block
-// of that size is filled while the program holds it, then given back. False when the allocator
-// takes no such settings (a sanitizer's) or the block cannot be had.
-bool ReserveHeap(std::size_t bytes);
-
 } // namespace VX::Platform

@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -53,27 +52,6 @@ TEST(Memory, shared_blocks_made_resident_are_written_without_a_fault_per_page)
     std::memset(mapped, 1, bytes);
     EXPECT_LT(MinorFaults() - before, 128 / 4);
     ::munmap(mapped, bytes);
-}
-
-// The heap's reserved room is what the start's allocations are then taken from, its pages
-// already in place; in a child, so that the allocator's settings stay this program's own.
-TEST(Memory, the_reserved_heap_room_is_written_without_a_fault_per_page)
-{
-    EXPECT_EXIT(
-        {
-            constexpr std::size_t bytes = 512 * kPage;
-            if (!VX::Platform::ReserveHeap(bytes))
-                std::exit(0); // a sanitizer's allocator takes no settings
-            const long before = MinorFaults();
-            auto* blocks = static_cast<std::uint8_t*>(std::malloc(bytes / 2));
-            std::memset(blocks, 1, bytes / 2);
-            const long faults = MinorFaults() - before;
-            std::free(blocks);
-            std::exit(faults < 256 / 4 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(VX::Platform::ReserveHeap(0));
-    EXPECT_FALSE(VX::Platform::ReserveHeap(std::size_t{64} << 20));
 }
 
 } // namespace

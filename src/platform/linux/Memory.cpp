@@ -1,12 +1,10 @@
 #include "platform/Memory.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it and the pages fault as before
@@ -79,23 +77,6 @@ void FreeResident(void* block, std::size_t bytes)
 {
     if (block)
         (void)::munmap(block, bytes >= kLargePage ? (bytes + kLargePage - 1) & ~(kLargePage - 1) : bytes);
-}
-
-bool ReserveHeap(std::size_t bytes)
-{
-    // (The allocator takes a mapping threshold of at most 32 MB.)
-    if (bytes == 0 || bytes > std::size_t{16} << 20)
-        return false;
-    // The thresholds are fixed from here on, instead of moving with the blocks freed.
-    if (::mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes + PageSize())) != 1 ||
-        ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) != 1)
-        return false;
-    void* room = std::malloc(bytes);
-    if (!room)
-        return false;
-    MakeResident(room, bytes);
-    std::free(room);
-    return true;
 }
 
 void MakeResident(void* block, std::size_t bytes)
