@@ -234,27 +234,7 @@ protected:
     }
 };
 
-// The manager takes the screen before the editor's test connects to it.
-class DropListsUnderOpenbox : public DropLists
-{
-protected:
-    void SetUp() override
-    {
-        if (const char* display = std::getenv(GetParam() == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY"); display && *display)
-        {
-            m_manager.emplace(display);
-            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
-        }
-        DropLists::SetUp();
-    }
-    void TearDown() override
-    {
-        DropLists::TearDown();
-        m_manager.reset();
-    }
-
-    std::optional<ScopedOpenbox> m_manager;
-};
+using DropListsUnderOpenbox = UnderOpenbox<DropLists>;
 
 TEST_P(DropLists, a_click_on_a_row_chooses_it_without_a_window_manager)
 {

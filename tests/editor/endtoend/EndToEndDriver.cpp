@@ -705,12 +705,43 @@ struct XConnection
 
 } // namespace
 
+const char* DisplayOfDensity(int dpi)
+{
+    const char* name = std::getenv(dpi == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY");
+    return name && *name ? name : nullptr;
+}
+
+unsigned long FindShownWindow(Display* display, unsigned long under, const char* className)
+{
+    XClassHint hint{};
+    if (XGetClassHint(display, under, &hint))
+    {
+        const bool match = hint.res_class && std::strcmp(hint.res_class, className) == 0;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        XWindowAttributes attributes{};
+        if (match && XGetWindowAttributes(display, under, &attributes) && attributes.map_state == IsViewable)
+            return under;
+    }
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count))
+    {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = FindShownWindow(display, children[i], className);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
 void EditorEndToEnd::SetUp()
 {
     using VX::Platform::Testing::ScopedEnvironment;
     const int dpi = GetParam();
-    const char* displayName = std::getenv(dpi == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY");
-    if (!displayName || !*displayName)
+    const char* displayName = DisplayOfDensity(dpi);
+    if (!displayName)
         GTEST_SKIP() << (dpi == 96 ? "no X server (DISPLAY is not set)"
                                    : "no X server at 192 dpi (VX_HIGHDPI_DISPLAY is not set; scripts/test starts one)");
     XConnection probe;

@@ -167,8 +167,14 @@ int KnobParam(int knob, int which); // which: 0 cc, 1 channel, 2 min, 3 max
 inline constexpr int kGlobalChannel = 0;
 std::uint32_t ColourOf(const Block& block, int offset);
 
-// Runs the editor at a density: 96 on DISPLAY, 192 on VX_HIGHDPI_DISPLAY (an X server whose
-// Xft.dpi is 192, large enough for "HighDPI").
+// The X server of a density: DISPLAY at 96, VX_HIGHDPI_DISPLAY at 192 (an X server whose
+// Xft.dpi is 192, large enough for "HighDPI"); null when it is not set.
+const char* DisplayOfDensity(int dpi);
+// The shown window of that class anywhere below under (a window manager puts frames between),
+// or 0.
+unsigned long FindShownWindow(_XDisplay* display, unsigned long under, const char* className);
+
+// Runs the editor at a density, on the X server DisplayOfDensity names.
 class EditorEndToEnd : public ::testing::TestWithParam<int>
 {
 protected:

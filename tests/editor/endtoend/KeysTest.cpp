@@ -3,6 +3,7 @@
 // palette, Down opens a focused colour selector and Tab then Return picks a colour, and Tab
 // into a control out of sight in a window of 900 x 400 (at 96 dpi) scrolls it into view.
 #include "EndToEndDriver.h"
+#include "ScopedOpenbox.h"
 
 #include "editor/Application.h"
 #include "editor/ColorControls.h"
@@ -10,18 +11,10 @@
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/window/OSWindow.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <csignal>
-#include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace EndToEnd
 {
@@ -30,31 +23,6 @@ namespace
 
 std::string Pad(int pad) { return "viewDevice/padBank1/pad" + std::to_string(pad + 1) + "/"; }
 std::string NoteBox(int pad) { return Pad(pad) + "note/parameterControl/numericUpDown/textBox"; }
-
-// A window of that class anywhere below the root (a window manager puts frames between).
-::Window FindClass(Display* display, ::Window under, const char* className)
-{
-    XClassHint hint{};
-    if (XGetClassHint(display, under, &hint))
-    {
-        const bool match = hint.res_class && std::strcmp(hint.res_class, className) == 0;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        XWindowAttributes attributes{};
-        if (match && XGetWindowAttributes(display, under, &attributes) && attributes.map_state == IsViewable)
-            return under;
-    }
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count))
-    {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = FindClass(display, children[i], className);
-        XFree(children);
-    }
-    return found;
-}
 
 // The test's own connection, for what XTest does not do: find windows and ask for a size.
 struct Connection
@@ -74,64 +42,17 @@ struct Connection
         if (display)
             XCloseDisplay(display);
     }
-    bool Shows(const char* className) { return FindClass(display, DefaultRootWindow(display), className) != 0; }
+    bool Shows(const char* className) { return FindShownWindow(display, DefaultRootWindow(display), className) != 0; }
     // The keyboard goes to a window of that class.
     bool Focused(const char* className)
     {
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
-        const ::Window shown = FindClass(display, DefaultRootWindow(display), className);
+        const ::Window shown = FindShownWindow(display, DefaultRootWindow(display), className);
         return shown && focus == shown;
     }
     Display* display = nullptr;
-};
-
-// openbox on the test's display, for as long as the object lives; it has taken over once the
-// root window names it.
-class Openbox
-{
-public:
-    Openbox()
-    {
-        // PATH holds only the fake helper programs by now.
-        char program[] = "openbox";
-        char* argv[] = {program, nullptr};
-        for (const char* path : {"/usr/bin/openbox", "/usr/local/bin/openbox", "/bin/openbox"})
-            if (access(path, X_OK) == 0 && posix_spawn(&m_pid, path, nullptr, nullptr, argv, environ) == 0)
-                return;
-        m_pid = 0;
-    }
-    ~Openbox()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Running(Connection& x) const
-    {
-        const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
-        return m_pid > 0 && Driver::WaitUntil(
-                                [&] {
-                                    Atom type = 0;
-                                    int format = 0;
-                                    unsigned long items = 0, after = 0;
-                                    unsigned char* data = nullptr;
-                                    const bool named = XGetWindowProperty(x.display, DefaultRootWindow(x.display),
-                                                                          check, 0, 1, False, XA_WINDOW, &type,
-                                                                          &format, &items, &after, &data) == Success &&
-                                                       items == 1;
-                                    if (data)
-                                        XFree(data);
-                                    return named;
-                                },
-                                10000);
-    }
-
-private:
-    pid_t m_pid = 0;
 };
 
 int Byte(const Block& block, int offset)
@@ -147,13 +68,6 @@ protected:
     {
         Connection x;
         ASSERT_TRUE(x.display);
-        std::unique_ptr<Openbox> manager;
-        if (withManager)
-        {
-            manager = std::make_unique<Openbox>();
-            if (!manager->Running(x))
-                GTEST_SKIP() << "openbox is not installed or did not start (scripts/setup installs it)";
-        }
         Helpers().Add("xdg-open", "", 0);
         const std::string selector = Pad(0) + "offColor/parameterControl";
         bool aboutOpened[2] = {false, false}, aboutClosed[2] = {false, false}, focusBack[2] = {false, false};
@@ -161,8 +75,8 @@ protected:
         std::string onColor3, reached;
         Block picked{}, typed{};
         const int status = RunEditor([&](Driver& driver) {
-            const ::Window main = FindClass(x.display, DefaultRootWindow(x.display),
-                                            "Kestrel2ProgramEditorMainWindowClass");
+            const ::Window main =
+                FindShownWindow(x.display, DefaultRootWindow(x.display), "Kestrel2ProgramEditorMainWindowClass");
             ASSERT_NE(main, 0u);
             const auto resize = [&](int width, int height) {
                 const int scale = driver.Scale();
@@ -265,13 +179,16 @@ TEST_P(Keys, close_the_about_box_and_the_palette_pick_a_colour_and_tab_scrolls_w
     Scenario(false);
 }
 
-TEST_P(Keys, close_the_about_box_and_the_palette_pick_a_colour_and_tab_scrolls_under_openbox)
+using KeysUnderOpenbox = UnderOpenbox<Keys>;
+
+TEST_P(KeysUnderOpenbox, close_the_about_box_and_the_palette_pick_a_colour_and_tab_scrolls)
 {
     Scenario(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, Keys, ::testing::Values(96, 192),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
+INSTANTIATE_TEST_SUITE_P(Densities, Keys, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, KeysUnderOpenbox, ::testing::Values(96, 192), kDensityName);
 
 } // namespace
 } // namespace EndToEnd

@@ -163,27 +163,7 @@ protected:
     }
 };
 
-// The manager takes the screen before the editor's test connects to it.
-class PaletteFocusUnderOpenbox : public PaletteFocus
-{
-protected:
-    void SetUp() override
-    {
-        if (const char* display = std::getenv(GetParam() == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY"); display && *display)
-        {
-            m_manager.emplace(display);
-            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
-        }
-        PaletteFocus::SetUp();
-    }
-    void TearDown() override
-    {
-        PaletteFocus::TearDown();
-        m_manager.reset();
-    }
-
-    std::optional<ScopedOpenbox> m_manager;
-};
+using PaletteFocusUnderOpenbox = UnderOpenbox<PaletteFocus>;
 
 TEST_P(PaletteFocus, a_refused_colour_number_leaves_the_keyboard_working_without_a_window_manager)
 {

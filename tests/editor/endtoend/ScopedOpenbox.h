@@ -5,6 +5,9 @@
 // first connection closes, it also keeps the server from resetting (and forgetting its
 // resources, such as Xft.dpi) between the test's connections.
 
+#include "EndToEndDriver.h"
+
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -27,6 +30,31 @@ public:
 private:
     pid_t m_pid = -1;
     std::string m_failure;
+};
+
+// Each test of Fixture (an editor test at a density) with openbox managing that density's X
+// server: it takes the screen before the test's own first connection, and goes after the editor.
+template <class Fixture>
+class UnderOpenbox : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* display = DisplayOfDensity(this->GetParam()))
+        {
+            m_manager.emplace(display);
+            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
+        }
+        Fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        m_manager.reset();
+    }
+
+private:
+    std::optional<ScopedOpenbox> m_manager;
 };
 
 } // namespace EndToEnd

@@ -42,7 +42,7 @@ public:
     bool Connected() const { return m_display != nullptr; }
 
     // The shown window of that class, or 0.
-    ::Window Find(const char* className) { return Find(DefaultRootWindow(m_display), className); }
+    ::Window Find(const char* className) { return FindShownWindow(m_display, DefaultRootWindow(m_display), className); }
 
     std::vector<std::string> Atoms(::Window window, const char* property)
     {
@@ -120,58 +120,12 @@ public:
     Display* Get() const { return m_display; }
 
 private:
-    ::Window Find(::Window under, const char* className)
-    {
-        XClassHint hint{};
-        if (XGetClassHint(m_display, under, &hint))
-        {
-            const bool match = hint.res_class && std::strcmp(hint.res_class, className) == 0;
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-            XWindowAttributes attributes{};
-            if (match && XGetWindowAttributes(m_display, under, &attributes) && attributes.map_state == IsViewable)
-                return under;
-        }
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        ::Window found = 0;
-        if (XQueryTree(m_display, under, &root, &parent, &children, &count))
-        {
-            for (unsigned i = 0; i < count && !found; ++i)
-                found = Find(children[i], className);
-            if (children)
-                XFree(children);
-        }
-        return found;
-    }
-
     Display* m_display;
 };
 
-// openbox takes the screen before the editor's test connects to it.
-class UnderOpenbox : public EditorEndToEnd
-{
-protected:
-    void SetUp() override
-    {
-        if (const char* display = std::getenv(GetParam() == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY"); display && *display)
-        {
-            m_manager.emplace(display);
-            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
-        }
-        EditorEndToEnd::SetUp();
-    }
-    void TearDown() override
-    {
-        EditorEndToEnd::TearDown();
-        m_manager.reset();
-    }
 
-    std::optional<ScopedOpenbox> m_manager;
-};
-
-using FramesUnderOpenbox = UnderOpenbox;
-using MaximisedUnderOpenbox = UnderOpenbox;
+using FramesUnderOpenbox = UnderOpenbox<EditorEndToEnd>;
+using MaximisedUnderOpenbox = UnderOpenbox<EditorEndToEnd>;
 
 TEST_P(FramesUnderOpenbox, no_maximise_without_a_maximise_box_and_the_about_box_keeps_its_size)
 {
