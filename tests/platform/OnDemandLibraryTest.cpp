@@ -47,4 +47,27 @@ TEST(OnDemandLibrary, a_table_is_found_whole_or_not_at_all)
     EXPECT_FALSE(incomplete.has_value());
 }
 
+const LibcApi* LibcOnce()
+{
+    return VX::Platform::Detail::FunctionTableOnce<LibcApi>(
+        "libc.so.6", [](LibcApi& table, void* library) { return true VX_LIBC_FUNCTIONS(VX_FUNCTION_TABLE_FIND); });
+}
+
+const IncompleteApi* IncompleteOnce()
+{
+    return VX::Platform::Detail::FunctionTableOnce<IncompleteApi>("libc.so.6", [](IncompleteApi& table, void* library) {
+        return true VX_LIBC_AND_A_MISSING_FUNCTION(VX_FUNCTION_TABLE_FIND);
+    });
+}
+
+TEST(OnDemandLibrary, a_site_loads_its_table_once_and_keeps_a_refusal)
+{
+    const LibcApi* libc = LibcOnce();
+    ASSERT_NE(libc, nullptr);
+    EXPECT_EQ(LibcOnce(), libc);
+    EXPECT_EQ(libc->strlen("four"), 4u);
+    EXPECT_EQ(IncompleteOnce(), nullptr);
+    EXPECT_EQ(IncompleteOnce(), nullptr);
+}
+
 } // namespace

@@ -85,11 +85,9 @@ struct AlsaApi
 // Null when libasound or one of the functions is missing; the service then has no sequencer.
 const AlsaApi* Alsa()
 {
-    static const std::optional<AlsaApi> table =
-        Detail::LoadFunctionTable<AlsaApi>(VX_ALSA_LIBRARY, [](AlsaApi& table, void* library) {
-            return true VX_ALSA_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
-        });
-    return table ? &*table : nullptr;
+    return Detail::FunctionTableOnce<AlsaApi>(VX_ALSA_LIBRARY, [](AlsaApi& table, void* library) {
+        return true VX_ALSA_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
+    });
 }
 
 // The library's information records are opaque, of a size it tells; zeroed, as its own

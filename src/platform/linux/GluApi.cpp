@@ -7,11 +7,9 @@ namespace VX::Platform
 
 const GluApi* Glu()
 {
-    static const std::optional<GluApi> table =
-        Detail::LoadFunctionTable<GluApi>(VX_GLU_LIBRARY, [](GluApi& table, void* library) {
-            return true VX_GLU_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
-        });
-    return table ? &*table : nullptr;
+    return Detail::FunctionTableOnce<GluApi>(VX_GLU_LIBRARY, [](GluApi& table, void* library) {
+        return true VX_GLU_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
+    });
 }
 
 } // namespace VX::Platform

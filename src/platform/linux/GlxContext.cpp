@@ -42,11 +42,9 @@ struct GlxApi
 // Null when libGLX or one of the functions is missing.
 const GlxApi* Glx()
 {
-    static const std::optional<GlxApi> table =
-        Detail::LoadFunctionTable<GlxApi>(VX_GLX_LIBRARY, [](GlxApi& table, void* library) {
-            return true VX_GLX_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
-        });
-    return table ? &*table : nullptr;
+    return Detail::FunctionTableOnce<GlxApi>(VX_GLX_LIBRARY, [](GlxApi& table, void* library) {
+        return true VX_GLX_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
+    });
 }
 
 bool HasWord(const char* list, std::string_view name)

@@ -37,6 +37,15 @@ std::optional<Table> LoadFunctionTable(const char* soname, Find find)
     return std::nullopt;
 }
 
+// The table a caller site loads at its first call and keeps for the run; null when it could not be
+// had. Each site (each find) has a table of its own.
+template <class Table, class Find>
+const Table* FunctionTableOnce(const char* soname, Find find)
+{
+    static const std::optional<Table> table = LoadFunctionTable<Table>(soname, find);
+    return table ? &*table : nullptr;
+}
+
 } // namespace VX::Platform::Detail
 
 // A table's member for the library function `name`: a pointer of exactly the type its header

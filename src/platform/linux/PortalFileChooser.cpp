@@ -63,11 +63,9 @@ struct SdBusApi
 // Null when libsystemd or one of the functions is missing: the portal is then unavailable.
 const SdBusApi* SdBus()
 {
-    static const std::optional<SdBusApi> table =
-        LoadFunctionTable<SdBusApi>(VX_SYSTEMD_LIBRARY, [](SdBusApi& table, void* library) {
-            return true VX_SD_BUS_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
-        });
-    return table ? &*table : nullptr;
+    return FunctionTableOnce<SdBusApi>(VX_SYSTEMD_LIBRARY, [](SdBusApi& table, void* library) {
+        return true VX_SD_BUS_FUNCTIONS(VX_FUNCTION_TABLE_FIND);
+    });
 }
 
 // Errors that mean nobody serves the file chooser here, so the next chooser may try.
