@@ -457,8 +457,6 @@ TEST_F(GDIRendererTest, offscreen_contexts_are_drawn_into_frames_and_presented_b
     EXPECT_EQ(dynamic_cast<LGDIRenderContextInfo&>(*context).GetBackSurface()->GetSize(), Point(1, 1));
 }
 
-// A picture at its own size is cached as the bitmap's premultiplied copy, without being drawn
-// onto a surface of its own: it must blend exactly like the same pixels drawn as tiles.
 // A picture kept for a bitmap is drawn again only while the bitmap's pixels are those it was
 // made from: after a change in place the bitmap is drawn as a fresh copy of it is.
 TEST_F(GDIRendererTest, a_bitmap_changed_in_place_is_drawn_with_its_new_pixels)
@@ -513,6 +511,8 @@ TEST_F(GDIRendererTest, a_bitmap_changed_in_place_is_drawn_with_its_new_pixels)
     }
 }
 
+// A picture at its own size is cached as the bitmap's premultiplied copy, without being drawn
+// onto a surface of its own: it must blend exactly like the same pixels drawn as tiles.
 TEST_F(GDIRendererTest, a_translucent_picture_at_its_own_size_blends_like_its_tiles)
 {
     RecordingWindowSurface window(20, 10);
