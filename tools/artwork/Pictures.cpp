@@ -532,29 +532,4 @@ void DrawProductLogo(cairo_t* cr, double x, double y, double height, bool onDark
     cairo_restore(cr);
 }
 
-void DrawController(cairo_t* cr)
-{
-    Body(cr);
-    cairo_save(cr);
-    cairo_translate(cr, Layout::kUsbLight.x, Layout::kUsbLight.y);
-    UsbLight(cr);
-    cairo_restore(cr);
-    for (int i = 0; i < 8; ++i)
-    {
-        const Layout::Rect knob = Layout::kKnobImage.Moved(Layout::KnobCell(i).x, Layout::KnobCell(i).y);
-        cairo_save(cr);
-        cairo_translate(cr, knob.x, knob.y);
-        Knob(cr);
-        cairo_restore(cr);
-        const Layout::Rect pad = Layout::kPadImage.Moved(Layout::PadCell(i).x, Layout::PadCell(i).y);
-        cairo_save(cr);
-        cairo_translate(cr, pad.x, pad.y);
-        RoundedRect(cr, 0, 0, pad.w, pad.h, 7);
-        SetColour(cr, Hex(kPadColours[i]));
-        cairo_fill(cr);
-        Pad(cr);
-        cairo_restore(cr);
-    }
-}
-
 } // namespace Artwork

@@ -21,9 +21,6 @@ struct Picture
 
 std::span<const Picture> Pictures();
 
-// The hardware as a whole, connected, with lit pads and knobs on the body, in body units; for the
-// user guide.
-void DrawController(cairo_t* cr);
 // The wing and the name, top left at (x, y).
 void DrawProductLogo(cairo_t* cr, double x, double y, double height, bool onDark);
 

@@ -2,11 +2,11 @@
 
 #include "Canvas.h"
 #include "Pictures.h"
-#include "layout/ControllerLayout.h"
 
 #include <cairo-pdf.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -26,176 +26,33 @@ constexpr RGB kInk = Hex(0x1E2024);
 constexpr RGB kGrey = Hex(0x5A5E66);
 constexpr RGB kAccent = Hex(0xD9731A);
 
-// ---- the editor's settings drawn over the controller, in body units
+using Area = WindowPicture::Area;
 
-constexpr RGB kFieldFill = Hex(0x15171A);
-constexpr RGB kFieldEdge = Hex(0x5A5F69);
-constexpr RGB kFieldText = Hex(0xE8EAEE);
-constexpr RGB kLabelText = Hex(0xAEB3BC);
-// the pads' off colours are the ones the controller picture lights them with
-constexpr unsigned kOffColours[8] = {0xFF3B30, 0xFF9500, 0xFFD60A, 0x34C759, 0x00C7BE, 0x0A84FF, 0x5E5CE6, 0xFF2D92};
-constexpr unsigned kOnColours[8] = {0xFFFFFF, 0xFFFFFF, 0xFF3B30, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFD60A, 0xFFFFFF};
-
-// labelWidth < 0: the box starts right after the label's letters.
-void Field(cairo_t* cr, const Layout::Rect& r, const std::string& label, const std::string& value, bool list,
-           int labelWidth = -1)
-{
-    double left = r.x;
-    if (!label.empty())
-    {
-        SetFace(cr, Face::Bold, 9);
-        SetColour(cr, kLabelText);
-        Text(cr, r.x, r.y + r.h / 2.0 + 3.5, label);
-        left = r.x + (labelWidth >= 0 ? labelWidth : TextWidth(cr, label) + 5);
-    }
-    RoundedRect(cr, left + 0.5, r.y + 0.5, r.Right() - left - 1, r.h - 1, 3);
-    SetColour(cr, kFieldFill);
-    cairo_fill_preserve(cr);
-    SetColour(cr, kFieldEdge);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    SetFace(cr, Face::Regular, 9.5);
-    SetColour(cr, kFieldText);
-    Text(cr, left + 6, r.y + r.h / 2.0 + 3.5, value);
-    // a list's arrow, or an up-down's pair
-    const double ax = r.Right() - 10, ay = r.y + r.h / 2.0;
-    SetColour(cr, kLabelText);
-    if (list)
-    {
-        cairo_move_to(cr, ax - 4, ay - 2);
-        cairo_line_to(cr, ax + 4, ay - 2);
-        cairo_line_to(cr, ax, ay + 3);
-    }
-    else
-    {
-        cairo_move_to(cr, ax - 3.5, ay - 2);
-        cairo_line_to(cr, ax + 3.5, ay - 2);
-        cairo_line_to(cr, ax, ay - 6);
-        cairo_close_path(cr);
-        cairo_move_to(cr, ax - 3.5, ay + 2);
-        cairo_line_to(cr, ax + 3.5, ay + 2);
-        cairo_line_to(cr, ax, ay + 6);
-    }
-    cairo_close_path(cr);
-    cairo_fill(cr);
-}
-
-void ColourField(cairo_t* cr, const Layout::Rect& r, const std::string& label, unsigned colour)
-{
-    SetFace(cr, Face::Bold, 9);
-    SetColour(cr, kLabelText);
-    Text(cr, r.x, r.y + r.h / 2.0 + 3.5, label);
-    const double left = r.x + 28;
-    RoundedRect(cr, left + 0.5, r.y + 0.5, r.Right() - left - 1, r.h - 1, 3);
-    SetColour(cr, kFieldFill);
-    cairo_fill_preserve(cr);
-    SetColour(cr, kFieldEdge);
-    cairo_stroke(cr);
-    RoundedRect(cr, left + 4, r.y + 4, r.Right() - left - 22, r.h - 8, 2);
-    SetColour(cr, Hex(colour));
-    cairo_fill(cr);
-    const double ax = r.Right() - 9, ay = r.y + r.h / 2.0;
-    SetColour(cr, kLabelText);
-    cairo_move_to(cr, ax - 4, ay - 2);
-    cairo_line_to(cr, ax + 4, ay - 2);
-    cairo_line_to(cr, ax, ay + 3);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-}
-
-void Button(cairo_t* cr, const Layout::Rect& r, const std::string& text)
-{
-    RoundedRect(cr, r.x + 0.5, r.y + 0.5, r.w - 1, r.h - 1, 4);
-    SetColour(cr, Hex(0x3A3E45));
-    cairo_fill_preserve(cr);
-    SetColour(cr, Hex(0x6B707A));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    SetFace(cr, Face::Bold, 9);
-    SetColour(cr, kFieldText);
-    Text(cr, r.x + r.w / 2.0, r.y + r.h / 2.0 + 3.5, text, Align::Centre, 0.5);
-}
-
-// Where a setting of the shared strip lies, relative to the strip; its label's width when the
-// layout fixes one.
-template <class S> Layout::Rect RectOf(const S& setting)
-{
-    if constexpr (requires { setting.rect; })
-        return setting.rect;
-    else
-        return setting;
-}
-
-template <class S> int LabelWidthOf(const S& setting)
-{
-    if constexpr (requires { setting.labelWidth; })
-        return setting.labelWidth;
-    else
-        return -1;
-}
-
-template <class S> void StripField(cairo_t* cr, const S& setting, const std::string& label, const std::string& value)
-{
-    const Layout::Rect strip = Layout::kGlobalStrip;
-    Field(cr, RectOf(setting).Moved(strip.x, strip.y), label, value, true, LabelWidthOf(setting));
-}
-
-void PadSettings(cairo_t* cr, int i)
-{
-    const Layout::Rect cell = Layout::PadCell(i);
-    static const char* const notes[8] = {"C 3", "C# 3", "D 3", "D# 3", "E 3", "F 3", "F# 3", "G 3"};
-    Field(cr, Layout::kPadNote.Moved(cell.x, cell.y), "NT:", notes[i], false);
-    Field(cr, Layout::kPadCC.Moved(cell.x, cell.y), "CC:", std::to_string(20 + i), false);
-    Field(cr, Layout::kPadProgram.Moved(cell.x, cell.y), "PG:", std::to_string(i), false);
-    Field(cr, Layout::kPadChannel.Moved(cell.x, cell.y), "", "Global", true);
-    ColourField(cr, Layout::kPadOnColor.Moved(cell.x, cell.y), "ON", kOnColours[i]);
-    ColourField(cr, Layout::kPadOffColor.Moved(cell.x, cell.y), "OFF", kOffColours[i]);
-}
-
-void KnobSettings(cairo_t* cr, int i)
-{
-    const Layout::Rect cell = Layout::KnobCell(i);
-    Field(cr, Layout::kKnobCC.Moved(cell.x, cell.y), "CC:", std::to_string(70 + i), false);
-    Field(cr, Layout::kKnobMin.Moved(cell.x, cell.y), "MIN:", "0", false);
-    Field(cr, Layout::kKnobMax.Moved(cell.x, cell.y), "MAX:", "127", false);
-    Field(cr, Layout::kKnobChannel.Moved(cell.x, cell.y), "", "Global", true);
-}
-
-// The controller as the editor shows it, every setting in its place.
-void DrawEditor(cairo_t* cr)
-{
-    DrawController(cr);
-    for (int i = 0; i < 8; ++i)
-    {
-        PadSettings(cr, i);
-        KnobSettings(cr, i);
-    }
-    const Layout::Rect bank = Layout::kProgramBank;
-    for (int slot = 0; slot < 4; ++slot)
-    {
-        Button(cr, Layout::GetButton(slot).Moved(bank.x, bank.y), "GET");
-        Button(cr, Layout::SendButton(slot).Moved(bank.x, bank.y), "SEND");
-    }
-    Button(cr, Layout::kSendToRam.Moved(bank.x, bank.y), "SEND TO RAM");
-    StripField(cr, Layout::kPressureType, "Pressure Message:", "Channel");
-    StripField(cr, Layout::kVelocityType, "Full Level On/Off:", "Off");
-    StripField(cr, Layout::kLatchType, "Type:", "Momentary");
-    StripField(cr, Layout::kGlobalChannel, "Global MIDI Channel:", "Channel 1");
-}
-
-// A numbered marker, in body units.
+// A numbered marker centred on (x, y), in page units.
 void Marker(cairo_t* cr, double x, double y, int number)
 {
     cairo_new_path(cr);
-    cairo_arc(cr, x, y, 13, 0, 6.2831853);
+    cairo_arc(cr, x, y, 7, 0, 6.2831853);
     SetColour(cr, kAccent);
     cairo_fill_preserve(cr);
     SetColour(cr, Hex(0xFFFFFF));
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
-    SetFace(cr, Face::Bold, 15);
-    Text(cr, x, y + 5.5, std::to_string(number), Align::Centre);
+    SetFace(cr, Face::Bold, 8.5);
+    Text(cr, x, y + 3, std::to_string(number), Align::Centre);
 }
+
+Area Whole(const WindowPicture& window)
+{
+    return {0, 0, double(cairo_image_surface_get_width(window.pixels)),
+            double(cairo_image_surface_get_height(window.pixels))};
+}
+
+struct Mark
+{
+    double x, y; // window pixels
+    int number;
+};
 
 class Page
 {
@@ -253,46 +110,30 @@ public:
             Paragraph(item, 18, "\xE2\x80\xA2");
     }
 
-    // The whole body across the column, drawn by draw in body units.
-    void Controller(double top, void (*draw)(cairo_t*) = DrawController)
+    // Part of the window, as many window pixels as page units up to the width given, centred in
+    // the column; the marks over it.
+    void Window(double top, const WindowPicture& window, const Area& part, double width,
+                std::initializer_list<Mark> marks = {})
     {
-        Figure(top, {0, 0, Layout::kBodyWidth, Layout::kBodyHeight}, kColumn, draw);
-    }
-
-    // Part of the body, enlarged to the width given, centred in the column.
-    void Figure(double top, const Layout::Rect& part, double width, void (*draw)(cairo_t*))
-    {
-        const double scale = width / part.w;
-        cairo_save(m_cr);
-        cairo_translate(m_cr, kMargin + (kColumn - width) / 2, top);
-        cairo_scale(m_cr, scale, scale);
-        cairo_translate(m_cr, -part.x, -part.y);
-        cairo_rectangle(m_cr, part.x, part.y, part.w, part.h);
-        cairo_clip(m_cr);
-        draw(m_cr);
-        cairo_restore(m_cr);
-        m_y = top + part.h * scale + 8;
+        const double scale = width / part.width;
+        const double left = kMargin + (kColumn - width) / 2;
+        Pixels(left, top, scale, window, part);
+        for (const Mark& mark : marks)
+            Marker(m_cr, left + (mark.x - part.x) * scale, top + (mark.y - part.y) * scale, mark.number);
+        m_y = top + part.height * scale + 8;
     }
 
     // Knob 1 and pad 1 side by side, enlarged.
-    void CloseUp(double top)
+    void CloseUp(double top, const WindowPicture& window)
     {
-        const Layout::Rect knob = Layout::KnobCell(0), pad = Layout::PadCell(0);
         constexpr double gap = 24;
-        const double scale = kColumn * 0.8 / (knob.w + gap + pad.w);
-        const double left = kMargin + kColumn * 0.1;
-        for (const auto& [part, x] : {std::pair{knob, left}, std::pair{pad, left + (knob.w + gap) * scale}})
-        {
-            cairo_save(m_cr);
-            cairo_translate(m_cr, x, top);
-            cairo_scale(m_cr, scale, scale);
-            RoundedRect(m_cr, 0, 0, part.w, part.h, 6);
-            cairo_clip(m_cr);
-            cairo_translate(m_cr, -part.x, -part.y);
-            DrawEditor(m_cr);
-            cairo_restore(m_cr);
-        }
-        m_y = top + pad.h * scale + 8;
+        const Area& knob = window.knob1;
+        const Area& pad = window.pad1;
+        const double scale = kColumn * 0.9 / (knob.width + gap + pad.width);
+        const double left = kMargin + kColumn * 0.05;
+        Pixels(left, top, scale, window, knob);
+        Pixels(left + (knob.width + gap) * scale, top, scale, window, pad);
+        m_y = top + std::max(knob.height, pad.height) * scale + 8;
     }
 
     void Caption(const std::string& text)
@@ -316,10 +157,22 @@ public:
     double m_y = kMargin;
 
 private:
+    void Pixels(double x, double y, double scale, const WindowPicture& window, const Area& part)
+    {
+        cairo_save(m_cr);
+        cairo_translate(m_cr, x, y);
+        cairo_scale(m_cr, scale, scale);
+        cairo_rectangle(m_cr, 0, 0, part.width, part.height);
+        cairo_clip(m_cr);
+        cairo_set_source_surface(m_cr, window.pixels, -part.x, -part.y);
+        cairo_paint(m_cr);
+        cairo_restore(m_cr);
+    }
+
     cairo_t* m_cr;
 };
 
-void TitlePage(cairo_t* cr, Page& page)
+void TitlePage(cairo_t* cr, Page& page, const WindowPicture& window)
 {
     cairo_rectangle(cr, 0, 0, kPageWidth, 300);
     SetColour(cr, Hex(0x2C2F34));
@@ -330,8 +183,8 @@ void TitlePage(cairo_t* cr, Page& page)
     Text(cr, kMargin, 200, "Program Editor");
     SetFace(cr, Face::Regular, 16);
     Text(cr, kMargin, 232, "User Guide  \xC2\xB7  Version 1.1");
-    page.Controller(330);
-    page.Caption("The Kestrel II: eight knobs, eight pads, the pad bank and global strip, and the program bank.");
+    page.Window(330, window, Whole(window), kColumn);
+    page.Caption("The editor's main window as it opens: the menu bar over the Kestrel II with all its settings.");
     page.m_y += 10;
     page.Paragraph(
         "The Kestrel II Program Editor shows your Kestrel II USB MIDI pad controller on the screen. Every setting of "
@@ -345,30 +198,27 @@ void TitlePage(cairo_t* cr, Page& page)
     page.Finish(1);
 }
 
-void EditorAtAGlance(cairo_t* cr)
-{
-    DrawEditor(cr);
-    Marker(cr, Layout::kKnobPlate.Right() - 18, Layout::kKnobPlate.y + 11, 1);
-    Marker(cr, Layout::kPadPlate.Right() - 18, Layout::kPadPlate.y + 11, 2);
-    // over the strip's printed titles, left of each part's first setting
-    const Layout::Rect strip = Layout::kGlobalStrip;
-    Marker(cr, strip.x + RectOf(Layout::kPressureType).x - 50, strip.y - 2, 3);
-    Marker(cr, strip.x + RectOf(Layout::kGlobalChannel).x - 50, strip.y - 2, 4);
-    Marker(cr, Layout::kProgramBank.x + 100, Layout::kProgramBank.y + 64, 5);
-}
-
-void OverviewPage(Page& page)
+void OverviewPage(Page& page, const WindowPicture& window)
 {
     page.Heading("The editor at a glance");
     page.Paragraph("The editor's window is a picture of the Kestrel II. Each setting sits where you find it on the "
                    "hardware; a number from the list below marks each area.");
-    page.Controller(page.m_y + 4, EditorAtAGlance);
-    page.Caption("The main window: the menu bar (File, Help) sits above the controller.");
+    // clear of every printed word: in the panels' title rows past their titles, right of the
+    // bottom strip's settings, on the program bank's corner
+    auto title = [](const Area& area, int number) { return Mark{area.x + 100, area.y + 10, number}; };
+    auto after = [](const Area& area, int number) {
+        return Mark{area.x + area.width + 30, area.y + area.height / 2, number};
+    };
+    page.Window(page.m_y + 4, window, Whole(window), kColumn,
+                {title(window.knobs, 1), title(window.pads, 2), after(window.padSettings, 3),
+                 after(window.globalChannel, 4), Mark{window.programBank.x, window.programBank.y, 5}});
+    page.Caption("The main window as it opens: the menu bar (File, Help) above the controller.");
     page.Steps(
         {"Knobs 1 to 8: under each knob its controller number (CC), its lowest and highest value (MIN, MAX) and its "
          "MIDI channel.",
-         "Pads 1 to 8: beside each pad its note (NT), controller number (CC) and program change (PG); under it its "
-         "MIDI channel and its colours while pressed (ON) and while not (OFF). The pad shows its OFF colour.",
+         "Pads 1 to 8, pads 5 to 8 above pads 1 to 4 as on the controller: beside each pad its note (NT), "
+         "controller number (CC) and program change (PG); under it its MIDI channel and its colours while not "
+         "pressed (OFF) and while pressed (ON). The pad shows its OFF colour.",
          "The pad bank: the settings all pads share.",
          "The global MIDI channel, used by every pad and knob set to Global.",
          "The program bank: GET and SEND for the controller's program slots 1 to 4, and SEND TO RAM."});
@@ -376,7 +226,8 @@ void OverviewPage(Page& page)
     page.Steps({"Connect the Kestrel II to your computer with its USB cable. The controller takes its power from the "
                 "cable; its USB light comes on.",
                 "Start the Kestrel II Program Editor. The editor finds the controller by itself and talks to it "
-                "whenever you get or send a program.",
+                "whenever you get or send a program. The USB light beside the Kestrel II name in the editor's window "
+                "lights while the controller is connected.",
                 "When the editor cannot reach the controller, it says so when you get or send a program. Check the "
                 "cable, make sure no other program holds the controller, and try again."});
 }
@@ -410,21 +261,23 @@ void ProgramsPage(Page& page)
                    "of the editor.");
 }
 
-void EditingPage(Page& page)
+void EditingPage(Page& page, const WindowPicture& window)
 {
     page.Heading("Editing the pads");
-    page.Paragraph("Each pad shows its off colour under the pad, as the pad lights on the controller. Beside and under "
-                   "each pad are its six settings:");
-    page.CloseUp(page.m_y + 2);
+    page.Paragraph("Each pad shows its OFF colour, as the pad lights on the controller while it is not pressed. "
+                   "Beside and under each pad are its six settings:");
+    page.CloseUp(page.m_y + 2, window);
     page.Caption("Knob 1 and pad 1 with their settings, as the editor shows them.");
-    page.Bullets({"NT: the note the pad plays, from C -1 to G 9.", "CC: the controller number the pad sends, 0 to 127.",
+    page.Bullets({"NT: the note the pad plays, 0 to 127, with its name and octave beside the number: 36 C 2 is the "
+                  "C of octave 2, and the notes run from 0 C -1 to 127 G 9.", "CC: the controller number the pad sends, 0 to 127.",
                   "PG: the program change the pad sends, 0 to 127.",
                   "The MIDI channel of the pad, Channel 1 to Channel 16, or Global to follow the global channel.",
                   "ON and OFF: the pad's colours while it is pressed and while it is not. Open the list to pick one of "
                   "sixteen shortcut colours or type a colour number."});
     page.Paragraph(
         "The pad bank strip at the bottom holds what all pads share: the pressure message (Off, Channel or "
-        "Polyphonic), whether pads always play at full level, and whether a pad is momentary or toggles on and off.");
+        "Polyphonic), whether pads always play at full level (Full Level On/Off), and whether a pad is on while "
+        "held or each press turns it on or off (Type: Momentary or Toggle).");
     page.Heading("Editing the knobs");
     page.Paragraph("Under each knob are its four settings: CC, the controller number it sends; MIN and MAX, the lowest "
                    "and highest value it sends; and its MIDI channel. The global MIDI channel, in the bottom strip, is "
@@ -435,7 +288,7 @@ void EditingPage(Page& page)
 
 } // namespace
 
-bool WriteUserGuide(const std::string& path)
+bool WriteUserGuide(const std::string& path, const WindowPicture& window)
 {
     cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), kPageWidth, kPageHeight);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Kestrel II Program Editor - User Guide - v1.1");
@@ -445,12 +298,12 @@ bool WriteUserGuide(const std::string& path)
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, "2026-01-01T00:00:00Z");
     cairo_t* cr = cairo_create(surface);
     Page page(cr);
-    TitlePage(cr, page);
-    OverviewPage(page);
+    TitlePage(cr, page, window);
+    OverviewPage(page, window);
     page.Finish(2);
     ProgramsPage(page);
     page.Finish(3);
-    EditingPage(page);
+    EditingPage(page, window);
     page.Finish(4);
     cairo_destroy(cr);
     cairo_surface_finish(surface);

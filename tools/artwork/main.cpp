@@ -1,12 +1,10 @@
-// Draws the program's pictures and its user guide; the build runs it.
+// Draws the program's pictures; the build runs it (tools/guide writes the user guide).
 //   kestrel2-artwork REGULAR.ttf BOLD.ttf CONDENSED.ttf pictures FOLDER FILE...
-//   kestrel2-artwork REGULAR.ttf BOLD.ttf CONDENSED.ttf guide FILE.pdf
 // "pictures" writes each FILE (a picture's path with ".png", or "_2x.png" for its twin) under
 // FOLDER, and fails when the list and the pictures drawn here differ, so the build's list of
 // resources cannot drift from this program.
 #include "Canvas.h"
 #include "Pictures.h"
-#include "UserGuide.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -83,13 +81,11 @@ int main(int argc, char** argv)
 {
     if (argc < 6 || !Artwork::LoadFaces(argv[1], argv[2], argv[3]))
     {
-        std::fprintf(stderr, "usage: %s REGULAR BOLD CONDENSED (pictures FOLDER FILE... | guide FILE)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s REGULAR BOLD CONDENSED pictures FOLDER FILE...\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[4], "pictures") == 0)
         return DrawPictures(argv[5], argc - 6, argv + 6);
-    if (std::strcmp(argv[4], "guide") == 0 && argc == 6)
-        return Artwork::WriteUserGuide(argv[5]) ? 0 : 1;
     std::fprintf(stderr, "unknown task %s\n", argv[4]);
     return 2;
 }
