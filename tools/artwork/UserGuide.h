@@ -17,7 +17,6 @@ struct WindowPicture
     };
 
     cairo_surface_t* pixels = nullptr; // an image surface the window's size
-    Area menuBar;
     Area knobs;         // the knob row
     Area pads;          // the pad row
     Area padSettings;   // the row of settings all pads share

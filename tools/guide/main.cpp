@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -121,7 +122,9 @@ Drawn DrawMainWindow()
             drawn.width = window->pixelsWidth;
             drawn.height = static_cast<int>(window->pixels.size()) / window->pixelsWidth;
             drawn.pixels = window->pixels;
-            area("mainMenu", drawn.areas.menuBar);
+            // the guide's captions speak of the menu bar over the controller
+            Artwork::WindowPicture::Area menuBar;
+            area("mainMenu", menuBar);
             area("viewDevice/knobBank1", drawn.areas.knobs);
             area("viewDevice/padBank1", drawn.areas.pads);
             // the settings all pads share, from the first to the last in the row
