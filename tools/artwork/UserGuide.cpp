@@ -5,11 +5,10 @@
 
 #include <cairo-pdf.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
-#include <utility>
 
 namespace Artwork
 {
@@ -110,8 +109,7 @@ public:
             Paragraph(item, 18, "\xE2\x80\xA2");
     }
 
-    // Part of the window, as many window pixels as page units up to the width given, centred in
-    // the column; the marks over it.
+    // Part of the window scaled to the width given, centred in the column; the marks over it.
     void Window(double top, const WindowPicture& window, const Area& part, double width,
                 std::initializer_list<Mark> marks = {})
     {
