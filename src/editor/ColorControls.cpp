@@ -178,6 +178,34 @@ void LColorPaletteView::PickColor(std::uint32_t rgb)
     target->SetNormalizedValue(target->PositionFromValue(static_cast<double>(rgb)));
 }
 
+RCPtr<LButton> LColorPaletteView::HeldColorButton() const
+{
+    const auto rgb = static_cast<std::uint32_t>(WholeValueOf(*this)) & 0xFFFFFFu;
+    for (std::uint32_t i = 0; i < mColorButtons.GetCount() && i < mPalette.GetCount(); ++i)
+        if ((mPalette.GetAtConst(i).ToARGB() & 0xFFFFFFu) == rgb)
+            return mColorButtons.GetAtConst(i);
+    return nullptr;
+}
+
+VXRESULT LColorPaletteView::SetFocus(bool forward)
+{
+    // The first tab stop is "color1", which stays on whatever the colour: Return there would
+    // pick black over the colour the user came to look at.
+    if (!mHasFocus && !mContainsFocus)
+    {
+        if (const RCPtr<LButton> button = HeldColorButton(); button && button->TakesFocus())
+            return button->SetFocus(forward);
+        if (const RCPtr<LTextBox> box = mTextBox; box && box->TakesFocus())
+        {
+            const VXRESULT result = box->SetFocus(forward);
+            if (box->HasFocus())
+                box->SetSelection(0, -1);
+            return result;
+        }
+    }
+    return LPanel::SetFocus(forward);
+}
+
 String LColorPaletteView::HeldColorText() const
 {
     const auto rgb = static_cast<std::uint32_t>(WholeValueOf(*this)) & 0xFFFFFFu;

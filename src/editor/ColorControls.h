@@ -49,6 +49,9 @@ public:
     const RCPtr<LTextBox>& GetTextBox() const { return mTextBox; }
 
     // ---- LControl
+    // Focus given to the palette itself, as opening it does, lands where Return keeps the colour
+    // held: on its button, else on the box with the whole entry selected. No button changes state.
+    VXRESULT SetFocus(bool forward) override;
     void OnValueChanged() override;
     VXRESULT DrawContent(const ConstRCPtr<LRenderer>& context) override;
     VXRESULT Initialize() override;
@@ -70,6 +73,8 @@ protected:
     void PickColor(std::uint32_t rgb);
     // The colour held, as the box shows it: six upper-case digits.
     String HeldColorText() const;
+    // The button of the colour held, when it is one of the sixteen.
+    RCPtr<LButton> HeldColorButton() const;
 
     RCPtr<LNotificationHandler<LColorPaletteView>> mHandler;
     RCPtrArray<LButton> mColorButtons;

@@ -1,7 +1,8 @@
 // The colour selector and its palette: each button's colour picked by a click and shown as six
 // digits, the start-up state, typed and pasted entries, a colour set from outside, Tab kept
 // inside the open palette, the keys that open and close it and pick the focused colour, a refused
-// entry dropped however the palette closes, and a palette whose skin lacks a button.
+// entry dropped however the palette closes, the palette opening where Return and Escape keep the
+// colour held, and a palette whose skin lacks a button.
 
 #include "SelectorTestSupport.h"
 
@@ -233,6 +234,61 @@ TEST_F(ColorSelectors, keys_open_the_palette_pick_the_focused_colour_and_close_i
     Key(0x1B);
     EXPECT_FALSE(selector->IsDropDownOpen()) << "Escape in the number box closes";
     EXPECT_EQ(Focus(), "colors");
+}
+
+TEST_F(ColorSelectors, the_palette_opens_where_return_and_escape_keep_the_colour_held)
+{
+    const struct
+    {
+        std::uint32_t rgb;
+        const char* focus; // where the palette opens
+    } colours[] = {
+        {0xFF0000, "color2"},        // a colour of the sixteen whose button is off
+        {0x0B64B4, "color7"},
+        {0x000000, "color1"},        // the button that is on
+        {0x123456, "colorTextBox"},  // none of the sixteen
+    };
+    const struct
+    {
+        const char* road;
+        std::function<void()> open;
+    } roads[] = {
+        {"a click", [&] { Click(*selector); }},
+        {"Return", [&] { selector->SetFocus(true); Enter(); }},
+        {"Down", [&] { selector->SetFocus(true); Key(0x28); }},
+    };
+    const auto states = [&] {
+        std::string on;
+        for (int i = 1; i <= 16; ++i)
+            on += Button(i)->GetNormalizedValue() >= 0.5 ? '1' : '0';
+        return on;
+    };
+    Watch(*selector);
+    for (const auto& road : roads)
+        for (const auto& c : colours)
+            for (const bool withReturn : {false, true})
+            {
+                const std::string at = std::string(road.road) + ", " + c.focus + (withReturn ? ", Return" : "");
+                selector->SetNormalizedValue(selector->PositionFromValue(c.rgb));
+                Said();
+                const std::string before = states();
+                road.open();
+                ASSERT_TRUE(selector->IsDropDownOpen()) << at;
+                EXPECT_EQ(Focus(), c.focus) << at;
+                EXPECT_EQ(states(), before) << at << ": opening turned a button on";
+                if (box->HasFocus())
+                    EXPECT_EQ(Utf8(box->GetSelectedText()), Utf8(box->GetText())) << at << ": typing replaces it";
+                if (withReturn)
+                {
+                    Enter();
+                    services.now += 200;
+                    Idle();
+                }
+                Key(0x1B);
+                EXPECT_FALSE(selector->IsDropDownOpen()) << at;
+                EXPECT_EQ(Colour(), c.rgb) << at;
+                EXPECT_EQ(Said(), "") << at << ": a colour was picked";
+            }
 }
 
 TEST_F(ColorSelectors, closing_the_palette_drops_a_refused_entry_and_the_focus_leaves_the_hidden_box)
