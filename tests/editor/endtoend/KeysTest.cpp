@@ -107,8 +107,9 @@ protected:
             escapeClosed = Driver::WaitUntil([&] { return !driver.HasControl(selector + "/view"); }, 5000);
             driver.Key(XK_Down);
             downOpened = Driver::WaitUntil([&] { return driver.HasControl(selector + "/view"); }, 5000);
-            driver.Key(XK_Tab);
-            driver.Key(XK_Tab);
+            // The palette opens on the colour held; Tab goes round its colours to the third.
+            for (int i = 0; i < 20 && driver.FocusPath() != selector + "/view/color3"; ++i)
+                driver.Key(XK_Tab);
             onColor3 = driver.FocusPath();
             driver.Key(XK_Return);
             Driver::WaitUntil([&] { return ColourOf(driver.EngineBlock(), PadParam(0, 4)) == 0xFFFFA500u; }, 5000);

@@ -15,7 +15,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -194,27 +193,7 @@ protected:
     }
 };
 
-// The manager takes the screen before the editor's test connects to it.
-class PaletteReturnUnderOpenbox : public PaletteReturn
-{
-protected:
-    void SetUp() override
-    {
-        if (const char* display = std::getenv(GetParam() == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY"); display && *display)
-        {
-            m_manager.emplace(display);
-            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
-        }
-        PaletteReturn::SetUp();
-    }
-    void TearDown() override
-    {
-        PaletteReturn::TearDown();
-        m_manager.reset();
-    }
-
-    std::optional<ScopedOpenbox> m_manager;
-};
+using PaletteReturnUnderOpenbox = UnderOpenbox<PaletteReturn>;
 
 TEST_P(PaletteReturn, return_and_escape_right_after_opening_keep_the_colour_without_a_window_manager)
 {
