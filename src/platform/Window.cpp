@@ -112,19 +112,23 @@ FrameExtents Window::GetFrameExtents() const
     // Read from the display each time (the window manager may change it).
     if (OffUiThread())
         return {};
-    const FrameExtents frame = m_native->GetFrameExtents();
-    if (m_sizeKind == SizeKind::Restored)
-        m_normalFrame = frame;
-    return frame;
+    return m_native->GetFrameExtents();
 }
 
-// A window manager may draw a maximised window with a thinner frame (or none); the normal
-// rectangle of a placement is the frame of the normal state around the normal client area.
+// A window manager may draw a maximised window with a thinner frame (or none), and may draw the
+// normal frame anew once the window shows (openbox drops the resize handle of a window that
+// gives up being sized by the user). The backend learns the normal frame with the window's
+// state; until it has, the frame a placement was converted with stands in for a window that is
+// not in its normal state.
 FrameExtents Window::GetNormalFrame() const
 {
-    if (m_sizeKind == SizeKind::Restored || !m_normalFrame)
-        return GetFrameExtents();
-    return *m_normalFrame;
+    if (OffUiThread())
+        return {};
+    if (const std::optional<FrameExtents> frame = m_native->GetNormalFrame())
+        return *frame;
+    if (m_sizeKind != SizeKind::Restored && m_placedFrame)
+        return *m_placedFrame;
+    return GetFrameExtents();
 }
 
 Rect Window::GetFrameRect() const
@@ -382,9 +386,9 @@ WindowPlacement Window::GetPlacement() const
     WindowPlacement placement;
     if (OffUiThread())
         return placement;
-    placement.show = m_sizeKind == SizeKind::Minimized   ? ShowCommand::ShowMinimized
-                     : m_sizeKind == SizeKind::Maximized ? ShowCommand::ShowMaximized
-                                                         : ShowCommand::ShowNormal;
+    placement.show = m_sizeKind == SizeKind::Minimized                          ? ShowCommand::ShowMinimized
+                     : m_sizeKind == SizeKind::Maximized || m_maximizeWhenShown ? ShowCommand::ShowMaximized
+                                                                                : ShowCommand::ShowNormal;
     const FrameExtents frame = GetNormalFrame();
     placement.normal = {m_normalOrigin.x - frame.left, m_normalOrigin.y - frame.top,
                         m_normalSize.x + frame.left + frame.right, m_normalSize.y + frame.top + frame.bottom};
@@ -395,12 +399,14 @@ void Window::SetPlacement(const WindowPlacement& placement)
 {
     if (OffUiThread())
         return;
-    const FrameExtents frame = GetNormalFrame();
-    const Rect client{placement.normal.x + frame.left, placement.normal.y + frame.top,
-                      placement.normal.width - frame.left - frame.right, placement.normal.height - frame.top - frame.bottom};
     if (m_sizeKind != SizeKind::Restored && m_visible)
         Show(ShowCommand::Restore);
+    const FrameExtents frame = GetNormalFrame();
+    m_placedFrame = frame;
+    const Rect client{placement.normal.x + frame.left, placement.normal.y + frame.top,
+                      placement.normal.width - frame.left - frame.right, placement.normal.height - frame.top - frame.bottom};
     SetClientRect(client);
+    m_native->HoldFrameRect(placement.normal);
     const bool maximize = placement.show == ShowCommand::ShowMaximized;
     if (maximize && m_visible)
         Show(ShowCommand::ShowMaximized);

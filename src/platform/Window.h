@@ -381,6 +381,8 @@ public:
 
     WindowPlacement GetPlacement() const;
     void SetPlacement(const WindowPlacement& placement);
+    // The frame the window has when neither minimised nor maximised.
+    FrameExtents GetNormalFrame() const;
 
     // A modal loop of this window is running.
     bool IsModal() const { return m_modalDepth > 0; }
@@ -393,8 +395,6 @@ private:
     Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
            std::unique_ptr<Detail::INativeWindow> native);
     bool OffUiThread() const;
-    // The frame the window has when neither minimised nor maximised.
-    FrameExtents GetNormalFrame() const;
 
     WindowSystem& m_system;
     WindowId m_id;
@@ -406,8 +406,8 @@ private:
     // The client rectangle while neither minimised nor maximised.
     Point m_normalOrigin;
     Point m_normalSize;
-    // The frame as last read while neither minimised nor maximised.
-    mutable std::optional<FrameExtents> m_normalFrame;
+    // The frame the last placement was converted with, while the backend knows no normal frame.
+    std::optional<FrameExtents> m_placedFrame;
     bool m_maximizeWhenShown = false;
     SizeKind m_sizeKind = SizeKind::Restored;
     bool m_visible = false;

@@ -606,10 +606,10 @@ TEST_F(WindowLoop, the_placement_of_a_maximised_window_keeps_the_frame_of_its_no
     const WindowPlacement normal = window->GetPlacement();
     EXPECT_EQ(normal.normal, (Rect{100, 50, 400, 300}));
 
-    display.SetFrameExtents({0, 0, 20, 0});
     display.Resize(window->GetId(), 1280, 1004, SizeKind::Maximized);
     display.Send(window->GetId(), MoveEvent{{0, 20}});
     system->RunPending();
+    display.SetFrameExtents({0, 0, 20, 0});
     ASSERT_TRUE(window->IsMaximized());
     EXPECT_EQ(window->GetFrameRect(), (Rect{0, 0, 1280, 1024})) << "the frame as it is now";
     const WindowPlacement maximized = window->GetPlacement();
@@ -636,6 +636,44 @@ TEST_F(WindowLoop, the_placement_of_a_maximised_window_keeps_the_frame_of_its_no
     EXPECT_EQ(next->GetFrameRect(), normal.normal);
     EXPECT_EQ(next->GetPlacement().show, ShowCommand::ShowNormal);
     EXPECT_EQ(next->GetPlacement().normal, normal.normal);
+}
+
+// openbox announces a frame with a resize handle before the window shows, then draws the window
+// without it once the window gives up being sized by the user. Each start puts the window back
+// from the frame rectangle the last one left; converted with the announced frame alone, the
+// window lost the handle's height at every start.
+TEST_F(WindowLoop, a_placed_window_keeps_its_frame_rectangle_when_the_manager_draws_its_frame_anew)
+{
+    const FrameExtents announced{1, 1, 20, 5}, drawn{1, 1, 20, 1};
+    WindowPlacement stored{ShowCommand::ShowNormal, {100, 50, 400, 300}};
+    for (int start = 1; start <= 5; ++start)
+    {
+        display.SetFrameExtents(announced);
+        Recorder recorder(trace);
+        auto window = Make(recorder);
+        window->SetPlacement(stored);
+        window->Show(ShowCommand::ShowNormal);
+        display.SetFrameExtents(drawn);
+        system->RunPending();
+        EXPECT_EQ(window->GetFrameRect(), stored.normal) << "start " << start;
+        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 398, 279})) << "start " << start;
+        stored = window->GetPlacement();
+        EXPECT_EQ(stored.normal, (Rect{100, 50, 400, 300})) << "start " << start;
+    }
+
+    // Moved by the user, the window stays where the user put it when its frame changes again,
+    // and its placement follows.
+    display.SetFrameExtents(announced);
+    Recorder recorder(trace);
+    auto window = Make(recorder);
+    window->SetPlacement(stored);
+    window->Show(ShowCommand::ShowNormal);
+    display.Send(window->GetId(), MoveEvent{{301, 170}});
+    system->RunPending();
+    display.SetFrameExtents(drawn);
+    system->RunPending();
+    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 398, 275}));
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{300, 150, 400, 296}));
 }
 
 TEST_F(WindowLoop, focus_and_capture_move_between_windows_with_their_events)

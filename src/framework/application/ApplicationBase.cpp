@@ -421,12 +421,12 @@ void LApplicationBaseCore::RestorePlacement(OSWindow& main)
     if (!platformWindow || !main.GetRootWindow())
         return;
     Platform::Window& window = *platformWindow;
-    (void)main.RestorePlacement();
+    const bool placed = main.RestorePlacement();
     if (window.IsMinimized())
         window.Show(Platform::ShowCommand::Restore);
     // The client area kept within the screen and within what the root layout accepts.
     const Platform::Rect screen = m_system->GetScreenRect();
-    const Platform::FrameExtents frame = window.GetFrameExtents();
+    const Platform::FrameExtents frame = window.GetNormalFrame();
     Platform::Rect client = window.GetClientRect();
     const Platform::Point origin = window.ClientToScreen({0, 0});
     Platform::Rect outer{origin.x - frame.left, origin.y - frame.top, client.width + frame.left + frame.right,
@@ -436,7 +436,12 @@ void LApplicationBaseCore::RestorePlacement(OSWindow& main)
     (void)main.GetRootWindow()->ConstrainWindowSize(size);
     outer = MainWindowPlacement::FitToScreen(
         {outer.x, outer.y, size.x + frame.left + frame.right, size.y + frame.top + frame.bottom}, screen);
-    window.SetClientRect({outer.x + frame.left, outer.y + frame.top, size.x, size.y});
+    // A stored placement stays a frame rectangle, which the window keeps whatever frame the
+    // window manager draws once it shows.
+    if (placed)
+        window.SetPlacement({window.GetPlacement().show, outer});
+    else
+        window.SetClientRect({outer.x + frame.left, outer.y + frame.top, size.x, size.y});
 }
 
 std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& control, bool modeless,

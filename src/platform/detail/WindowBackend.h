@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ public:
     // Already clamped; screen coordinates of the client area.
     virtual void SetClientRect(const Rect& rect) = 0;
     virtual FrameExtents GetFrameExtents() const = 0;
+    // The frame last drawn while the window was neither minimised nor maximised, as the backend
+    // learnt it together with the window's state; nothing until one was drawn.
+    virtual std::optional<FrameExtents> GetNormalFrame() const { return std::nullopt; }
+    // A placement's frame rectangle (screen coordinates), kept while the window manager draws the
+    // normal frame anew, until someone else moves or sizes the window; SetClientRect lets go.
+    virtual void HoldFrameRect(const Rect&) {}
     virtual void Show(ShowCommand command) = 0;
     virtual void BringToTop() = 0;
     virtual void SetTopMost(bool topMost) = 0;

@@ -245,6 +245,8 @@ public:
     void SetTitle(std::string_view utf8) override;
     void SetClientRect(const Rect& rect) override;
     FrameExtents GetFrameExtents() const override;
+    std::optional<FrameExtents> GetNormalFrame() const override { return m_normalFrame; }
+    void HoldFrameRect(const Rect& frame) override;
     void Show(ShowCommand command) override;
     void BringToTop() override;
     void SetTopMost(bool topMost) override;
@@ -278,8 +280,13 @@ public:
     bool m_iconic = false;
 
     void OnAllowedActions();
+    // The manager drew the frame anew; normal: the window is neither minimised nor maximised.
+    void OnFrameExtents(bool normal);
+    // The client area as a configure event reports it.
+    void OnConfigure(const XConfigureEvent& configure, Point origin, bool normal);
 
 private:
+    void MoveResize(const Rect& rect);
     void SetSizeHints(Point size);
     void SetMotifHints(bool resizable);
     void ChangeState(bool add, Atom first, Atom second = None);
@@ -303,6 +310,12 @@ private:
     bool m_userSizingWithdrawn = false;
     mutable bool m_extentsRequested = false;
     Point m_size;
+    std::optional<FrameExtents> m_normalFrame;
+    // A placement's frame rectangle, the client area it holds now, and the first request
+    // serial whose configure events can tell that someone else moved the window.
+    std::optional<Rect> m_heldFrame;
+    Rect m_heldClient;
+    unsigned long m_requestSerial = 0;
     XImage* m_shared = nullptr;
     XShmSegmentInfo m_segment{};
     bool m_sharedBusy = false;
@@ -640,11 +653,52 @@ void X11Window::SetTitle(std::string_view utf8)
 
 void X11Window::SetClientRect(const Rect& rect)
 {
+    m_heldFrame.reset();
+    MoveResize(rect);
+}
+
+void X11Window::MoveResize(const Rect& rect)
+{
     const Point size{static_cast<std::int32_t>(Extent(rect.width)), static_cast<std::int32_t>(Extent(rect.height))};
     if (!m_options.resizable)
         SetSizeHints(size);
+    m_requestSerial = NextRequest(m_display);
     XMoveResizeWindow(m_display, m_xid, Coordinate(rect.x), Coordinate(rect.y), Extent(size.x), Extent(size.y));
     m_size = size;
+    m_heldClient = {Coordinate(rect.x), Coordinate(rect.y), size.x, size.y};
+}
+
+void X11Window::HoldFrameRect(const Rect& frame)
+{
+    m_heldFrame = frame;
+}
+
+// The frame announced before the window showed need not be the one drawn around it (openbox
+// draws a window that gives up being sized by the user without its resize handle): a placed
+// window keeps the frame rectangle its placement gave, whatever frame the manager settles on.
+void X11Window::OnFrameExtents(bool normal)
+{
+    if (!normal)
+        return;
+    const FrameExtents frame = GetFrameExtents();
+    m_normalFrame = frame;
+    if (!m_heldFrame)
+        return;
+    const Rect client = ClampWindowRect({m_heldFrame->x + frame.left, m_heldFrame->y + frame.top,
+                                         m_heldFrame->width - frame.left - frame.right,
+                                         m_heldFrame->height - frame.top - frame.bottom});
+    if (client != m_heldClient)
+        MoveResize(client);
+}
+
+// Events older than the window's last request may still show the rectangle before it; a newer
+// one in the normal state that is not the held rectangle is someone else's move or size.
+void X11Window::OnConfigure(const XConfigureEvent& configure, Point origin, bool normal)
+{
+    if (!m_heldFrame || !normal || configure.serial < m_requestSerial)
+        return;
+    if (Rect{origin.x, origin.y, configure.width, configure.height} != m_heldClient)
+        m_heldFrame.reset();
 }
 
 FrameExtents X11Window::GetFrameExtents() const
@@ -1348,6 +1402,7 @@ void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c,
     const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
                           : window.IsMaximized() ? SizeKind::Maximized
                                                  : SizeKind::Restored;
+    window.OnConfigure(c, origin, kind == SizeKind::Restored);
     events.push_back({id, SizeEvent{kind, c.width, c.height}});
     events.push_back({id, MoveEvent{origin}});
 }
@@ -1395,6 +1450,9 @@ void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, s
     }
     else if (p.atom == m_atoms[_NET_WM_ALLOWED_ACTIONS] && p.state == PropertyNewValue)
         window.OnAllowedActions();
+    // The state as the server has it now, as for a configure event.
+    else if (p.atom == m_atoms[_NET_FRAME_EXTENTS] && p.state == PropertyNewValue)
+        window.OnFrameExtents(!window.m_iconic && !(HasWindowManager() && ReadMaximized(window.GetXid())));
 }
 
 // The window manager's protocols: close, focus and ping.

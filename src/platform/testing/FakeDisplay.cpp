@@ -42,6 +42,16 @@ struct FakeDisplay::State
     Rect screen{0, 0, 1920, 1080};
     Rect workArea{0, 0, 1920, 1040};
     FrameExtents frame;
+    // What a window manager keeps of each window's frame: whether it draws the window in its
+    // normal state, the frame it last drew so, and a placement's frame rectangle held for it.
+    struct Framing
+    {
+        bool normal = true;
+        std::optional<FrameExtents> normalFrame;
+        std::optional<Rect> held;
+        Rect heldClient;
+    };
+    std::map<WindowId, Framing> framing;
     Point pointer;
     bool pointerVisible = true;
     std::uint32_t buttons = 0;
@@ -88,13 +98,28 @@ public:
         FakeWindow& w = Record();
         w.clientRect = rect;
         Resize(w);
+        Framing().held.reset();
     }
     FrameExtents GetFrameExtents() const override { return m_state->frame; }
+    std::optional<FrameExtents> GetNormalFrame() const override { return Framing().normalFrame; }
+    void HoldFrameRect(const Rect& frame) override
+    {
+        Framing().held = frame;
+        Framing().heldClient = Record().clientRect;
+    }
     void Show(ShowCommand command) override
     {
         FakeWindow& w = Record();
         w.shows.push_back(command);
         w.visible = command != ShowCommand::Hide;
+        if (command == ShowCommand::ShowMaximized || command == ShowCommand::ShowMinimized ||
+            command == ShowCommand::Minimize || command == ShowCommand::ShowMinNoActive)
+            Framing().normal = false;
+        else if (command == ShowCommand::ShowNormal || command == ShowCommand::Restore)
+            Framing().normal = true;
+        // Shown, the window is drawn in the frame of the moment.
+        if (w.visible && Framing().normal)
+            Framing().normalFrame = m_state->frame;
     }
     void BringToTop() override { ++Record().raises; }
     void SetTopMost(bool topMost) override { Record().topMost = topMost; }
@@ -121,6 +146,7 @@ public:
 
 private:
     FakeWindow& Record() const { return m_state->windows.at(m_id); }
+    FakeDisplay::State::Framing& Framing() const { return m_state->framing[m_id]; }
     static void Resize(FakeWindow& w)
     {
         if (w.pixelsWidth == w.clientRect.width && w.pixels.size() == std::size_t(w.clientRect.width) * std::size_t(w.clientRect.height))
@@ -210,9 +236,29 @@ public:
                 key->time = now;
             if (auto* button = std::get_if<ButtonEvent>(&event.data); button && button->time == 0)
                 button->time = now;
+            Follow(event);
             events.push_back(std::move(event));
             collected = true;
         }
+    }
+
+    // The state the window is drawn in, and whether someone else moved or sized a held window.
+    void Follow(const WindowEvent& event)
+    {
+        auto it = m_state->framing.find(event.window);
+        if (it == m_state->framing.end())
+            return;
+        FakeDisplay::State::Framing& framing = it->second;
+        if (const auto* size = std::get_if<SizeEvent>(&event.data))
+        {
+            framing.normal = size->kind == SizeKind::Restored;
+            const Point held{framing.heldClient.width, framing.heldClient.height};
+            if (framing.normal && Point{size->width, size->height} != held)
+                framing.held.reset();
+        }
+        else if (const auto* move = std::get_if<MoveEvent>(&event.data);
+                 move && framing.normal && move->origin != Point{framing.heldClient.x, framing.heldClient.y})
+            framing.held.reset();
     }
 
     void Wait(std::span<pollfd> fds, int timeoutMs) override
@@ -490,7 +536,30 @@ void FakeDisplay::SetScreen(Rect screen, Rect workArea)
     m_state->workArea = workArea;
 }
 
-void FakeDisplay::SetFrameExtents(FrameExtents extents) { m_state->frame = extents; }
+// The window manager draws the frames anew: a shown window in its normal state takes the new
+// frame as its normal one, and a held one is moved and sized to keep its frame rectangle.
+void FakeDisplay::SetFrameExtents(FrameExtents extents)
+{
+    m_state->frame = extents;
+    for (auto& [id, framing] : m_state->framing)
+    {
+        FakeWindow* window = m_state->Find(id);
+        if (!window || window->destroyed || !window->visible || !framing.normal)
+            continue;
+        framing.normalFrame = extents;
+        if (!framing.held)
+            continue;
+        const Rect client = ClampWindowRect({framing.held->x + extents.left, framing.held->y + extents.top,
+                                             framing.held->width - extents.left - extents.right,
+                                             framing.held->height - extents.top - extents.bottom});
+        if (client == framing.heldClient)
+            continue;
+        framing.heldClient = client;
+        window->clientRect = client;
+        m_state->Push(id, SizeEvent{SizeKind::Restored, client.width, client.height});
+        m_state->Push(id, MoveEvent{{client.x, client.y}});
+    }
+}
 
 void FakeDisplay::SetPointer(Point screenPosition, std::uint32_t buttons)
 {
