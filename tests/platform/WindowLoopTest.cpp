@@ -553,6 +553,7 @@ TEST_F(WindowLoop, frame_extents_and_placement_convert_between_frame_and_client)
     window->SetPlacement({ShowCommand::ShowMaximized, {0, 0, 405, 324}});
     EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 400, 300}));
     EXPECT_FALSE(window->IsMaximized()) << "a hidden window is maximised when shown";
+    EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized) << "and its placement says so meanwhile";
     window->Show(ShowCommand::ShowNormal);
     EXPECT_TRUE(window->IsMaximized());
     EXPECT_EQ(display.FindWindow(window->GetId())->shows.back(), ShowCommand::ShowMaximized);
