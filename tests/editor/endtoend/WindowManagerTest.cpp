@@ -1,18 +1,21 @@
 // The editor's windows under a window manager (openbox), as its frames offer them: a window
 // without a maximise box offers no maximise, the About box keeps its size when another program
 // asks for a new one, and a main window left maximised comes back maximised over restarts and,
-// un-maximised, returns to the place and size it had before.
+// un-maximised, returns to the place and size it had before. And the main window's placement
+// over restarts, each ended by Alt+F4 as a person ends it, with openbox and without: every start
+// opens the window where, and as large as, the last one closed it. Under openbox at 96 dpi the
+// window gives up being sized by the user once openbox offers to maximise it, and the frame
+// openbox then draws (without its resize handle) is not the one it announced before the window
+// showed; the placement must not lose the difference at every start.
 #include "EndToEndDriver.h"
 #include "ScopedOpenbox.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,24 +50,17 @@ public:
     std::vector<std::string> Atoms(::Window window, const char* property)
     {
         std::vector<std::string> names;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, property, False), 0, 256, False, XA_ATOM,
-                               &type, &format, &count, &after, &data) == Success &&
-            data)
-        {
-            for (unsigned long i = 0; format == 32 && i < count; ++i)
-                if (char* name = XGetAtomName(m_display, static_cast<Atom>(reinterpret_cast<long*>(data)[i])))
-                {
-                    names.emplace_back(name);
-                    XFree(name);
-                }
-            XFree(data);
-        }
+        for (const long atom : Longs(window, property, XA_ATOM))
+            if (char* name = XGetAtomName(m_display, static_cast<Atom>(atom)))
+            {
+                names.emplace_back(name);
+                XFree(name);
+            }
         return names;
     }
+
+    // Left, right, top, bottom; empty before the manager wrote them.
+    std::vector<long> FrameExtents(::Window window) { return Longs(window, "_NET_FRAME_EXTENTS", XA_CARDINAL); }
 
     // The actions the manager offers, once it has written them.
     std::optional<std::vector<std::string>> AllowedActions(::Window window)
@@ -117,12 +113,120 @@ public:
         return {x, y, attributes.width, attributes.height};
     }
 
+    // Alt+F4 on the keyboard: openbox closes the active window, the editor's own key does
+    // without a manager.
+    void PressAltF4()
+    {
+        const KeyCode alt = XKeysymToKeycode(m_display, XK_Alt_L);
+        const KeyCode f4 = XKeysymToKeycode(m_display, XK_F4);
+        XTestFakeKeyEvent(m_display, alt, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, f4, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, f4, False, CurrentTime);
+        XTestFakeKeyEvent(m_display, alt, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
     Display* Get() const { return m_display; }
 
 private:
+    std::vector<long> Longs(::Window window, const char* property, Atom type)
+    {
+        std::vector<long> values;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, property, False), 0, 256, False, type, &actual,
+                               &format, &count, &after, &data) == Success &&
+            data)
+        {
+            if (format == 32)
+                values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+            XFree(data);
+        }
+        return values;
+    }
+
     Display* m_display;
 };
 
+
+// A window's place and size as a person reads them.
+std::string Text(const Rect& rect)
+{
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
+           std::to_string(rect.height);
+}
+
+class PlacementOverRestarts : public EditorEndToEnd
+{
+protected:
+    // Starts the editor that many times with one settings folder, each start ended by Alt+F4;
+    // every start must show the window as the first one did.
+    void ExpectSamePlacement(int starts, bool underManager, const std::string& picture)
+    {
+        const int scale = GetParam() / 96;
+        std::optional<Rect> first;
+        for (int start = 1; start <= starts; ++start)
+        {
+            Rect shown{};
+            bool same = false, closed = false;
+            std::vector<long> frame;
+            EXPECT_EQ(RunEditor([&](Driver& driver) {
+                          WindowManagerView view;
+                          ASSERT_TRUE(view.Connected());
+                          const ::Window main = view.Find(kMainClass);
+                          ASSERT_NE(main, 0u);
+                          if (underManager)
+                          {
+                              // Only "HighDPI" has a maximise box; at 96 dpi the window gives up
+                              // its resize handle once openbox has offered to maximise it, and
+                              // openbox draws the frame anew.
+                              ASSERT_TRUE(Driver::WaitUntil(
+                                  [&] {
+                                      const auto actions = view.AllowedActions(main);
+                                      return actions && WindowManagerView::OffersMaximise(*actions) == (scale == 2) &&
+                                             !view.FrameExtents(main).empty();
+                                  },
+                                  10000))
+                                  << "start " << start << ": openbox's offer did not settle";
+                          }
+                          driver.Settle();
+                          if (first)
+                              same = Driver::WaitUntil(
+                                  [&] {
+                                      driver.Settle();
+                                      return (shown = view.ClientRect(main)) == *first;
+                                  },
+                                  10000);
+                          else
+                              shown = view.ClientRect(main);
+                          frame = view.FrameExtents(main);
+                          // The last start as the user sees it, to look at.
+                          if (start == starts && !picture.empty())
+                          {
+                              EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/" + picture, shown));
+                          }
+                          view.PressAltF4();
+                          closed = Driver::WaitUntil([&] { return !driver.OnUi([] {}); }, 20000);
+                      }),
+                      0);
+            EXPECT_TRUE(closed) << "start " << start << ": Alt+F4 did not close the editor";
+            if (!first)
+            {
+                EXPECT_FALSE(shown.IsEmpty()) << "the first start showed no window";
+                first = shown;
+                continue;
+            }
+            std::string drawn;
+            for (long extent : frame)
+                drawn += " " + std::to_string(extent);
+            EXPECT_TRUE(same) << "start " << start << ": the window shows at " << Text(shown) << " in a frame of"
+                              << drawn << ", the first start at " << Text(*first);
+        }
+    }
+
+};
 
 using FramesUnderOpenbox = UnderOpenbox<EditorEndToEnd>;
 using MaximisedUnderOpenbox = UnderOpenbox<EditorEndToEnd>;
@@ -252,7 +356,22 @@ TEST_P(MaximisedUnderOpenbox, comes_back_maximised_and_then_returns_to_where_it_
     }
 }
 
+using PlacementUnderOpenbox = UnderOpenbox<PlacementOverRestarts>;
+using PlacementWithoutWindowManager = PlacementOverRestarts;
+
+TEST_P(PlacementUnderOpenbox, every_start_opens_the_window_as_the_last_one_closed_it)
+{
+    ExpectSamePlacement(GetParam() == 96 ? 5 : 3, true, "placement-openbox-" + std::to_string(GetParam()) + ".png");
+}
+
+TEST_P(PlacementWithoutWindowManager, every_start_opens_the_window_as_the_last_one_closed_it)
+{
+    ExpectSamePlacement(3, false, {});
+}
+
 const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
+INSTANTIATE_TEST_SUITE_P(Densities, PlacementUnderOpenbox, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, PlacementWithoutWindowManager, ::testing::Values(96), kDensityName);
 INSTANTIATE_TEST_SUITE_P(Densities, FramesUnderOpenbox, ::testing::Values(96, 192), kDensityName);
 // "HighDPI" is the skin with a maximise box.
 INSTANTIATE_TEST_SUITE_P(Densities, MaximisedUnderOpenbox, ::testing::Values(192), kDensityName);
