@@ -6,6 +6,7 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
+#include "framework/window/DialogHost.h"
 #include "framework/window/FileDialog.h"
 
 #include <new>
@@ -67,8 +68,19 @@ VXRESULT LAboutDlg::Initialize()
 
 VXRESULT LAboutDlg::OnSupportButtonClick(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>&)
 {
-    if (m_supportButton && sender.Get() == static_cast<LNotificationDistributor*>(m_supportButton.Get()))
-        (void)OpenDocument(GetAppString(String(L"URL_SUPPORT"))); // a site that does not open shows nothing
+    if (!m_supportButton || sender.Get() != static_cast<LNotificationDistributor*>(m_supportButton.Get()))
+        return 1;
+    const String address = GetAppString(String(L"URL_SUPPORT"));
+    // Named in the box, so the user can still type it into a browser. Captures no dialog: a
+    // failure reported later may come after the box has closed.
+    const auto failed = [address] {
+        const String text = GetAppString(String(L"LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_TEXT"));
+        if (!text.IsEmpty())
+            (void)ShowMessageBox(text + String(L"\n") + address,
+                                 GetAppString(String(L"LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_CAPTION")), 0);
+    };
+    if (OpenDocument(address, failed) < 0)
+        failed();
     return 1;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // VX::LAboutDlg ("PresetEditor.DialogAbout"): the About box. It shows the program's version and
 // legal notice in place of its labels' skin texts and opens the support site when the company
-// logo (a see-through button lying over it) is clicked. Built afresh for each showing. UI thread only.
+// logo (a see-through button lying over it) is clicked; when the desktop cannot open it, a box
+// names the address. Built afresh for each showing. UI thread only.
 
 #include "framework/controlbase/LDialog.h"
 #include "framework/controls/Button.h"

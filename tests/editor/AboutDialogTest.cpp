@@ -1,6 +1,7 @@
 // The About box: on its own, the version and legal notice replacing its labels' skin texts and
 // its missing support button; in the running editor, the support site opened from the company
-// logo only, the hand over the logo, and the dialog's size, place and return to the main window.
+// logo only, a box naming the address when the desktop cannot open it, the hand over the logo,
+// and the dialog's size, place and return to the main window.
 #include "EditorWindowSupport.h"
 #include "PanelTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include "framework/controlbase/LLabel.h"
 #include "platform/testing/FakeFileChoosers.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace
@@ -295,6 +297,73 @@ TEST_F(AboutInEditor, a_click_on_the_company_logo_opens_the_support_address_once
     ASSERT_FALSE(url.empty()) << "the string table has the support address";
     EXPECT_TRUE(m_helpers.WaitForCalls("xdg-open", 1));
     EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{url}}));
+}
+
+// An opener that answers success shows nothing; one that reports a failure later, and none at
+// all, each show a box that names the address, so it can still be typed into a browser.
+TEST_F(AboutInEditor, an_address_the_desktop_cannot_open_is_named_in_a_box)
+{
+    m_helpers.Add("xdg-open", "", 0, 0);
+    m_helpers.Add("xdg-open", "", 4, 1);
+    m_display.AnswerMessageBoxes({1, 1});
+    const Platform::Point companyLogo{50, 30};
+    std::string url;
+    Platform::WindowId dialogId = 0;
+    std::size_t boxesAfterSuccess = 99;
+    bool successSettled = false, failureShown = false;
+    std::size_t boxesWithoutOpener = 0;
+    const auto clickLogo = [&](std::function<void()> next) {
+        m_display.Move(dialogId, companyLogo);
+        m_display.Button(dialogId, Platform::ButtonAction::Press, 1, companyLogo);
+        m_display.Button(dialogId, Platform::ButtonAction::Release, 1, companyLogo);
+        m_display.Then();
+        m_display.Call(std::move(next));
+    };
+    // Until the opener has been called that often, reaped, and the boxes shown; a box that
+    // never comes leaves the loop with nothing to wake it, which fails the run.
+    const auto awaitOpener = [&](std::size_t calls, std::size_t boxes) {
+        return GetEditorApplication()->GetWindowSystem()->RunUntil([&] {
+            return m_helpers.GetCalls("xdg-open").size() == calls && m_display.GetMessageBoxes().size() == boxes &&
+                   Platform::Testing::ChildProcesses().empty();
+        });
+    };
+    std::function<void()> opened, succeeded, failed, missing;
+    opened = [&] {
+        ASSERT_TRUE(WatchedAbout::Last());
+        dialogId = WindowOf(*WatchedAbout::Last());
+        clickLogo(succeeded);
+    };
+    succeeded = [&] {
+        successSettled = awaitOpener(1, 0);
+        boxesAfterSuccess = m_display.GetMessageBoxes().size();
+        clickLogo(failed);
+    };
+    failed = [&] {
+        failureShown = awaitOpener(2, 1);
+        std::filesystem::remove(m_helpers.GetFolder() + "/xdg-open");
+        clickLogo(missing);
+    };
+    missing = [&] {
+        boxesWithoutOpener = m_display.GetMessageBoxes().size();
+        WatchedAbout::Last() = nullptr;
+        Exit();
+    };
+    EXPECT_EQ(Run({[&](LApplication& application) {
+                      url = ToUtf8(GetAppString(String(L"URL_SUPPORT")));
+                      QueueMenuCommand(application, L"NID_MENU_HELP_ABOUT_REQ");
+                      m_display.Then();
+                      m_display.Call(opened);
+                  }},
+                  false),
+              0);
+    ASSERT_FALSE(url.empty());
+    EXPECT_TRUE(successSettled) << ::testing::PrintToString(Platform::Testing::ChildProcesses());
+    EXPECT_EQ(boxesAfterSuccess, 0u) << "an opened address shows nothing";
+    EXPECT_TRUE(failureShown) << "no box for the opener's failure, or an opener left unreaped";
+    EXPECT_EQ(boxesWithoutOpener, 2u) << "no opener at all is told at once";
+    const std::string box = "[Open Support Site Failed | The support site failed to open.\n" + url + " | 0]";
+    EXPECT_EQ(BoxesText(), box + box);
+    EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{url}, {url}}));
 }
 
 } // namespace

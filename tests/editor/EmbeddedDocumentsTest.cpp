@@ -67,6 +67,8 @@ std::vector<Entry> QuotedEntries()
         {root, "LABEL_SAVE_PRESET_FAILED_MSGBOX_TEXT", "The program could not be saved. The file on disk was not changed."},
         {root, "LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_CAPTION", "Open User Guide Failed"},
         {root, "LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_TEXT", "The user guide failed to open."},
+        {root, "LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_CAPTION", "Open Support Site Failed"},
+        {root, "LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_TEXT", "The support site failed to open."},
         {root, "SETTINGS_FILE_LOAD_CAPTION", "Program File Load"},
         {root, "URL_SUPPORT", "https://www.example.com/kestrel2/support"},
         {root, "SETTINGS_FILE_LOAD_OLDER_MESSAGE", incompatible},
