@@ -1,6 +1,10 @@
 // The note selector: names of notes across the range and at every octave boundary, typing and
-// stepping in its up-down, one value change per change of note, and a skin that lacks a part.
+// stepping in its up-down, one value change per change of note, and a skin that lacks a part;
+// in the product skins at both densities, the widest notes drawn with their number and their
+// name apart.
 
+#include "EditorWindowSupport.h"
+#include "NoteColumns.h"
 #include "SelectorTestSupport.h"
 
 namespace
@@ -127,5 +131,153 @@ TEST_F(NoteSelectors, without_a_part_stay_inert)
     EXPECT_EQ(Said(), "");
     EXPECT_EQ(Utf8(Find<LLabel>("lame/noteNameLabel")->GetText()), "");
 }
+
+} // namespace
+
+namespace
+{
+
+using namespace VX;
+using Platform::Testing::FakeDisplay;
+
+struct Density
+{
+    int dpi;
+    const char* skin;
+};
+
+void PrintTo(const Density& density, std::ostream* out)
+{
+    *out << density.skin << " at " << density.dpi << " dpi";
+}
+
+// The real editor on the in-process display, with its own skins and fonts: what it paints is
+// read back from the window.
+class NotesInProductSkin : public ::testing::TestWithParam<Density>
+{
+protected:
+    void SetUp() override
+    {
+        Platform::InstallResourceTable(Platform::GetCompiledResources());
+        Version::SetProgramValues(LApplication::GetVersionValues());
+        Platform::SetRegistryStore(Platform::Testing::CreateMemoryRegistryStore());
+        Platform::SetMidiService(Platform::Testing::MidiLoopback::Create());
+        m_display.InstallAsFactory();
+        m_display.SetDensity(GetParam().dpi);
+        EditorWindowTest::PrepareEditorRun(m_options, m_runtime.Path());
+    }
+    void TearDown() override
+    {
+        OSWindow::SetFileDropRegistrar(nullptr);
+        Platform::SetMidiService(nullptr);
+        Platform::SetRegistryStore(nullptr);
+    }
+
+    // Runs the steps in turn, the first once the editor is idle and each next one after the
+    // window has painted what the one before changed; then ends the program.
+    int RunSteps(std::vector<std::function<void(LApplication&)>> steps)
+    {
+        std::function<void(std::size_t)> next = [&](std::size_t i) {
+            const RCPtr<LApplication> application = GetEditorApplication();
+            ASSERT_TRUE(application);
+            if (i == steps.size())
+            {
+                (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
+                return;
+            }
+            steps[i](*application);
+            m_display.Then();
+            m_display.Call([&next, i] { next(i + 1); });
+        };
+        m_display.Then();
+        m_display.Call([&next] { next(0); });
+        return RunFrameworkApplication(
+            m_options, [](const auto& factory, const auto& strings, const String& commandLine, auto* system) {
+                return RCPtr<LApplicationBaseCore>(LApplication::New(factory, strings, commandLine, system).Get());
+            });
+    }
+
+    Platform::Testing::TempFolder m_config;
+    Platform::Testing::ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
+    Platform::Testing::TempFolder m_runtime;
+    FakeDisplay m_display;
+    FrameworkEntryOptions m_options;
+};
+
+TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_and_their_name_apart)
+{
+    const int scale = GetParam().dpi / 96;
+    // Digits share one width, so three of them with the widest sharps, octave 9, and the
+    // two-character octave -1 are the tightest.
+    const struct
+    {
+        int note;
+        const char* names;
+    } cases[] = {{121, "C# 9"}, {123, "D# 9"}, {109, "C# 8"}, {116, "G# 8"}, {104, "G# 7"},
+                 {127, "G 9"},  {10, "A# -1"}, {11, "B -1"}};
+    std::string skin;
+    std::vector<std::string> names;
+    std::vector<NoteColumns::Apart> measured;
+    RCPtr<LMidiNoteSelector> selector;
+    RCPtr<LControl> box;
+    const auto read = [&](LApplication& application) {
+        const OSWindow* window = application.GetMainWindow();
+        const Platform::Testing::FakeWindow* shown = m_display.FindWindow(window->GetPlatformWindow()->GetId());
+        const RectT<double> at = box->GetRootRect();
+        const int x0 = static_cast<int>(std::lround(at.x)), y0 = static_cast<int>(std::lround(at.y));
+        const int width = static_cast<int>(std::lround(at.width)), height = static_cast<int>(std::lround(at.height));
+        ASSERT_TRUE(shown && shown->pixelsWidth > 0);
+        ASSERT_LE(x0 + width, shown->pixelsWidth) << "the box is inside the window";
+        ASSERT_LE(static_cast<std::size_t>((y0 + height) * shown->pixelsWidth), shown->pixels.size());
+        std::vector<std::uint32_t> pixels;
+        for (int y = y0; y < y0 + height; ++y)
+            for (int x = x0; x < x0 + width; ++x)
+                pixels.push_back(shown->pixels[static_cast<std::size_t>(y * shown->pixelsWidth + x)]);
+        measured.push_back(NoteColumns::Measure(pixels, width, height, scale));
+        names.push_back(SelectorTest::Utf8(selector->FindChildControl(String(L"noteNameLabel"))->GetText()) + " " +
+                        SelectorTest::Utf8(selector->FindChildControl(String(L"octaveNameLabel"))->GetText()));
+    };
+    std::vector<std::function<void(LApplication&)>> steps{[&](LApplication& application) {
+        const auto factory = application.GetControlFactory();
+        const auto& root = factory->GetSkinRoots().GetAtConst(factory->GetCurrentSkinIndex());
+        skin = root->GetSkinDescriptor() ? SelectorTest::Utf8(root->GetSkinDescriptor()->Name) : std::string();
+        const RCPtr<LControl> main = application.GetMainWindow()->GetRootWindow()->GetRootControl();
+        ASSERT_TRUE(main);
+        RCPtr<LControl> control = main;
+        for (const wchar_t* name : {L"viewDevice", L"padBank1", L"pad1", L"note", L"parameterControl"})
+            control = control ? control->FindChildControl(String(name)) : nullptr;
+        selector = RCPtr<LMidiNoteSelector>(dynamic_cast<LMidiNoteSelector*>(control.Get()));
+        ASSERT_TRUE(selector);
+        const RCPtr<LControl> upDown = selector->FindChildControl(String(L"numericUpDown"));
+        box = upDown ? upDown->FindChildControl(String(L"textBox")) : nullptr;
+        ASSERT_TRUE(box);
+    }};
+    // Each note is read in the step after the one that set it, once the window has painted it.
+    for (std::size_t i = 0; i <= std::size(cases); ++i)
+        steps.push_back([&, i](LApplication& application) {
+            if (i > 0)
+                read(application);
+            if (i < std::size(cases))
+                selector->SetNormalizedValue(selector->PositionFromValue(cases[i].note));
+        });
+    EXPECT_EQ(RunSteps(steps), 0);
+    selector = nullptr;
+    box = nullptr;
+    EXPECT_EQ(skin, GetParam().skin);
+    ASSERT_EQ(measured.size(), std::size(cases));
+    for (std::size_t i = 0; i < measured.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].note);
+        EXPECT_EQ(names[i], cases[i].names);
+        ASSERT_GE(measured[i].numberRight, 0) << "no number drawn";
+        ASSERT_GE(measured[i].nameLeft, 0) << "no name drawn";
+        EXPECT_GE(measured[i].clear, 2) << "the number ends at column " << measured[i].numberRight
+                                        << ", the name begins at " << measured[i].nameLeft;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, NotesInProductSkin,
+                         ::testing::Values(Density{96, "Skin1"}, Density{192, "HighDPI"}),
+                         [](const auto& info) { return std::string(info.param.skin); });
 
 } // namespace

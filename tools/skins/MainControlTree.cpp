@@ -288,8 +288,11 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
                   .Size(width, rect.h)
                   .Looks(kClear),
               d, width, rect.h);
-    // both grow with their text toward the left, the octave's right edge before the steppers
-    const int right = width - Layout::kStepperWidth - 3;
+    // Both grow with their text toward the left, the octave's right edge just inside the box. A
+    // label is measured with a margin on each side of its text, so the two overlap by two pixels:
+    // the name and the octave stay a space apart, and a three-digit sharp ("121", "C#", "9")
+    // keeps clear of its number.
+    const int right = width - Layout::kStepperWidth - 1;
     ParentTip(selector.Child("Framework.Label", "octaveNameLabel"))
         .Position(right, 0)
         .Attr("XPlacementAnchor", "1")
@@ -299,7 +302,7 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
     ParentTip(selector.Child("Framework.Label", "noteNameLabel"))
         .Attr("XPositionToControl", "octaveNameLabel")
         .Attr("XPositionRel", "0")
-        .Length("XPositionAbs", -2)
+        .Length("XPositionAbs", 2)
         .Attr("XPlacementAnchor", "1")
         .Length("YPositionAbs", 0)
         .Size(1, rect.h)
