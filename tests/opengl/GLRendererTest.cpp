@@ -181,7 +181,7 @@ TEST_F(GLRendererTest, a_polygon_outline_is_closed_and_crossing_edges_still_fill
 TEST_F(GLRendererTest, bitmaps_are_uploaded_once_and_tiles_are_cut_at_the_target)
 {
     const ConstRCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap({10, 10}, C(0xFF00FF00));
-    bitmap->GetImage()->SetPixel(0, 0, 0xFFFF0000);
+    *RCPtr<LBitmapData>::New(bitmap, LBitmapData::LockMode_Write)->GetPixelAddress(0, 0) = 0xFFFF0000u;
     Frame([&] {
         renderer->FillRect(Rect(0, 0, 64, 48), C(0xFF000000), false);
         renderer->DrawBitmap(bitmap, Rect(2, 2, 25, 10), ResizeType::Tile);
@@ -199,7 +199,7 @@ TEST_F(GLRendererTest, bitmaps_are_uploaded_once_and_tiles_are_cut_at_the_target
     // A one-pixel tile over a target far larger than the view: only the copies on screen are
     // drawn, each in its place counted from the target's corner.
     const ConstRCPtr<LBitmap> dot = LBitmap::CreateFilledBitmap({2, 1}, C(0xFF0000FF));
-    dot->GetImage()->SetPixel(1, 0, 0xFFFFFF00);
+    *RCPtr<LBitmapData>::New(dot, LBitmapData::LockMode_Write)->GetPixelAddress(1, 0) = 0xFFFFFF00u;
     Frame([&] {
         renderer->FillRect(Rect(0, 0, 64, 48), C(0xFF000000), false);
         CAutoClip clip(renderer, RectT<double>(0, 0, 64, 48), RectT<double>(0, 30, 64, 18), nullptr, true);
@@ -262,11 +262,15 @@ struct StretchScene
 
     StretchScene()
     {
-        for (int y = 0; y < 3; ++y)
-            for (int x = 3; x < 9; ++x)
-                atlas->GetImage()->SetPixel(x, y, x < 6 ? 0xFF00FF00 : 0xFF0000FF);
-        strip->GetImage()->SetPixel(1, 0, 0xFFFF0000);
-        strip->GetImage()->SetPixel(2, 0, 0xFF0000FF);
+        {
+            const RCPtr<LBitmapData> pixels(new LBitmapData(atlas, LBitmapData::LockMode_Write));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 3; x < 9; ++x)
+                    *pixels->GetPixelAddress(x, y) = x < 6 ? 0xFF00FF00u : 0xFF0000FFu;
+        }
+        const RCPtr<LBitmapData> pixels(new LBitmapData(strip, LBitmapData::LockMode_Write));
+        *pixels->GetPixelAddress(1, 0) = 0xFFFF0000u;
+        *pixels->GetPixelAddress(2, 0) = 0xFF0000FFu;
         green = atlas->CreateSubBitmap(3, 0, 3, 3);
         redBlue = strip->CreateSubBitmap(1, 0, 2, 1);
     }

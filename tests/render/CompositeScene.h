@@ -23,8 +23,9 @@ inline VX::ConstRCPtr<VX::LBitmap> Checker()
             pixels[static_cast<std::size_t>(y * 6 + x)] = ((x / 3 + y / 3) % 2) ? 0xFF2040E0 : 0xC0E02020;
     pixels[0] = 0xFF00C000;
     const auto bitmap = VX::LBitmap::CreateFilledBitmap({6, 6}, VX::Color());
+    const VX::RCPtr<VX::LBitmapData> data(new VX::LBitmapData(bitmap, VX::LBitmapData::LockMode_Write));
     for (int i = 0; i < 36; ++i)
-        bitmap->GetImage()->SetPixel(i % 6, i / 6, pixels[static_cast<std::size_t>(i)]);
+        *data->GetPixelAddress(i % 6, i / 6) = pixels[static_cast<std::size_t>(i)];
     return bitmap;
 }
 

@@ -29,9 +29,10 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 ConstRCPtr<LBitmap> MakeBitmap(int width, int height, const std::vector<std::uint32_t>& pixels)
 {
     const auto bitmap = LBitmap::CreateFilledBitmap({width, height}, Color());
+    const RCPtr<LBitmapData> data(new LBitmapData(bitmap, LBitmapData::LockMode_Write));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap->GetImage()->SetPixel(x, y, pixels[static_cast<std::size_t>(y * width + x)]);
+            *data->GetPixelAddress(x, y) = pixels[static_cast<std::size_t>(y * width + x)];
     return bitmap;
 }
 

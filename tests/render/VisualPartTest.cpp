@@ -27,10 +27,11 @@ using VX::Testing::LRecordingRenderer;
 ConstRCPtr<LBitmap> NamedPixels(int width, int height, const std::function<std::uint32_t(int, int)>& alphaOf)
 {
     const auto bitmap = LBitmap::CreateFilledBitmap({width, height}, Color());
+    const VX::RCPtr<VX::LBitmapData> data(new VX::LBitmapData(bitmap, VX::LBitmapData::LockMode_Write));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bitmap->GetImage()->SetPixel(x, y, alphaOf(x, y) << 24 | static_cast<std::uint32_t>(x) << 8 |
-                                                   static_cast<std::uint32_t>(y));
+            *data->GetPixelAddress(x, y) =
+                alphaOf(x, y) << 24 | static_cast<std::uint32_t>(x) << 8 | static_cast<std::uint32_t>(y);
     return bitmap;
 }
 

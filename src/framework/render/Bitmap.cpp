@@ -248,7 +248,12 @@ VXRESULT LBitmap::ReleaseInternalReferences()
     return LRefCountedObject::ReleaseInternalReferences();
 }
 
-Platform::RasterImage* LBitmap::GetImage() const
+const Platform::RasterImage* LBitmap::GetImage() const
+{
+    return GetLockableImage();
+}
+
+Platform::RasterImage* LBitmap::GetLockableImage() const
 {
     if (m_decoding)
     {
@@ -263,7 +268,7 @@ Platform::RasterImage* LBitmap::GetImage() const
     }
     if (m_image)
         return m_image.get();
-    return m_parent ? m_parent->GetImage() : nullptr;
+    return m_parent ? m_parent->GetLockableImage() : nullptr;
 }
 
 bool LBitmap::HasDrawableArea() const
@@ -380,23 +385,20 @@ void LBitmap::ApplyColorizer(const ConstRCPtr<LBitmap>& bitmap, const ConstRCPtr
     const float green = color.green * weight;
     const float blue = color.blue * weight;
 
-    Platform::RasterImage* image = bitmap->GetImage();
-    Platform::RasterImage::LockedArea area;
-    if (!image || !image->Lock(bitmap->m_x, bitmap->m_y, bitmap->m_width, bitmap->m_height, area))
+    if (!bitmap->HasDrawableArea())
         Throw<std::runtime_error>("", "VX::LBitmap::ApplyColorizer", kSource, 398);
-    for (std::int32_t y = 0; y < area.height; ++y)
+    // Through a lock that writes, so the renderers' copies of these pixels go stale.
+    const RCPtr<LBitmapData> data(new LBitmapData(bitmap, LBitmapData::LockMode_ReadWrite));
+    for (std::int32_t y = 0; y < data->GetHeight(); ++y)
     {
-        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(area.first) +
-                                                              static_cast<std::ptrdiff_t>(y) * area.stride);
-        for (std::int32_t x = 0; x < area.width; ++x)
+        std::uint32_t* row = data->GetPixelAddress(0, y);
+        for (std::int32_t x = 0; x < data->GetWidth(); ++x)
         {
             const std::uint32_t pixel = row[x];
             row[x] = (pixel & 0xFF000000u) | TintChannel((pixel >> 16) & 0xFF, weight, red) << 16 |
                      TintChannel((pixel >> 8) & 0xFF, weight, green) << 8 | TintChannel(pixel & 0xFF, weight, blue);
         }
     }
-    image->Unlock();
-    bitmap->NotePixelsChanged();
 }
 
 void LBitmap::NotePixelsChanged()
@@ -443,7 +445,7 @@ bool LBitmap::IsNamedCached(const String& name)
 LBitmapData::LBitmapData(const ConstRCPtr<LBitmap>& bitmap, std::int32_t lockMode)
     : m_bitmap(bitmap), m_lockMode(lockMode)
 {
-    Platform::RasterImage* image = bitmap ? bitmap->GetImage() : nullptr;
+    Platform::RasterImage* image = bitmap ? bitmap->GetLockableImage() : nullptr;
     if (!image || !image->Lock(bitmap->GetX(), bitmap->GetY(), bitmap->GetWidth(), bitmap->GetHeight(), m_area))
         VX_THROW(std::runtime_error, "The bitmap has no image at its rectangle", "VX::LBitmapData::LBitmapData");
     m_image = image;

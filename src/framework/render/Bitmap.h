@@ -88,9 +88,9 @@ public:
     const String& GetKey() const { return m_key; }
     const ConstRCPtr<LBitmap>& GetParent() const { return m_parent; }
 
-    // Its own image or its parent's; null when neither has one. Whoever writes its pixels once
-    // it may have been drawn calls NotePixelsChanged.
-    Platform::RasterImage* GetImage() const;
+    // Its own image or its parent's, to read; null when neither has one. Pixels are written
+    // through an LBitmapData that may write, which counts the change.
+    const Platform::RasterImage* GetImage() const;
     // True when there is an image and the rectangle lies wholly inside it; drawing code should
     // draw nothing otherwise.
     bool HasDrawableArea() const;
@@ -102,14 +102,19 @@ public:
     // Changes of the image's pixels in place so far: a renderer's copy made at another count is
     // stale. A sub-bitmap answers the count of its parent, whose image it shows.
     std::uint32_t GetPixelChangeCount() const { return m_parent ? m_parent->m_pixelChanges : m_pixelChanges; }
-    // Called by whatever has written the image's pixels in place, once it is done.
-    void NotePixelsChanged();
 
     // The named cache, for tests and diagnostics.
     static std::size_t GetNamedCacheCount();
     static bool IsNamedCached(const String& name);
 
 private:
+    friend class LBitmapData;
+
+    // The image for a lock; GetImage's, writable.
+    Platform::RasterImage* GetLockableImage() const;
+    // Counted by a lock that may write, once it ends.
+    void NotePixelsChanged();
+
     std::int32_t m_x = 0;
     std::int32_t m_y = 0;
     std::int32_t m_width = 0;
