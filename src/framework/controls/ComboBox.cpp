@@ -207,8 +207,7 @@ VXRESULT LComboBox::ShowDropDown(bool show)
     if (list->IsDropDownMode() && mButtonDown[0])
     {
         // The press that opened the list may be dragged into it and released on an item.
-        list->HandleDragStart(1, static_cast<std::int32_t>(std::lround(mPressOffset.x)),
-                              static_cast<std::int32_t>(std::lround(mPressOffset.y)));
+        list->HandleDragStart(1, Platform::RoundToInteger(mPressOffset.x), Platform::RoundToInteger(mPressOffset.y));
     }
     list->SetFocus(true);
     return S_OK;

@@ -25,7 +25,7 @@
 namespace VX
 {
 
-using Platform::RoundToWhole;
+using Platform::RoundToInteger;
 
 namespace
 {
@@ -673,10 +673,10 @@ VXRESULT LListBox::ComputeRowHeight(const RCPtr<LControl>& templateControl)
     const String text = templateControl->GetText();
     templateControl->SetText(String());
     templateControl->UpdateLayout();
-    mTextMargin = static_cast<std::int32_t>(RoundToWhole(templateControl->GetSize().x));
+    mTextMargin = RoundToInteger(templateControl->GetSize().x);
     templateControl->SetText(String(L"{WXyg|}"));
     templateControl->UpdateLayout();
-    const std::int32_t height = static_cast<std::int32_t>(RoundToWhole(templateControl->GetSize().y));
+    const std::int32_t height = RoundToInteger(templateControl->GetSize().y);
     mRowHeight = height < 1 ? 14 : height;
     templateControl->SetText(text);
     templateControl->UpdateLayout();
@@ -739,7 +739,7 @@ std::int32_t LListBox::MeasureItemWidth(std::uint32_t index)
         return mTextMargin;
     RectT<float> box;
     AppServices::GetRenderer()->MeasureText(box, text, mRows.front()->GetFont());
-    return mTextMargin + static_cast<std::int32_t>(RoundToWhole(box.width));
+    return SaturateToInteger(std::int64_t{mTextMargin} + RoundToInteger(box.width));
 }
 
 std::int32_t LListBox::GetContentHeight() const

@@ -24,6 +24,7 @@
 namespace VX
 {
 
+using Platform::RoundToInteger;
 using Platform::RoundToWhole;
 
 namespace
@@ -363,7 +364,7 @@ std::int32_t LPopupMenu::MeasureMenuItemWidth(std::uint32_t index)
             AppServices::GetRenderer()->MeasureText(box, *text, font);
             width += box.width;
         }
-    return std::max(mTextPadding, 0) + static_cast<std::int32_t>(RoundToWhole(width));
+    return SaturateToInteger(std::int64_t{std::max(mTextPadding, 0)} + RoundToInteger(width));
 }
 
 VXRESULT LPopupMenu::BindItemToRow(std::uint32_t index, std::int32_t& row)

@@ -15,6 +15,7 @@ namespace VX
 
 using detail::DrainGLErrors;
 using detail::GL;
+using Platform::RoundToInteger;
 using Platform::RoundToWhole;
 
 namespace
@@ -397,10 +398,10 @@ void LGLRenderer::ComputeScissor(const RectT<double>& rect, std::int32_t viewWid
         box[3] = 1;
         return;
     }
-    box[0] = static_cast<std::int32_t>(x);
-    box[1] = static_cast<std::int32_t>(y);
-    box[2] = static_cast<std::int32_t>(w);
-    box[3] = static_cast<std::int32_t>(h);
+    box[0] = RoundToInteger(x);
+    box[1] = RoundToInteger(y);
+    box[2] = RoundToInteger(w);
+    box[3] = RoundToInteger(h);
 }
 
 void LGLRenderer::ApplyScissor(const RectT<double>& rect)
@@ -541,10 +542,8 @@ void LGLRenderer::DrawColorRectList(ColorRectListT<float>& list, const PointT<do
         for (std::size_t i = rects.size(); i-- > 0;)
         {
             const RectT<float>& f = rects[i];
-            const Rect scaled(static_cast<std::int32_t>(std::lround(f.x * list.GetScaleX())),
-                              static_cast<std::int32_t>(std::lround(f.y * list.GetScaleY())),
-                              static_cast<std::int32_t>(std::lround(f.width * list.GetScaleX())),
-                              static_cast<std::int32_t>(std::lround(f.height * list.GetScaleY())));
+            const Rect scaled(RoundToInteger(f.x * list.GetScaleX()), RoundToInteger(f.y * list.GetScaleY()),
+                              RoundToInteger(f.width * list.GetScaleX()), RoundToInteger(f.height * list.GetScaleY()));
             FillRect(scaled, Color::FromARGB(colors[i]), true);
         }
     };
