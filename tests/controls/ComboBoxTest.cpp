@@ -41,9 +41,28 @@ std::string Combo(const char* name, int x, int y, const std::string& params = ""
            VX_LIST_BAR + rowTemplate + "</SubControl>" + children + "</SubControl>";
 }
 
+// Counts the closings it is asked for: a list closed behind its back leaves it at 0.
+class ClosingCombo : public LComboBox
+{
+public:
+    using LComboBox::LComboBox;
+    VXRESULT ShowDropDown(bool show) override
+    {
+        closes += show ? 0 : 1;
+        return LComboBox::ShowDropDown(show);
+    }
+    int closes = 0;
+};
+
 std::string Initial(const char* value)
 {
     return std::string("<CreateParam ID=\"INITIAL_SELECTED_INDEX\">") + value + "</CreateParam>";
+}
+
+std::string Closing(std::string combo)
+{
+    const std::string framework = "Framework.ComboBox";
+    return combo.replace(combo.find(framework), framework.size(), "Test.ClosingCombo");
 }
 
 std::string ComboSkin()
@@ -51,7 +70,7 @@ std::string ComboSkin()
     return "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins><Skin Name=\"Only\">"
            "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
            "<Skin Name=\"root\" LookList=\"Back\"/>" +
-           Combo("comboBox", 20, 20) + Combo("low", 20, 270) + Combo("capped", 200, 20, "", " YMaxSizeAbs=\"50\"") +
+           Closing(Combo("comboBox", 20, 20)) + Combo("low", 20, 270) + Combo("capped", 200, 20, "", " YMaxSizeAbs=\"50\"") +
            Combo("minus", 200, 100, Initial("-1")) + Combo("seven", 200, 130, Initial("7")) +
            Combo("huge", 200, 160, Initial("70000")) + Combo("third", 200, 190, Initial("2")) +
            Combo("editable", 20, 100, "", "",
@@ -74,6 +93,7 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
+        m_factory->RegisterControlCreateFunction(L"Test.ClosingCombo", &VX::CreateControlOf<ClosingCombo>);
         Load(ComboSkin(), ComboStrings());
         Open("root");
         combo = Combo("comboBox");
@@ -265,6 +285,7 @@ TEST_F(ComboBoxes, a_press_dragged_off_the_box_and_the_list_closes_it_where_rele
         {"above the box", {60, 5}, false},
         {"back on the box", {100, 30}, true},
     };
+    ClosingCombo& owner = dynamic_cast<ClosingCombo&>(*combo);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.where);
@@ -275,9 +296,12 @@ TEST_F(ComboBoxes, a_press_dragged_off_the_box_and_the_list_closes_it_where_rele
         Move(third.x, third.y);
         ASSERT_EQ(list->GetCurrentIndex(), 2) << "the drag went through the list";
         Move(c.release.x, c.release.y);
+        owner.closes = 0;
         Release(c.release.x, c.release.y);
         EXPECT_FALSE(window->GetCaptureControl());
         EXPECT_EQ(combo->IsDropDownOpen(), c.open);
+        // As Escape does: the owner closes it, which a focus change alone would not ask it to.
+        EXPECT_EQ(owner.closes, c.open ? 0 : 1);
         EXPECT_EQ(combo->GetSelectedIndex(), 0) << "nothing was chosen";
         EXPECT_EQ(Utf8(combo->GetText()), "Channel 1");
         EXPECT_EQ(ear->Take(), "");

@@ -1475,14 +1475,17 @@ void LListBox::OnLeftButtonUp(const ConstRCPtr<LMouseButtonParam>& param)
     }
     // Released over neither an item nor the box that owns the list, the press gives up the
     // choice; released on the box, the list stays open for a click on an item.
-    if (!dynamic_cast<LDropDownControl*>(mParent.Get()))
+    const RCPtr<LDropDownControl> owner(dynamic_cast<LDropDownControl*>(mParent.Get()));
+    if (!owner)
         return;
     const RectT<double> list = GetRootRect();
-    const RectT<double> owner = mParent->GetRootRect();
+    const RectT<double> box = owner->GetRootRect();
     const double x = list.x + param->X;
     const double y = list.y + param->Y;
-    if (x < owner.x || y < owner.y || x >= owner.x + owner.width || y >= owner.y + owner.height)
-        SetVisible(false);
+    // Closed by the owner, as Escape does: what the owner does on closing is not left to a
+    // focus change that may not come.
+    if (x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height)
+        owner->ShowDropDown(false);
 }
 
 void LListBox::ActivateItem(std::uint32_t index)
