@@ -14,6 +14,7 @@ namespace VX::Platform
 inline constexpr double kWholeRange = 0x1p52;
 // A value less than this part of its own size below a whole number counts as that number: an
 // edge plus a width computed in doubles may miss the whole number it stands for by an ulp.
+// Extents at or below it are empty.
 inline constexpr double kWholeTolerance = 0x1p-52;
 
 // Within the range; NaN gives 0.

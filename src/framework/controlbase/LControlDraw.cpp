@@ -40,7 +40,7 @@ RectT<double> RoundRect(const RectT<double>& r)
 
 bool HasArea(const RectT<double>& r)
 {
-    return r.width > kCoordinateEpsilon && r.height > kCoordinateEpsilon;
+    return r.width > Platform::kWholeTolerance && r.height > Platform::kWholeTolerance;
 }
 
 bool IsShown(const LControl& control)

@@ -13,9 +13,7 @@
 namespace VX
 {
 
-inline constexpr double kMaxFloatCoordinate = 8388608.0;           // 2^23
-// Extents at or below this are empty: the tolerance of whole numbers, so the two cannot drift.
-inline constexpr double kCoordinateEpsilon = Platform::kWholeTolerance;
+inline constexpr double kMaxFloatCoordinate = 8388608.0; // 2^23
 
 // Toward zero, saturating at the 32-bit range (NaN gives the minimum).
 inline std::int32_t TruncateToInteger(double value)

@@ -70,7 +70,7 @@ RectT<double> Intersect(const RectT<double>& a, const RectT<double>& b)
     const double bottom = std::min(a.Bottom(), b.Bottom());
     const double width = right - left;
     const double height = bottom - top;
-    if (!(width > kCoordinateEpsilon) || !(height > kCoordinateEpsilon))
+    if (!(width > Platform::kWholeTolerance) || !(height > Platform::kWholeTolerance))
         return {left, top, 0.0, 0.0};
     return {left, top, width, height};
 }
