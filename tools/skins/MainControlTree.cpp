@@ -289,9 +289,9 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
                   .Looks(kClear),
               d, width, rect.h);
     // Both grow with their text toward the left, the octave's right edge just inside the box. A
-    // label is measured with a margin on each side of its text, which does not grow with the
-    // density: at 96 dpi the two overlap by two pixels of it, so a three-digit sharp ("121",
-    // "C#", "9") keeps clear of its number; at 192 dpi there is room for both margins.
+    // label is measured with a margin on each side of its text, so the two overlap by a pixel of
+    // it: a three-digit sharp ("121", "C#", "9") keeps clear of its number, and the name and the
+    // octave stay a space apart at both densities.
     const int right = width - Layout::kStepperWidth - 1;
     ParentTip(selector.Child("Framework.Label", "octaveNameLabel"))
         .Position(right, 0)
@@ -302,7 +302,7 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
     ParentTip(selector.Child("Framework.Label", "noteNameLabel"))
         .Attr("XPositionToControl", "octaveNameLabel")
         .Attr("XPositionRel", "0")
-        .Attr("XPositionAbs", d.scale == 1 ? "2" : "0")
+        .Length("XPositionAbs", 1)
         .Attr("XPlacementAnchor", "1")
         .Length("YPositionAbs", 0)
         .Size(1, rect.h)
