@@ -202,6 +202,51 @@ void PrepareEditorRun(FrameworkEntryOptions& options, const std::string& runtime
         });
 }
 
+void PrintTo(const Density& density, std::ostream* out)
+{
+    *out << density.skin << " at " << density.dpi << " dpi";
+}
+
+void ProductSkinEditor::SetUp()
+{
+    Platform::InstallResourceTable(Platform::GetCompiledResources());
+    Version::SetProgramValues(LApplication::GetVersionValues());
+    Platform::SetRegistryStore(Platform::Testing::CreateMemoryRegistryStore());
+    Platform::SetMidiService(Platform::Testing::MidiLoopback::Create());
+    m_display.InstallAsFactory();
+    m_display.SetDensity(GetParam().dpi);
+    PrepareEditorRun(m_options, m_runtime.Path());
+}
+
+void ProductSkinEditor::TearDown()
+{
+    OSWindow::SetFileDropRegistrar(nullptr);
+    Platform::SetMidiService(nullptr);
+    Platform::SetRegistryStore(nullptr);
+}
+
+int ProductSkinEditor::RunSteps(std::vector<std::function<void(LApplication&)>> steps)
+{
+    std::function<void(std::size_t)> next = [&](std::size_t i) {
+        const RCPtr<LApplication> application = GetEditorApplication();
+        ASSERT_TRUE(application);
+        if (i == steps.size())
+        {
+            (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
+            return;
+        }
+        steps[i](*application);
+        m_display.Then();
+        m_display.Call([&next, i] { next(i + 1); });
+    };
+    m_display.Then();
+    m_display.Call([&next] { next(0); });
+    return RunFrameworkApplication(
+        m_options, [](const auto& factory, const auto& strings, const String& commandLine, auto* system) {
+            return RCPtr<LApplicationBaseCore>(LApplication::New(factory, strings, commandLine, system).Get());
+        });
+}
+
 void EditorWindow::SetUp()
 {
     Panels().Clear();

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,33 @@ Block Pattern(std::uint8_t seed);
 // The engine's 84 values as the controller's program block.
 Block ModelBlock();
 void SetModelBlock(const Block& block);
+
+// A density and the product skin the editor takes at it.
+struct Density
+{
+    int dpi;
+    const char* skin;
+};
+void PrintTo(const Density& density, std::ostream* out);
+
+// The real editor with its own skins and fonts on the in-process display at a density: what it
+// paints is read back from the window.
+class ProductSkinEditor : public ::testing::TestWithParam<Density>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the steps in turn, the first once the editor is idle and each next one after the
+    // window has painted what the one before changed; then ends the program. Its exit status.
+    int RunSteps(std::vector<std::function<void(VX::LApplication&)>> steps);
+
+    VX::Platform::Testing::TempFolder m_config;
+    VX::Platform::Testing::ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
+    VX::Platform::Testing::TempFolder m_runtime;
+    FakeDisplay m_display;
+    VX::FrameworkEntryOptions m_options;
+};
 
 class EditorWindow : public ::testing::Test
 {

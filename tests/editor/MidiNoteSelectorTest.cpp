@@ -138,71 +138,9 @@ namespace
 {
 
 using namespace VX;
-using Platform::Testing::FakeDisplay;
 
-struct Density
-{
-    int dpi;
-    const char* skin;
-};
-
-void PrintTo(const Density& density, std::ostream* out)
-{
-    *out << density.skin << " at " << density.dpi << " dpi";
-}
-
-// The real editor on the in-process display, with its own skins and fonts: what it paints is
-// read back from the window.
-class NotesInProductSkin : public ::testing::TestWithParam<Density>
-{
-protected:
-    void SetUp() override
-    {
-        Platform::InstallResourceTable(Platform::GetCompiledResources());
-        Version::SetProgramValues(LApplication::GetVersionValues());
-        Platform::SetRegistryStore(Platform::Testing::CreateMemoryRegistryStore());
-        Platform::SetMidiService(Platform::Testing::MidiLoopback::Create());
-        m_display.InstallAsFactory();
-        m_display.SetDensity(GetParam().dpi);
-        EditorWindowTest::PrepareEditorRun(m_options, m_runtime.Path());
-    }
-    void TearDown() override
-    {
-        OSWindow::SetFileDropRegistrar(nullptr);
-        Platform::SetMidiService(nullptr);
-        Platform::SetRegistryStore(nullptr);
-    }
-
-    // Runs the steps in turn, the first once the editor is idle and each next one after the
-    // window has painted what the one before changed; then ends the program.
-    int RunSteps(std::vector<std::function<void(LApplication&)>> steps)
-    {
-        std::function<void(std::size_t)> next = [&](std::size_t i) {
-            const RCPtr<LApplication> application = GetEditorApplication();
-            ASSERT_TRUE(application);
-            if (i == steps.size())
-            {
-                (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
-                return;
-            }
-            steps[i](*application);
-            m_display.Then();
-            m_display.Call([&next, i] { next(i + 1); });
-        };
-        m_display.Then();
-        m_display.Call([&next] { next(0); });
-        return RunFrameworkApplication(
-            m_options, [](const auto& factory, const auto& strings, const String& commandLine, auto* system) {
-                return RCPtr<LApplicationBaseCore>(LApplication::New(factory, strings, commandLine, system).Get());
-            });
-    }
-
-    Platform::Testing::TempFolder m_config;
-    Platform::Testing::ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
-    Platform::Testing::TempFolder m_runtime;
-    FakeDisplay m_display;
-    FrameworkEntryOptions m_options;
-};
+using EditorWindowTest::Density;
+using NotesInProductSkin = EditorWindowTest::ProductSkinEditor;
 
 TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_and_their_name_apart)
 {

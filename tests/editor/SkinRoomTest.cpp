@@ -26,10 +26,6 @@
 #include "platform/RegistryStore.h"
 #include "platform/Resources.h"
 #include "platform/testing/FakeDisplay.h"
-#include "platform/testing/MemoryRegistryStore.h"
-#include "platform/testing/MidiLoopback.h"
-#include "platform/testing/ScopedEnvironment.h"
-#include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +38,6 @@ namespace
 {
 
 using namespace VX;
-using Platform::Testing::FakeDisplay;
-using Platform::Testing::ScopedEnvironment;
-using Platform::Testing::TempFolder;
 
 std::string Narrow(const String& text)
 {
@@ -170,59 +163,8 @@ public:
     }
 };
 
-struct Density
-{
-    int dpi;
-    const char* skin;
-};
-
-void PrintTo(const Density& density, std::ostream* out)
-{
-    *out << density.skin << " at " << density.dpi << " dpi";
-}
-
-class SkinRoom : public ::testing::TestWithParam<Density>
-{
-protected:
-    void SetUp() override
-    {
-        Platform::InstallResourceTable(Platform::GetCompiledResources());
-        Version::SetProgramValues(LApplication::GetVersionValues());
-        Platform::SetRegistryStore(Platform::Testing::CreateMemoryRegistryStore());
-        Platform::SetMidiService(Platform::Testing::MidiLoopback::Create());
-        m_display.InstallAsFactory();
-        m_display.SetDensity(GetParam().dpi);
-        EditorWindowTest::PrepareEditorRun(m_options, m_runtime.Path());
-    }
-
-    void TearDown() override
-    {
-        OSWindow::SetFileDropRegistrar(nullptr);
-        Platform::SetMidiService(nullptr);
-        Platform::SetRegistryStore(nullptr);
-    }
-
-    int RunThen(std::function<void(LApplication&)> step)
-    {
-        m_display.Then();
-        m_display.Call([step] {
-            const RCPtr<LApplication> application = GetEditorApplication();
-            ASSERT_TRUE(application);
-            step(*application);
-            (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
-        });
-        return RunFrameworkApplication(
-            m_options, [](const auto& factory, const auto& strings, const String& commandLine, auto* system) {
-                return RCPtr<LApplicationBaseCore>(LApplication::New(factory, strings, commandLine, system).Get());
-            });
-    }
-
-    TempFolder m_config;
-    ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
-    TempFolder m_runtime;
-    FakeDisplay m_display;
-    FrameworkEntryOptions m_options;
-};
+using EditorWindowTest::Density;
+using SkinRoom = EditorWindowTest::ProductSkinEditor;
 
 TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
 {
@@ -230,7 +172,7 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
     bool treeThere = false;
     double probe = 0;
     TextWalk walk;
-    EXPECT_EQ(RunThen([&](LApplication& application) {
+    EXPECT_EQ(RunSteps({[&](LApplication& application) {
                   const auto factory = application.GetControlFactory();
                   const auto& root = factory->GetSkinRoots().GetAtConst(factory->GetCurrentSkinIndex());
                   skin = root->GetSkinDescriptor() ? Narrow(root->GetSkinDescriptor()->Name) : std::string();
@@ -291,7 +233,7 @@ TEST_P(SkinRoom, every_text_of_the_live_tree_is_whole_and_fits_its_room)
                       walk.Items(*lists.front());
                       (void)box->ShowDropDown(false);
                   }
-              }),
+              }}),
               0);
     EXPECT_EQ(skin, GetParam().skin);
     ASSERT_TRUE(treeThere) << "the product skin has its menu bar and its device view";
@@ -311,7 +253,7 @@ TEST_P(SkinRoom, every_part_of_every_setting_raises_a_tip_that_fits_the_window)
     int settings = 0;
     int parts = 0;
     std::vector<std::string> problems;
-    EXPECT_EQ(RunThen([&](LApplication& application) {
+    EXPECT_EQ(RunSteps({[&](LApplication& application) {
                   const RCPtr<LRootWindow> root = application.GetMainWindow()->GetRootWindow();
                   const RCPtr<LControl> main = root->GetRootControl();
                   const RCPtr<LControl> view = main ? main->FindChildControl(String(L"viewDevice")) : nullptr;
@@ -371,7 +313,7 @@ TEST_P(SkinRoom, every_part_of_every_setting_raises_a_tip_that_fits_the_window)
                           root->SetHoverControl(nullptr);
                       }
                   }
-              }),
+              }}),
               0);
     EXPECT_EQ(settings, 84) << "one for each value of the program";
     std::string list;
