@@ -15,6 +15,7 @@
 #include "platform/Midi.h"
 #include "platform/RegistryStore.h"
 #include "platform/Resources.h"
+#include "platform/WholeNumbers.h"
 #include "platform/WindowSystem.h"
 #include "platform/testing/DisplayLock.h"
 
@@ -213,14 +214,8 @@ std::optional<Rect> Driver::FindControl(const std::string& path)
     std::optional<Rect> found;
     m_calls.Call([&] {
         const VX::RCPtr<VX::LControl> control = FindPath(path);
-        VX::OSWindow* window = MainWindow();
-        if (!control || !window || !control->IsEffectivelyVisible(true))
-            return;
-        const VX::RectT<double> at = control->GetRootRect();
-        const Point corner = window->GetPlatformWindow()->ClientToScreen(
-            {static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))});
-        found = Rect{corner.x, corner.y, static_cast<int>(std::lround(at.width)),
-                     static_cast<int>(std::lround(at.height))};
+        if (VX::OSWindow* window = MainWindow(); control && window)
+            found = ScreenRectOf(*control, *window);
     });
     return found;
 }
@@ -704,6 +699,16 @@ struct XConnection
 };
 
 } // namespace
+
+std::optional<Rect> ScreenRectOf(const VX::LControl& control, VX::OSWindow& window)
+{
+    if (!control.IsEffectivelyVisible(true) || !window.GetPlatformWindow())
+        return std::nullopt;
+    const VX::RectT<double> at = control.GetRootRect();
+    using VX::Platform::RoundToInteger;
+    const Point corner = window.GetPlatformWindow()->ClientToScreen({RoundToInteger(at.x), RoundToInteger(at.y)});
+    return Rect{corner.x, corner.y, RoundToInteger(at.width), RoundToInteger(at.height)};
+}
 
 const char* DisplayOfDensity(int dpi)
 {

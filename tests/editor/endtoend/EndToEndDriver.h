@@ -28,6 +28,12 @@
 
 struct _XDisplay;
 
+namespace VX
+{
+class LControl;
+class OSWindow;
+} // namespace VX
+
 namespace EndToEnd
 {
 
@@ -166,6 +172,9 @@ int PadParam(int pad, int which);   // which: 0 note, 1 cc, 2 program, 3 channel
 int KnobParam(int knob, int which); // which: 0 cc, 1 channel, 2 min, 3 max
 inline constexpr int kGlobalChannel = 0;
 std::uint32_t ColourOf(const Block& block, int offset);
+
+// UI thread: where a control shown in window lies on the screen; nothing while it is hidden.
+std::optional<Rect> ScreenRectOf(const VX::LControl& control, VX::OSWindow& window);
 
 // The X server of a density: DISPLAY at 96, VX_HIGHDPI_DISPLAY at 192 (an X server whose
 // Xft.dpi is 192, large enough for "HighDPI"); null when it is not set.

@@ -86,14 +86,9 @@ std::optional<Rect> SupportButton(Driver& driver)
             const VX::RCPtr<VX::LControl> dialog = root ? root->GetRootControl() : nullptr;
             if (!dialog || dialog->GetName() != VX::String(L"dialogAbout"))
                 continue;
-            const VX::RCPtr<VX::LControl> button = dialog->FindChildControl(VX::String(L"buttonSupport"));
-            if (!button || !button->IsEffectivelyVisible(true))
-                return;
-            const VX::RectT<double> at = button->GetRootRect();
-            const Point corner = window->GetPlatformWindow()->ClientToScreen(
-                {static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))});
-            found = Rect{corner.x, corner.y, static_cast<int>(std::lround(at.width)),
-                         static_cast<int>(std::lround(at.height))};
+            if (const VX::RCPtr<VX::LControl> button = dialog->FindChildControl(VX::String(L"buttonSupport")))
+                found = ScreenRectOf(*button, *window);
+            return;
         }
     });
     return found;
