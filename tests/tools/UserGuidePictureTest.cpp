@@ -1,19 +1,9 @@
-// The user guide's picture of the main window is the window itself: the editor started on the
-// in-process display at 96 dpi with its own resources and the default program draws, pixel for
-// pixel, what the guide embeds.
-#include "editor/Application.h"
-#include "framework/controlbase/LRootWindow.h"
-#include "framework/core/NotificationCenter.h"
-#include "framework/window/OSWindow.h"
+// The user guide's picture of the main window is the window itself: the editor as it opens
+// (the start the guide's writer takes it from) draws, pixel for pixel, what the built guide
+// embeds; a guide drawn by hand, left from an older build or changed on its way into the PDF
+// fails.
+#include "guide/EditorAtStart.h"
 #include "platform/Canvas.h"
-#include "platform/Midi.h"
-#include "platform/RegistryStore.h"
-#include "platform/Resources.h"
-#include "platform/testing/FakeDisplay.h"
-#include "platform/testing/MemoryRegistryStore.h"
-#include "platform/testing/MidiLoopback.h"
-#include "platform/testing/SimulatedKestrel.h"
-#include "platform/testing/ScopedEnvironment.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,78 +21,14 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace VX;
-using Platform::Testing::FakeDisplay;
 using Platform::Testing::TempFolder;
-
-struct Window
-{
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels; // premultiplied ARGB
-};
-
-// The editor's main window once the loop went idle after the start, as the display was given it.
-Window DrawnAtStart()
-{
-    TempFolder config, runtime;
-    Platform::Testing::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.Path());
-    Platform::InstallResourceTable(Platform::GetCompiledResources());
-    Version::SetProgramValues(LApplication::GetVersionValues());
-    Platform::SetRegistryStore(Platform::Testing::CreateMemoryRegistryStore());
-    const auto loopback = Platform::Testing::MidiLoopback::Create();
-    const auto kestrel = Platform::Testing::SimulatedKestrel::Create(loopback);
-    kestrel->Plug();
-    Platform::SetMidiService(loopback);
-    OSWindow::SetFileDropRegistrar(
-        [](Platform::Window&, Platform::IFileDropTarget&) -> std::unique_ptr<Platform::FileDropRegistration> {
-            return nullptr;
-        });
-    FakeDisplay display;
-    display.InstallAsFactory();
-    // the controller answers on its own thread
-    display.AllowRealWaits(10000);
-    display.SetDensity(96);
-    display.SetWindowUnderPointer(0);
-    display.SetPointer({-100, -100}, 0);
-    FrameworkEntryOptions options;
-    options.arguments = {"kestrel2-editor"};
-    options.lcid = 0x0409;
-    options.runtimeFolder = runtime.Path();
-    options.systemClipboard = false;
-
-    Window window;
-    display.Then();
-    display.Call([&] {
-        const RCPtr<LApplication> application = GetEditorApplication();
-        if (application && application->GetMainWindow())
-            if (const auto* shown = display.FindWindow(application->GetMainWindow()->GetPlatformWindow()->GetId());
-                shown && shown->pixelsWidth > 0)
-            {
-                window.width = shown->pixelsWidth;
-                window.height = static_cast<int>(shown->pixels.size()) / shown->pixelsWidth;
-                window.pixels = shown->pixels;
-            }
-        (void)LNotificationCenterManager::GetDefaultCenter()->PostNew(L"NID_APP_EXIT_REQ");
-    });
-    EXPECT_EQ(RunFrameworkApplication(options,
-                                      [](const auto& factory, const auto& strings, const String& line, auto* system) {
-                                          return RCPtr<LApplicationBaseCore>(
-                                              LApplication::New(factory, strings, line, system).Get());
-                                      }),
-              0);
-    EXPECT_TRUE(display.GetMessageBoxes().empty()) << display.GetMessageBoxes().front().text;
-    OSWindow::SetFileDropRegistrar(nullptr);
-    kestrel->Unplug();
-    Platform::SetMidiService(nullptr);
-    Platform::SetRegistryStore(nullptr);
-    return window;
-}
 
 TEST(UserGuidePicture, is_the_main_window_the_editor_draws_at_start_pixel_for_pixel)
 {
     if (std::system("command -v pdfimages > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "poppler-utils is not installed (scripts/setup installs it)";
-    const Window window = DrawnAtStart();
-    ASSERT_GT(window.width, 0) << "the editor drew no main window";
+    const GuideTool::EditorAtStart window = GuideTool::DrawEditorAtStart();
+    ASSERT_TRUE(window.error.empty()) << window.error;
 
     TempFolder images;
     const fs::path guide = fs::path(VX_EDITOR_PROGRAM).parent_path() / "Kestrel II Program Editor - User Guide - v1.1.pdf";
