@@ -195,6 +195,32 @@ protected:
         return window ? window->GetId() : 0;
     }
 
+    // Runs the editor with the About box opened from the menu, opened once it shows; the support
+    // address as the string table holds it goes to url. The program ends with the box open.
+    int RunWithAbout(std::string& url, std::function<void()>& opened)
+    {
+        return Run({[&](LApplication& application) {
+                       url = ToUtf8(GetAppString(String(L"URL_SUPPORT")));
+                       QueueMenuCommand(application, L"NID_MENU_HELP_ABOUT_REQ");
+                       m_display.Then();
+                       m_display.Call(opened);
+                   }},
+                   false);
+    }
+
+    // A plain click on the open box's company logo, the support address; next runs after it.
+    void ClickCompanyLogo(std::function<void()> next)
+    {
+        const Platform::Point companyLogo{50, 30};
+        ASSERT_TRUE(WatchedAbout::Last());
+        const Platform::WindowId dialogId = WindowOf(*WatchedAbout::Last());
+        m_display.Move(dialogId, companyLogo);
+        m_display.Button(dialogId, Platform::ButtonAction::Press, 1, companyLogo);
+        m_display.Button(dialogId, Platform::ButtonAction::Release, 1, companyLogo);
+        m_display.Then();
+        m_display.Call(std::move(next));
+    }
+
     Platform::Testing::ScopedEnvironment m_noBus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vx-test-bus"};
     Platform::Testing::FakeHelperPrograms m_helpers;
 };
@@ -268,32 +294,16 @@ TEST_F(AboutInEditor, the_dialog_has_its_skin_s_size_centred_on_the_main_window_
 
 TEST_F(AboutInEditor, a_click_on_the_company_logo_opens_the_support_address_once)
 {
-    const Platform::Point companyLogo{50, 30};
     std::string url;
-    Platform::WindowId dialogId = 0;
-    std::function<void()> opened, clicked;
+    std::function<void()> opened;
     opened = [&] {
-        ASSERT_TRUE(WatchedAbout::Last());
-        dialogId = WindowOf(*WatchedAbout::Last());
-        m_display.Move(dialogId, companyLogo);
-        m_display.Button(dialogId, Platform::ButtonAction::Press, 1, companyLogo);
-        m_display.Button(dialogId, Platform::ButtonAction::Release, 1, companyLogo);
-        m_display.Then();
-        m_display.Call(clicked);
+        // The program ends with the dialog open; the helper program is not waited for.
+        ClickCompanyLogo([&] {
+            WatchedAbout::Last() = nullptr;
+            Exit();
+        });
     };
-    // The program ends with the dialog open; the helper program is not waited for.
-    clicked = [&] {
-        WatchedAbout::Last() = nullptr;
-        Exit();
-    };
-    EXPECT_EQ(Run({[&](LApplication& application) {
-                      url = ToUtf8(GetAppString(String(L"URL_SUPPORT")));
-                      QueueMenuCommand(application, L"NID_MENU_HELP_ABOUT_REQ");
-                      m_display.Then();
-                      m_display.Call(opened);
-                  }},
-                  false),
-              0);
+    EXPECT_EQ(RunWithAbout(url, opened), 0);
     ASSERT_FALSE(url.empty()) << "the string table has the support address";
     EXPECT_TRUE(m_helpers.WaitForCalls("xdg-open", 1));
     EXPECT_EQ(m_helpers.GetCalls("xdg-open"), (std::vector<std::vector<std::string>>{{url}}));
@@ -306,19 +316,10 @@ TEST_F(AboutInEditor, an_address_the_desktop_cannot_open_is_named_in_a_box)
     m_helpers.Add("xdg-open", "", 0, 0);
     m_helpers.Add("xdg-open", "", 4, 1);
     m_display.AnswerMessageBoxes({1, 1});
-    const Platform::Point companyLogo{50, 30};
     std::string url;
-    Platform::WindowId dialogId = 0;
     std::size_t boxesAfterSuccess = 99;
     bool successSettled = false, failureShown = false;
     std::size_t boxesWithoutOpener = 0;
-    const auto clickLogo = [&](std::function<void()> next) {
-        m_display.Move(dialogId, companyLogo);
-        m_display.Button(dialogId, Platform::ButtonAction::Press, 1, companyLogo);
-        m_display.Button(dialogId, Platform::ButtonAction::Release, 1, companyLogo);
-        m_display.Then();
-        m_display.Call(std::move(next));
-    };
     // Until the opener has been called that often, reaped, and the boxes shown; a box that
     // never comes leaves the loop with nothing to wake it, which fails the run.
     const auto awaitOpener = [&](std::size_t calls, std::size_t boxes) {
@@ -328,34 +329,23 @@ TEST_F(AboutInEditor, an_address_the_desktop_cannot_open_is_named_in_a_box)
         });
     };
     std::function<void()> opened, succeeded, failed, missing;
-    opened = [&] {
-        ASSERT_TRUE(WatchedAbout::Last());
-        dialogId = WindowOf(*WatchedAbout::Last());
-        clickLogo(succeeded);
-    };
+    opened = [&] { ClickCompanyLogo(succeeded); };
     succeeded = [&] {
         successSettled = awaitOpener(1, 0);
         boxesAfterSuccess = m_display.GetMessageBoxes().size();
-        clickLogo(failed);
+        ClickCompanyLogo(failed);
     };
     failed = [&] {
         failureShown = awaitOpener(2, 1);
         std::filesystem::remove(m_helpers.GetFolder() + "/xdg-open");
-        clickLogo(missing);
+        ClickCompanyLogo(missing);
     };
     missing = [&] {
         boxesWithoutOpener = m_display.GetMessageBoxes().size();
         WatchedAbout::Last() = nullptr;
         Exit();
     };
-    EXPECT_EQ(Run({[&](LApplication& application) {
-                      url = ToUtf8(GetAppString(String(L"URL_SUPPORT")));
-                      QueueMenuCommand(application, L"NID_MENU_HELP_ABOUT_REQ");
-                      m_display.Then();
-                      m_display.Call(opened);
-                  }},
-                  false),
-              0);
+    EXPECT_EQ(RunWithAbout(url, opened), 0);
     ASSERT_FALSE(url.empty());
     EXPECT_TRUE(successSettled) << ::testing::PrintToString(Platform::Testing::ChildProcesses());
     EXPECT_EQ(boxesAfterSuccess, 0u) << "an opened address shows nothing";
