@@ -6,7 +6,6 @@
 #include "framework/controlbase/LLabel.h"
 #include "framework/controls/detail/HandlerChain.h"
 #include "framework/core/Exception.h"
-#include "framework/window/DialogHost.h"
 #include "framework/window/FileDialog.h"
 
 #include <new>
@@ -74,10 +73,8 @@ VXRESULT LAboutDlg::OnSupportButtonClick(const RCPtr<LNotificationDistributor>& 
     // Named in the box, so the user can still type it into a browser. Captures no dialog: a
     // failure reported later may come after the box has closed.
     const auto failed = [address] {
-        const String text = GetAppString(String(L"LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_TEXT"));
-        if (!text.IsEmpty())
-            (void)ShowMessageBox(text + String(L"\n") + address,
-                                 GetAppString(String(L"LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_CAPTION")), 0);
+        ShowResultBox(L"LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_CAPTION", L"LABEL_OPEN_SUPPORT_URL_FAILED_MSGBOX_TEXT", 0,
+                      address);
     };
     if (OpenDocument(address, failed) < 0)
         failed();

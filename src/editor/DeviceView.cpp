@@ -130,21 +130,19 @@ std::int32_t RunProgramExchange(LApplication& application, const std::function<s
     return result;
 }
 
-// A second line, when given, follows the string table's text.
-void ShowResultBox(const wchar_t* caption, const wchar_t* text, std::uint32_t flags = 0,
-                   const String& secondLine = String())
-{
-    const String message = GetAppString(String(text));
-    if (!message.IsEmpty())
-        (void)ShowMessageBox(secondLine.IsEmpty() ? message : message + String(L"\n") + secondLine,
-                             GetAppString(String(caption)), flags);
-}
-
 } // namespace
 
 bool IsProgramExchangeRunning()
 {
     return g_exchangeRunning;
+}
+
+void ShowResultBox(const wchar_t* caption, const wchar_t* text, std::uint32_t flags, const String& secondLine)
+{
+    const String message = GetAppString(String(text));
+    if (!message.IsEmpty())
+        (void)ShowMessageBox(secondLine.IsEmpty() ? message : message + String(L"\n") + secondLine,
+                             GetAppString(String(caption)), flags);
 }
 
 String GetAppString(const String& id)

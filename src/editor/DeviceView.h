@@ -95,5 +95,9 @@ bool IsProgramExchangeRunning();
 
 // A text of the application's string table; empty when it is missing.
 String GetAppString(const String& id);
+// A message box of the string table's caption and text (none when the text is missing), with
+// secondLine under the text when given: a path or an address the user may still use by hand.
+void ShowResultBox(const wchar_t* caption, const wchar_t* text, std::uint32_t flags = 0,
+                   const String& secondLine = String());
 
 } // namespace VX
