@@ -171,6 +171,8 @@ void SetParamBytes(Block& block, int offset, const std::vector<std::uint8_t>& by
 int PadParam(int pad, int which);   // which: 0 note, 1 cc, 2 program, 3 channel, 4 off, 5 on colour
 int KnobParam(int knob, int which); // which: 0 cc, 1 channel, 2 min, 3 max
 inline constexpr int kGlobalChannel = 0;
+// The path of a pad's panel in the main window, pad from 0: "viewDevice/padBank1/pad1/".
+inline std::string Pad(int pad) { return "viewDevice/padBank1/pad" + std::to_string(pad + 1) + "/"; }
 std::uint32_t ColourOf(const Block& block, int offset);
 
 // UI thread: where a control shown in window lies on the screen; nothing while it is hidden.

@@ -36,7 +36,6 @@ const std::string kBank = "viewDevice/programBankPanel/";
 const std::string kSendToRam = kBank + "sendToRam";
 std::string GetButton(int slot) { return kBank + "getProgram" + std::to_string(slot); }
 std::string SendButton(int slot) { return kBank + "sendProgram" + std::to_string(slot); }
-std::string Pad(int pad) { return "viewDevice/padBank1/pad" + std::to_string(pad + 1) + "/"; }
 std::string Knob(int knob) { return "viewDevice/knobBank1/knob" + std::to_string(knob + 1) + "/"; }
 const std::string kGlobalChannelBox = "viewDevice/globalSettings/midiChannel/comboBox";
 

@@ -21,7 +21,6 @@ namespace EndToEnd
 namespace
 {
 
-std::string Pad(int pad) { return "viewDevice/padBank1/pad" + std::to_string(pad + 1) + "/"; }
 std::string NoteBox(int pad) { return Pad(pad) + "note/parameterControl/numericUpDown/textBox"; }
 
 // The test's own connection, for what XTest does not do: find windows and ask for a size.

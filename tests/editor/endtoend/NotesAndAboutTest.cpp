@@ -17,7 +17,7 @@ namespace EndToEnd
 namespace
 {
 
-const std::string kNote = "viewDevice/padBank1/pad1/note/parameterControl/";
+const std::string kNote = Pad(0) + "note/parameterControl/";
 const std::string kNoteBox = kNote + "numericUpDown/textBox";
 
 using NoteColumns::Apart;

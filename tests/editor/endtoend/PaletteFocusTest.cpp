@@ -24,7 +24,7 @@ namespace EndToEnd
 namespace
 {
 
-const std::string kPad6 = "viewDevice/padBank1/pad6/";
+const std::string kPad6 = Pad(5);
 const std::string kSelector = kPad6 + "offColor/parameterControl";
 const std::string kPalette = kSelector + "/view";
 const std::string kColourBox = kPalette + "/colorTextBox";

@@ -23,7 +23,7 @@ namespace EndToEnd
 namespace
 {
 
-const std::string kPad1 = "viewDevice/padBank1/pad1/";
+const std::string kPad1 = Pad(0);
 const std::string kSelector = kPad1 + "offColor/parameterControl";
 const std::string kPalette = kSelector + "/view";
 const std::string kSwatch = kPad1 + "offColor/dynamicColorLabel";
