@@ -256,9 +256,8 @@ TEST_P(DropListsUnderOpenbox, a_press_dragged_off_the_box_and_its_list_closes_th
     DragOffAndBack();
 }
 
-const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
-INSTANTIATE_TEST_SUITE_P(Densities, DropLists, ::testing::Values(96, 192), kDensityName);
-INSTANTIATE_TEST_SUITE_P(Densities, DropListsUnderOpenbox, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, DropLists, ::testing::Values(96, 192), DensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, DropListsUnderOpenbox, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

@@ -185,6 +185,9 @@ const char* DisplayOfDensity(int dpi);
 // or 0.
 unsigned long FindShownWindow(_XDisplay* display, unsigned long under, const char* className);
 
+// A test's name at a density: "96" or "192".
+inline std::string DensityName(const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); }
+
 // Runs the editor at a density, on the X server DisplayOfDensity names.
 class EditorEndToEnd : public ::testing::TestWithParam<int>
 {

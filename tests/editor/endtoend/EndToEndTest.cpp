@@ -660,8 +660,7 @@ TEST_P(Editor, colours_knob_limits_and_the_global_channel_are_edited_and_sent_to
     EXPECT_EQ(slot3, sent) << "slot 3 holds the engine's block";
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, Editor, ::testing::Values(96, 192),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Densities, Editor, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

@@ -186,9 +186,8 @@ TEST_P(KeysUnderOpenbox, close_the_about_box_and_the_palette_pick_a_colour_and_t
     Scenario(true);
 }
 
-const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
-INSTANTIATE_TEST_SUITE_P(Densities, Keys, ::testing::Values(96, 192), kDensityName);
-INSTANTIATE_TEST_SUITE_P(Densities, KeysUnderOpenbox, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, Keys, ::testing::Values(96, 192), DensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, KeysUnderOpenbox, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

@@ -191,8 +191,7 @@ TEST_P(LightAndTip, the_pointer_moved_onto_the_control_under_a_tip_brings_that_c
     EXPECT_EQ(status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, LightAndTip, ::testing::Values(96, 192),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Densities, LightAndTip, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

@@ -152,8 +152,7 @@ TEST_P(NotesAndAbout, an_address_the_desktop_cannot_open_comes_back_in_a_box_tha
         << "the failing opener was given the address";
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, NotesAndAbout, ::testing::Values(96, 192),
-                         [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+INSTANTIATE_TEST_SUITE_P(Densities, NotesAndAbout, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

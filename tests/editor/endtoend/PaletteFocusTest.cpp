@@ -175,9 +175,8 @@ TEST_P(PaletteFocusUnderOpenbox, a_refused_colour_number_leaves_the_keyboard_wor
     Scenario();
 }
 
-const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
-INSTANTIATE_TEST_SUITE_P(Densities, PaletteFocus, ::testing::Values(96, 192), kDensityName);
-INSTANTIATE_TEST_SUITE_P(Densities, PaletteFocusUnderOpenbox, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, PaletteFocus, ::testing::Values(96, 192), DensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, PaletteFocusUnderOpenbox, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

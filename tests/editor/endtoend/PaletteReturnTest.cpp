@@ -205,9 +205,8 @@ TEST_P(PaletteReturnUnderOpenbox, return_and_escape_right_after_opening_keep_the
     Scenario();
 }
 
-const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
-INSTANTIATE_TEST_SUITE_P(Densities, PaletteReturn, ::testing::Values(96, 192), kDensityName);
-INSTANTIATE_TEST_SUITE_P(Densities, PaletteReturnUnderOpenbox, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, PaletteReturn, ::testing::Values(96, 192), DensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, PaletteReturnUnderOpenbox, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

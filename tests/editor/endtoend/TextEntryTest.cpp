@@ -157,8 +157,7 @@ TEST_P(TextEntry, lower_case_digits_typed_into_the_palette_set_the_colour)
     EXPECT_EQ(ParamBytes(block, PadParam(2, 5)), (std::vector<std::uint8_t>{0x01, 0x7F, 0x01, 0x7F, 0x00, 0x00}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, TextEntry, ::testing::Values(96, 192),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Densities, TextEntry, ::testing::Values(96, 192), DensityName);
 
 } // namespace
 } // namespace EndToEnd

@@ -369,12 +369,11 @@ TEST_P(PlacementWithoutWindowManager, every_start_opens_the_window_as_the_last_o
     ExpectSamePlacement(3, false, {});
 }
 
-const auto kDensityName = [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); };
-INSTANTIATE_TEST_SUITE_P(Densities, PlacementUnderOpenbox, ::testing::Values(96, 192), kDensityName);
-INSTANTIATE_TEST_SUITE_P(Densities, PlacementWithoutWindowManager, ::testing::Values(96), kDensityName);
-INSTANTIATE_TEST_SUITE_P(Densities, FramesUnderOpenbox, ::testing::Values(96, 192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, PlacementUnderOpenbox, ::testing::Values(96, 192), DensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, PlacementWithoutWindowManager, ::testing::Values(96), DensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, FramesUnderOpenbox, ::testing::Values(96, 192), DensityName);
 // "HighDPI" is the skin with a maximise box.
-INSTANTIATE_TEST_SUITE_P(Densities, MaximisedUnderOpenbox, ::testing::Values(192), kDensityName);
+INSTANTIATE_TEST_SUITE_P(Densities, MaximisedUnderOpenbox, ::testing::Values(192), DensityName);
 
 } // namespace
 } // namespace EndToEnd
