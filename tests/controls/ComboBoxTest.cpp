@@ -1,11 +1,14 @@
 // Combo boxes: selection and its notification, the text kept without a selection, the initial
 // index from the skin, where the list opens and how tall, the item preselected by text, the keys,
-// a press dragged from the box into its list, and one released away from both.
+// a press dragged from the box into its list, and what the box shows after each way the list
+// closes.
 
 #include "ListBoxTestSupport.h"
 
 #include "framework/controls/ComboBox.h"
 #include "framework/controls/TextBox.h"
+
+#include <functional>
 
 namespace
 {
@@ -41,28 +44,9 @@ std::string Combo(const char* name, int x, int y, const std::string& params = ""
            VX_LIST_BAR + rowTemplate + "</SubControl>" + children + "</SubControl>";
 }
 
-// Counts the closings it is asked for: a list closed behind its back leaves it at 0.
-class ClosingCombo : public LComboBox
-{
-public:
-    using LComboBox::LComboBox;
-    VXRESULT ShowDropDown(bool show) override
-    {
-        closes += show ? 0 : 1;
-        return LComboBox::ShowDropDown(show);
-    }
-    int closes = 0;
-};
-
 std::string Initial(const char* value)
 {
     return std::string("<CreateParam ID=\"INITIAL_SELECTED_INDEX\">") + value + "</CreateParam>";
-}
-
-std::string Closing(std::string combo)
-{
-    const std::string framework = "Framework.ComboBox";
-    return combo.replace(combo.find(framework), framework.size(), "Test.ClosingCombo");
 }
 
 std::string ComboSkin()
@@ -70,7 +54,7 @@ std::string ComboSkin()
     return "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins><Skin Name=\"Only\">"
            "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
            "<Skin Name=\"root\" LookList=\"Back\"/>" +
-           Closing(Combo("comboBox", 20, 20)) + Combo("low", 20, 270) + Combo("capped", 200, 20, "", " YMaxSizeAbs=\"50\"") +
+           Combo("comboBox", 20, 20) + Combo("low", 20, 270) + Combo("capped", 200, 20, "", " YMaxSizeAbs=\"50\"") +
            Combo("minus", 200, 100, Initial("-1")) + Combo("seven", 200, 130, Initial("7")) +
            Combo("huge", 200, 160, Initial("70000")) + Combo("third", 200, 190, Initial("2")) +
            Combo("editable", 20, 100, "", "",
@@ -93,7 +77,6 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
-        m_factory->RegisterControlCreateFunction(L"Test.ClosingCombo", &VX::CreateControlOf<ClosingCombo>);
         Load(ComboSkin(), ComboStrings());
         Open("root");
         combo = Combo("comboBox");
@@ -270,46 +253,75 @@ TEST_F(ComboBoxes, a_press_dragged_from_the_box_into_the_list_selects_with_one_n
     EXPECT_EQ(ear->Take(), "comboBox:NID_SELECTION_CHANGE");
 }
 
-TEST_F(ComboBoxes, a_press_dragged_off_the_box_and_the_list_closes_it_where_released_away_from_both)
+TEST_F(ComboBoxes, a_press_dragged_through_the_list_and_released_back_on_the_box_keeps_the_list_open)
 {
     const RCPtr<LListBox> list = combo->GetListBox();
-    struct Case
-    {
-        const char* where;
-        VX::Point release;
-        bool open;
-    };
-    // The list hangs below the box (20,20 150 x 20), so both points are off it.
-    const Case cases[] = {
-        {"right of the list", {300, 60}, false},
-        {"above the box", {60, 5}, false},
-        {"back on the box", {100, 30}, true},
-    };
-    ClosingCombo& owner = dynamic_cast<ClosingCombo&>(*combo);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.where);
+    Move(60, 30);
+    ListFixture::Press(60, 30);
+    const VX::Point third = RowCentre(*list, 2);
+    Move(third.x, third.y);
+    ASSERT_EQ(list->GetCurrentIndex(), 2) << "the drag went through the list";
+    Move(100, 30);
+    Release(100, 30);
+    EXPECT_FALSE(window->GetCaptureControl());
+    EXPECT_TRUE(combo->IsDropDownOpen()) << "left open for a click on an item";
+    EXPECT_EQ(combo->GetSelectedIndex(), 0) << "nothing was chosen";
+    EXPECT_EQ(ear->Take(), "");
+}
+
+TEST_F(ComboBoxes, however_the_list_closes_the_box_is_closed_and_focused_and_holds_the_choice_made)
+{
+    const RCPtr<LListBox> list = combo->GetListBox();
+    const VX::Point third = RowCentre(*list, 2);
+    const auto key = [this](std::uint32_t word) { window->DispatchKey(Key(word)); };
+    const auto dragAwayTo = [&](std::int32_t x, std::int32_t y) {
         Move(60, 30);
         ListFixture::Press(60, 30);
-        ASSERT_TRUE(combo->IsDropDownOpen());
-        const VX::Point third = RowCentre(*list, 2);
         Move(third.x, third.y);
-        ASSERT_EQ(list->GetCurrentIndex(), 2) << "the drag went through the list";
-        Move(c.release.x, c.release.y);
-        owner.closes = 0;
-        Release(c.release.x, c.release.y);
-        EXPECT_FALSE(window->GetCaptureControl());
-        EXPECT_EQ(combo->IsDropDownOpen(), c.open);
-        // As Escape does: the owner closes it, which a focus change alone would not ask it to.
-        EXPECT_EQ(owner.closes, c.open ? 0 : 1);
-        EXPECT_EQ(combo->GetSelectedIndex(), 0) << "nothing was chosen";
-        EXPECT_EQ(Utf8(combo->GetText()), "Channel 1");
-        EXPECT_EQ(ear->Take(), "");
-        if (!c.open)
+        Move(x, y);
+        Release(x, y);
+    };
+    struct Case
+    {
+        const char* cause;
+        std::function<void()> close;
+        bool clickFirst;   // opened by a click on the box first; else the closing press opens it
+        std::int32_t look; // 1 closed and focused, 3 hovered as well
+        std::int32_t chosen;
+    };
+    // The box is at 20,20, 150 x 20; the list hangs below it.
+    const Case cases[] = {
+        {"released right of the list", [&] { dragAwayTo(300, 60); }, false, 1, 0},
+        {"released above the box", [&] { dragAwayTo(60, 5); }, false, 1, 0},
+        {"Escape after the highlight moved", [&] { key(0x20280000); key(0x20280000); key(0x201B0000); }, true, 3, 0},
+        {"a click on a row", [&] { Click(third); }, true, 1, 2},
+        {"Return", [&] { key(0x20280000); key(0x20280000); key(0x200D0000); }, true, 3, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cause);
+        if (c.clickFirst)
         {
-            EXPECT_EQ(window->GetFocusControl().Get(), combo.Get()) << "the hidden list keeps no focus";
+            Click(VX::Point(60, 30));
+            ASSERT_TRUE(combo->IsDropDownOpen());
+            ASSERT_EQ(window->GetFocusControl().Get(), list.Get());
         }
+        c.close();
+        EXPECT_FALSE(combo->IsDropDownOpen());
+        EXPECT_FALSE(window->GetCaptureControl());
+        EXPECT_EQ(window->GetFocusControl().Get(), combo.Get());
+        EXPECT_EQ(combo->GetActiveLookIndex(), c.look);
+        EXPECT_EQ(combo->GetConditionsParam()->NewConditions & VX::LControl::ConditionLeftPressed, 0u)
+            << "the box still looks pressed";
+        EXPECT_EQ(combo->GetSelectedIndex(), c.chosen);
+        EXPECT_EQ(Utf8(combo->GetText()), c.chosen == 2 ? "Channel 3" : "Channel 1");
+        EXPECT_EQ(ear->Take(), c.chosen == 0 ? "" : "comboBox:NID_SELECTION_CHANGE");
+
+        Click(VX::Point(60, 30));
+        EXPECT_TRUE(combo->IsDropDownOpen()) << "the next click on the box opens the list again";
         combo->ShowDropDown(false);
+        combo->SetSelectedIndex(0);
+        ear->Take();
     }
 }
 

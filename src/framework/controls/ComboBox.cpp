@@ -100,12 +100,6 @@ bool LComboBox::IsDropDownOpen()
     return IsDropDownShown(mListBox.Get());
 }
 
-void LComboBox::HideList()
-{
-    if (const RCPtr<LListBox> list = mListBox)
-        list->SetVisible(false);
-}
-
 void LComboBox::PlaceList()
 {
     LListBox& list = *mListBox;
@@ -242,7 +236,7 @@ std::int32_t LComboBox::OnKeyDown(const ConstRCPtr<LKeyParam>& key)
         }
         if (IsDropDownOpen() && code == detail::kKeyEscape)
         {
-            HideList();
+            ShowDropDown(false);
             return 0;
         }
     }
@@ -253,7 +247,8 @@ std::int32_t LComboBox::HandleHotKey(const ConstRCPtr<LKeyParam>& key)
 {
     if (!key || key->Key.Code != detail::kKeyEscape || !mListBox)
         return 1;
-    HideList();
+    const RCPtr<LControl> self(this);
+    ShowDropDown(false);
     return 0;
 }
 
@@ -406,7 +401,10 @@ VXRESULT LComboBox::OnTextBoxFocus(const RCPtr<LNotificationDistributor>&, const
 {
     const auto conditions = notification->GetPayloadAs<LConditionsParam>();
     if (conditions && detail::Gained(conditions->OldConditions, conditions->NewConditions, ConditionHasFocus))
-        HideList();
+    {
+        const RCPtr<LControl> self(this);
+        ShowDropDown(false);
+    }
     return 1;
 }
 

@@ -35,7 +35,8 @@ public:
 
     // ---- LDropDownControl
     bool IsDropDownOpen() override;
-    // E_FAIL without a list.
+    // E_FAIL without a list. Every closing goes through here, the list's own (a choice, a
+    // release away from the box) included, so an override sees each one.
     VXRESULT ShowDropDown(bool show) override;
 
     // ---- LControl
@@ -69,7 +70,6 @@ protected:
     PointT<double> mPressOffset;
 
 private:
-    void HideList();
     // Places the list above or below for the room the window leaves, in whole rows.
     void PlaceList();
 };

@@ -1482,10 +1482,19 @@ void LListBox::OnLeftButtonUp(const ConstRCPtr<LMouseButtonParam>& param)
     const RectT<double> box = owner->GetRootRect();
     const double x = list.x + param->X;
     const double y = list.y + param->Y;
-    // Closed by the owner, as Escape does: what the owner does on closing is not left to a
-    // focus change that may not come.
     if (x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height)
+        CloseDropDown();
+}
+
+void LListBox::CloseDropDown()
+{
+    const RCPtr<LControl> self(this);
+    // The owner closes its list, as it does for Escape and a focus change, so that what it does
+    // on closing happens whatever the cause; a list it did not close (a pop-up menu has no such
+    // owner) hides itself.
+    if (const RCPtr<LDropDownControl> owner{dynamic_cast<LDropDownControl*>(mParent.Get())})
         owner->ShowDropDown(false);
+    SetVisible(false);
 }
 
 void LListBox::ActivateItem(std::uint32_t index)
@@ -1500,7 +1509,7 @@ void LListBox::ActivateItem(std::uint32_t index)
     if (!ActivateCurrentItem())
         return;
     if (mDropDownMode)
-        SetVisible(false);
+        CloseDropDown();
     if (mParent)
         Notify(L"NID_ITEM_ACTIVATED");
 }

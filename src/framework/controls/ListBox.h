@@ -117,8 +117,8 @@ public:
     virtual VXRESULT ComputeRowHeight(const RCPtr<LControl>& templateControl);
     // Runs before "NID_SELECTION_CHANGE" is sent.
     virtual void OnSelectionNotify() {}
-    // Runs when an item is activated, before the list hides itself and tells its listeners;
-    // false ends the activation there.
+    // Runs when an item is activated, before a drop-down list closes and the list tells its
+    // listeners; false ends the activation there.
     virtual bool ActivateCurrentItem() { return true; }
     // -1 when the row shows no item.
     virtual std::int32_t GetItemIndexOfRow(const LControl* row) const;
@@ -238,6 +238,8 @@ protected:
     void SelectOwnLook();
     // Shows the n-th shown item at the top, as a scroll by the bar would.
     void ShowFromOffset(double offsetY);
+    // A drop-down list closed on a choice or a release away from its owner.
+    void CloseDropDown();
 
     // Row notifications.
     VXRESULT OnRowMouseDown(const RCPtr<LNotificationDistributor>& sender, const RCPtr<LNotification>& notification);
