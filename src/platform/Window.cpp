@@ -2,6 +2,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/WindowSystem.h"
+#include "platform/detail/PlacementPolicy.h"
 #include "platform/detail/WindowBackend.h"
 
 #include <algorithm>
@@ -55,8 +56,8 @@ bool Window::OffUiThread() const
 Window::Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
                std::unique_ptr<Detail::INativeWindow> native)
     : m_system(system), m_id(id), m_options(options), m_events(events), m_native(std::move(native)),
-      m_origin{options.rect.x, options.rect.y}, m_size{options.rect.width, options.rect.height}, m_normalOrigin(m_origin),
-      m_normalSize(m_size)
+      m_origin{options.rect.x, options.rect.y}, m_size{options.rect.width, options.rect.height},
+      m_placement(std::make_unique<Detail::PlacementPolicy>(options.rect))
 {
 }
 
@@ -112,23 +113,14 @@ FrameExtents Window::GetFrameExtents() const
     // Read from the display each time (the window manager may change it).
     if (OffUiThread())
         return {};
-    return m_native->GetFrameExtents();
+    return m_native->GetFrameExtents().value_or(FrameExtents{});
 }
 
-// A window manager may draw a maximised window with a thinner frame (or none), and may draw the
-// normal frame anew once the window shows (openbox drops the resize handle of a window that
-// gives up being sized by the user). The backend learns the normal frame with the window's
-// state; until it has, the frame a placement was converted with stands in for a window that is
-// not in its normal state.
 FrameExtents Window::GetNormalFrame() const
 {
     if (OffUiThread())
         return {};
-    if (const std::optional<FrameExtents> frame = m_native->GetNormalFrame())
-        return *frame;
-    if (m_sizeKind != SizeKind::Restored && m_placedFrame)
-        return *m_placedFrame;
-    return GetFrameExtents();
+    return m_placement->NormalFrame(m_native->GetFrameExtents());
 }
 
 Rect Window::GetFrameRect() const
@@ -153,6 +145,12 @@ void Window::SetClientRect(const Rect& rect)
     if (OffUiThread())
         return;
     const Rect clamped = ClampWindowRect(rect);
+    if (m_placement->Request(clamped, CurrentRect()))
+        MoveResize(clamped);
+}
+
+void Window::MoveResize(const Rect& clamped)
+{
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
     m_native->SetClientRect(clamped);
@@ -161,10 +159,7 @@ void Window::SetClientRect(const Rect& rect)
     m_origin = origin;
     m_size = size;
     if (m_sizeKind == SizeKind::Restored)
-    {
-        m_normalOrigin = origin;
-        m_normalSize = size;
-    }
+        m_placement->NormalChanged(clamped);
     const WindowId id = m_id;
     WindowSystem& system = m_system;
     if (resized)
@@ -174,6 +169,62 @@ void Window::SetClientRect(const Rect& rect)
     }
     if (moved && system.FindWindow(id) == this)
         m_events.OnMove(MoveEvent{origin});
+}
+
+bool Window::OnConfigure(const ConfigureEvent& event)
+{
+    const Rect client = ClampWindowRect(event.client);
+    m_placement->Configured(client, event.cause, event.kind, CurrentRect());
+    const bool sized = OnSizeEvent(SizeEvent{event.kind, client.width, client.height});
+    if (m_system.FindWindow(m_id) != this)
+        return true;
+    const bool moved = OnMoveEvent(MoveEvent{{client.x, client.y}});
+    return sized || moved;
+}
+
+bool Window::OnSizeEvent(const SizeEvent& event)
+{
+    const Point size{std::clamp(event.width, 0, kMaxCoordinate), std::clamp(event.height, 0, kMaxCoordinate)};
+    if (size == m_size && event.kind == m_sizeKind)
+        return false;
+    if (event.kind != m_sizeKind)
+        m_placement->StateChanged(event.kind);
+    const bool resized = size != m_size;
+    m_size = size;
+    m_sizeKind = event.kind;
+    if (event.kind == SizeKind::Restored)
+    {
+        const Rect& normal = m_placement->NormalClient();
+        m_placement->NormalChanged({normal.x, normal.y, size.x, size.y});
+    }
+    if (resized)
+        InvalidateAll();
+    m_events.OnSize(SizeEvent{event.kind, size.x, size.y});
+    return true;
+}
+
+bool Window::OnMoveEvent(const MoveEvent& event)
+{
+    if (event.origin == m_origin)
+        return false;
+    m_origin = event.origin;
+    if (m_sizeKind == SizeKind::Restored)
+    {
+        const Rect& normal = m_placement->NormalClient();
+        m_placement->NormalChanged({event.origin.x, event.origin.y, normal.width, normal.height});
+    }
+    m_events.OnMove(event);
+    return true;
+}
+
+bool Window::OnFrame(const FrameEvent& event)
+{
+    if (const std::optional<Rect> client = m_placement->Framed(event.extents, event.normal, CurrentRect()))
+    {
+        MoveResize(*client);
+        return true;
+    }
+    return false;
 }
 
 bool Window::Show(ShowCommand command)
@@ -383,16 +434,12 @@ void Window::SetIcons(std::span<const IconImage> icons)
 
 WindowPlacement Window::GetPlacement() const
 {
-    WindowPlacement placement;
     if (OffUiThread())
-        return placement;
-    placement.show = m_sizeKind == SizeKind::Minimized                          ? ShowCommand::ShowMinimized
-                     : m_sizeKind == SizeKind::Maximized || m_maximizeWhenShown ? ShowCommand::ShowMaximized
-                                                                                : ShowCommand::ShowNormal;
-    const FrameExtents frame = GetNormalFrame();
-    placement.normal = {m_normalOrigin.x - frame.left, m_normalOrigin.y - frame.top,
-                        m_normalSize.x + frame.left + frame.right, m_normalSize.y + frame.top + frame.bottom};
-    return placement;
+        return {};
+    const ShowCommand show = m_sizeKind == SizeKind::Minimized                          ? ShowCommand::ShowMinimized
+                             : m_sizeKind == SizeKind::Maximized || m_maximizeWhenShown ? ShowCommand::ShowMaximized
+                                                                                        : ShowCommand::ShowNormal;
+    return m_placement->Placement(show, m_native->GetFrameExtents());
 }
 
 void Window::SetPlacement(const WindowPlacement& placement)
@@ -401,12 +448,7 @@ void Window::SetPlacement(const WindowPlacement& placement)
         return;
     if (m_sizeKind != SizeKind::Restored && m_visible)
         Show(ShowCommand::Restore);
-    const FrameExtents frame = GetNormalFrame();
-    m_placedFrame = frame;
-    const Rect client{placement.normal.x + frame.left, placement.normal.y + frame.top,
-                      placement.normal.width - frame.left - frame.right, placement.normal.height - frame.top - frame.bottom};
-    SetClientRect(client);
-    m_native->HoldFrameRect(placement.normal);
+    MoveResize(m_placement->Place(placement, m_native->GetFrameExtents()));
     const bool maximize = placement.show == ShowCommand::ShowMaximized;
     if (maximize && m_visible)
         Show(ShowCommand::ShowMaximized);

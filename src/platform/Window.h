@@ -38,6 +38,16 @@ struct Rect
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The frame a window manager draws around a client area, in pixels on each side.
+struct FrameExtents
+{
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+    friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
+
 // The intersection; empty (all zero) when the rectangles do not overlap.
 Rect Intersect(const Rect& a, const Rect& b);
 // The smallest rectangle holding both; an empty one counts as nothing.
@@ -161,6 +171,31 @@ struct MoveEvent
     Point origin;
 };
 
+// Whose a configure is: the answer to the program's last request of a place or size, someone
+// else's (the user or the window manager), or one older than the program's last request.
+enum class ConfigureCause
+{
+    Other = 0,
+    Answer,
+    Stale
+};
+
+// The window now stands at client (screen coordinates) in that state.
+struct ConfigureEvent
+{
+    Rect client;
+    SizeKind kind = SizeKind::Restored;
+    ConfigureCause cause = ConfigureCause::Other;
+};
+
+// The window manager drew the window's frame; normal: the window is neither minimised nor
+// maximised.
+struct FrameEvent
+{
+    FrameExtents extents;
+    bool normal = true;
+};
+
 // Part of the client area must be drawn again (client coordinates).
 struct ExposeEvent
 {
@@ -177,7 +212,8 @@ using WindowId = std::uint64_t;
 // What a backend reports for one window. Expose only marks the window for painting; the
 // others are delivered through IWindowEvents.
 using WindowEventData = std::variant<KeyEvent, CharEvent, ButtonEvent, PointerMoveEvent, PointerLeaveEvent, WheelEvent,
-                                     FocusEvent, CloseRequestEvent, SizeEvent, MoveEvent, ExposeEvent, DisplayChangeEvent>;
+                                     FocusEvent, CloseRequestEvent, SizeEvent, MoveEvent, ConfigureEvent, FrameEvent,
+                                     ExposeEvent, DisplayChangeEvent>;
 
 struct WindowEvent
 {
@@ -276,15 +312,10 @@ struct WindowPlacement
 {
     ShowCommand show = ShowCommand::ShowNormal;
     Rect normal;   // the frame rectangle when neither minimised nor maximised, screen coordinates
+    // The frame normal was measured with, when the window manager had drawn it.
+    std::optional<FrameExtents> frame;
 };
 
-struct FrameExtents
-{
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    std::int32_t top = 0;
-    std::int32_t bottom = 0;
-};
 
 enum class WindowStatus
 {
@@ -305,6 +336,7 @@ class WindowSystem;
 namespace Detail
 {
 class INativeWindow;
+class PlacementPolicy;
 }
 
 class Window
@@ -379,9 +411,13 @@ public:
 
     void SetIcons(std::span<const IconImage> icons);
 
+    // The placement to store: while the window manager has drawn no frame, the one given last.
     WindowPlacement GetPlacement() const;
+    // Held until the user or the window manager moves or sizes the window: a frame drawn late or
+    // anew moves the window so that the placement's frame corner and client size stand.
     void SetPlacement(const WindowPlacement& placement);
-    // The frame the window has when neither minimised nor maximised.
+    // The frame the window has when neither minimised nor maximised, or the one assumed until the
+    // window manager draws it.
     FrameExtents GetNormalFrame() const;
 
     // A modal loop of this window is running.
@@ -395,6 +431,15 @@ private:
     Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
            std::unique_ptr<Detail::INativeWindow> native);
     bool OffUiThread() const;
+    // Asks the display for the client rectangle and takes it at once.
+    void MoveResize(const Rect& clamped);
+    Rect CurrentRect() const { return {m_origin.x, m_origin.y, m_size.x, m_size.y}; }
+    // What the window system reports of the display.
+    // Each answers whether a handler ran.
+    bool OnConfigure(const ConfigureEvent& event);
+    bool OnSizeEvent(const SizeEvent& event);
+    bool OnMoveEvent(const MoveEvent& event);
+    bool OnFrame(const FrameEvent& event);
 
     WindowSystem& m_system;
     WindowId m_id;
@@ -403,11 +448,7 @@ private:
     std::unique_ptr<Detail::INativeWindow> m_native;
     Point m_origin;
     Point m_size;
-    // The client rectangle while neither minimised nor maximised.
-    Point m_normalOrigin;
-    Point m_normalSize;
-    // The frame the last placement was converted with, while the backend knows no normal frame.
-    std::optional<FrameExtents> m_placedFrame;
+    std::unique_ptr<Detail::PlacementPolicy> m_placement;
     bool m_maximizeWhenShown = false;
     SizeKind m_sizeKind = SizeKind::Restored;
     bool m_visible = false;

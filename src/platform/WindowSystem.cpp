@@ -727,29 +727,10 @@ bool WindowSystem::DispatchEvent(WindowEvent& event)
                     ChangeFocus(0);
                 return true;
             },
-            [&](SizeEvent& e) {
-                const Point size{std::clamp(e.width, 0, kMaxCoordinate), std::clamp(e.height, 0, kMaxCoordinate)};
-                if (size == window->m_size && e.kind == window->m_sizeKind)
-                    return false;
-                const bool resized = size != window->m_size;
-                window->m_size = size;
-                window->m_sizeKind = e.kind;
-                if (e.kind == SizeKind::Restored)
-                    window->m_normalSize = size;
-                if (resized)
-                    window->InvalidateAll();
-                sink.OnSize(SizeEvent{e.kind, size.x, size.y});
-                return true;
-            },
-            [&](MoveEvent& e) {
-                if (e.origin == window->m_origin)
-                    return false;
-                window->m_origin = e.origin;
-                if (window->m_sizeKind == SizeKind::Restored)
-                    window->m_normalOrigin = e.origin;
-                sink.OnMove(e);
-                return true;
-            },
+            [&](SizeEvent& e) { return window->OnSizeEvent(e); },
+            [&](MoveEvent& e) { return window->OnMoveEvent(e); },
+            [&](ConfigureEvent& e) { return window->OnConfigure(e); },
+            [&](FrameEvent& e) { return window->OnFrame(e); },
             [&](ExposeEvent& e) {
                 AddRect(window->m_invalid, ClipToSize(e.rect, window->m_size));
                 return false;

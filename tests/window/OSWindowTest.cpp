@@ -737,6 +737,43 @@ TEST(WindowPlacementRecordTest, a_record_round_trips_and_a_damaged_one_is_ignore
     EXPECT_TRUE(WindowPlacementRecord::Decode(with(36, -20 + 32767)).has_value()) << "exactly 32767 wide";
 }
 
+// The frame beside the record: kept with a placement that has one, removed with one that has none
+// (a record without it is read as earlier versions wrote it), ignored when it cannot be a frame
+// of the rectangle.
+TEST(WindowPlacementRecordTest, the_frame_beside_the_record_goes_and_comes_with_it)
+{
+    const std::shared_ptr<Platform::IRegistryStore> store = Platform::Testing::CreateMemoryRegistryStore();
+    const std::string section = "Frames";
+    const Platform::Rect normal{39, 20, 1282, 574};
+    ASSERT_EQ(WindowPlacementRecord::Save(section, {Platform::ShowCommand::ShowNormal, normal, Platform::FrameExtents{1, 1, 20, 4}},
+                                          store),
+              S_OK);
+    auto loaded = WindowPlacementRecord::Load(section, store);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->normal, normal);
+    EXPECT_EQ(loaded->frame, (Platform::FrameExtents{1, 1, 20, 4}));
+
+    ASSERT_EQ(WindowPlacementRecord::Save(section, {Platform::ShowCommand::ShowNormal, normal, std::nullopt}, store), S_OK);
+    loaded = WindowPlacementRecord::Load(section, store);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_FALSE(loaded->frame.has_value()) << "a frame written with an earlier record stays with it";
+
+    struct Case
+    {
+        const char* name;
+        Platform::FrameExtents frame;
+    };
+    const Case damaged[] = {
+        {"a negative side", {-1, 1, 20, 4}},
+        {"as wide as the rectangle", {641, 641, 20, 4}},
+        {"as tall as the rectangle", {1, 1, 300, 274}},
+    };
+    for (const Case& c : damaged)
+        EXPECT_FALSE(WindowPlacementRecord::DecodeFrame(WindowPlacementRecord::EncodeFrame(c.frame), normal).has_value())
+            << c.name;
+    EXPECT_FALSE(WindowPlacementRecord::DecodeFrame(std::string(15, '\0'), normal).has_value()) << "cut short";
+}
+
 TEST_F(OSWindowFixture, a_damaged_stored_placement_leaves_the_window_where_it_was)
 {
     OSWindow* main = Make(Options(kMainClass));

@@ -429,19 +429,19 @@ void LApplicationBaseCore::RestorePlacement(OSWindow& main)
     const Platform::FrameExtents frame = window.GetNormalFrame();
     Platform::Rect client = window.GetClientRect();
     const Platform::Point origin = window.ClientToScreen({0, 0});
-    Platform::Rect outer{origin.x - frame.left, origin.y - frame.top, client.width + frame.left + frame.right,
-                         client.height + frame.top + frame.bottom};
-    outer = MainWindowPlacement::FitToScreen(outer, screen);
+    const Platform::Rect placedOuter{origin.x - frame.left, origin.y - frame.top,
+                                     client.width + frame.left + frame.right, client.height + frame.top + frame.bottom};
+    Platform::Rect outer = MainWindowPlacement::FitToScreen(placedOuter, screen);
     Point size(outer.width - frame.left - frame.right, outer.height - frame.top - frame.bottom);
     (void)main.GetRootWindow()->ConstrainWindowSize(size);
     outer = MainWindowPlacement::FitToScreen(
         {outer.x, outer.y, size.x + frame.left + frame.right, size.y + frame.top + frame.bottom}, screen);
-    // A stored placement stays a frame rectangle, which the window keeps whatever frame the
-    // window manager draws once it shows.
-    if (placed)
-        window.SetPlacement({window.GetPlacement().show, outer});
-    else
+    // A stored placement is held by the window whatever frame the window manager draws once it
+    // shows; fitted, it is held as fitted, with the frame it was fitted with.
+    if (!placed)
         window.SetClientRect({outer.x + frame.left, outer.y + frame.top, size.x, size.y});
+    else if (outer != placedOuter)
+        window.SetPlacement({window.GetPlacement().show, outer, frame});
 }
 
 std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& control, bool modeless,

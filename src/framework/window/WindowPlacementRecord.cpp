@@ -74,13 +74,43 @@ std::optional<Platform::WindowPlacement> Decode(std::string_view bytes)
     return placement;
 }
 
+std::string EncodeFrame(const Platform::FrameExtents& frame)
+{
+    std::string out(kFrameSize, '\0');
+    const std::array<std::int32_t, 4> sides = {frame.left, frame.right, frame.top, frame.bottom};
+    for (std::size_t i = 0; i < sides.size(); ++i)
+        Put(out, 4 * i, sides[i]);
+    return out;
+}
+
+std::optional<Platform::FrameExtents> DecodeFrame(std::string_view bytes, const Platform::Rect& normal)
+{
+    if (bytes.size() != kFrameSize)
+        return std::nullopt;
+    const Platform::FrameExtents frame{Get(bytes, 0), Get(bytes, 4), Get(bytes, 8), Get(bytes, 12)};
+    if (frame.left < 0 || frame.right < 0 || frame.top < 0 || frame.bottom < 0)
+        return std::nullopt;
+    if (std::int64_t(frame.left) + frame.right >= normal.width || std::int64_t(frame.top) + frame.bottom >= normal.height)
+        return std::nullopt;
+    return frame;
+}
+
 VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
               const std::shared_ptr<Platform::IRegistryStore>& store)
 {
+    const std::shared_ptr<Platform::IRegistryStore> target = StoreOr(store);
+    const std::string path = SectionPath(section);
     const Platform::RegistryValue value{Platform::RegistryValueKind::Record, Encode(placement)};
-    const Platform::RegistryResult result =
-        StoreOr(store)->WriteValue(Platform::RegistryRoot::CurrentUser, SectionPath(section), kValueName, value);
-    return result.Ok() ? S_OK : E_FAIL;
+    if (!target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kValueName, value).Ok())
+        return E_FAIL;
+    // A frame that does not belong to the record must not stay beside it.
+    if (!placement.frame)
+    {
+        (void)target->DeleteValue(Platform::RegistryRoot::CurrentUser, path, kFrameValueName);
+        return S_OK;
+    }
+    const Platform::RegistryValue frame{Platform::RegistryValueKind::Record, EncodeFrame(*placement.frame)};
+    return target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kFrameValueName, frame).Ok() ? S_OK : E_FAIL;
 }
 
 std::optional<Platform::WindowPlacement> Load(std::string_view section,
@@ -92,7 +122,11 @@ std::optional<Platform::WindowPlacement> Load(std::string_view section,
     const Platform::RegistryValue* value = contents.FindValue(kValueName);
     if (!value || value->kind != Platform::RegistryValueKind::Record)
         return std::nullopt;
-    return Decode(value->bytes);
+    std::optional<Platform::WindowPlacement> placement = Decode(value->bytes);
+    const Platform::RegistryValue* frame = contents.FindValue(kFrameValueName);
+    if (placement && frame && frame->kind == Platform::RegistryValueKind::Record)
+        placement->frame = DecodeFrame(frame->bytes, placement->normal);
+    return placement;
 }
 
 } // namespace VX::WindowPlacementRecord

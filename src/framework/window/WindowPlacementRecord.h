@@ -2,7 +2,10 @@
 // The main window's placement as the program keeps it between runs: the 44-byte "WP" record
 // (length, flags, show command, minimised and maximised positions, normal frame rectangle as
 // left, top, right, bottom; 32-bit little-endian each) in the profile section named after the
-// window class, in the user's registry store.
+// window class, in the user's registry store. Beside it, "WPFrame" keeps the frame the window
+// manager drew when the record was written (left, right, top, bottom), so that the client area
+// comes back at its size under another frame; a record without it (written by earlier versions)
+// is still put back, as the frame rectangle it is.
 
 #include "framework/core/Result.h"
 #include "platform/RegistryStore.h"
@@ -19,6 +22,8 @@ namespace VX::WindowPlacementRecord
 
 inline constexpr std::size_t kSize = 44;
 inline constexpr const char* kValueName = "WP";
+inline constexpr std::size_t kFrameSize = 16;
+inline constexpr const char* kFrameValueName = "WPFrame";
 // Where the program's profile sections live (below the current user's root).
 inline constexpr const char* kProfileKey = "Software/Brightwave/Kestrel II Program Editor";
 
@@ -29,8 +34,13 @@ std::string Encode(const Platform::WindowPlacement& placement);
 // beyond 32767, or a show command that does not show the window (1 to 9 are taken; 0 would
 // leave the program with no window on screen).
 std::optional<Platform::WindowPlacement> Decode(std::string_view bytes);
+// The frame beside a placement: null unless 16 bytes of sides from 0 that leave the frame
+// rectangle a client area.
+std::string EncodeFrame(const Platform::FrameExtents& frame);
+std::optional<Platform::FrameExtents> DecodeFrame(std::string_view bytes, const Platform::Rect& normal);
 
-// The store is the installed registry store when null. E_FAIL when the store refuses.
+// The store is the installed registry store when null. E_FAIL when the store refuses. A
+// placement without its frame removes a frame stored before.
 VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
               const std::shared_ptr<Platform::IRegistryStore>& store = nullptr);
 // Null when nothing usable is stored.

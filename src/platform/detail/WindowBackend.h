@@ -28,13 +28,9 @@ public:
     virtual void SetTitle(std::string_view utf8) = 0;
     // Already clamped; screen coordinates of the client area.
     virtual void SetClientRect(const Rect& rect) = 0;
-    virtual FrameExtents GetFrameExtents() const = 0;
-    // The frame last drawn while the window was neither minimised nor maximised, as the backend
-    // learnt it together with the window's state; nothing until one was drawn.
-    virtual std::optional<FrameExtents> GetNormalFrame() const { return std::nullopt; }
-    // A placement's frame rectangle (screen coordinates), kept while the window manager draws the
-    // normal frame anew, until someone else moves or sizes the window; SetClientRect lets go.
-    virtual void HoldFrameRect(const Rect&) {}
+    // The frame the window manager draws or has announced; none while a manager runs that has
+    // told nothing yet. Without a manager, no frame.
+    virtual std::optional<FrameExtents> GetFrameExtents() const = 0;
     virtual void Show(ShowCommand command) = 0;
     virtual void BringToTop() = 0;
     virtual void SetTopMost(bool topMost) = 0;

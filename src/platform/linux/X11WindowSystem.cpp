@@ -244,9 +244,7 @@ public:
     std::uint64_t GetHandle() const override { return m_xid; }
     void SetTitle(std::string_view utf8) override;
     void SetClientRect(const Rect& rect) override;
-    FrameExtents GetFrameExtents() const override;
-    std::optional<FrameExtents> GetNormalFrame() const override { return m_normalFrame; }
-    void HoldFrameRect(const Rect& frame) override;
+    std::optional<FrameExtents> GetFrameExtents() const override;
     void Show(ShowCommand command) override;
     void BringToTop() override;
     void SetTopMost(bool topMost) override;
@@ -280,10 +278,12 @@ public:
     bool m_iconic = false;
 
     void OnAllowedActions();
-    // The manager drew the frame anew; normal: the window is neither minimised nor maximised.
-    void OnFrameExtents(bool normal);
-    // The client area as a configure event reports it.
-    void OnConfigure(const XConfigureEvent& configure, Point origin, bool normal);
+    // Whose the configure is that puts the client area at client.
+    ConfigureCause OnConfigure(const XConfigureEvent& configure, const Rect& client);
+    // The frame as the window manager wrote it; nothing before it has.
+    std::optional<FrameExtents> ReadFrameExtents() const;
+    // The frame as the window tree shows it, for a manager that writes none.
+    FrameExtents FrameFromTree() const;
 
 private:
     void MoveResize(const Rect& rect);
@@ -310,12 +310,11 @@ private:
     bool m_userSizingWithdrawn = false;
     mutable bool m_extentsRequested = false;
     Point m_size;
-    std::optional<FrameExtents> m_normalFrame;
-    // A placement's frame rectangle, the client area it holds now, and the first request
-    // serial whose configure events can tell that someone else moved the window.
-    std::optional<Rect> m_heldFrame;
-    Rect m_heldClient;
+    // The first request serial whose configure events can answer the program's last request,
+    // whether an answer is still to come, and the client area the last configure reported.
     unsigned long m_requestSerial = 0;
+    bool m_answerPending = false;
+    Rect m_configured;
     XImage* m_shared = nullptr;
     XShmSegmentInfo m_segment{};
     bool m_sharedBusy = false;
@@ -363,6 +362,8 @@ public:
     void LoseSharedMemory() { m_shm = false; }
     bool HasWindowManager();
     bool CanRequestFrameExtents();
+    // The window manager names the property or message among those it supports.
+    bool Supports(AtomIndex atom);
     // Waits for a change of the window's property; false after timeoutMs. Other events stay queued.
     bool WaitForProperty(::Window xid, Atom property, int timeoutMs);
     // Opened at the first call.
@@ -428,7 +429,7 @@ private:
 
 X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const WindowOptions& options)
     : m_backend(backend), m_id(id), m_xid(xid), m_options(options), m_display(backend.GetDisplay()),
-      m_size{options.rect.width, options.rect.height}
+      m_size{options.rect.width, options.rect.height}, m_configured(options.rect)
 {
     Display* d = m_display;
     const bool framed = options.kind == WindowKind::Normal || options.kind == WindowKind::Dialog;
@@ -653,7 +654,6 @@ void X11Window::SetTitle(std::string_view utf8)
 
 void X11Window::SetClientRect(const Rect& rect)
 {
-    m_heldFrame.reset();
     MoveResize(rect);
 }
 
@@ -665,50 +665,77 @@ void X11Window::MoveResize(const Rect& rect)
     m_requestSerial = NextRequest(m_display);
     XMoveResizeWindow(m_display, m_xid, Coordinate(rect.x), Coordinate(rect.y), Extent(size.x), Extent(size.y));
     m_size = size;
-    m_heldClient = {Coordinate(rect.x), Coordinate(rect.y), size.x, size.y};
+    // A request that changes nothing is answered by nobody but a window manager, whose answer
+    // then changes nothing either.
+    m_answerPending = Rect{Coordinate(rect.x), Coordinate(rect.y), size.x, size.y} != m_configured;
 }
 
-void X11Window::HoldFrameRect(const Rect& frame)
+// Events older than the window's last request may still show the rectangle before it; the first
+// newer one answers the request; the rest are the user's or the window manager's.
+ConfigureCause X11Window::OnConfigure(const XConfigureEvent& configure, const Rect& client)
 {
-    m_heldFrame = frame;
+    m_configured = client;
+    if (configure.serial < m_requestSerial)
+        return ConfigureCause::Stale;
+    if (m_answerPending)
+    {
+        m_answerPending = false;
+        return ConfigureCause::Answer;
+    }
+    return ConfigureCause::Other;
 }
 
-// The frame announced before the window showed need not be the one drawn around it (openbox
-// draws a window that gives up being sized by the user without its resize handle): a placed
-// window keeps the frame rectangle its placement gave, whatever frame the manager settles on.
-void X11Window::OnFrameExtents(bool normal)
+std::optional<FrameExtents> X11Window::ReadFrameExtents() const
 {
-    if (!normal)
-        return;
-    const FrameExtents frame = GetFrameExtents();
-    m_normalFrame = frame;
-    if (!m_heldFrame)
-        return;
-    const Rect client = ClampWindowRect({m_heldFrame->x + frame.left, m_heldFrame->y + frame.top,
-                                         m_heldFrame->width - frame.left - frame.right,
-                                         m_heldFrame->height - frame.top - frame.bottom});
-    if (client != m_heldClient)
-        MoveResize(client);
+    const auto v = ReadLongs(m_display, m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), XA_CARDINAL, 4);
+    if (v.size() != 4)
+        return std::nullopt;
+    auto side = [](long value) { return static_cast<std::int32_t>(std::clamp<long>(value, 0, kMaxCoordinate)); };
+    return FrameExtents{side(v[0]), side(v[1]), side(v[2]), side(v[3])};
 }
 
-// Events older than the window's last request may still show the rectangle before it; a newer
-// one in the normal state that is not the held rectangle is someone else's move or size.
-void X11Window::OnConfigure(const XConfigureEvent& configure, Point origin, bool normal)
+FrameExtents X11Window::FrameFromTree() const
 {
-    if (!m_heldFrame || !normal || configure.serial < m_requestSerial)
-        return;
-    if (Rect{origin.x, origin.y, configure.width, configure.height} != m_heldClient)
-        m_heldFrame.reset();
+    ErrorTrap trap(m_display);
+    // The frame is the window's ancestor just below the root.
+    ::Window top = m_xid;
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, top, &root, &parent, &children, &count))
+            return {};
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    if (top == m_xid)
+        return {};
+    XWindowAttributes frame{}, client{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XGetWindowAttributes(m_display, top, &frame) || !XGetWindowAttributes(m_display, m_xid, &client) ||
+        !XTranslateCoordinates(m_display, m_xid, top, 0, 0, &x, &y, &child))
+        return {};
+    const int outerWidth = frame.width + 2 * frame.border_width;
+    const int outerHeight = frame.height + 2 * frame.border_width;
+    x += frame.border_width;
+    y += frame.border_width;
+    auto side = [](int value) { return std::clamp(value, 0, kMaxCoordinate); };
+    return {side(x), side(outerWidth - x - client.width), side(y), side(outerHeight - y - client.height)};
 }
 
-FrameExtents X11Window::GetFrameExtents() const
+std::optional<FrameExtents> X11Window::GetFrameExtents() const
 {
-    FrameExtents extents;
-    const Atom property = m_backend.GetAtom(_NET_FRAME_EXTENTS);
-    auto v = ReadLongs(m_display, m_xid, property, XA_CARDINAL, 4);
-    // Before the first map the frame does not exist yet; a placement given as a frame rectangle
-    // still needs its size, or the window comes back displaced by the frame at every start.
-    if (v.size() != 4 && !m_mapped && !m_extentsRequested && TakesFocus() && m_backend.CanRequestFrameExtents())
+    if (const std::optional<FrameExtents> extents = ReadFrameExtents())
+        return extents;
+    if (!m_backend.HasWindowManager())
+        return FrameExtents{};
+    // Before the first map the frame does not exist yet; a manager that offers it says which
+    // frame it will draw.
+    if (!m_mapped && !m_extentsRequested && TakesFocus() && m_backend.CanRequestFrameExtents())
     {
         m_extentsRequested = true;
         XEvent request{};
@@ -717,13 +744,10 @@ FrameExtents X11Window::GetFrameExtents() const
         request.xclient.message_type = m_backend.GetAtom(_NET_REQUEST_FRAME_EXTENTS);
         request.xclient.format = 32;
         XSendEvent(m_display, m_backend.GetRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-        if (m_backend.WaitForProperty(m_xid, property, kFrameExtentsWaitMs))
-            v = ReadLongs(m_display, m_xid, property, XA_CARDINAL, 4);
+        if (m_backend.WaitForProperty(m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), kFrameExtentsWaitMs))
+            return ReadFrameExtents();
     }
-    if (v.size() == 4)
-        extents = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
-                   static_cast<std::int32_t>(v[3])};
-    return extents;
+    return std::nullopt;
 }
 
 // Asks the window manager to change _NET_WM_STATE; without one (or unmapped) writes the property.
@@ -1068,13 +1092,17 @@ bool X11Backend::HasWindowManager()
     return ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTING_WM_CHECK], XA_WINDOW, 1).size() == 1;
 }
 
-bool X11Backend::CanRequestFrameExtents()
+bool X11Backend::Supports(AtomIndex atom)
 {
     if (!HasWindowManager())
         return false;
     const auto supported = ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTED], XA_ATOM, 4096);
-    return std::find(supported.begin(), supported.end(), static_cast<long>(m_atoms[_NET_REQUEST_FRAME_EXTENTS])) !=
-           supported.end();
+    return std::find(supported.begin(), supported.end(), static_cast<long>(m_atoms[atom])) != supported.end();
+}
+
+bool X11Backend::CanRequestFrameExtents()
+{
+    return Supports(_NET_REQUEST_FRAME_EXTENTS);
 }
 
 bool X11Backend::WaitForProperty(::Window xid, Atom property, int timeoutMs)
@@ -1402,9 +1430,8 @@ void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c,
     const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
                           : window.IsMaximized() ? SizeKind::Maximized
                                                  : SizeKind::Restored;
-    window.OnConfigure(c, origin, kind == SizeKind::Restored);
-    events.push_back({id, SizeEvent{kind, c.width, c.height}});
-    events.push_back({id, MoveEvent{origin}});
+    const Rect client{origin.x, origin.y, c.width, c.height};
+    events.push_back({id, ConfigureEvent{client, kind, window.OnConfigure(c, client)}});
 }
 
 void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<WindowEvent>& events)
@@ -1422,6 +1449,12 @@ void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<Window
         events.push_back(
             {window.GetId(), SizeEvent{window.IsMaximized() ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
     }
+    // Without a manager there is no frame; a manager that writes no frame extents has drawn its
+    // frame by the time the window maps. Others tell the frame through the property.
+    if (window.TakesFocus() && !HasWindowManager())
+        events.push_back({window.GetId(), FrameEvent{FrameExtents{}, !window.IsMaximized()}});
+    else if (window.TakesFocus() && !Supports(_NET_FRAME_EXTENTS))
+        events.push_back({window.GetId(), FrameEvent{window.FrameFromTree(), !window.IsMaximized()}});
 }
 
 void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, std::vector<WindowEvent>& events)
@@ -1452,7 +1485,11 @@ void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, s
         window.OnAllowedActions();
     // The state as the server has it now, as for a configure event.
     else if (p.atom == m_atoms[_NET_FRAME_EXTENTS] && p.state == PropertyNewValue)
-        window.OnFrameExtents(!window.m_iconic && !(HasWindowManager() && ReadMaximized(window.GetXid())));
+    {
+        if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
+            events.push_back(
+                {id, FrameEvent{*frame, !window.m_iconic && !(HasWindowManager() && ReadMaximized(window.GetXid()))}});
+    }
 }
 
 // The window manager's protocols: close, focus and ping.

@@ -42,16 +42,7 @@ struct FakeDisplay::State
     Rect screen{0, 0, 1920, 1080};
     Rect workArea{0, 0, 1920, 1040};
     FrameExtents frame;
-    // What a window manager keeps of each window's frame: whether it draws the window in its
-    // normal state, the frame it last drew so, and a placement's frame rectangle held for it.
-    struct Framing
-    {
-        bool normal = true;
-        std::optional<FrameExtents> normalFrame;
-        std::optional<Rect> held;
-        Rect heldClient;
-    };
-    std::map<WindowId, Framing> framing;
+    bool announcesFrames = true;
     Point pointer;
     bool pointerVisible = true;
     std::uint32_t buttons = 0;
@@ -96,30 +87,37 @@ public:
     void SetClientRect(const Rect& rect) override
     {
         FakeWindow& w = Record();
-        w.clientRect = rect;
+        w.requests.push_back(rect);
+        w.clientRect = w.imposed ? *w.imposed : rect;
+        if (w.imposed)
+            m_state->Push(m_id, ConfigureEvent{*w.imposed, w.state, ConfigureCause::Answer});
         Resize(w);
-        Framing().held.reset();
     }
-    FrameExtents GetFrameExtents() const override { return m_state->frame; }
-    std::optional<FrameExtents> GetNormalFrame() const override { return Framing().normalFrame; }
-    void HoldFrameRect(const Rect& frame) override
+    std::optional<FrameExtents> GetFrameExtents() const override
     {
-        Framing().held = frame;
-        Framing().heldClient = Record().clientRect;
+        const FakeWindow& w = Record();
+        if (w.frame)
+            return w.frame;
+        return m_state->announcesFrames ? std::optional<FrameExtents>(m_state->frame) : std::nullopt;
     }
     void Show(ShowCommand command) override
     {
         FakeWindow& w = Record();
         w.shows.push_back(command);
         w.visible = command != ShowCommand::Hide;
-        if (command == ShowCommand::ShowMaximized || command == ShowCommand::ShowMinimized ||
-            command == ShowCommand::Minimize || command == ShowCommand::ShowMinNoActive)
-            Framing().normal = false;
+        if (command == ShowCommand::ShowMaximized)
+            w.state = SizeKind::Maximized;
+        else if (command == ShowCommand::ShowMinimized || command == ShowCommand::Minimize ||
+                 command == ShowCommand::ShowMinNoActive)
+            w.state = SizeKind::Minimized;
         else if (command == ShowCommand::ShowNormal || command == ShowCommand::Restore)
-            Framing().normal = true;
+            w.state = SizeKind::Restored;
         // Shown, the window is drawn in the frame of the moment.
-        if (w.visible && Framing().normal)
-            Framing().normalFrame = m_state->frame;
+        if (w.visible && w.frame != m_state->frame)
+        {
+            w.frame = m_state->frame;
+            m_state->Push(m_id, FrameEvent{m_state->frame, w.state == SizeKind::Restored});
+        }
     }
     void BringToTop() override { ++Record().raises; }
     void SetTopMost(bool topMost) override { Record().topMost = topMost; }
@@ -146,7 +144,6 @@ public:
 
 private:
     FakeWindow& Record() const { return m_state->windows.at(m_id); }
-    FakeDisplay::State::Framing& Framing() const { return m_state->framing[m_id]; }
     static void Resize(FakeWindow& w)
     {
         if (w.pixelsWidth == w.clientRect.width && w.pixels.size() == std::size_t(w.clientRect.width) * std::size_t(w.clientRect.height))
@@ -242,23 +239,19 @@ public:
         }
     }
 
-    // The state the window is drawn in, and whether someone else moved or sized a held window.
+    // The display's record follows the place, size and state it reports.
     void Follow(const WindowEvent& event)
     {
-        auto it = m_state->framing.find(event.window);
-        if (it == m_state->framing.end())
+        FakeWindow* w = m_state->Find(event.window);
+        if (!w)
             return;
-        FakeDisplay::State::Framing& framing = it->second;
         if (const auto* size = std::get_if<SizeEvent>(&event.data))
+            w->state = size->kind;
+        else if (const auto* configure = std::get_if<ConfigureEvent>(&event.data))
         {
-            framing.normal = size->kind == SizeKind::Restored;
-            const Point held{framing.heldClient.width, framing.heldClient.height};
-            if (framing.normal && Point{size->width, size->height} != held)
-                framing.held.reset();
+            w->state = configure->kind;
+            w->clientRect = configure->client;
         }
-        else if (const auto* move = std::get_if<MoveEvent>(&event.data);
-                 move && framing.normal && move->origin != Point{framing.heldClient.x, framing.heldClient.y})
-            framing.held.reset();
     }
 
     void Wait(std::span<pollfd> fds, int timeoutMs) override
@@ -523,7 +516,14 @@ void FakeDisplay::Focus(WindowId window, bool gained)
 
 void FakeDisplay::Resize(WindowId window, std::int32_t width, std::int32_t height, SizeKind kind)
 {
-    m_state->Push(window, SizeEvent{kind, width, height});
+    const FakeWindow* w = m_state->Find(window);
+    const Point origin = w ? Point{w->clientRect.x, w->clientRect.y} : Point{};
+    Configure(window, {origin.x, origin.y, width, height}, kind);
+}
+
+void FakeDisplay::Configure(WindowId window, Rect client, SizeKind kind)
+{
+    m_state->Push(window, ConfigureEvent{client, kind, ConfigureCause::Other});
 }
 
 void FakeDisplay::AllowRealWaits(int limitMs) { m_state->realWaitLimit = limitMs; }
@@ -536,29 +536,24 @@ void FakeDisplay::SetScreen(Rect screen, Rect workArea)
     m_state->workArea = workArea;
 }
 
-// The window manager draws the frames anew: a shown window in its normal state takes the new
-// frame as its normal one, and a held one is moved and sized to keep its frame rectangle.
 void FakeDisplay::SetFrameExtents(FrameExtents extents)
 {
     m_state->frame = extents;
-    for (auto& [id, framing] : m_state->framing)
+    for (auto& [id, window] : m_state->windows)
     {
-        FakeWindow* window = m_state->Find(id);
-        if (!window || window->destroyed || !window->visible || !framing.normal)
+        if (window.destroyed || !window.visible)
             continue;
-        framing.normalFrame = extents;
-        if (!framing.held)
-            continue;
-        const Rect client = ClampWindowRect({framing.held->x + extents.left, framing.held->y + extents.top,
-                                             framing.held->width - extents.left - extents.right,
-                                             framing.held->height - extents.top - extents.bottom});
-        if (client == framing.heldClient)
-            continue;
-        framing.heldClient = client;
-        window->clientRect = client;
-        m_state->Push(id, SizeEvent{SizeKind::Restored, client.width, client.height});
-        m_state->Push(id, MoveEvent{{client.x, client.y}});
+        window.frame = extents;
+        m_state->Push(id, FrameEvent{extents, window.state == SizeKind::Restored});
     }
+}
+
+void FakeDisplay::AnnounceFrames(bool announce) { m_state->announcesFrames = announce; }
+
+void FakeDisplay::ImposeClientRect(WindowId window, std::optional<Rect> client)
+{
+    if (FakeWindow* w = m_state->Find(window))
+        w->imposed = client;
 }
 
 void FakeDisplay::SetPointer(Point screenPosition, std::uint32_t buttons)

@@ -45,6 +45,12 @@ struct FakeWindow
     std::int32_t pixelsWidth = 0;
     std::vector<Rect> presented;           // every rectangle presented, in order
     bool destroyed = false;
+    // What the window manager keeps: the window's state, the frame it drew around the window,
+    // every client rectangle the program asked for, and the one it imposes (ImposeClientRect).
+    SizeKind state = SizeKind::Restored;
+    std::optional<FrameExtents> frame;
+    std::vector<Rect> requests;
+    std::optional<Rect> imposed;
 };
 
 struct FakeMessageBox
@@ -94,7 +100,10 @@ public:
     void Close(WindowId window);
     void Expose(WindowId window, Rect rect);
     void Focus(WindowId window, bool gained);
+    // The user or the window manager sizes the window where it stands.
     void Resize(WindowId window, std::int32_t width, std::int32_t height, SizeKind kind = SizeKind::Restored);
+    // The user or the window manager moves and sizes the window.
+    void Configure(WindowId window, Rect client, SizeKind kind = SizeKind::Restored);
 
     // The loop may block on its descriptors for up to limitMs (0: never) before the fake gives up.
     void AllowRealWaits(int limitMs);
@@ -102,7 +111,15 @@ public:
     // --- screen state
     void SetDensity(int dpi);
     void SetScreen(Rect screen, Rect workArea);
+    // The window manager draws every shown window in this frame from now on, and announces it to
+    // windows not shown yet (unless AnnounceFrames(false)).
     void SetFrameExtents(FrameExtents extents);
+    // Whether the manager tells a window's frame before it shows the window (openbox does, fluxbox
+    // does not); it does unless told otherwise.
+    void AnnounceFrames(bool announce);
+    // A manager that gives the window this client rectangle whatever the program asks for (a
+    // tiling one): it answers every request with it. Nothing: requests are granted.
+    void ImposeClientRect(WindowId window, std::optional<Rect> client);
     void SetPointer(Point screenPosition, std::uint32_t buttons);
     void SetKeyState(std::uint32_t virtualKey, bool down, bool toggled = false);
     // Which window is under the pointer (0: another program's); unset, the visible window

@@ -1,0 +1,146 @@
+#include "platform/detail/PlacementPolicy.h"
+
+namespace VX::Platform::Detail
+{
+
+namespace
+{
+
+Rect Outer(const Rect& client, const FrameExtents& frame)
+{
+    return {client.x - frame.left, client.y - frame.top, client.width + frame.left + frame.right,
+            client.height + frame.top + frame.bottom};
+}
+
+} // namespace
+
+PlacementPolicy::PlacementPolicy(const Rect& client) : m_normal(client), m_asked(client) {}
+
+Rect PlacementPolicy::HeldClient(const Hold& hold, const FrameExtents& frame) const
+{
+    const Point size = hold.clientSize ? *hold.clientSize
+                                       : Point{hold.frameSize.x - frame.left - frame.right,
+                                               hold.frameSize.y - frame.top - frame.bottom};
+    return ClampWindowRect({hold.frameOrigin.x + frame.left, hold.frameOrigin.y + frame.top, size.x, size.y});
+}
+
+FrameExtents PlacementPolicy::NormalFrame(const std::optional<FrameExtents>& announced) const
+{
+    if (m_drawnFrame)
+        return *m_drawnFrame;
+    if (m_assumed)
+        return *m_assumed;
+    return announced.value_or(FrameExtents{});
+}
+
+// Until the manager draws the frame, the one it announces is the best guess; a manager that
+// announces none most likely draws the frame the placement was stored with.
+Rect PlacementPolicy::Place(const WindowPlacement& placement, const std::optional<FrameExtents>& announced)
+{
+    const FrameExtents guess = m_drawnFrame ? *m_drawnFrame
+                               : announced  ? *announced
+                                            : placement.frame.value_or(FrameExtents{});
+    Hold hold;
+    hold.frameOrigin = {placement.normal.x, placement.normal.y};
+    hold.frameSize = {placement.normal.width, placement.normal.height};
+    hold.storedFrame = placement.frame;
+    if (const std::optional<FrameExtents>& f = placement.frame)
+        hold.clientSize = Point{placement.normal.width - f->left - f->right, placement.normal.height - f->top - f->bottom};
+    m_hold = hold;
+    m_assumed = guess;
+    m_refusal.reset();
+    m_normalBeforeConfigure.reset();
+    m_asked = HeldClient(hold, guess);
+    return m_asked;
+}
+
+bool PlacementPolicy::Request(const Rect& client, const Rect& current)
+{
+    // Asked again where the manager put the window, the same size is refused again.
+    if (m_refusal && current == m_refusal->got && client.width == m_refusal->asked.width &&
+        client.height == m_refusal->asked.height &&
+        ((client.x == m_refusal->asked.x && client.y == m_refusal->asked.y) ||
+         (client.x == current.x && client.y == current.y)))
+        return false;
+    m_normalBeforeConfigure.reset();
+    if (m_hold)
+    {
+        // The program places the client area with the frame it assumes; the frame's corner follows.
+        const FrameExtents frame = m_assumed.value_or(FrameExtents{});
+        m_hold->frameOrigin = {client.x - frame.left, client.y - frame.top};
+        if (!m_hold->clientSize)
+            m_hold->storedFrame = frame;
+        m_hold->clientSize = Point{client.width, client.height};
+    }
+    m_asked = client;
+    return true;
+}
+
+std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool normal, const Rect& current)
+{
+    m_normalBeforeConfigure.reset();
+    if (!normal)
+        return std::nullopt;
+    m_drawnFrame = frame;
+    if (!m_hold)
+        return std::nullopt;
+    m_assumed = frame;
+    const Rect client = HeldClient(*m_hold, frame);
+    if (client == current)
+        return std::nullopt;
+    m_asked = client;
+    return client;
+}
+
+void PlacementPolicy::Configured(const Rect& client, ConfigureCause cause, SizeKind kind, const Rect& before)
+{
+    const bool changed = client != before;
+    if (cause == ConfigureCause::Answer && client != m_asked)
+    {
+        m_refusal = Refusal{m_asked, client};
+        m_hold.reset();
+    }
+    else if (cause == ConfigureCause::Other && changed)
+    {
+        m_hold.reset();
+        m_refusal.reset();
+    }
+    m_normalBeforeConfigure.reset();
+    if (kind != SizeKind::Restored)
+        return;
+    if (cause == ConfigureCause::Other && client != m_normal)
+        m_normalBeforeConfigure = m_normal;
+    m_normal = client;
+}
+
+void PlacementPolicy::StateChanged(SizeKind kind)
+{
+    if (kind != SizeKind::Restored && m_normalBeforeConfigure)
+        m_normal = *m_normalBeforeConfigure;
+    m_normalBeforeConfigure.reset();
+}
+
+WindowPlacement PlacementPolicy::Placement(ShowCommand show, const std::optional<FrameExtents>& announced) const
+{
+    WindowPlacement placement;
+    placement.show = show;
+    if (m_hold && !m_drawnFrame)
+    {
+        if (m_hold->clientSize && m_hold->storedFrame)
+        {
+            placement.normal = Outer({m_hold->frameOrigin.x + m_hold->storedFrame->left,
+                                      m_hold->frameOrigin.y + m_hold->storedFrame->top, m_hold->clientSize->x,
+                                      m_hold->clientSize->y},
+                                     *m_hold->storedFrame);
+            placement.frame = m_hold->storedFrame;
+        }
+        else
+            placement.normal = {m_hold->frameOrigin.x, m_hold->frameOrigin.y, m_hold->frameSize.x, m_hold->frameSize.y};
+        return placement;
+    }
+    placement.normal = Outer(m_normal, NormalFrame(announced));
+    placement.frame = m_drawnFrame;
+    return placement;
+}
+
+} // namespace VX::Platform::Detail

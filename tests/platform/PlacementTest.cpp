@@ -1,0 +1,258 @@
+// The main window's placement under the window managers people run, on the in-process display:
+// a manager that tells the frame late (fluxbox), one that announces a frame and then draws another
+// (openbox), a frame that changed since the placement was stored, a manager that imposes the
+// window's size (a tiling one), a state written after the configure that caused it, and the
+// user's own moves. Each start is a new window given the placement the last one left.
+#include "platform/WindowSystem.h"
+#include "platform/testing/FakeDisplay.h"
+#include "platform/testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+using namespace VX::Platform;
+using Testing::FakeDisplay;
+using Testing::ManualClock;
+
+// Sizes the window to its limit when it grows past it, as the editor's main window does.
+struct LimitedWindow : IWindowEvents
+{
+    void OnSize(const SizeEvent& e) override
+    {
+        if (!window || e.kind != SizeKind::Restored || (e.width <= limit.x && e.height <= limit.y) || ++requests > 50)
+            return;
+        const Point origin = window->ClientToScreen({0, 0});
+        window->SetClientRect({origin.x, origin.y, std::min(e.width, limit.x), std::min(e.height, limit.y)});
+    }
+    Window* window = nullptr;
+    Point limit{32767, 32767};
+    int requests = 0;
+};
+
+class Placement : public ::testing::Test
+{
+protected:
+    Placement() : display(&clock), system(display.CreateSystem()) {}
+
+    std::unique_ptr<Window> Make(const Rect& client = {40, 40, 1280, 550})
+    {
+        WindowOptions options;
+        options.rect = client;
+        std::unique_ptr<Window> window;
+        EXPECT_EQ(system->CreateWindow(options, events, window), WindowStatus::Ok);
+        events.window = window.get();
+        return window;
+    }
+    // A start: the window made, given the stored placement (when there is one) and shown, and
+    // whatever the manager does then has happened.
+    std::unique_ptr<Window> Start(const std::optional<WindowPlacement>& stored)
+    {
+        auto window = Make();
+        if (stored)
+            window->SetPlacement(*stored);
+        window->Show(ShowCommand::ShowNormal);
+        system->RunPending();
+        return window;
+    }
+    Rect OnDisplay(const Window& window) { return display.FindWindow(window.GetId())->clientRect; }
+
+    ManualClock clock{1000};
+    FakeDisplay display;
+    std::unique_ptr<WindowSystem> system;
+    LimitedWindow events;
+};
+
+// fluxbox tells no frame before it shows the window, then draws (1, 1, 20, 4).
+TEST_F(Placement, a_frame_told_late_puts_the_window_back_where_it_was_at_every_start)
+{
+    const FrameExtents fluxbox{1, 1, 20, 4};
+    display.AnnounceFrames(false);
+    display.SetFrameExtents(fluxbox);
+    std::optional<WindowPlacement> stored;
+    for (int start = 1; start <= 5; ++start)
+    {
+        auto window = Start(stored);
+        EXPECT_EQ(OnDisplay(*window), (Rect{40, 40, 1280, 550})) << "start " << start;
+        EXPECT_EQ(window->GetFrameRect().y, 20) << "start " << start << ": the title bar on the screen";
+        stored = window->GetPlacement();
+        EXPECT_EQ(stored->normal, (Rect{39, 20, 1282, 574})) << "start " << start;
+        EXPECT_EQ(stored->frame, fluxbox) << "start " << start;
+    }
+
+    // A placement stored without its frame (by an earlier version) keeps its frame rectangle.
+    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {99, 100, 1282, 574}, std::nullopt});
+    EXPECT_EQ(OnDisplay(*window), (Rect{100, 120, 1280, 550}));
+}
+
+TEST_F(Placement, nothing_is_stored_from_a_guessed_frame_and_the_programs_own_requests_keep_the_placement)
+{
+    display.AnnounceFrames(false);
+    display.SetFrameExtents({1, 1, 20, 4});
+    const WindowPlacement stored{ShowCommand::ShowNormal, {99, 100, 1282, 574}, FrameExtents{1, 1, 20, 4}};
+    auto window = Make();
+    window->SetPlacement(stored);
+    EXPECT_EQ(window->GetPlacement().normal, stored.normal) << "before the frame is drawn, the placement held";
+
+    // The program sizes the window to its limit before the manager has drawn the frame: the
+    // frame's corner stays where the placement put it.
+    const Point origin = window->ClientToScreen({0, 0});
+    window->SetClientRect({origin.x, origin.y, 1000, 500});
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{99, 100, 1002, 524}));
+    window->Show(ShowCommand::ShowNormal);
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*window), (Rect{100, 120, 1000, 500}));
+
+    // Without a frame told or stored, the window is placed as if it had none, then moved.
+    display.SetFrameExtents({3, 3, 30, 3});
+    auto legacy = Make();
+    legacy->SetPlacement({ShowCommand::ShowNormal, {99, 100, 1282, 574}, std::nullopt});
+    EXPECT_EQ(OnDisplay(*legacy), (Rect{99, 100, 1282, 574}));
+    EXPECT_EQ(legacy->GetPlacement().normal, (Rect{99, 100, 1282, 574}));
+    legacy->Show(ShowCommand::ShowNormal);
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*legacy), (Rect{102, 130, 1276, 541}));
+}
+
+// Closed without a window manager, started under openbox (which announces a frame with a resize
+// handle and draws it without), then under fluxbox, then without a manager again.
+TEST_F(Placement, a_frame_that_changed_since_the_placement_keeps_the_client_size_and_the_frame_corner)
+{
+    const struct
+    {
+        const char* manager;
+        std::optional<FrameExtents> announced;
+        FrameExtents drawn;
+    } runs[] = {
+        {"openbox", FrameExtents{1, 1, 20, 5}, {1, 1, 20, 1}},
+        {"openbox again", FrameExtents{1, 1, 20, 5}, {1, 1, 20, 1}},
+        {"fluxbox", std::nullopt, {1, 1, 20, 4}},
+        {"none", FrameExtents{}, {}},
+    };
+    std::optional<WindowPlacement> stored =
+        WindowPlacement{ShowCommand::ShowNormal, {40, 40, 1280, 550}, FrameExtents{}};
+    for (const auto& run : runs)
+    {
+        display.AnnounceFrames(run.announced.has_value());
+        display.SetFrameExtents(run.announced.value_or(run.drawn));
+        auto window = Make();
+        window->SetPlacement(*stored);
+        window->Show(ShowCommand::ShowNormal);
+        display.SetFrameExtents(run.drawn);
+        system->RunPending();
+        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1280, 550})) << run.manager;
+        EXPECT_EQ(window->GetFrameRect().x, 40) << run.manager;
+        EXPECT_EQ(window->GetFrameRect().y, 40) << run.manager;
+        stored = window->GetPlacement();
+        EXPECT_EQ(stored->frame, run.drawn) << run.manager;
+    }
+}
+
+// A tiling manager gives the window the whole screen whatever it asks; the window asks once for
+// its limit at each change the manager makes, then takes what it got.
+TEST_F(Placement, a_size_the_manager_imposes_is_taken_after_one_request)
+{
+    auto window = Start(std::nullopt);
+    events.limit = {1280, 550};
+    const Rect tiled{2, 2, 1396, 761};
+    display.ImposeClientRect(window->GetId(), tiled);
+    const std::size_t before = display.FindWindow(window->GetId())->requests.size();
+    display.Configure(window->GetId(), tiled);
+    system->RunPending();
+    EXPECT_EQ(display.FindWindow(window->GetId())->requests.size(), before + 1);
+    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1396, 761}));
+    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{2, 2}));
+
+    // Another window opens beside it: a new change, answered by one request again.
+    const Rect half{2, 2, 697, 761};
+    display.ImposeClientRect(window->GetId(), half);
+    display.Configure(window->GetId(), half);
+    system->RunPending();
+    EXPECT_EQ(display.FindWindow(window->GetId())->requests.size(), before + 2);
+    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 697, 761}));
+}
+
+// A manager may size the window it maximises before it writes the state that says so.
+TEST_F(Placement, a_state_written_after_its_configure_leaves_the_normal_rectangle_as_it_was)
+{
+    display.SetFrameExtents({1, 1, 21, 6});
+    auto window = Start(std::nullopt);
+    const WindowPlacement normal = window->GetPlacement();
+    display.Configure(window->GetId(), {0, 20, 1280, 1004});
+    display.Send(window->GetId(), SizeEvent{SizeKind::Maximized, 1280, 1004});
+    system->RunPending();
+    ASSERT_TRUE(window->IsMaximized());
+    EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized);
+    EXPECT_EQ(window->GetPlacement().normal, normal.normal);
+}
+
+// The user's move or size ends what the placement holds: a frame drawn anew later leaves the
+// window where the user put it. An event older than the program's request changes nothing.
+TEST_F(Placement, the_users_move_and_size_end_the_hold_and_the_placement_follows_them)
+{
+    display.SetFrameExtents({1, 1, 20, 5});
+    const WindowPlacement stored{ShowCommand::ShowNormal, {100, 50, 400, 300}, FrameExtents{1, 1, 20, 1}};
+
+    auto stale = Start(stored);
+    display.Send(stale->GetId(), ConfigureEvent{{0, 0, 640, 480}, SizeKind::Restored, ConfigureCause::Stale});
+    display.SetFrameExtents({1, 1, 20, 1});
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*stale), (Rect{101, 70, 398, 279})) << "a stale configure does not end the hold";
+
+    display.SetFrameExtents({1, 1, 20, 5});
+    auto moved = Start(stored);
+    display.Configure(moved->GetId(), {301, 170, 500, 275});
+    system->RunPending();
+    display.SetFrameExtents({1, 1, 20, 1});
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*moved), (Rect{301, 170, 500, 275}));
+    EXPECT_EQ(moved->GetPlacement().normal, (Rect{300, 150, 502, 296}));
+    EXPECT_EQ(moved->GetPlacement().frame, (FrameExtents{1, 1, 20, 1}));
+}
+
+// A window manager that draws a maximised window without its borders changes the frame as it
+// maximises: the placement keeps the frame of the normal state, so that the normal rectangle it
+// stores puts the window back exactly, start after start.
+TEST_F(Placement, the_placement_of_a_maximised_window_keeps_the_frame_of_its_normal_state)
+{
+    display.SetFrameExtents({1, 1, 21, 6});
+    auto window = Make({101, 71, 398, 273});
+    window->Show(ShowCommand::ShowNormal);
+    system->RunPending();
+    const WindowPlacement normal = window->GetPlacement();
+    EXPECT_EQ(normal.normal, (Rect{100, 50, 400, 300}));
+
+    display.Configure(window->GetId(), {0, 20, 1280, 1004}, SizeKind::Maximized);
+    system->RunPending();
+    display.SetFrameExtents({0, 0, 20, 0});
+    system->RunPending();
+    ASSERT_TRUE(window->IsMaximized());
+    EXPECT_EQ(window->GetFrameRect(), (Rect{0, 0, 1280, 1024})) << "the frame as it is now";
+    const WindowPlacement maximized = window->GetPlacement();
+    EXPECT_EQ(maximized.show, ShowCommand::ShowMaximized);
+    EXPECT_EQ(maximized.normal, normal.normal);
+
+    // The next start: put back by the stored record before the window shows.
+    display.SetFrameExtents({1, 1, 21, 6});
+    auto next = Make();
+    next->SetPlacement(maximized);
+    next->Show(ShowCommand::Show);
+    EXPECT_TRUE(next->IsMaximized());
+    display.SetFrameExtents({0, 0, 20, 0});
+    display.Configure(next->GetId(), {0, 20, 1280, 1004}, SizeKind::Maximized);
+    system->RunPending();
+    EXPECT_EQ(next->GetPlacement().normal, normal.normal) << "no drift from one start to the next";
+
+    // Un-maximised, it is where it was.
+    display.SetFrameExtents({1, 1, 21, 6});
+    display.Configure(next->GetId(), {101, 71, 398, 273});
+    system->RunPending();
+    EXPECT_EQ(next->GetFrameRect(), normal.normal);
+    EXPECT_EQ(next->GetPlacement().show, ShowCommand::ShowNormal);
+    EXPECT_EQ(next->GetPlacement().normal, normal.normal);
+}
+
+} // namespace
