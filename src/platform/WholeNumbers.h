@@ -60,11 +60,13 @@ inline double FloorWithTolerance(double value)
     return down;
 }
 
-// Half away from zero, saturating at the 32-bit range; NaN gives the minimum, as the other
-// conversions to 32 bits do.
+// Half away from zero, saturating at the 32-bit range; NaN gives 0, as in the roundings above,
+// so a size or margin that is not a number comes out empty rather than hugely negative.
 inline std::int32_t RoundToInteger(double value)
 {
-    if (!(value >= -2147483648.0))
+    if (value != value)
+        return 0;
+    if (value < -2147483648.0)
         return INT32_MIN;
     if (value > 2147483647.0)
         return INT32_MAX;

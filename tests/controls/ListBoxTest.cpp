@@ -6,6 +6,7 @@
 #include "ListBoxTestSupport.h"
 
 #include <cstdio>
+#include <limits>
 #include <set>
 
 namespace
@@ -524,22 +525,40 @@ TEST_F(ListSkins, a_skin_change_rebuilds_the_rows_from_the_new_template_and_keep
     EXPECT_EQ(list->GetClientExtent().y, 100 * 30.0);
 }
 
+// A list whose row template is templateWidth wide and 20 high.
+std::string FixedTemplateSkin(const std::string& templateWidth)
+{
+    return "<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins><Skin Name=\"Only\">"
+           "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
+           "<Skin Name=\"root\" LookList=\"Back\"/><SubControl Class=\"Framework.ListBox\" Name=\"list\""
+           " XSizeAbs=\"116\" YSizeAbs=\"200\"><Skin Name=\"list\" LookList=\"List\"/>"
+           "<SubControl Class=\"Framework.ListBoxItem\" Name=\"templateItem\" XSizeAbs=\"" +
+           templateWidth +
+           "\" YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl></SubControl></SubControl>"
+           "</Skin></Skins></Application></R>";
+}
+
 // A row template far wider than 32 bits is laid out at the widest whole width; an item's width,
 // that margin plus its text, saturates there where the plain sum wrapped to a negative width.
 TEST_F(ListFixture, a_row_template_beyond_32_bits_gives_the_widest_margin_and_item_widths)
 {
-    OpenList("<R><Application Name=\"Product\">" VX_LIST_LOOKS "<Skins><Skin Name=\"Only\">"
-             "<SubControl Class=\"Test.Control\" Name=\"root\" XSizeAbs=\"400\" YSizeAbs=\"300\">"
-             "<Skin Name=\"root\" LookList=\"Back\"/><SubControl Class=\"Framework.ListBox\" Name=\"list\""
-             " XSizeAbs=\"116\" YSizeAbs=\"200\"><Skin Name=\"list\" LookList=\"List\"/>"
-             "<SubControl Class=\"Framework.ListBoxItem\" Name=\"templateItem\" XSizeAbs=\"3000000000\""
-             " YSizeAbs=\"20\"><Skin Name=\"row\" LookList=\"Rows\"/></SubControl></SubControl></SubControl>"
-             "</Skin></Skins></Application></R>",
-             Strings());
+    OpenList(FixedTemplateSkin("3000000000"), Strings());
     ASSERT_GT(list->GetItemCount(), 0u);
     EXPECT_EQ(list->GetRowHeight(), 20);
     EXPECT_EQ(list->GetTextMargin(), INT32_MAX);
     EXPECT_EQ(list->GetWidestItemWidth(), INT32_MAX);
+}
+
+// A text the renderer measures as not a number adds nothing to an item's width, where it once
+// made the width hugely negative and the widest item none.
+TEST_F(ListFixture, a_text_measured_as_not_a_number_leaves_the_items_width_at_the_margin)
+{
+    services.renderer->SetTextWidth([](const VX::String&) { return std::numeric_limits<float>::quiet_NaN(); });
+    OpenList(FixedTemplateSkin("30"), Strings());
+    ASSERT_GT(list->GetItemCount(), 0u);
+    EXPECT_EQ(list->GetTextMargin(), 30);
+    EXPECT_EQ(list->MeasureItemWidth(0), 30);
+    EXPECT_EQ(list->GetWidestItemWidth(), 30);
 }
 
 } // namespace

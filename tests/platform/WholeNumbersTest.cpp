@@ -64,7 +64,7 @@ TEST(WholeNumbers, each_rounding_at_the_edges)
         {-1e300, -kWholeRange, -kWholeRange, false, INT32_MIN},
         {inf, kWholeRange, kWholeRange, false, INT32_MAX},
         {-inf, -kWholeRange, -kWholeRange, false, INT32_MIN},
-        {nan, 0.0, 0.0, false, INT32_MIN},
+        {nan, 0.0, 0.0, false, 0},
         // the 32-bit ends
         {2147483646.5, 2147483647.0, 2147483646.0, false, INT32_MAX},
         {2147483647.5, 2147483648.0, 2147483647.0, false, INT32_MAX},

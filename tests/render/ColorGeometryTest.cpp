@@ -88,7 +88,7 @@ TEST(Geometry, conversions_round_half_away_from_zero_and_saturate)
         {-2147483648.4, INT32_MIN, INT32_MIN},
         {2147483646.5, INT32_MAX, 2147483646},
         {-0.5, -1, 0},
-        {std::nan(""), INT32_MIN, INT32_MIN},
+        {std::nan(""), 0, INT32_MIN},
     };
     for (const auto& c : cases)
     {

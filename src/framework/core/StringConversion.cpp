@@ -931,14 +931,24 @@ VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t leng
 
 // ---- rounding
 
+namespace
+{
+
+std::int32_t RoundOrMinimum(double value)
+{
+    return value != value ? INT32_MIN : RoundToInteger(value);
+}
+
+} // namespace
+
 std::array<std::int32_t, 4> RoundToIntRect(const std::array<double, 4>& rect)
 {
-    return {RoundToInteger(rect[0]), RoundToInteger(rect[1]), RoundToInteger(rect[2]), RoundToInteger(rect[3])};
+    return {RoundOrMinimum(rect[0]), RoundOrMinimum(rect[1]), RoundOrMinimum(rect[2]), RoundOrMinimum(rect[3])};
 }
 
 std::array<std::int32_t, 2> RoundToIntPair(const std::array<double, 2>& pair)
 {
-    return {RoundToInteger(pair[0]), RoundToInteger(pair[1])};
+    return {RoundOrMinimum(pair[0]), RoundOrMinimum(pair[1])};
 }
 
 } // namespace VX

@@ -58,7 +58,8 @@ VXRESULT DecodeBytes(std::int32_t encoding, const char* text, std::uint32_t leng
 // The C locale, for the number texts of files and skins, which must not follow the user's.
 locale_t ClassicLocale();
 
-// x, y, width, height
+// Each value half away from zero, saturating at 32 bits; NaN gives the minimum. x, y, width,
+// height.
 std::array<std::int32_t, 4> RoundToIntRect(const std::array<double, 4>& rect);
 std::array<std::int32_t, 2> RoundToIntPair(const std::array<double, 2>& pair);
 
