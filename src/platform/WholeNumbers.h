@@ -1,5 +1,5 @@
 #pragma once
-// Whole numbers from the doubles of geometry and values: one range, one tolerance and one
+// Whole numbers from the doubles of geometry and values: one range, two tolerances and one
 // function for each kind of rounding, for every layer (the Cairo canvas included). Plain
 // arithmetic on the caller's thread.
 
@@ -14,8 +14,10 @@ namespace VX::Platform
 inline constexpr double kWholeRange = 0x1p52;
 // A value less than this part of its own size below a whole number counts as that number: an
 // edge plus a width computed in doubles may miss the whole number it stands for by an ulp.
-// Extents at or below it are empty.
-inline constexpr double kWholeTolerance = 0x1p-52;
+inline constexpr double kWholeRelativeTolerance = 0x1p-52;
+// A width or height at or below this is empty. Absolute, where the tolerance above is relative:
+// clipping, layout and drawing agree on what is empty wherever the rectangle lies.
+inline constexpr double kMaxEmptyExtent = 0x1p-52;
 
 // Within the range; NaN gives 0.
 inline double ClampToWholeRange(double value)
@@ -55,7 +57,7 @@ inline double FloorWithTolerance(double value)
         return value;
     const double down = toward > value ? toward - 1.0 : toward;
     // Both within a factor of two of each other near a whole number, so the gap is exact.
-    if (down + 1.0 - value < std::fabs(value) * kWholeTolerance)
+    if (down + 1.0 - value < std::fabs(value) * kWholeRelativeTolerance)
         return down + 1.0;
     return down;
 }

@@ -40,7 +40,7 @@ RectT<double> RoundRect(const RectT<double>& r)
 
 bool HasArea(const RectT<double>& r)
 {
-    return r.width > Platform::kWholeTolerance && r.height > Platform::kWholeTolerance;
+    return r.width > Platform::kMaxEmptyExtent && r.height > Platform::kMaxEmptyExtent;
 }
 
 bool IsShown(const LControl& control)

@@ -381,7 +381,7 @@ double LControl::GetChildrenExtent(std::int32_t first, std::int32_t last, std::i
             at -= scroll;
         extent = std::max(extent, at + OnAxis(child.mSize, axis));
     }
-    if (!(extent > Platform::kWholeTolerance))
+    if (!(extent > Platform::kMaxEmptyExtent))
         return 0.0;
     // The frame beyond the client part on the far side belongs to the extent too.
     if (const RCPtr<LLook>& look = GetLook(-1))

@@ -28,7 +28,7 @@ bool Intersect(const RectT<double>& a, const RectT<double>& b, RectT<double>& ou
     const double top = std::max(a.y, b.y);
     const double right = std::min(a.Right(), b.Right());
     const double bottom = std::min(a.Bottom(), b.Bottom());
-    if (!(right - left > Platform::kWholeTolerance) || !(bottom - top > Platform::kWholeTolerance))
+    if (!(right - left > Platform::kMaxEmptyExtent) || !(bottom - top > Platform::kMaxEmptyExtent))
         return false;
     out = {left, top, right - left, bottom - top};
     return true;

@@ -576,7 +576,7 @@ bool LRectRegion::IntersectsRect(const RectT<double>& r, const PointT<double>& o
     const double top = std::max(y, 0.0);
     const double right = std::min(x + r.width, 2147483647.0);
     const double bottom = std::min(y + r.height, 2147483647.0);
-    if (!(right - left > Platform::kWholeTolerance) || !(bottom - top > Platform::kWholeTolerance))
+    if (!(right - left > Platform::kMaxEmptyExtent) || !(bottom - top > Platform::kMaxEmptyExtent))
         return false;
     return OverlapsAny(RoundToInteger(left), RoundToInteger(top), RoundToInteger(right), RoundToInteger(bottom));
 }

@@ -70,7 +70,7 @@ RectT<double> Intersect(const RectT<double>& a, const RectT<double>& b)
     const double bottom = std::min(a.Bottom(), b.Bottom());
     const double width = right - left;
     const double height = bottom - top;
-    if (!(width > Platform::kWholeTolerance) || !(height > Platform::kWholeTolerance))
+    if (!(width > Platform::kMaxEmptyExtent) || !(height > Platform::kMaxEmptyExtent))
         return {left, top, 0.0, 0.0};
     return {left, top, width, height};
 }
