@@ -10,6 +10,7 @@
 
 #include <GL/osmesa.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace
@@ -116,6 +117,7 @@ TEST(GLScissor, clips_are_cut_to_the_view_and_flipped)
         {{70, 10, 20, 20}, {64, 0, 1, 1}},                 // wholly right of the view
         {{-5e15, -5e15, 1e16, 1e16}, {0, 0, 64, 48}},      // the unbounded clip
         {{0.4, 0.5, 10.2, 10}, {0, 38, 10, 10}},           // halves round away from zero
+        {{std::numeric_limits<double>::quiet_NaN(), 0, 20, 20}, {64, 0, 1, 1}}, // not a place: nothing
     };
     for (const Case& c : cases)
     {

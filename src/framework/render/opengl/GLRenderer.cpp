@@ -398,10 +398,11 @@ void LGLRenderer::ComputeScissor(const RectT<double>& rect, std::int32_t viewWid
         box[3] = 1;
         return;
     }
-    box[0] = RoundToInteger(x);
-    box[1] = RoundToInteger(y);
-    box[2] = RoundToInteger(w);
-    box[3] = RoundToInteger(h);
+    // Whole already, and with a width and height of at least 1 all four lie within the view.
+    box[0] = static_cast<std::int32_t>(x);
+    box[1] = static_cast<std::int32_t>(y);
+    box[2] = static_cast<std::int32_t>(w);
+    box[3] = static_cast<std::int32_t>(h);
 }
 
 void LGLRenderer::ApplyScissor(const RectT<double>& rect)
