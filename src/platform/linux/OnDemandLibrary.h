@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <optional>
+#include <type_traits>
 
 namespace VX::Platform::Detail
 {
@@ -38,10 +39,14 @@ std::optional<Table> LoadFunctionTable(const char* soname, Find find)
 }
 
 // The table a caller site loads at its first call and keeps for the run; null when it could not be
-// had. Each site (each find) has a table of its own.
+// had. It is kept per Table and type of find, and each lambda is a type of its own, so a site
+// that writes its find as a lambda has a table of its own. Two sites passing one function pointer
+// type would share the first one's table, so a pointer is refused; so would two passing one
+// functor class.
 template <class Table, class Find>
 const Table* FunctionTableOnce(const char* soname, Find find)
 {
+    static_assert(!std::is_pointer_v<Find>, "find must be a lambda written at the site");
     static const std::optional<Table> table = LoadFunctionTable<Table>(soname, find);
     return table ? &*table : nullptr;
 }
