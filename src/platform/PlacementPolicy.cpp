@@ -1,15 +1,24 @@
 #include "platform/detail/PlacementPolicy.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace VX::Platform::Detail
 {
 
 namespace
 {
 
+// A stored placement may hold any corner: sums saturate rather than wrap.
+std::int32_t Add(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
 Rect Outer(const Rect& client, const FrameExtents& frame)
 {
-    return {client.x - frame.left, client.y - frame.top, client.width + frame.left + frame.right,
-            client.height + frame.top + frame.bottom};
+    return {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top)),
+            Add(client.width, std::int64_t(frame.left) + frame.right), Add(client.height, std::int64_t(frame.top) + frame.bottom)};
 }
 
 } // namespace
@@ -19,9 +28,9 @@ PlacementPolicy::PlacementPolicy(const Rect& client) : m_normal(client), m_asked
 Rect PlacementPolicy::HeldClient(const Hold& hold, const FrameExtents& frame) const
 {
     const Point size = hold.clientSize ? *hold.clientSize
-                                       : Point{hold.frameSize.x - frame.left - frame.right,
-                                               hold.frameSize.y - frame.top - frame.bottom};
-    return ClampWindowRect({hold.frameOrigin.x + frame.left, hold.frameOrigin.y + frame.top, size.x, size.y});
+                                       : Point{Add(hold.frameSize.x, -(std::int64_t(frame.left) + frame.right)),
+                                               Add(hold.frameSize.y, -(std::int64_t(frame.top) + frame.bottom))};
+    return ClampWindowRect({Add(hold.frameOrigin.x, frame.left), Add(hold.frameOrigin.y, frame.top), size.x, size.y});
 }
 
 FrameExtents PlacementPolicy::NormalFrame(const std::optional<FrameExtents>& announced) const
@@ -45,7 +54,8 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const std::optiona
     hold.frameSize = {placement.normal.width, placement.normal.height};
     hold.storedFrame = placement.frame;
     if (const std::optional<FrameExtents>& f = placement.frame)
-        hold.clientSize = Point{placement.normal.width - f->left - f->right, placement.normal.height - f->top - f->bottom};
+        hold.clientSize = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
+                                Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
     m_hold = hold;
     m_assumed = guess;
     m_refusal.reset();
@@ -67,7 +77,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
     {
         // The program places the client area with the frame it assumes; the frame's corner follows.
         const FrameExtents frame = m_assumed.value_or(FrameExtents{});
-        m_hold->frameOrigin = {client.x - frame.left, client.y - frame.top};
+        m_hold->frameOrigin = {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top))};
         if (!m_hold->clientSize)
             m_hold->storedFrame = frame;
         m_hold->clientSize = Point{client.width, client.height};
@@ -128,10 +138,10 @@ WindowPlacement PlacementPolicy::Placement(ShowCommand show, const std::optional
     {
         if (m_hold->clientSize && m_hold->storedFrame)
         {
-            placement.normal = Outer({m_hold->frameOrigin.x + m_hold->storedFrame->left,
-                                      m_hold->frameOrigin.y + m_hold->storedFrame->top, m_hold->clientSize->x,
-                                      m_hold->clientSize->y},
-                                     *m_hold->storedFrame);
+            const FrameExtents& frame = *m_hold->storedFrame;
+            placement.normal = {m_hold->frameOrigin.x, m_hold->frameOrigin.y,
+                                Add(m_hold->clientSize->x, std::int64_t(frame.left) + frame.right),
+                                Add(m_hold->clientSize->y, std::int64_t(frame.top) + frame.bottom)};
             placement.frame = m_hold->storedFrame;
         }
         else

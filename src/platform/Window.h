@@ -371,6 +371,8 @@ public:
     Point ScreenToClient(Point p) const;
     // Moves and sizes the client area (screen coordinates). Sizes are kept within 1..32767 and
     // positions within the 16-bit range. OnSize and OnMove run before it returns when they change.
+    // A request the window manager answered with another rectangle is not made again until
+    // something else moves or sizes the window.
     void SetClientRect(const Rect& rect);
 
     // Answers whether the window was visible before.

@@ -286,7 +286,6 @@ public:
     FrameExtents FrameFromTree() const;
 
 private:
-    void MoveResize(const Rect& rect);
     void SetSizeHints(Point size);
     void SetMotifHints(bool resizable);
     void ChangeState(bool add, Atom first, Atom second = None);
@@ -653,11 +652,6 @@ void X11Window::SetTitle(std::string_view utf8)
 }
 
 void X11Window::SetClientRect(const Rect& rect)
-{
-    MoveResize(rect);
-}
-
-void X11Window::MoveResize(const Rect& rect)
 {
     const Point size{static_cast<std::int32_t>(Extent(rect.width)), static_cast<std::int32_t>(Extent(rect.height))};
     if (!m_options.resizable)

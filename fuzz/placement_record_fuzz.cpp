@@ -1,0 +1,63 @@
+// A stored placement is whatever the settings file held: the "WP" record and the frame beside it
+// are either refused or put a window back somewhere within the display's limits, whatever frame
+// the window manager then draws.
+
+#include "framework/window/WindowPlacementRecord.h"
+#include "platform/WindowSystem.h"
+#include "platform/testing/FakeDisplay.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace
+{
+
+class NoEvents final : public VX::Platform::IWindowEvents
+{
+};
+
+std::int32_t Side(const std::uint8_t* data, std::size_t size, std::size_t at)
+{
+    return at < size ? data[at] % 64 : 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace VX;
+    using namespace VX::Platform;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::optional<WindowPlacement> placement = WindowPlacementRecord::Decode(bytes.substr(0, WindowPlacementRecord::kSize));
+    if (!placement)
+        return 0;
+    if (size >= WindowPlacementRecord::kSize + WindowPlacementRecord::kFrameSize)
+        placement->frame = WindowPlacementRecord::DecodeFrame(
+            bytes.substr(WindowPlacementRecord::kSize, WindowPlacementRecord::kFrameSize), placement->normal);
+
+    // What the manager announces and draws comes from the bytes after the record.
+    const std::size_t at = WindowPlacementRecord::kSize + WindowPlacementRecord::kFrameSize;
+    Testing::FakeDisplay display;
+    display.AnnounceFrames(at < size && (data[at] & 1));
+    display.SetFrameExtents({Side(data, size, at + 1), Side(data, size, at + 2), Side(data, size, at + 3),
+                             Side(data, size, at + 4)});
+    std::unique_ptr<WindowSystem> system = display.CreateSystem();
+    NoEvents events;
+    std::unique_ptr<Window> window;
+    if (!system || system->CreateWindow({}, events, window) != WindowStatus::Ok)
+        std::abort();
+    window->SetPlacement(*placement);
+    window->Show(ShowCommand::ShowNormal);
+    display.SetFrameExtents({Side(data, size, at + 5), Side(data, size, at + 6), Side(data, size, at + 7),
+                             Side(data, size, at + 8)});
+    system->RunPending();
+    const Rect shown = display.FindWindow(window->GetId())->clientRect;
+    if (shown != ClampWindowRect(shown))
+        std::abort();
+    const WindowPlacement stored = window->GetPlacement();
+    if (stored.normal.width <= 0 || stored.normal.height <= 0)
+        std::abort();
+    return 0;
+}
