@@ -39,12 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the manager announces and draws comes from the bytes after the record.
     const std::size_t at = WindowPlacementRecord::kSize + WindowPlacementRecord::kFrameSize;
-    Testing::FakeDisplay display;
+    // One display for the whole run: a window system is too costly to open for every input.
+    static Testing::FakeDisplay display;
+    static const std::unique_ptr<WindowSystem> system = display.CreateSystem();
+    static NoEvents events;
     display.AnnounceFrames(at < size && (data[at] & 1));
     display.SetFrameExtents({Side(data, size, at + 1), Side(data, size, at + 2), Side(data, size, at + 3),
                              Side(data, size, at + 4)});
-    std::unique_ptr<WindowSystem> system = display.CreateSystem();
-    NoEvents events;
     std::unique_ptr<Window> window;
     if (!system || system->CreateWindow({}, events, window) != WindowStatus::Ok)
         std::abort();

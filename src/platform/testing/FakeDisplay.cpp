@@ -91,7 +91,6 @@ public:
         w.clientRect = w.imposed ? *w.imposed : rect;
         if (w.imposed)
             m_state->Push(m_id, ConfigureEvent{*w.imposed, w.state, ConfigureCause::Answer});
-        Resize(w);
     }
     std::optional<FrameExtents> GetFrameExtents() const override
     {
@@ -128,6 +127,7 @@ public:
     bool Present(const PixelView& pixels, std::span<const Rect> rects) override
     {
         FakeWindow& w = Record();
+        // Kept at the size the window has when something is shown in it.
         Resize(w);
         const std::uint8_t* bytes = pixels.data;
         for (const Rect& r : rects)
