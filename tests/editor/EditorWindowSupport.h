@@ -16,6 +16,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/Resources.h"
 #include "platform/testing/FakeDisplay.h"
+#include "platform/testing/ManualClock.h"
 #include "platform/testing/MemoryRegistryStore.h"
 #include "platform/testing/MidiLoopback.h"
 #include "platform/testing/ScopedEnvironment.h"
@@ -83,12 +84,15 @@ protected:
 
     // Runs the steps in turn, the first once the editor is idle and each next one after the
     // window has painted what the one before changed; then ends the program. Its exit status.
+    // The clock holds still from the first step to the last, so a blinking caret keeps its phase.
     int RunSteps(std::vector<std::function<void(VX::LApplication&)>> steps);
 
     VX::Platform::Testing::TempFolder m_config;
     VX::Platform::Testing::ScopedEnvironment m_configHome{"XDG_CONFIG_HOME", m_config.Path()};
     VX::Platform::Testing::TempFolder m_runtime;
-    FakeDisplay m_display;
+    // Moves only when the loop waits with nothing left to run.
+    VX::Platform::Testing::ManualClock m_clock;
+    FakeDisplay m_display{&m_clock};
     VX::FrameworkEntryOptions m_options;
 };
 

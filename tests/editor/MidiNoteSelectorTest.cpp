@@ -1,7 +1,7 @@
 // The note selector: names of notes across the range and at every octave boundary, typing and
 // stepping in its up-down, one value change per change of note, and a skin that lacks a part;
-// in the product skins at both densities, the widest notes drawn with their number and their
-// name apart.
+// in the product skins at both densities, the widest notes drawn with their number (and the caret
+// after it), their name and their octave apart.
 
 #include "EditorWindowSupport.h"
 #include "NoteColumns.h"
@@ -142,7 +142,7 @@ using namespace VX;
 using EditorWindowTest::Density;
 using NotesInProductSkin = EditorWindowTest::ProductSkinEditor;
 
-TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_and_their_name_apart)
+TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_their_name_and_their_octave_apart)
 {
     const int scale = GetParam().dpi / 96;
     // Digits share one width, so three of them with the widest sharps, octave 9, and the
@@ -151,19 +151,26 @@ TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_and_their_name_apa
     {
         int note;
         const char* names;
-    } cases[] = {{121, "C# 9"}, {123, "D# 9"}, {109, "C# 8"}, {116, "G# 8"}, {104, "G# 7"},
-                 {127, "G 9"},  {10, "A# -1"}, {11, "B -1"}};
+    } cases[] = {{104, "G# 7"}, {109, "C# 8"}, {116, "G# 8"}, {121, "C# 9"}, {123, "D# 9"},
+                 {126, "F# 9"}, {127, "G 9"},  {10, "A# -1"},  {11, "B -1"}};
     std::string skin;
-    std::vector<std::string> names;
-    std::vector<NoteColumns::Apart> measured;
+    struct Seen
+    {
+        std::string names;
+        bool caret = false;
+        NoteColumns::Apart apart;
+    };
+    std::vector<Seen> seen; // each case unfocused, then each with the caret after its number
     RCPtr<LMidiNoteSelector> selector;
-    RCPtr<LControl> box;
+    RCPtr<LTextBox> box;
     const auto read = [&](LApplication& application) {
         const OSWindow* window = application.GetMainWindow();
         const Platform::Testing::FakeWindow* shown = m_display.FindWindow(window->GetPlatformWindow()->GetId());
         const RectT<double> at = box->GetRootRect();
         const int x0 = static_cast<int>(std::lround(at.x)), y0 = static_cast<int>(std::lround(at.y));
         const int width = static_cast<int>(std::lround(at.width)), height = static_cast<int>(std::lround(at.height));
+        const int octave =
+            static_cast<int>(std::lround(selector->FindChildControl(String(L"octaveNameLabel"))->GetRootRect().x)) - x0;
         ASSERT_TRUE(shown && shown->pixelsWidth > 0);
         ASSERT_LE(x0 + width, shown->pixelsWidth) << "the box is inside the window";
         ASSERT_LE(static_cast<std::size_t>((y0 + height) * shown->pixelsWidth), shown->pixels.size());
@@ -171,9 +178,11 @@ TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_and_their_name_apa
         for (int y = y0; y < y0 + height; ++y)
             for (int x = x0; x < x0 + width; ++x)
                 pixels.push_back(shown->pixels[static_cast<std::size_t>(y * shown->pixelsWidth + x)]);
-        measured.push_back(NoteColumns::Measure(pixels, width, height, scale));
-        names.push_back(SelectorTest::Utf8(selector->FindChildControl(String(L"noteNameLabel"))->GetText()) + " " +
-                        SelectorTest::Utf8(selector->FindChildControl(String(L"octaveNameLabel"))->GetText()));
+        const bool caretAtEnd = box->HasFocus() && box->IsCaretShown() &&
+                                box->GetCaret() == static_cast<std::int32_t>(box->GetText().GetLength());
+        seen.push_back({SelectorTest::Utf8(selector->FindChildControl(String(L"noteNameLabel"))->GetText()) + " " +
+                            SelectorTest::Utf8(selector->FindChildControl(String(L"octaveNameLabel"))->GetText()),
+                        caretAtEnd, NoteColumns::Measure(pixels, width, height, scale, octave)});
     };
     std::vector<std::function<void(LApplication&)>> steps{[&](LApplication& application) {
         const auto factory = application.GetControlFactory();
@@ -187,30 +196,42 @@ TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_and_their_name_apa
         selector = RCPtr<LMidiNoteSelector>(dynamic_cast<LMidiNoteSelector*>(control.Get()));
         ASSERT_TRUE(selector);
         const RCPtr<LControl> upDown = selector->FindChildControl(String(L"numericUpDown"));
-        box = upDown ? upDown->FindChildControl(String(L"textBox")) : nullptr;
+        box = RCPtr<LTextBox>(dynamic_cast<LTextBox*>(upDown ? upDown->FindChildControl(String(L"textBox")).Get()
+                                                             : nullptr));
         ASSERT_TRUE(box);
     }};
-    // Each note is read in the step after the one that set it, once the window has painted it.
-    for (std::size_t i = 0; i <= std::size(cases); ++i)
+    // Each note is read in the step after the one that set it, once the window has painted it:
+    // first every case in the box without the focus, then every case with it.
+    const std::size_t count = std::size(cases);
+    for (std::size_t i = 0; i <= 2 * count; ++i)
         steps.push_back([&, i](LApplication& application) {
             if (i > 0)
                 read(application);
-            if (i < std::size(cases))
-                selector->SetNormalizedValue(selector->PositionFromValue(cases[i].note));
+            if (i == count)
+                (void)box->SetFocus(true);
+            if (i < 2 * count)
+                selector->SetNormalizedValue(selector->PositionFromValue(cases[i % count].note));
+            if (i >= count && i < 2 * count)
+                (void)box->SetCaret(static_cast<std::int32_t>(box->GetText().GetLength()));
         });
     EXPECT_EQ(RunSteps(steps), 0);
     selector = nullptr;
     box = nullptr;
     EXPECT_EQ(skin, GetParam().skin);
-    ASSERT_EQ(measured.size(), std::size(cases));
-    for (std::size_t i = 0; i < measured.size(); ++i)
+    ASSERT_EQ(seen.size(), 2 * count);
+    for (std::size_t i = 0; i < seen.size(); ++i)
     {
-        SCOPED_TRACE(cases[i].note);
-        EXPECT_EQ(names[i], cases[i].names);
-        ASSERT_GE(measured[i].numberRight, 0) << "no number drawn";
-        ASSERT_GE(measured[i].nameLeft, 0) << "no name drawn";
-        EXPECT_GE(measured[i].clear, 2) << "the number ends at column " << measured[i].numberRight
-                                        << ", the name begins at " << measured[i].nameLeft;
+        const NoteColumns::Apart& apart = seen[i].apart;
+        SCOPED_TRACE(std::to_string(cases[i % count].note) + (i < count ? ", unfocused" : ", with the caret"));
+        EXPECT_EQ(seen[i].names, cases[i % count].names);
+        EXPECT_EQ(seen[i].caret, i >= count) << "the caret is drawn after the number in the focused box only";
+        ASSERT_GE(apart.numberRight, 0) << "no number drawn";
+        ASSERT_GE(apart.nameLeft, 0) << "no name drawn";
+        ASSERT_GE(apart.octaveLeft, 0) << "no octave drawn";
+        EXPECT_GE(apart.clear, 2) << "the number ends at column " << apart.numberRight << ", the name begins at "
+                                  << apart.nameLeft;
+        EXPECT_GE(apart.octaveClear, 2) << "the name ends at column " << apart.nameRight << ", the octave begins at "
+                                        << apart.octaveLeft;
     }
 }
 

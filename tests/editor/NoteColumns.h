@@ -1,7 +1,8 @@
 #pragma once
-// Reads a picture of a note's box in the product skin: where the number's light print ends, where
-// the name's orange accent begins, and how many columns between them hold no ink at all. Shared
-// by the in-process and the end-to-end tests, which get their pictures differently.
+// Reads a picture of a note's box in the product skin: where the number's light print (and the
+// caret after it) ends, where the name's orange accent begins and ends, where the octave's
+// begins, and how many columns between them hold no ink at all. Shared by the in-process and the
+// end-to-end tests, which get their pictures differently.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +17,10 @@ struct Apart
 {
     int numberRight = -1; // -1: no number
     int nameLeft = -1;    // -1: no name
-    int clear = 0;
+    int clear = 0;        // between the number and the name
+    int nameRight = -1;
+    int octaveLeft = -1;  // -1: no octave
+    int octaveClear = 0;  // between the name and the octave
 };
 
 inline int Channel(std::uint32_t pixel, int shift)
@@ -33,8 +37,9 @@ inline int Distance(std::uint32_t a, std::uint32_t b)
 }
 
 // pixels: RGB in the low 24 bits, rows of width; the box's frame, within 3 * scale of its edge,
-// is left out.
-inline Apart Measure(const std::vector<std::uint32_t>& pixels, int width, int height, int scale)
+// is left out. octaveLabel: the first column of the octave's label, left of which the name's
+// print ends; accent at or past it is the octave's.
+inline Apart Measure(const std::vector<std::uint32_t>& pixels, int width, int height, int scale, int octaveLabel)
 {
     // The box's own fill is its commonest colour.
     std::map<std::uint32_t, int> counts;
@@ -50,14 +55,25 @@ inline Apart Measure(const std::vector<std::uint32_t>& pixels, int width, int he
     const auto accent = [&](std::uint32_t pixel) {
         return Channel(pixel, 16) - Channel(pixel, 0) > (Channel(pixel, 16) - Channel(fill, 16)) / 2;
     };
-    Apart apart;
-    for (int x = edge; x < width - edge && apart.nameLeft < 0; ++x)
+    const auto inkIn = [&](int x, bool accentOnly) {
         for (int y = edge; y < height - edge; ++y)
-            if (ink(at(x, y)) && accent(at(x, y)))
+            if (ink(at(x, y)) && (!accentOnly || accent(at(x, y))))
+                return true;
+        return false;
+    };
+    Apart apart;
+    for (int x = edge; x < width - edge; ++x)
+        if (inkIn(x, true))
+        {
+            if (x >= octaveLabel)
             {
-                apart.nameLeft = x;
+                apart.octaveLeft = x;
                 break;
             }
+            if (apart.nameLeft < 0)
+                apart.nameLeft = x;
+            apart.nameRight = x;
+        }
     if (apart.nameLeft < 0)
         return apart;
     for (int x = edge; x < apart.nameLeft; ++x)
@@ -72,6 +88,8 @@ inline Apart Measure(const std::vector<std::uint32_t>& pixels, int width, int he
             }
         apart.clear = any ? 0 : apart.clear + 1;
     }
+    for (int x = apart.nameRight + 1; x < apart.octaveLeft; ++x)
+        apart.octaveClear += inkIn(x, false) ? 0 : 1;
     return apart;
 }
 

@@ -169,15 +169,14 @@ struct Box
     bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
 
-// Controls drawn over another on purpose: the lit pad, the note's name over its number box and
-// over the empty margin of its octave's text, the swatch under its selector, the body under
-// everything, a scroll view's bars and corner.
+// Controls drawn over another on purpose: the lit pad, the note's name and octave over its number
+// box (but not over each other), the swatch under its selector, the body under everything, a
+// scroll view's bars and corner.
 bool MayOverlap(const std::string& a, const std::string& b)
 {
     const std::pair<const char*, const char*> pairs[] = {{"padColor", "padImageLabel"},
                                                          {"noteNameLabel", "numericUpDown"},
                                                          {"octaveNameLabel", "numericUpDown"},
-                                                         {"noteNameLabel", "octaveNameLabel"},
                                                          {"dynamicColorLabel", "parameterControl"},
                                                          {"vBar", "corner"},
                                                          {"hBar", "corner"},

@@ -72,7 +72,8 @@ inline constexpr Rect kKnobMax = kKnobMin.Moved(0, kRowStep);
 inline constexpr Rect kKnobChannel = kKnobMax.Moved(0, kRowStep);
 
 inline constexpr Rect kPadImage{6, 20, 66, 66};
-inline constexpr Rect kPadNote{80, 20, 102, kRowHeight};
+// The note's box holds a three-digit number, its caret, the name and the octave side by side.
+inline constexpr Rect kPadNote{77, 20, 105, kRowHeight};
 inline constexpr Rect kPadCC = kPadNote.Moved(0, kRowStep + 3);
 inline constexpr Rect kPadProgram = kPadCC.Moved(0, kRowStep + 3);
 inline constexpr Rect kPadChannel{6, 104, 176, kRowHeight};

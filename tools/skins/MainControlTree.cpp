@@ -288,10 +288,8 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
                   .Size(width, rect.h)
                   .Looks(kClear),
               d, width, rect.h);
-    // Both grow with their text toward the left, the octave's right edge just inside the box. A
-    // label is measured with a margin on each side of its text, so the two overlap by a pixel of
-    // it: a three-digit sharp ("121", "C#", "9") keeps clear of its number, and the name and the
-    // octave stay a space apart at both densities.
+    // Both grow with their text toward the left, the octave's right edge just inside the box and
+    // the name's on the octave's left edge; their text margins keep the two a space apart.
     const int right = width - Layout::kStepperWidth - 1;
     ParentTip(selector.Child("Framework.Label", "octaveNameLabel"))
         .Position(right, 0)
@@ -302,7 +300,6 @@ void AddNoteSetting(Control& pad, const Density& d, const Rect& rect)
     ParentTip(selector.Child("Framework.Label", "noteNameLabel"))
         .Attr("XPositionToControl", "octaveNameLabel")
         .Attr("XPositionRel", "0")
-        .Length("XPositionAbs", 1)
         .Attr("XPlacementAnchor", "1")
         .Length("YPositionAbs", 0)
         .Size(1, rect.h)

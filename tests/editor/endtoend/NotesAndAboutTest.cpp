@@ -1,7 +1,8 @@
-// Two things a new user met, at 96 and at 192 dots per inch: a note typed into pad 1's box shows
-// its number and its name apart, the widest ones too; and the About box's address, clicked with
-// no desktop opener or one that fails, comes back as a box that names it. Pictures go to the
-// screenshots folder (note-121-96.png, support-failing-96.png, ...).
+// Two things a new user met, at 96 and at 192 dots per inch: a note typed into pad 4's box shows
+// its number, its name and its octave apart, the widest ones too, with the caret after the number
+// and once the focus has moved on; and the About box's address, clicked with no desktop opener or
+// one that fails, comes back as a box that names it. Pictures go to the screenshots folder
+// (note-121-caret-96.png, note-121-unfocused-96.png, support-failing-96.png, ...).
 #include "EndToEndDriver.h"
 #include "../NoteColumns.h"
 
@@ -9,15 +10,18 @@
 #include "framework/controlbase/LControl.h"
 #include "framework/controlbase/LRootWindow.h"
 #include "framework/window/OSWindow.h"
+#include "platform/Canvas.h"
 
 #include <X11/keysym.h>
+
+#include <filesystem>
 
 namespace EndToEnd
 {
 namespace
 {
 
-const std::string kNote = Pad(0) + "note/parameterControl/";
+const std::string kNote = Pad(3) + "note/parameterControl/";
 const std::string kNoteBox = kNote + "numericUpDown/textBox";
 
 using NoteColumns::Apart;
@@ -27,7 +31,32 @@ class NotesAndAbout : public EditorEndToEnd
 {
 };
 
-TEST_P(NotesAndAbout, a_typed_note_shows_its_number_and_its_name_apart)
+bool WritePicture(const std::string& path, const std::vector<std::uint32_t>& pixels, const Rect& rect)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return VX::Platform::PixelSurface::FromStraight(pixels.data(), rect.width, rect.height, rect.width * 4)
+        ->WritePng(path);
+}
+
+// The box while the caret after the number is drawn. The caret blinks: the screen is read until
+// it changes, and of the two pictures the brighter has the caret (light on the dark box). Empty
+// when nothing blinked.
+std::vector<std::uint32_t> WithCaret(Driver& driver, const Rect& box)
+{
+    const std::vector<std::uint32_t> first = driver.ReadSettledScreen(box);
+    std::vector<std::uint32_t> other;
+    if (!Driver::WaitUntil([&] { return (other = driver.ReadSettledScreen(box)) != first; }, 10000))
+        return {};
+    const auto light = [](const std::vector<std::uint32_t>& pixels) {
+        long sum = 0;
+        for (std::uint32_t pixel : pixels)
+            sum += NoteColumns::Channel(pixel, 16) + NoteColumns::Channel(pixel, 8) + NoteColumns::Channel(pixel, 0);
+        return sum;
+    };
+    return light(other) > light(first) ? other : first;
+}
+
+TEST_P(NotesAndAbout, a_typed_note_shows_its_number_its_name_and_its_octave_apart_with_and_without_the_caret)
 {
     const int dpi = GetParam();
     const int scale = dpi / 96;
@@ -37,41 +66,58 @@ TEST_P(NotesAndAbout, a_typed_note_shows_its_number_and_its_name_apart)
         const char* typed;
         const char* name;
         const char* octave;
-    } cases[] = {{"121", "C#", "9"}, {"123", "D#", "9"}, {"116", "G#", "8"}, {"127", "G", "9"}, {"10", "A#", "-1"}};
+    } cases[] = {{"104", "G#", "7"}, {"109", "C#", "8"}, {"116", "G#", "8"}, {"121", "C#", "9"}, {"123", "D#", "9"},
+                 {"126", "F#", "9"}, {"127", "G", "9"},  {"10", "A#", "-1"}, {"11", "B", "-1"}};
+    const char* const states[] = {"caret", "unfocused"};
     std::vector<std::string> shown;
-    std::vector<Apart> measured;
-    Rect box{};
+    std::vector<Apart> measured; // per case, with the caret then unfocused
     const int status = RunEditor([&](Driver& driver) {
         ASSERT_TRUE(Driver::WaitUntil([&] { return driver.HasControl(kNoteBox); }, 10000));
+        const Rect window = driver.MainWindowRect();
         for (const auto& c : cases)
         {
             ASSERT_TRUE(driver.Click(kNoteBox, 0.2));
             driver.Key(XK_a, true);
             driver.Type(std::string(c.typed) + "\n");
             EXPECT_TRUE(driver.WaitForText(kNote + "octaveNameLabel", c.octave)) << c.typed;
-            // The caret and the pointer's highlight go, as when the user moves on.
-            driver.Key(XK_Tab);
-            const Rect window = driver.MainWindowRect();
-            driver.MoveTo({window.x + window.width - 4, window.y + window.height - 4});
-            driver.Settle();
             shown.push_back(driver.ControlText(kNote + "noteNameLabel") + " " +
                             driver.ControlText(kNote + "octaveNameLabel"));
-            box = *driver.FindControl(kNoteBox);
-            measured.push_back(NoteColumns::Measure(driver.ReadSettledScreen(box), box.width, box.height, scale));
-            EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/note-" + c.typed + "-" + std::to_string(dpi) + ".png",
-                                        box));
+            const Rect box = *driver.FindControl(kNoteBox);
+            const int octave = driver.FindControl(kNote + "octaveNameLabel")->x - box.x;
+            const auto keep = [&](const char* state, const std::vector<std::uint32_t>& pixels) {
+                EXPECT_FALSE(pixels.empty()) << c.typed << ", " << state << ": no picture";
+                if (pixels.empty())
+                {
+                    measured.emplace_back();
+                    return;
+                }
+                measured.push_back(NoteColumns::Measure(pixels, box.width, box.height, scale, octave));
+                EXPECT_TRUE(WritePicture(ScreenshotFolder() + "/note-" + c.typed + "-" + state + "-" +
+                                             std::to_string(dpi) + ".png",
+                                         pixels, box));
+            };
+            // The pointer's highlight goes; the caret stays after the number until Tab moves on.
+            driver.MoveTo({window.x + window.width - 4, window.y + window.height - 4});
+            keep(states[0], WithCaret(driver, box));
+            driver.Key(XK_Tab);
+            keep(states[1], driver.ReadSettledScreen(box));
         }
     });
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(measured.size(), std::size(cases));
+    ASSERT_EQ(measured.size(), std::size(cases) * std::size(states));
     for (std::size_t i = 0; i < measured.size(); ++i)
     {
-        SCOPED_TRACE(cases[i].typed);
-        EXPECT_EQ(shown[i], std::string(cases[i].name) + " " + cases[i].octave);
-        ASSERT_GE(measured[i].nameLeft, 0) << "no name in the box";
-        ASSERT_GE(measured[i].numberRight, 0) << "no number in the box";
-        EXPECT_GE(measured[i].clear, 2) << "the number ends at column " << measured[i].numberRight
-                                        << ", the name begins at " << measured[i].nameLeft;
+        const auto& c = cases[i / std::size(states)];
+        const Apart& apart = measured[i];
+        SCOPED_TRACE(std::string(c.typed) + ", " + states[i % std::size(states)]);
+        EXPECT_EQ(shown[i / std::size(states)], std::string(c.name) + " " + c.octave);
+        ASSERT_GE(apart.nameLeft, 0) << "no name in the box";
+        ASSERT_GE(apart.numberRight, 0) << "no number in the box";
+        ASSERT_GE(apart.octaveLeft, 0) << "no octave in the box";
+        EXPECT_GE(apart.clear, 2) << "the number ends at column " << apart.numberRight << ", the name begins at "
+                                  << apart.nameLeft;
+        EXPECT_GE(apart.octaveClear, 2) << "the name ends at column " << apart.nameRight << ", the octave begins at "
+                                        << apart.octaveLeft;
     }
 }
 
