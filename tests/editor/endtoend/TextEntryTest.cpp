@@ -4,6 +4,11 @@
 // selected box go to the screenshots folder (selected-96.png, selected-192.png).
 #include "EndToEndDriver.h"
 
+#include "editor/Application.h"
+#include "framework/controlbase/LRootWindow.h"
+#include "framework/controls/TextBox.h"
+#include "framework/window/OSWindow.h"
+
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -155,6 +160,52 @@ TEST_P(TextEntry, lower_case_digits_typed_into_the_palette_set_the_colour)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(shown, "FFFF00");
     EXPECT_EQ(ParamBytes(block, PadParam(2, 5)), (std::vector<std::uint8_t>{0x01, 0x7F, 0x01, 0x7F, 0x00, 0x00}));
+}
+
+// Tab neither selects a number box's text nor moves its caret, which the editor put before the
+// number when it wrote it: a digit typed goes in front of the number, and Ctrl+A first replaces it.
+TEST_P(TextEntry, tab_leaves_the_caret_before_a_number_the_editor_wrote)
+{
+    const std::string from = Pad(0) + "note/parameterControl/numericUpDown/textBox";
+    const std::string into = Pad(1) + "note/parameterControl/numericUpDown/textBox";
+    std::string reached, typed;
+    int caret = -1, selected = -1;
+    Block block{};
+    const int status = RunEditor([&](Driver& driver) {
+        Block program = driver.EngineBlock();
+        SetParamBytes(program, PadParam(1, 0), {36});
+        driver.SetEngineBlock(program);
+        ASSERT_TRUE(driver.WaitForText(into, "36"));
+        ASSERT_TRUE(TakesClicks(driver, from));
+        ASSERT_TRUE(driver.Click(from));
+        for (int i = 0; i < 20 && reached != into; ++i)
+        {
+            driver.Key(XK_Tab);
+            reached = driver.FocusPath();
+        }
+        ASSERT_EQ(reached, into);
+        EXPECT_TRUE(driver.OnUi([&] {
+            VX::OSWindow* window = VX::GetEditorApplication()->GetMainWindow();
+            const auto* box = dynamic_cast<const VX::LTextBox*>(window->GetRootWindow()->GetFocusControl().Get());
+            if (box)
+            {
+                caret = box->GetCaret();
+                selected = box->GetSelectionLength();
+            }
+        }));
+        driver.Type("4");
+        driver.WaitForText(into, "436");
+        typed = driver.ControlText(into);
+        driver.Key(XK_a, true);
+        driver.Type("45\n");
+        driver.WaitForEngine(PadParam(1, 0), {45});
+        block = driver.EngineBlock();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(caret, 0) << "the caret is before the number";
+    EXPECT_EQ(selected, 0) << "nothing is selected";
+    EXPECT_EQ(typed, "436") << "the digit went in front of the number";
+    EXPECT_EQ(ParamBytes(block, PadParam(1, 0)), std::vector<std::uint8_t>{45}) << "Ctrl+A, then the new value";
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, TextEntry, ::testing::Values(96, 192), DensityName);
