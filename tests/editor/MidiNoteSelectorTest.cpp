@@ -225,13 +225,7 @@ TEST_P(NotesInProductSkin, the_widest_notes_show_their_number_their_name_and_the
         SCOPED_TRACE(std::to_string(cases[i % count].note) + (i < count ? ", unfocused" : ", with the caret"));
         EXPECT_EQ(seen[i].names, cases[i % count].names);
         EXPECT_EQ(seen[i].caret, i >= count) << "the caret is drawn after the number in the focused box only";
-        ASSERT_GE(apart.numberRight, 0) << "no number drawn";
-        ASSERT_GE(apart.nameLeft, 0) << "no name drawn";
-        ASSERT_GE(apart.octaveLeft, 0) << "no octave drawn";
-        EXPECT_GE(apart.clear, 2) << "the number ends at column " << apart.numberRight << ", the name begins at "
-                                  << apart.nameLeft;
-        EXPECT_GE(apart.octaveClear, 2) << "the name ends at column " << apart.nameRight << ", the octave begins at "
-                                        << apart.octaveLeft;
+        NoteColumns::ExpectApart(apart);
     }
 }
 

@@ -4,6 +4,8 @@
 // begins, and how many columns between them hold no ink at all. Shared by the in-process and the
 // end-to-end tests, which get their pictures differently.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -91,6 +93,18 @@ inline Apart Measure(const std::vector<std::uint32_t>& pixels, int width, int he
     for (int x = apart.nameRight + 1; x < apart.octaveLeft; ++x)
         apart.octaveClear += inkIn(x, false) ? 0 : 1;
     return apart;
+}
+
+// Number, name and octave all drawn, each at least two clear columns from the next.
+inline void ExpectApart(const Apart& apart)
+{
+    ASSERT_GE(apart.numberRight, 0) << "no number drawn";
+    ASSERT_GE(apart.nameLeft, 0) << "no name drawn";
+    ASSERT_GE(apart.octaveLeft, 0) << "no octave drawn";
+    EXPECT_GE(apart.clear, 2) << "the number ends at column " << apart.numberRight << ", the name begins at "
+                              << apart.nameLeft;
+    EXPECT_GE(apart.octaveClear, 2) << "the name ends at column " << apart.nameRight << ", the octave begins at "
+                                    << apart.octaveLeft;
 }
 
 } // namespace NoteColumns

@@ -111,13 +111,7 @@ TEST_P(NotesAndAbout, a_typed_note_shows_its_number_its_name_and_its_octave_apar
         const Apart& apart = measured[i];
         SCOPED_TRACE(std::string(c.typed) + ", " + states[i % std::size(states)]);
         EXPECT_EQ(shown[i / std::size(states)], std::string(c.name) + " " + c.octave);
-        ASSERT_GE(apart.nameLeft, 0) << "no name in the box";
-        ASSERT_GE(apart.numberRight, 0) << "no number in the box";
-        ASSERT_GE(apart.octaveLeft, 0) << "no octave in the box";
-        EXPECT_GE(apart.clear, 2) << "the number ends at column " << apart.numberRight << ", the name begins at "
-                                  << apart.nameLeft;
-        EXPECT_GE(apart.octaveClear, 2) << "the name ends at column " << apart.nameRight << ", the octave begins at "
-                                        << apart.octaveLeft;
+        NoteColumns::ExpectApart(apart);
     }
 }
 
