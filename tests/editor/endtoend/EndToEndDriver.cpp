@@ -682,8 +682,8 @@ Block FreshProgram(int seed)
 
 // --- the fixture
 
-std::shared_ptr<VX::Platform::Testing::MidiLoopback> EditorEndToEnd::s_loopback;
-std::shared_ptr<SimulatedKestrel> EditorEndToEnd::s_kestrel;
+std::shared_ptr<VX::Platform::Testing::MidiLoopback> EditorEndToEndBase::s_loopback;
+std::shared_ptr<SimulatedKestrel> EditorEndToEndBase::s_kestrel;
 
 namespace
 {
@@ -741,10 +741,10 @@ unsigned long FindShownWindow(Display* display, unsigned long under, const char*
     return found;
 }
 
-void EditorEndToEnd::SetUp()
+void EditorEndToEndBase::SetUp()
 {
     using VX::Platform::Testing::ScopedEnvironment;
-    const int dpi = GetParam();
+    const int dpi = Dpi();
     const char* displayName = DisplayOfDensity(dpi);
     if (!displayName)
         GTEST_SKIP() << (dpi == 96 ? "no X server (DISPLAY is not set)"
@@ -808,7 +808,7 @@ void EditorEndToEnd::SetUp()
     m_ready = true;
 }
 
-void EditorEndToEnd::TearDown()
+void EditorEndToEndBase::TearDown()
 {
     if (!m_ready)
         return;
@@ -822,7 +822,7 @@ void EditorEndToEnd::TearDown()
         m_environment.pop_back();
 }
 
-int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
+int EditorEndToEndBase::RunEditor(const std::function<void(Driver&)>& script)
 {
     UiCalls calls;
     calls.Open();
@@ -837,7 +837,7 @@ int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
             return system;
         });
 
-    const int scale = GetParam() / 96;
+    const int scale = Dpi() / 96;
     std::promise<bool> locked;
     std::thread driver([&calls, &script, &locked, scale] {
         XConnection connection;
@@ -879,7 +879,7 @@ int EditorEndToEnd::RunEditor(const std::function<void(Driver&)>& script)
     return status;
 }
 
-std::string EditorEndToEnd::ScreenshotFolder()
+std::string EditorEndToEndBase::ScreenshotFolder()
 {
     if (const char* folder = std::getenv("VX_SCREENSHOT_DIR"); folder && *folder)
         return folder;

@@ -188,10 +188,13 @@ unsigned long FindShownWindow(_XDisplay* display, unsigned long under, const cha
 // A test's name at a density: "96" or "192".
 inline std::string DensityName(const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); }
 
-// Runs the editor at a density, on the X server DisplayOfDensity names.
-class EditorEndToEnd : public ::testing::TestWithParam<int>
+// Runs the editor at a density, on the X server DisplayOfDensity names; the fixture says which.
+class EditorEndToEndBase : public ::testing::Test
 {
 protected:
+    // 96 or 192.
+    virtual int Dpi() const = 0;
+
     void SetUp() override;
     void TearDown() override;
 
@@ -213,6 +216,13 @@ private:
     VX::Platform::Testing::TempFolder m_files;
     std::unique_ptr<VX::Platform::Testing::FakeHelperPrograms> m_helpers;
     bool m_ready = false;
+};
+
+// The density is the test's parameter.
+class EditorEndToEnd : public EditorEndToEndBase, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Dpi() const override { return GetParam(); }
 };
 
 } // namespace EndToEnd
