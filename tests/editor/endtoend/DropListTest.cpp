@@ -4,7 +4,7 @@
 // engine, and a press on the box dragged through its list closes the list when released beside
 // both, keeps it open when released on the box and chooses the row it is released on.
 #include "EndToEndDriver.h"
-#include "ScopedOpenbox.h"
+#include "ScopedWindowManager.h"
 
 #include <X11/keysym.h>
 
@@ -234,7 +234,7 @@ protected:
     }
 };
 
-using DropListsUnderOpenbox = UnderOpenbox<DropLists>;
+using DropListsUnderOpenbox = UnderWindowManager<DropLists, WindowManager::Openbox>;
 
 TEST_P(DropLists, a_click_on_a_row_chooses_it_without_a_window_manager)
 {

@@ -3,7 +3,7 @@
 // palette, Down opens a focused colour selector and Tab then Return picks a colour, and Tab
 // into a control out of sight in a window of 900 x 400 (at 96 dpi) scrolls it into view.
 #include "EndToEndDriver.h"
-#include "ScopedOpenbox.h"
+#include "ScopedWindowManager.h"
 
 #include "editor/Application.h"
 #include "editor/ColorControls.h"
@@ -179,7 +179,7 @@ TEST_P(Keys, close_the_about_box_and_the_palette_pick_a_colour_and_tab_scrolls_w
     Scenario(false);
 }
 
-using KeysUnderOpenbox = UnderOpenbox<Keys>;
+using KeysUnderOpenbox = UnderWindowManager<Keys, WindowManager::Openbox>;
 
 TEST_P(KeysUnderOpenbox, close_the_about_box_and_the_palette_pick_a_colour_and_tab_scrolls)
 {

@@ -4,7 +4,7 @@
 // Shift+Tab and typing work on; a click on pad 6's note box closes the palette and that box takes
 // the digits typed; six digits still set the colour.
 #include "EndToEndDriver.h"
-#include "ScopedOpenbox.h"
+#include "ScopedWindowManager.h"
 
 #include "editor/Application.h"
 #include "framework/controlbase/LControl.h"
@@ -163,7 +163,7 @@ protected:
     }
 };
 
-using PaletteFocusUnderOpenbox = UnderOpenbox<PaletteFocus>;
+using PaletteFocusUnderOpenbox = UnderWindowManager<PaletteFocus, WindowManager::Openbox>;
 
 TEST_P(PaletteFocus, a_refused_colour_number_leaves_the_keyboard_working_without_a_window_manager)
 {

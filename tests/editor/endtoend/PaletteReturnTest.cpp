@@ -4,7 +4,7 @@
 // on), Return there keeps red in the engine and on the swatch, and so does Escape; a colour that
 // is none of the sixteen opens on the number box, where Return keeps it too.
 #include "EndToEndDriver.h"
-#include "ScopedOpenbox.h"
+#include "ScopedWindowManager.h"
 
 #include "editor/Application.h"
 #include "editor/ColorControls.h"
@@ -193,7 +193,7 @@ protected:
     }
 };
 
-using PaletteReturnUnderOpenbox = UnderOpenbox<PaletteReturn>;
+using PaletteReturnUnderOpenbox = UnderWindowManager<PaletteReturn, WindowManager::Openbox>;
 
 TEST_P(PaletteReturn, return_and_escape_right_after_opening_keep_the_colour_without_a_window_manager)
 {

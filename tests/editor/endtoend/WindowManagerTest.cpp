@@ -8,7 +8,7 @@
 // openbox then draws (without its resize handle) is not the one it announced before the window
 // showed; the placement must not lose the difference at every start.
 #include "EndToEndDriver.h"
-#include "ScopedOpenbox.h"
+#include "ScopedWindowManager.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -228,8 +228,8 @@ protected:
 
 };
 
-using FramesUnderOpenbox = UnderOpenbox<EditorEndToEnd>;
-using MaximisedUnderOpenbox = UnderOpenbox<EditorEndToEnd>;
+using FramesUnderOpenbox = UnderWindowManager<EditorEndToEnd, WindowManager::Openbox>;
+using MaximisedUnderOpenbox = UnderWindowManager<EditorEndToEnd, WindowManager::Openbox>;
 
 TEST_P(FramesUnderOpenbox, no_maximise_without_a_maximise_box_and_the_about_box_keeps_its_size)
 {
@@ -356,7 +356,7 @@ TEST_P(MaximisedUnderOpenbox, comes_back_maximised_and_then_returns_to_where_it_
     }
 }
 
-using PlacementUnderOpenbox = UnderOpenbox<PlacementOverRestarts>;
+using PlacementUnderOpenbox = UnderWindowManager<PlacementOverRestarts, WindowManager::Openbox>;
 using PlacementWithoutWindowManager = PlacementOverRestarts;
 
 TEST_P(PlacementUnderOpenbox, every_start_opens_the_window_as_the_last_one_closed_it)

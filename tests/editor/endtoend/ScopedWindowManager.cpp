@@ -1,0 +1,279 @@
+#include "ScopedWindowManager.h"
+
+#include "EndToEndDriver.h"
+
+#include "platform/testing/DisplayLock.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace EndToEnd
+{
+
+namespace
+{
+
+// Some client redirects the root's children: what makes a window manager, whatever it announces.
+bool RootRedirected(Display* display)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) &&
+           (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+// The root's _NET_SUPPORTING_WM_CHECK names a window that exists: one the manager of a killed
+// run left names none, and reading a property of a window that is gone would be an X error.
+bool SupportingWindowLives(Display* display)
+{
+    const ::Window root = DefaultRootWindow(display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window named = 0;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data)
+    {
+        if (format == 32 && count == 1)
+            named = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    if (!named)
+        return false;
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned childCount = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &childCount))
+        return false;
+    const bool lives = std::find(children, children + childCount, named) != children + childCount;
+    if (children)
+        XFree(children);
+    return lives;
+}
+
+// The manager manages windows mapped from now on. openbox and i3 own the screen's manager
+// selection once they redirect; fluxbox takes no selection and names its check window instead.
+bool ManagesScreen(Display* display)
+{
+    return RootRedirected(display) &&
+           (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != 0 || SupportingWindowLives(display));
+}
+
+// Looked up on the system's standard path: a test's PATH may hold only its fake helpers.
+std::string FindProgram(const std::string& name)
+{
+    std::string folders(confstr(_CS_PATH, nullptr, 0), '\0');
+    confstr(_CS_PATH, folders.data(), folders.size());
+    folders.resize(std::strlen(folders.c_str()));
+    for (std::size_t from = 0; from <= folders.size();)
+    {
+        const std::size_t to = std::min(folders.find(':', from), folders.size());
+        const std::string program = folders.substr(from, to - from) + "/" + name;
+        if (access(program.c_str(), X_OK) == 0)
+            return program;
+        from = to + 1;
+    }
+    return {};
+}
+
+// Writes the manager's configuration below home; the command line that starts it on it. Each
+// closes the focused window with Alt+F4, as openbox's usual configuration does.
+std::vector<std::string> Configure(WindowManager manager, const VX::Platform::Testing::TempFolder& home)
+{
+    const std::string& path = home.Path();
+    switch (manager)
+    {
+    case WindowManager::Openbox:
+    {
+        // Clicks into a window focus and raise it, as the usual configuration has them.
+        std::string clientClicks;
+        for (const char* button : {"Left", "Middle", "Right"})
+            clientClicks += std::string("<mousebind button=\"") + button +
+                            "\" action=\"Press\"><action name=\"Focus\"/><action name=\"Raise\"/></mousebind>";
+        std::filesystem::create_directories(path + "/.config/openbox");
+        const std::string rc = home.WriteFile(
+            ".config/openbox/rc.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+            "<theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>\n"
+            "<desktops><number>1</number></desktops>\n"
+            "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n"
+            "<mouse><context name=\"Client\">" +
+                clientClicks +
+                "</context></mouse>\n"
+                "</openbox_config>\n");
+        return {"openbox", "--sm-disable", "--config-file", rc};
+    }
+    case WindowManager::Fluxbox:
+    {
+        // fluxbox fills a missing ~/.fluxbox with the system's files, its start-up file (the -rc
+        // one) among them; the overlay keeps its style from setting a wallpaper through feh.
+        struct File
+        {
+            const char* resource;
+            const char* name;
+            const char* contents;
+        };
+        static const File kFiles[] = {{"session.keyFile", "keys", "Mod1 F4 :Close\n"},
+                                      {"session.styleOverlay", "overlay", "background: none\n"},
+                                      {"session.appsFile", "apps", ""},
+                                      {"session.menuFile", "menu", ""},
+                                      {"session.screen0.windowMenu", "windowmenu", ""},
+                                      {"session.slitlistFile", "slitlist", ""}};
+        std::filesystem::create_directories(path + "/.fluxbox");
+        std::string resources = "session.configVersion: 13\n"
+                                "session.screen0.workspaces: 1\n"
+                                "session.screen0.toolbar.visible: false\n";
+        for (const File& file : kFiles)
+            resources += std::string(file.resource) + ": " +
+                         home.WriteFile(std::string(".fluxbox/") + file.name, file.contents) + "\n";
+        const std::string init = home.WriteFile(".fluxbox/init", resources);
+        return {"fluxbox", "-rc", init};
+    }
+    case WindowManager::I3:
+    {
+        // No bar block: no i3bar. A font every machine with the project's fonts has.
+        std::filesystem::create_directories(path + "/.config/i3");
+        const std::string config = home.WriteFile(".config/i3/config", "# i3 config file (v4)\n"
+                                                                        "font pango:DejaVu Sans 8\n"
+                                                                        "ipc-socket " + path + "/i3-ipc\n"
+                                                                        "bindsym Mod1+F4 kill\n");
+        return {"i3", "-c", config};
+    }
+    case WindowManager::Absent: break;
+    }
+    return {};
+}
+
+} // namespace
+
+const char* NameOf(WindowManager manager)
+{
+    switch (manager)
+    {
+    case WindowManager::Absent: return "none";
+    case WindowManager::Openbox: return "openbox";
+    case WindowManager::Fluxbox: return "fluxbox";
+    case WindowManager::I3: return "i3";
+    }
+    return "?";
+}
+
+ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::string& name)
+{
+    const std::string managerName = NameOf(manager);
+    std::vector<std::string> command = Configure(manager, m_home);
+    if (command.empty())
+    {
+        m_failure = "no window manager to start";
+        return;
+    }
+    Display* display = nullptr;
+    // A server may turn a connection away for a moment.
+    Driver::WaitUntil([&] { return (display = XOpenDisplay(name.c_str())) != nullptr; }, 2000);
+    if (!display)
+    {
+        m_failure = "the X server " + name + " cannot be reached";
+        return;
+    }
+    {
+        // No other test's window shows while the manager takes the screen over.
+        VX::Platform::Testing::DisplayLock lock;
+        if (RootRedirected(display))
+            m_failure = "another window manager already runs on " + name;
+        else
+        {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            const std::string program = FindProgram(command.front());
+            std::vector<char*> argv;
+            for (std::string& argument : command)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            // Its home is the temporary folder, for every file it reads or writes there.
+            const std::string& home = m_home.Path();
+            std::vector<std::string> own{"DISPLAY=" + name,
+                                         "HOME=" + home,
+                                         "XDG_CONFIG_HOME=" + home + "/.config",
+                                         "XDG_CACHE_HOME=" + home + "/.cache",
+                                         "XDG_DATA_HOME=" + home + "/.local/share",
+                                         "XDG_STATE_HOME=" + home + "/.local/state",
+                                         "XDG_RUNTIME_DIR=" + home};
+            std::vector<char*> environment;
+            for (std::string& variable : own)
+                environment.push_back(variable.data());
+            for (char** variable = environ; *variable; ++variable)
+            {
+                const std::string_view entry(*variable);
+                const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& mine) {
+                    return entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+                });
+                if (!replaced)
+                    environment.push_back(*variable);
+            }
+            environment.push_back(nullptr);
+            const int error = program.empty() ? ENOENT
+                                              : posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(),
+                                                            environment.data());
+            if (error != 0)
+            {
+                m_pid = -1;
+                m_failure = managerName + " cannot be started (" + std::string(std::strerror(error)) +
+                            "; scripts/setup installs it)";
+            }
+            posix_spawn_file_actions_destroy(&actions);
+        }
+        if (m_pid > 0 && !Driver::WaitUntil(
+                             [&] {
+                                 int status = 0;
+                                 if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+                                 {
+                                     m_pid = -1;
+                                     return true;
+                                 }
+                                 return ManagesScreen(display);
+                             },
+                             15000))
+            m_failure = managerName + " did not take the screen within 15 s";
+        if (m_pid < 0 && m_failure.empty())
+            m_failure = managerName + " ended at once";
+    }
+    XCloseDisplay(display);
+}
+
+ScopedWindowManager::~ScopedWindowManager()
+{
+    Stop();
+}
+
+void ScopedWindowManager::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    if (!Driver::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, 5000))
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
+    }
+    m_pid = -1;
+}
+
+} // namespace EndToEnd

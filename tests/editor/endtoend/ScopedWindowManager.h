@@ -1,0 +1,80 @@
+#pragma once
+// A window manager (openbox, fluxbox or i3) on an X server, for as long as the object lives:
+// started before the editor maps its window, ended after. Tests that must hold under window
+// managers as well as without one run their scenario inside it. Each manager runs on a small
+// configuration of the test's own, in a temporary folder that is its home, so the machine's user
+// configuration does not reach it and nothing it writes lands outside. Started before the test's
+// own first connection closes, it also keeps the server from resetting (and forgetting its
+// resources, such as Xft.dpi) between the test's connections.
+
+#include "EndToEndDriver.h"
+
+#include "platform/testing/TempFolder.h"
+
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace EndToEnd
+{
+
+enum class WindowManager
+{
+    Absent, // none runs
+
+    Openbox,
+    Fluxbox,
+    I3
+};
+
+// "none", "openbox", "fluxbox", "i3".
+const char* NameOf(WindowManager manager);
+
+class ScopedWindowManager
+{
+public:
+    ScopedWindowManager(WindowManager manager, const std::string& display);
+    ~ScopedWindowManager();
+    ScopedWindowManager(const ScopedWindowManager&) = delete;
+    ScopedWindowManager& operator=(const ScopedWindowManager&) = delete;
+
+    // It manages the screen; otherwise Failure() says why not.
+    bool Running() const { return m_failure.empty(); }
+    const std::string& Failure() const { return m_failure; }
+    // Ends it before the object goes (once; later calls do nothing).
+    void Stop();
+
+private:
+    // Before m_pid: the folder goes after the manager has ended.
+    VX::Platform::Testing::TempFolder m_home;
+    pid_t m_pid = -1;
+    std::string m_failure;
+};
+
+// Each test of Fixture (an editor test at a density) with that manager on the density's X
+// server: it takes the screen before the test's own first connection, and goes after the editor.
+template <class Fixture, WindowManager kManager>
+class UnderWindowManager : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* display = DisplayOfDensity(this->Dpi()))
+        {
+            m_manager.emplace(kManager, display);
+            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
+        }
+        Fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        m_manager.reset();
+    }
+
+private:
+    std::optional<ScopedWindowManager> m_manager;
+};
+
+} // namespace EndToEnd
