@@ -1,12 +1,17 @@
-// The editor's windows under a window manager (openbox), as its frames offer them: a window
-// without a maximise box offers no maximise, the About box keeps its size when another program
-// asks for a new one, and a main window left maximised comes back maximised over restarts and,
-// un-maximised, returns to the place and size it had before. And the main window's placement
-// over restarts, each ended by Alt+F4 as a person ends it, with openbox and without: every start
-// opens the window where, and as large as, the last one closed it. Under openbox at 96 dpi the
-// window gives up being sized by the user once openbox offers to maximise it, and the frame
-// openbox then draws (without its resize handle) is not the one it announced before the window
-// showed; the placement must not lose the difference at every start.
+// The editor's windows under window managers, as their frames offer them. Under openbox: a
+// window without a maximise box offers no maximise, the About box keeps its size when another
+// program asks for a new one, and a main window left maximised comes back maximised over
+// restarts and, un-maximised, returns to the place and size it had before. And the main
+// window's placement over restarts with one settings folder, under openbox, fluxbox and i3 and
+// without a manager, at both densities: every start, ended by Alt+F4 or by SIGTERM, opens the
+// window where, and as large as, the last one left it, with its title bar on the screen; a
+// window moved by the manager comes back where it was moved; a window closed without a manager
+// keeps its size and its corner under openbox's frame; and under i3, which gives the window
+// the whole screen whatever its size hints say, the window comes to rest. Managers differ in
+// when they tell the frame: openbox answers a request before the window shows (and at 96 dpi
+// draws the frame anew once the window gives up being sized by the user), fluxbox says it
+// answers but writes the frame only once it manages the window, and i3 writes it only when
+// asked.
 #include "EndToEndDriver.h"
 #include "ScopedWindowManager.h"
 
@@ -16,9 +21,20 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace EndToEnd
 {
@@ -126,9 +142,93 @@ public:
         XSync(m_display, False);
     }
 
+    // The window sits in a frame of the manager's.
+    bool Reparented(::Window window) { return Parent(window) != DefaultRootWindow(m_display); }
+
+    // The frame the manager drew around the window (the window itself without a manager), on
+    // the screen.
+    Rect OuterRect(::Window window)
+    {
+        for (::Window parent = Parent(window); parent && parent != DefaultRootWindow(m_display);
+             parent = Parent(parent))
+            window = parent;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(m_display, window, &attributes))
+            return {};
+        return {attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+                attributes.height + 2 * attributes.border_width};
+    }
+
+    Rect Screen()
+    {
+        const int screen = DefaultScreen(m_display);
+        return {0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)};
+    }
+
+    struct Activity
+    {
+        int configures = 0;
+        double processorSeconds = 0;
+        double wallSeconds = 0;
+
+        std::string Text() const
+        {
+            char text[128];
+            std::snprintf(text, sizeof text, "%d configure events and %.2f s of processor time in %.2f s", configures,
+                          processorSeconds, wallSeconds);
+            return text;
+        }
+    };
+    // The configure events the window gets over that span, and the processor time of this
+    // process (the editor's) meanwhile; the calling thread does nothing but wait for the events.
+    Activity Watch(::Window window, std::chrono::milliseconds span)
+    {
+        XSelectInput(m_display, window, StructureNotifyMask);
+        XSync(m_display, False);
+        Activity activity;
+        const double processorFrom = ProcessorSeconds();
+        const auto from = std::chrono::steady_clock::now();
+        const auto until = from + span;
+        for (auto now = from; now < until; now = std::chrono::steady_clock::now())
+        {
+            pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+            (void)poll(&connection, 1, static_cast<int>(left.count()));
+            while (XPending(m_display))
+            {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == ConfigureNotify && event.xconfigure.window == window)
+                    ++activity.configures;
+            }
+        }
+        activity.processorSeconds = ProcessorSeconds() - processorFrom;
+        activity.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        XSelectInput(m_display, window, NoEventMask);
+        return activity;
+    }
+
     Display* Get() const { return m_display; }
 
 private:
+    ::Window Parent(::Window window)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        return parent;
+    }
+
+    static double ProcessorSeconds()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    }
+
     std::vector<long> Longs(::Window window, const char* property, Atom type)
     {
         std::vector<long> values;
@@ -157,76 +257,6 @@ std::string Text(const Rect& rect)
     return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
            std::to_string(rect.height);
 }
-
-class PlacementOverRestarts : public EditorEndToEnd
-{
-protected:
-    // Starts the editor that many times with one settings folder, each start ended by Alt+F4;
-    // every start must show the window as the first one did.
-    void ExpectSamePlacement(int starts, bool underManager, const std::string& picture)
-    {
-        const int scale = GetParam() / 96;
-        std::optional<Rect> first;
-        for (int start = 1; start <= starts; ++start)
-        {
-            Rect shown{};
-            bool same = false, closed = false;
-            std::vector<long> frame;
-            EXPECT_EQ(RunEditor([&](Driver& driver) {
-                          WindowManagerView view;
-                          ASSERT_TRUE(view.Connected());
-                          const ::Window main = view.Find(kMainClass);
-                          ASSERT_NE(main, 0u);
-                          if (underManager)
-                          {
-                              // Only "HighDPI" has a maximise box; at 96 dpi the window gives up
-                              // its resize handle once openbox has offered to maximise it, and
-                              // openbox draws the frame anew.
-                              ASSERT_TRUE(Driver::WaitUntil(
-                                  [&] {
-                                      const auto actions = view.AllowedActions(main);
-                                      return actions && WindowManagerView::OffersMaximise(*actions) == (scale == 2) &&
-                                             !view.FrameExtents(main).empty();
-                                  },
-                                  10000))
-                                  << "start " << start << ": openbox's offer did not settle";
-                          }
-                          driver.Settle();
-                          if (first)
-                              same = Driver::WaitUntil(
-                                  [&] {
-                                      driver.Settle();
-                                      return (shown = view.ClientRect(main)) == *first;
-                                  },
-                                  10000);
-                          else
-                              shown = view.ClientRect(main);
-                          frame = view.FrameExtents(main);
-                          // The last start as the user sees it, to look at.
-                          if (start == starts && !picture.empty())
-                          {
-                              EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/" + picture, shown));
-                          }
-                          view.PressAltF4();
-                          closed = Driver::WaitUntil([&] { return !driver.OnUi([] {}); }, 20000);
-                      }),
-                      0);
-            EXPECT_TRUE(closed) << "start " << start << ": Alt+F4 did not close the editor";
-            if (!first)
-            {
-                EXPECT_FALSE(shown.IsEmpty()) << "the first start showed no window";
-                first = shown;
-                continue;
-            }
-            std::string drawn;
-            for (long extent : frame)
-                drawn += " " + std::to_string(extent);
-            EXPECT_TRUE(same) << "start " << start << ": the window shows at " << Text(shown) << " in a frame of"
-                              << drawn << ", the first start at " << Text(*first);
-        }
-    }
-
-};
 
 using FramesUnderOpenbox = UnderWindowManager<EditorEndToEnd, WindowManager::Openbox>;
 using MaximisedUnderOpenbox = UnderWindowManager<EditorEndToEnd, WindowManager::Openbox>;
@@ -356,21 +386,348 @@ TEST_P(MaximisedUnderOpenbox, comes_back_maximised_and_then_returns_to_where_it_
     }
 }
 
-using PlacementUnderOpenbox = UnderWindowManager<PlacementOverRestarts, WindowManager::Openbox>;
-using PlacementWithoutWindowManager = PlacementOverRestarts;
-
-TEST_P(PlacementUnderOpenbox, every_start_opens_the_window_as_the_last_one_closed_it)
+// A window manager and a density.
+struct Setting
 {
-    ExpectSamePlacement(GetParam() == 96 ? 5 : 3, true, "placement-openbox-" + std::to_string(GetParam()) + ".png");
+    WindowManager manager;
+    int dpi;
+};
+
+std::string SettingName(const ::testing::TestParamInfo<Setting>& info)
+{
+    return std::string(NameOf(info.param.manager)) + "_" + std::to_string(info.param.dpi);
 }
 
-TEST_P(PlacementWithoutWindowManager, every_start_opens_the_window_as_the_last_one_closed_it)
+void PrintTo(const Setting& setting, std::ostream* out)
 {
-    ExpectSamePlacement(3, false, {});
+    *out << NameOf(setting.manager) << " at " << setting.dpi << " dpi";
 }
 
-INSTANTIATE_TEST_SUITE_P(Densities, PlacementUnderOpenbox, ::testing::Values(96, 192), DensityName);
-INSTANTIATE_TEST_SUITE_P(Densities, PlacementWithoutWindowManager, ::testing::Values(96), DensityName);
+// Alt+F4, which each manager's configuration and, without one, the editor itself take as
+// closing the window; or SIGTERM, as the end of a session sends it.
+enum class Ending
+{
+    Close,
+    Terminate
+};
+
+const char* NameOf(Ending ending)
+{
+    return ending == Ending::Close ? "Alt+F4" : "SIGTERM";
+}
+
+// The main window as a start showed it.
+struct Shown
+{
+    Rect client;
+    std::vector<long> frame; // left, right, top, bottom; empty while the manager wrote none
+
+    long Extent(std::size_t side) const { return frame.size() == 4 ? frame[side] : 0; }
+    Rect FrameRect() const
+    {
+        return {client.x - static_cast<int>(Extent(0)), client.y - static_cast<int>(Extent(2)),
+                client.width + static_cast<int>(Extent(0) + Extent(1)),
+                client.height + static_cast<int>(Extent(2) + Extent(3))};
+    }
+    bool operator==(const Shown&) const = default;
+};
+
+std::string Text(const Shown& shown)
+{
+    std::string frame;
+    for (long extent : shown.frame)
+        frame += " " + std::to_string(extent);
+    return Text(shown.client) + (frame.empty() ? " without frame extents" : " in a frame of" + frame);
+}
+
+// The main window's placement over restarts with one settings folder, under each window manager
+// and without one. The manager is started before the test's first connection and goes after the
+// editor; a test may start one between two starts.
+class Placement : public EditorEndToEndBase, public ::testing::WithParamInterface<Setting>
+{
+protected:
+    using Act = std::function<void(Driver&, WindowManagerView&, ::Window)>;
+    using Wanted = std::function<bool(const Shown&)>;
+
+    int Dpi() const override { return GetParam().dpi; }
+    int Scale() const { return GetParam().dpi / 96; }
+
+    void SetUp() override
+    {
+        m_current = GetParam().manager;
+        if (m_current != WindowManager::Absent)
+        {
+            StartManager(m_current);
+            if (HasFatalFailure())
+                return;
+        }
+        EditorEndToEndBase::SetUp();
+    }
+    void TearDown() override
+    {
+        EditorEndToEndBase::TearDown();
+        m_manager.reset();
+    }
+
+    void StartManager(WindowManager manager)
+    {
+        if (const char* display = DisplayOfDensity(Dpi()))
+        {
+            m_manager.emplace(manager, display);
+            m_current = manager;
+            ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
+        }
+    }
+
+    // One start of the editor: once the manager has framed the window and it rests (as wanted,
+    // when that is given, or as it stands after a while), act runs, and the editor is ended.
+    // The window as it rested.
+    Shown Start(Ending ending, const Wanted& wanted = {}, const Act& act = {}, const std::string& picture = {})
+    {
+        Shown shown;
+        std::optional<bool> ended; // once the end was asked for
+        std::mutex mutex;
+        std::condition_variable over;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!over.wait_for(lock, kStartLimit, [&] { return done; }))
+                EndStuckEditor();
+        });
+        EXPECT_EQ(RunEditor([&](Driver& driver) {
+                      WindowManagerView view;
+                      ASSERT_TRUE(view.Connected());
+                      const ::Window main = view.Find(kMainClass);
+                      ASSERT_NE(main, 0u);
+                      EXPECT_TRUE(Driver::WaitUntil([&] { return Framed(view, main); }, 10000))
+                          << NameOf(m_current) << " did not frame the window";
+                      shown = Rest(driver, view, main, wanted);
+                      if (act)
+                          act(driver, view, main);
+                      if (!picture.empty())
+                      {
+                          const Rect seen = VX::Platform::Intersect(view.OuterRect(main), view.Screen());
+                          EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/" + picture, seen));
+                      }
+                      if (ending == Ending::Close)
+                          view.PressAltF4();
+                      else
+                          ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+                      ended = Driver::WaitUntil([&] { return !driver.OnUi([] {}); }, 20000);
+                  }),
+                  0);
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        over.notify_all();
+        watchdog.join();
+        EXPECT_NE(ended, false) << NameOf(ending) << " did not end the editor";
+        return shown;
+    }
+
+    // A start whose editor still ran then: the test ends after it.
+    bool Stuck() const { return m_stuck; }
+
+    // The window once it is unchanged over two settles of the editor's loop, with the manager's
+    // answers between them, and is as wanted; as it stands when that does not come.
+    static Shown Rest(Driver& driver, WindowManagerView& view, ::Window main, const Wanted& wanted = {})
+    {
+        Shown now = Look(view, main);
+        int unchanged = 0;
+        Driver::WaitUntil(
+            [&] {
+                driver.Settle();
+                const Shown next = Look(view, main);
+                unchanged = next == now ? unchanged + 1 : 0;
+                now = next;
+                return unchanged >= 2 && (!wanted || wanted(now));
+            },
+            5000);
+        return now;
+    }
+
+    static Shown Look(WindowManagerView& view, ::Window main)
+    {
+        return {view.ClientRect(main), view.FrameExtents(main)};
+    }
+
+    // The frame's top (where the title bar is) and left edge on the screen.
+    static void ExpectTitleBarOnScreen(const Shown& shown, int start)
+    {
+        const Rect frame = shown.FrameRect();
+        EXPECT_TRUE(frame.y >= 0 && frame.x >= 0)
+            << "start " << start << ": the frame's corner lies off the screen at " << frame.x << "," << frame.y
+            << ", the window at " << Text(shown);
+    }
+
+private:
+    // Far beyond a start that goes as it should, and beyond the driver's wait for the editor's
+    // loop to answer once the window shows.
+    static constexpr std::chrono::seconds kStartLimit{40};
+
+    // A manager can keep the editor's loop too busy to answer the driver, or to end: what the
+    // window goes through is measured from outside, and the manager is stopped so that the
+    // editor ends. Runs beside the driver, while the test waits for the editor.
+    void EndStuckEditor()
+    {
+        m_stuck = true;
+        WindowManagerView view;
+        const ::Window main = view.Connected() ? view.Find(kMainClass) : 0;
+        const WindowManagerView::Activity activity =
+            main ? view.Watch(main, std::chrono::seconds(3)) : WindowManagerView::Activity{};
+        ADD_FAILURE() << "the editor still runs " << kStartLimit.count() << " s after its start, its window with "
+                      << activity.Text()
+                      << (m_manager ? std::string("; ") + NameOf(m_current) + " is stopped so that the editor ends"
+                                    : "");
+        if (m_manager)
+            m_manager->Stop();
+    }
+
+    // What each manager has done once it has framed the window and the editor has answered.
+    bool Framed(WindowManagerView& view, ::Window main) const
+    {
+        switch (m_current)
+        {
+        case WindowManager::Absent: return true;
+        case WindowManager::Openbox:
+        {
+            // Only "HighDPI" has a maximise box; at 96 dpi the window gives up its resize handle
+            // once openbox has offered to maximise it, and openbox draws the frame anew.
+            const auto actions = view.AllowedActions(main);
+            return actions && WindowManagerView::OffersMaximise(*actions) == (Scale() == 2) &&
+                   !view.FrameExtents(main).empty();
+        }
+        case WindowManager::Fluxbox: return view.AllowedActions(main) && !view.FrameExtents(main).empty();
+        // i3 writes the frame only when asked for it before the window shows.
+        case WindowManager::I3: return view.Reparented(main);
+        }
+        return false;
+    }
+
+    std::optional<ScopedWindowManager> m_manager;
+    WindowManager m_current = WindowManager::Absent;
+    bool m_stuck = false;
+};
+
+using MovedByTheManager = Placement;
+using FrameChange = Placement;
+using RestUnderI3 = Placement;
+
+// Five starts, ended in turn by Alt+F4 and by SIGTERM.
+TEST_P(Placement, every_start_opens_the_window_as_the_last_one_left_it_with_its_title_bar_on_the_screen)
+{
+    const Shown first = Start(Ending::Close);
+    if (Stuck())
+        return;
+    EXPECT_FALSE(first.client.IsEmpty()) << "the first start showed no window";
+    ExpectTitleBarOnScreen(first, 1);
+    Ending previous = Ending::Close;
+    for (int start = 2; start <= 5; ++start)
+    {
+        const Ending ending = start % 2 ? Ending::Close : Ending::Terminate;
+        const std::string picture =
+            start == 5 ? "placement-" + std::string(NameOf(GetParam().manager)) + "-" + std::to_string(Dpi()) + ".png"
+                       : "";
+        const Shown shown = Start(
+            ending, [&](const Shown& now) { return now.client == first.client; }, {}, picture);
+        if (Stuck())
+            return;
+        EXPECT_EQ(shown.client, first.client) << "start " << start << " after " << NameOf(previous)
+                                              << ": the window shows at " << Text(shown) << ", the first start at "
+                                              << Text(first);
+        ExpectTitleBarOnScreen(shown, start);
+        previous = ending;
+    }
+}
+
+// Moved as a pager moves it, from another program's connection.
+TEST_P(MovedByTheManager, comes_back_where_it_was_moved)
+{
+    Shown before, moved;
+    Start(Ending::Terminate, {}, [&](Driver& driver, WindowManagerView& view, ::Window main) {
+        before = Look(view, main);
+        // Right and down as far as the frame stays on the screen: a window that sticks out is
+        // pulled back onto it at the next start.
+        const Rect frame = before.FrameRect(), screen = view.Screen();
+        const int right = std::clamp(screen.width - (frame.x + frame.width), 0, 40 * Scale());
+        const int down = std::clamp(screen.height - (frame.y + frame.height), 0, 60 * Scale());
+        XMoveWindow(view.Get(), main, before.client.x + right, before.client.y + down);
+        XSync(view.Get(), False);
+        ASSERT_TRUE(Driver::WaitUntil(
+            [&] {
+                const Rect now = view.ClientRect(main);
+                return now.x != before.client.x || now.y != before.client.y;
+            },
+            10000))
+            << NameOf(GetParam().manager) << " did not move the window";
+        moved = Rest(driver, view, main);
+    });
+    if (Stuck())
+        return;
+    const Shown back = Start(Ending::Close, [&](const Shown& now) { return now.client == moved.client; });
+    EXPECT_EQ(back.client, moved.client) << "moved from " << Text(before) << " to " << Text(moved)
+                                         << ", back at " << Text(back);
+    ExpectTitleBarOnScreen(back, 2);
+}
+
+// Closed without a window manager, started under openbox: the frame openbox adds goes around
+// the window where it was, and does not eat into it.
+TEST_P(FrameChange, a_window_closed_without_a_manager_keeps_its_size_and_its_corner_under_openbox)
+{
+    const Shown bare = Start(Ending::Close);
+    if (Stuck())
+        return;
+    StartManager(WindowManager::Openbox);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto kept = [&](const Shown& now) {
+        const Rect frame = now.FrameRect();
+        return now.client.width == bare.client.width && now.client.height == bare.client.height &&
+               frame.x == bare.client.x && frame.y == bare.client.y;
+    };
+    const Shown framed = Start(Ending::Close, kept);
+    if (Scale() == 1)
+    {
+        EXPECT_EQ(bare.client.width, 1280);
+        EXPECT_EQ(bare.client.height, 550);
+    }
+    EXPECT_TRUE(kept(framed)) << "closed without a manager at " << Text(bare) << ", shown under openbox at "
+                              << Text(framed) << " (the frame's corner at " << framed.FrameRect().x << ","
+                              << framed.FrameRect().y << ")";
+}
+
+// i3 gives the window the whole screen, whatever its size hints say; once it has, the window
+// rests: a few configure events at most in three seconds, and almost no processor time.
+TEST_P(RestUnderI3, left_alone_the_window_rests)
+{
+    WindowManagerView::Activity activity;
+    Start(Ending::Close, {}, [&](Driver&, WindowManagerView& view, ::Window main) {
+        activity = view.Watch(main, std::chrono::seconds(3));
+    });
+    if (Stuck())
+        return;
+    EXPECT_LE(activity.configures, 4) << activity.Text();
+    EXPECT_LT(activity.processorSeconds, 0.1 * activity.wallSeconds) << activity.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, Placement,
+                         ::testing::Values(Setting{WindowManager::Absent, 96}, Setting{WindowManager::Absent, 192},
+                                           Setting{WindowManager::Openbox, 96}, Setting{WindowManager::Openbox, 192},
+                                           Setting{WindowManager::Fluxbox, 96}, Setting{WindowManager::Fluxbox, 192},
+                                           Setting{WindowManager::I3, 96}, Setting{WindowManager::I3, 192}),
+                         SettingName);
+INSTANTIATE_TEST_SUITE_P(Managers, MovedByTheManager,
+                         ::testing::Values(Setting{WindowManager::Openbox, 96}, Setting{WindowManager::Openbox, 192},
+                                           Setting{WindowManager::Fluxbox, 96}, Setting{WindowManager::Fluxbox, 192}),
+                         SettingName);
+// The first run without a manager; the test starts openbox for the second.
+INSTANTIATE_TEST_SUITE_P(Managers, FrameChange,
+                         ::testing::Values(Setting{WindowManager::Absent, 96}, Setting{WindowManager::Absent, 192}),
+                         SettingName);
+INSTANTIATE_TEST_SUITE_P(Managers, RestUnderI3,
+                         ::testing::Values(Setting{WindowManager::I3, 96}, Setting{WindowManager::I3, 192}),
+                         SettingName);
+
 INSTANTIATE_TEST_SUITE_P(Densities, FramesUnderOpenbox, ::testing::Values(96, 192), DensityName);
 // "HighDPI" is the skin with a maximise box.
 INSTANTIATE_TEST_SUITE_P(Densities, MaximisedUnderOpenbox, ::testing::Values(192), DensityName);
