@@ -33,22 +33,24 @@ Rect PlacementPolicy::HeldClient(const Hold& hold, const FrameExtents& frame) co
     return ClampWindowRect({Add(hold.frameOrigin.x, frame.left), Add(hold.frameOrigin.y, frame.top), size.x, size.y});
 }
 
-FrameExtents PlacementPolicy::NormalFrame(const std::optional<FrameExtents>& announced) const
+FrameExtents PlacementPolicy::NormalFrame(const Announce& announce) const
 {
     if (m_drawnFrame)
         return *m_drawnFrame;
     if (m_assumed)
         return *m_assumed;
-    return announced.value_or(FrameExtents{});
+    return announce(kAnnounceWaitMs).value_or(FrameExtents{});
 }
 
-// Until the manager draws the frame, the one it announces is the best guess; a manager that
-// announces none most likely draws the frame the placement was stored with.
-Rect PlacementPolicy::Place(const WindowPlacement& placement, const std::optional<FrameExtents>& announced)
+// Until the manager draws the frame, the one it announces is the best guess, else the one the
+// placement was stored with (most often the same manager draws it again).
+Rect PlacementPolicy::Place(const WindowPlacement& placement, const Announce& announce)
 {
-    const FrameExtents guess = m_drawnFrame ? *m_drawnFrame
-                               : announced  ? *announced
-                                            : placement.frame.value_or(FrameExtents{});
+    std::optional<FrameExtents> guess = m_drawnFrame;
+    if (!guess)
+        guess = announce(placement.frame ? kAnnounceWaitWithStoredFrameMs : kAnnounceWaitMs);
+    if (!guess)
+        guess = placement.frame;
     Hold hold;
     hold.frameOrigin = {placement.normal.x, placement.normal.y};
     hold.frameSize = {placement.normal.width, placement.normal.height};
@@ -57,10 +59,10 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const std::optiona
         hold.clientSize = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
                                 Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
     m_hold = hold;
-    m_assumed = guess;
+    m_assumed = guess.value_or(FrameExtents{});
     m_refusal.reset();
     m_normalBeforeConfigure.reset();
-    m_asked = HeldClient(hold, guess);
+    m_asked = HeldClient(hold, *m_assumed);
     return m_asked;
 }
 
@@ -86,16 +88,28 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
     return true;
 }
 
-std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool normal, const Rect& current)
+std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool normal, const Rect& current,
+                                            const Rect& screen)
 {
     m_normalBeforeConfigure.reset();
     if (!normal)
         return std::nullopt;
+    const bool first = !m_drawnFrame;
     m_drawnFrame = frame;
-    if (!m_hold)
+    if (!m_hold && !first)
         return std::nullopt;
     m_assumed = frame;
-    const Rect client = HeldClient(*m_hold, frame);
+    Rect client = m_hold ? HeldClient(*m_hold, frame) : current;
+    // A frame told late or larger than assumed may leave the title bar, or more, off the screen.
+    const Rect outer = Outer(client, frame);
+    if (const Rect fitted = FitToScreen(outer, screen); fitted != outer)
+    {
+        client = ClampWindowRect({Add(fitted.x, frame.left), Add(fitted.y, frame.top),
+                                  Add(fitted.width, -(std::int64_t(frame.left) + frame.right)),
+                                  Add(fitted.height, -(std::int64_t(frame.top) + frame.bottom))});
+        if (m_hold)
+            m_hold = Hold{{fitted.x, fitted.y}, Point{client.width, client.height}, {fitted.width, fitted.height}, frame};
+    }
     if (client == current)
         return std::nullopt;
     m_asked = client;
@@ -130,7 +144,7 @@ void PlacementPolicy::StateChanged(SizeKind kind)
     m_normalBeforeConfigure.reset();
 }
 
-WindowPlacement PlacementPolicy::Placement(ShowCommand show, const std::optional<FrameExtents>& announced) const
+WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Announce& announce) const
 {
     WindowPlacement placement;
     placement.show = show;
@@ -148,7 +162,7 @@ WindowPlacement PlacementPolicy::Placement(ShowCommand show, const std::optional
             placement.normal = {m_hold->frameOrigin.x, m_hold->frameOrigin.y, m_hold->frameSize.x, m_hold->frameSize.y};
         return placement;
     }
-    placement.normal = Outer(m_normal, NormalFrame(announced));
+    placement.normal = Outer(m_normal, NormalFrame(announce));
     placement.frame = m_drawnFrame;
     return placement;
 }

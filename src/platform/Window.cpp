@@ -44,6 +44,21 @@ Rect ClampWindowRect(const Rect& rect)
             std::clamp(rect.width, 1, kMaxCoordinate), std::clamp(rect.height, 1, kMaxCoordinate)};
 }
 
+Rect FitToScreen(Rect frame, const Rect& screen)
+{
+    frame.width = std::min(frame.width, screen.width);
+    frame.height = std::min(frame.height, screen.height);
+    if (frame.x < screen.x)
+        frame.x = screen.x;
+    if (frame.y < screen.y)
+        frame.y = screen.y;
+    if (frame.Right() > screen.Right())
+        frame.x = static_cast<std::int32_t>(std::max<std::int64_t>(screen.x, screen.Right() - frame.width));
+    if (frame.Bottom() > screen.Bottom())
+        frame.y = static_cast<std::int32_t>(std::max<std::int64_t>(screen.y, screen.Bottom() - frame.height));
+    return frame;
+}
+
 // The display is driven from the UI thread only; a call from elsewhere is refused and logged.
 bool Window::OffUiThread() const
 {
@@ -113,14 +128,14 @@ FrameExtents Window::GetFrameExtents() const
     // Read from the display each time (the window manager may change it).
     if (OffUiThread())
         return {};
-    return m_native->GetFrameExtents().value_or(FrameExtents{});
+    return m_native->GetFrameExtents(Detail::PlacementPolicy::kAnnounceWaitMs).value_or(FrameExtents{});
 }
 
 FrameExtents Window::GetNormalFrame() const
 {
     if (OffUiThread())
         return {};
-    return m_placement->NormalFrame(m_native->GetFrameExtents());
+    return m_placement->NormalFrame([this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
 }
 
 Rect Window::GetFrameRect() const
@@ -219,7 +234,12 @@ bool Window::OnMoveEvent(const MoveEvent& event)
 
 bool Window::OnFrame(const FrameEvent& event)
 {
-    if (const std::optional<Rect> client = m_placement->Framed(event.extents, event.normal, CurrentRect()))
+    // Only a window the manager frames is kept on the screen by its frame.
+    const bool framed = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
+    if (!framed)
+        return false;
+    if (const std::optional<Rect> client =
+            m_placement->Framed(event.extents, event.normal, CurrentRect(), m_system.GetScreenRect()))
     {
         MoveResize(*client);
         return true;
@@ -439,7 +459,7 @@ WindowPlacement Window::GetPlacement() const
     const ShowCommand show = m_sizeKind == SizeKind::Minimized                          ? ShowCommand::ShowMinimized
                              : m_sizeKind == SizeKind::Maximized || m_maximizeWhenShown ? ShowCommand::ShowMaximized
                                                                                         : ShowCommand::ShowNormal;
-    return m_placement->Placement(show, m_native->GetFrameExtents());
+    return m_placement->Placement(show, [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
 }
 
 void Window::SetPlacement(const WindowPlacement& placement)
@@ -448,7 +468,7 @@ void Window::SetPlacement(const WindowPlacement& placement)
         return;
     if (m_sizeKind != SizeKind::Restored && m_visible)
         Show(ShowCommand::Restore);
-    MoveResize(m_placement->Place(placement, m_native->GetFrameExtents()));
+    MoveResize(m_placement->Place(placement, [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }));
     const bool maximize = placement.show == ShowCommand::ShowMaximized;
     if (maximize && m_visible)
         Show(ShowCommand::ShowMaximized);

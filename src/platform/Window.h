@@ -464,5 +464,7 @@ private:
 
 // Keeps a rectangle's size within 1..kMaxCoordinate and its position within the 16-bit range.
 Rect ClampWindowRect(const Rect& rect);
+// A window's frame rectangle moved, and cut where it is larger, so that it lies on the screen.
+Rect FitToScreen(Rect frame, const Rect& screen);
 
 } // namespace VX::Platform

@@ -697,7 +697,7 @@ TEST(FrameworkAppParts, folders_the_fit_to_the_screen_and_the_cursor_constants)
                 {{900, 700, 300, 200}, {724, 568, 300, 200}},
                 {{50, 50, 2000, 900}, {0, 0, 1024, 768}}};
     for (const Fit& f : fits)
-        EXPECT_EQ(VX::MainWindowPlacement::FitToScreen(f.in, screen), f.out);
+        EXPECT_EQ(VX::Platform::FitToScreen(f.in, screen), f.out);
 
     const VX::String copy = VX::Cursors::UI_CURSOR_DROP_MOVE;
     EXPECT_TRUE(VX::Cursors::IsSameConstant(copy, VX::Cursors::UI_CURSOR_DROP_MOVE));

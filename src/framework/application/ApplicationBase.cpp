@@ -124,28 +124,6 @@ String GetStandardFolder(std::int32_t id, const std::string& programFolderName)
     }
 }
 
-// ---- placement --------------------------------------------------------------------------------
-
-namespace MainWindowPlacement
-{
-
-Platform::Rect FitToScreen(Platform::Rect frame, const Platform::Rect& screen)
-{
-    frame.width = std::min(frame.width, screen.width);
-    frame.height = std::min(frame.height, screen.height);
-    if (frame.x < screen.x)
-        frame.x = screen.x;
-    if (frame.y < screen.y)
-        frame.y = screen.y;
-    if (frame.Right() > screen.Right())
-        frame.x = static_cast<std::int32_t>(std::max<std::int64_t>(screen.x, screen.Right() - frame.width));
-    if (frame.Bottom() > screen.Bottom())
-        frame.y = static_cast<std::int32_t>(std::max<std::int64_t>(screen.y, screen.Bottom() - frame.height));
-    return frame;
-}
-
-} // namespace MainWindowPlacement
-
 // ---- the application object -----------------------------------------------------------------
 
 LApplicationBaseCore::LApplicationBaseCore(const RCPtr<LControlFactory>& factory,
@@ -431,10 +409,10 @@ void LApplicationBaseCore::RestorePlacement(OSWindow& main)
     const Platform::Point origin = window.ClientToScreen({0, 0});
     const Platform::Rect placedOuter{origin.x - frame.left, origin.y - frame.top,
                                      client.width + frame.left + frame.right, client.height + frame.top + frame.bottom};
-    Platform::Rect outer = MainWindowPlacement::FitToScreen(placedOuter, screen);
+    Platform::Rect outer = Platform::FitToScreen(placedOuter, screen);
     Point size(outer.width - frame.left - frame.right, outer.height - frame.top - frame.bottom);
     (void)main.GetRootWindow()->ConstrainWindowSize(size);
-    outer = MainWindowPlacement::FitToScreen(
+    outer = Platform::FitToScreen(
         {outer.x, outer.y, size.x + frame.left + frame.right, size.y + frame.top + frame.bottom}, screen);
     // A stored placement is held by the window whatever frame the window manager draws once it
     // shows; fitted, it is held as fitted, with the frame it was fitted with.
@@ -476,7 +454,7 @@ std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& 
     const Rect work = GetWorkArea();
     Platform::Rect rect{position.x, position.y, std::max(1, static_cast<std::int32_t>(control->GetSize().x)),
                         std::max(1, static_cast<std::int32_t>(control->GetSize().y))};
-    rect = MainWindowPlacement::FitToScreen(rect, {work.x, work.y, work.width, work.height});
+    rect = Platform::FitToScreen(rect, {work.x, work.y, work.width, work.height});
     options.rect = rect;
 
     const std::uint32_t before = GetRootWindowCount();

@@ -46,13 +46,6 @@ void SetMainWindowClassName(const String& name);
 // user's documents. Throws the out-of-range error for any other id.
 String GetStandardFolder(std::int32_t id, const std::string& programFolderName);
 
-// The main window's place kept on the screen.
-namespace MainWindowPlacement
-{
-// The rectangle moved and cut so the whole window lies on the screen.
-Platform::Rect FitToScreen(Platform::Rect frame, const Platform::Rect& screen);
-} // namespace MainWindowPlacement
-
 class LApplicationBaseCore : public LFrameworkApp, public IModalRunner
 {
 public:

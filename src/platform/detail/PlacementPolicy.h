@@ -9,7 +9,8 @@
 //   sizes the window, every frame the manager draws, late or anew, moves the window so that the
 //   placement stands. The program's own requests change what is held; they never end it.
 // - While the manager has drawn no normal frame, the placement to store is the one held: nothing
-//   is saved from a guessed frame.
+//   is saved from a guessed frame. The frame first drawn, or drawn while a placement is held,
+//   keeps the window's frame on the screen.
 // - A request the manager answers with another rectangle is taken, not made again until something
 //   else moves or sizes the window.
 // - A manager may size the window it maximises before it writes the state: a state that follows
@@ -18,6 +19,7 @@
 
 #include "platform/Window.h"
 
+#include <functional>
 #include <optional>
 
 namespace VX::Platform::Detail
@@ -29,20 +31,28 @@ public:
     // A window made at that client rectangle.
     explicit PlacementPolicy(const Rect& client);
 
-    // The frame of the normal state: the one drawn, else the one a held placement assumes, else
-    // what the backend announces (nothing when it knows none yet).
-    FrameExtents NormalFrame(const std::optional<FrameExtents>& announced) const;
+    // What the backend announces of the frame (nothing when it knows none yet), waiting up to
+    // that long for a window manager that offers to tell it. A manager that offers and does not
+    // answer (fluxbox) costs the whole wait at every start, so the wait is short where a stored
+    // frame can stand in.
+    using Announce = std::function<std::optional<FrameExtents>(int waitMs)>;
+    static constexpr int kAnnounceWaitMs = 1000;
+    static constexpr int kAnnounceWaitWithStoredFrameMs = 200;
+
+    // The frame of the normal state: the one drawn, else the one the last placement assumed, else
+    // the announced one.
+    FrameExtents NormalFrame(const Announce& announce) const;
     // The client rectangle while neither minimised nor maximised.
     const Rect& NormalClient() const { return m_normal; }
 
     // A placement to hold; the client rectangle to ask for.
-    Rect Place(const WindowPlacement& placement, const std::optional<FrameExtents>& announced);
+    Rect Place(const WindowPlacement& placement, const Announce& announce);
     // The program asks for the client rectangle while the window stands at current: false when the
     // manager refused this request and nothing has moved or sized the window since.
     bool Request(const Rect& client, const Rect& current);
     // The manager drew the frame; normal: the window is neither minimised nor maximised. The client
-    // rectangle to ask for when a held placement moves the window.
-    std::optional<Rect> Framed(const FrameExtents& frame, bool normal, const Rect& current);
+    // rectangle to ask for when a held placement or the screen moves the window.
+    std::optional<Rect> Framed(const FrameExtents& frame, bool normal, const Rect& current, const Rect& screen);
     // A configure moved or sized the window from before to client.
     void Configured(const Rect& client, ConfigureCause cause, SizeKind kind, const Rect& before);
     // The window's state changed without a configure.
@@ -52,7 +62,7 @@ public:
     void NormalChanged(const Rect& client) { m_normal = client; }
 
     // The placement to store.
-    WindowPlacement Placement(ShowCommand show, const std::optional<FrameExtents>& announced) const;
+    WindowPlacement Placement(ShowCommand show, const Announce& announce) const;
 
 private:
     struct Hold

@@ -29,8 +29,9 @@ public:
     // Already clamped; screen coordinates of the client area.
     virtual void SetClientRect(const Rect& rect) = 0;
     // The frame the window manager draws or has announced; none while a manager runs that has
-    // told nothing yet. Without a manager, no frame.
-    virtual std::optional<FrameExtents> GetFrameExtents() const = 0;
+    // told nothing yet. Without a manager, no frame. Before the window first shows, a manager
+    // that offers to announce the frame is asked once, and its answer awaited up to waitMs.
+    virtual std::optional<FrameExtents> GetFrameExtents(int waitMs) const = 0;
     virtual void Show(ShowCommand command) = 0;
     virtual void BringToTop() = 0;
     virtual void SetTopMost(bool topMost) = 0;

@@ -141,7 +141,6 @@ std::vector<long> ReadLongs(Display* display, ::Window window, Atom property, At
 
 // A window manager that offers to tell the frame's size answers at once; one that does not
 // answer costs the start this much.
-constexpr int kFrameExtentsWaitMs = 1000;
 
 std::int32_t Coordinate(std::int32_t v)
 {
@@ -244,7 +243,7 @@ public:
     std::uint64_t GetHandle() const override { return m_xid; }
     void SetTitle(std::string_view utf8) override;
     void SetClientRect(const Rect& rect) override;
-    std::optional<FrameExtents> GetFrameExtents() const override;
+    std::optional<FrameExtents> GetFrameExtents(int waitMs) const override;
     void Show(ShowCommand command) override;
     void BringToTop() override;
     void SetTopMost(bool topMost) override;
@@ -721,7 +720,7 @@ FrameExtents X11Window::FrameFromTree() const
     return {side(x), side(outerWidth - x - client.width), side(y), side(outerHeight - y - client.height)};
 }
 
-std::optional<FrameExtents> X11Window::GetFrameExtents() const
+std::optional<FrameExtents> X11Window::GetFrameExtents(int waitMs) const
 {
     if (const std::optional<FrameExtents> extents = ReadFrameExtents())
         return extents;
@@ -738,7 +737,7 @@ std::optional<FrameExtents> X11Window::GetFrameExtents() const
         request.xclient.message_type = m_backend.GetAtom(_NET_REQUEST_FRAME_EXTENTS);
         request.xclient.format = 32;
         XSendEvent(m_display, m_backend.GetRoot(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-        if (m_backend.WaitForProperty(m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), kFrameExtentsWaitMs))
+        if (m_backend.WaitForProperty(m_xid, m_backend.GetAtom(_NET_FRAME_EXTENTS), waitMs))
             return ReadFrameExtents();
     }
     return std::nullopt;

@@ -92,7 +92,7 @@ public:
         if (w.imposed)
             m_state->Push(m_id, ConfigureEvent{*w.imposed, w.state, ConfigureCause::Answer});
     }
-    std::optional<FrameExtents> GetFrameExtents() const override
+    std::optional<FrameExtents> GetFrameExtents(int) const override
     {
         const FakeWindow& w = Record();
         if (w.frame)

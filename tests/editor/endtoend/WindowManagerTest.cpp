@@ -672,7 +672,8 @@ TEST_P(MovedByTheManager, comes_back_where_it_was_moved)
 }
 
 // Closed without a window manager, started under openbox: the frame openbox adds goes around
-// the window where it was, and does not eat into it.
+// the window where it was, and does not eat into it. Only a screen too small for the window and
+// its frame (1280 pixels wide at 96 dpi) cuts the window, as it does at every start.
 TEST_P(FrameChange, a_window_closed_without_a_manager_keeps_its_size_and_its_corner_under_openbox)
 {
     const Shown bare = Start(Ending::Close);
@@ -680,10 +681,13 @@ TEST_P(FrameChange, a_window_closed_without_a_manager_keeps_its_size_and_its_cor
         return;
     StartManager(WindowManager::Openbox);
     ASSERT_FALSE(HasFatalFailure());
+    const Rect screen = WindowManagerView().Screen();
     const auto kept = [&](const Shown& now) {
         const Rect frame = now.FrameRect();
-        return now.client.width == bare.client.width && now.client.height == bare.client.height &&
-               frame.x == bare.client.x && frame.y == bare.client.y;
+        const int sides = frame.width - now.client.width, ends = frame.height - now.client.height;
+        return frame == VX::Platform::FitToScreen({bare.client.x, bare.client.y, bare.client.width + sides,
+                                                   bare.client.height + ends},
+                                                  screen);
     };
     const Shown framed = Start(Ending::Close, kept);
     if (Scale() == 1)
