@@ -88,6 +88,24 @@ TEST_F(Placement, a_frame_told_late_puts_the_window_back_where_it_was_at_every_s
     EXPECT_EQ(OnDisplay(*window), (Rect{100, 120, 1280, 550}));
 }
 
+// Placed before the frame is known, the window's frame may reach beyond the screen: once drawn,
+// the frame is put on the screen, cut to its width where it is wider, and the next start shows
+// the window the same.
+TEST_F(Placement, the_frame_first_drawn_is_kept_on_the_screen)
+{
+    display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
+    display.AnnounceFrames(false);
+    display.SetFrameExtents({1, 1, 20, 4});
+    auto window = Make({0, 10, 1280, 550});
+    window->Show(ShowCommand::ShowNormal);
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*window), (Rect{1, 20, 1278, 550}));
+    const WindowPlacement stored = window->GetPlacement();
+    EXPECT_EQ(stored.normal, (Rect{0, 0, 1280, 574}));
+    auto next = Start(stored);
+    EXPECT_EQ(OnDisplay(*next), (Rect{1, 20, 1278, 550}));
+}
+
 TEST_F(Placement, nothing_is_stored_from_a_guessed_frame_and_the_programs_own_requests_keep_the_placement)
 {
     display.AnnounceFrames(false);
