@@ -59,6 +59,7 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Announce& an
         hold.clientSize = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
                                 Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
     m_hold = hold;
+    m_programsPlace = true;
     m_assumed = guess.value_or(FrameExtents{});
     m_refusal.reset();
     m_normalBeforeConfigure.reset();
@@ -75,6 +76,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
          (client.x == current.x && client.y == current.y)))
         return false;
     m_normalBeforeConfigure.reset();
+    m_programsPlace = true;
     if (m_hold)
     {
         // The program places the client area with the frame it assumes; the frame's corner follows.
@@ -94,9 +96,8 @@ std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool norm
     m_normalBeforeConfigure.reset();
     if (!normal)
         return std::nullopt;
-    const bool first = !m_drawnFrame;
     m_drawnFrame = frame;
-    if (!m_hold && !first)
+    if (!m_hold && !m_programsPlace)
         return std::nullopt;
     m_assumed = frame;
     Rect client = m_hold ? HeldClient(*m_hold, frame) : current;
@@ -123,11 +124,13 @@ void PlacementPolicy::Configured(const Rect& client, ConfigureCause cause, SizeK
     {
         m_refusal = Refusal{m_asked, client};
         m_hold.reset();
+        m_programsPlace = false;
     }
     else if (cause == ConfigureCause::Other && changed)
     {
         m_hold.reset();
         m_refusal.reset();
+        m_programsPlace = false;
     }
     m_normalBeforeConfigure.reset();
     if (kind != SizeKind::Restored)

@@ -264,10 +264,15 @@ TEST_F(Placement, the_placement_of_a_maximised_window_keeps_the_frame_of_its_nor
     system->RunPending();
     EXPECT_EQ(next->GetPlacement().normal, normal.normal) << "no drift from one start to the next";
 
-    // Un-maximised, it is where it was.
+    // Un-maximised, it is where it was; the manager puts it back, the window asks for nothing,
+    // even when the state and the normal frame come before the configure that restores it.
+    const std::size_t requests = display.FindWindow(next->GetId())->requests.size();
+    display.Send(next->GetId(), SizeEvent{SizeKind::Restored, 1280, 1004});
+    system->RunPending();
     display.SetFrameExtents({1, 1, 21, 6});
     display.Configure(next->GetId(), {101, 71, 398, 273});
     system->RunPending();
+    EXPECT_EQ(display.FindWindow(next->GetId())->requests.size(), requests);
     EXPECT_EQ(next->GetFrameRect(), normal.normal);
     EXPECT_EQ(next->GetPlacement().show, ShowCommand::ShowNormal);
     EXPECT_EQ(next->GetPlacement().normal, normal.normal);

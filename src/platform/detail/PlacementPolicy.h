@@ -9,8 +9,8 @@
 //   sizes the window, every frame the manager draws, late or anew, moves the window so that the
 //   placement stands. The program's own requests change what is held; they never end it.
 // - While the manager has drawn no normal frame, the placement to store is the one held: nothing
-//   is saved from a guessed frame. The frame first drawn, or drawn while a placement is held,
-//   keeps the window's frame on the screen.
+//   is saved from a guessed frame. A frame drawn while the window stands where the program put
+//   it keeps the window's frame on the screen.
 // - A request the manager answers with another rectangle is taken, not made again until something
 //   else moves or sizes the window.
 // - A manager may size the window it maximises before it writes the state: a state that follows
@@ -79,6 +79,8 @@ private:
 
     Rect m_normal;
     std::optional<Hold> m_hold;
+    // The window stands where the program put it: nobody else has moved or sized it since.
+    bool m_programsPlace = true;
     // Drawn while neither minimised nor maximised.
     std::optional<FrameExtents> m_drawnFrame;
     // The frame the last placement was converted with, or the frame drawn since.
