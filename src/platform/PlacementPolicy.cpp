@@ -21,16 +21,23 @@ Rect Outer(const Rect& client, const FrameExtents& frame)
             Add(client.width, std::int64_t(frame.left) + frame.right), Add(client.height, std::int64_t(frame.top) + frame.bottom)};
 }
 
+Rect Inner(const Rect& outer, const FrameExtents& frame)
+{
+    return ClampWindowRect({Add(outer.x, frame.left), Add(outer.y, frame.top),
+                            Add(outer.width, -(std::int64_t(frame.left) + frame.right)),
+                            Add(outer.height, -(std::int64_t(frame.top) + frame.bottom))});
+}
+
 } // namespace
 
 PlacementPolicy::PlacementPolicy(const Rect& client) : m_normal(client), m_asked(client) {}
 
 Rect PlacementPolicy::HeldClient(const Hold& hold, const FrameExtents& frame) const
 {
-    const Point size = hold.clientSize ? *hold.clientSize
-                                       : Point{Add(hold.frameSize.x, -(std::int64_t(frame.left) + frame.right)),
-                                               Add(hold.frameSize.y, -(std::int64_t(frame.top) + frame.bottom))};
-    return ClampWindowRect({Add(hold.frameOrigin.x, frame.left), Add(hold.frameOrigin.y, frame.top), size.x, size.y});
+    if (!hold.clientSize)
+        return Inner({hold.frameOrigin.x, hold.frameOrigin.y, hold.frameSize.x, hold.frameSize.y}, frame);
+    return ClampWindowRect({Add(hold.frameOrigin.x, frame.left), Add(hold.frameOrigin.y, frame.top), hold.clientSize->x,
+                            hold.clientSize->y});
 }
 
 FrameExtents PlacementPolicy::NormalFrame(const Announce& announce) const
@@ -105,9 +112,7 @@ std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool norm
     const Rect outer = Outer(client, frame);
     if (const Rect fitted = FitToScreen(outer, screen); fitted != outer)
     {
-        client = ClampWindowRect({Add(fitted.x, frame.left), Add(fitted.y, frame.top),
-                                  Add(fitted.width, -(std::int64_t(frame.left) + frame.right)),
-                                  Add(fitted.height, -(std::int64_t(frame.top) + frame.bottom))});
+        client = Inner(fitted, frame);
         if (m_hold)
             m_hold = Hold{{fitted.x, fitted.y}, Point{client.width, client.height}, {fitted.width, fitted.height}, frame};
     }
