@@ -190,8 +190,11 @@ bool Window::OnConfigure(const ConfigureEvent& event)
 {
     const Rect client = ClampWindowRect(event.client);
     m_placement->Configured(client, event.cause, event.kind, CurrentRect());
+    // The size's handler may destroy the window.
+    const WindowId id = m_id;
+    WindowSystem& system = m_system;
     const bool sized = OnSizeEvent(SizeEvent{event.kind, client.width, client.height});
-    if (m_system.FindWindow(m_id) != this)
+    if (system.FindWindow(id) != this)
         return true;
     const bool moved = OnMoveEvent(MoveEvent{{client.x, client.y}});
     return sized || moved;
