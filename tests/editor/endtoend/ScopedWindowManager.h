@@ -46,7 +46,7 @@ public:
     void Stop();
 
 private:
-    // Before m_pid: the folder goes after the manager has ended.
+    // The manager's home; the destructor ends the manager before the folder goes.
     VX::Platform::Testing::TempFolder m_home;
     pid_t m_pid = -1;
     std::string m_failure;
