@@ -75,4 +75,60 @@ TEST(RootWindowPixels, floating_controls_are_painted_over_the_tree_in_z_order_pa
     EXPECT_EQ(LiveControls(), 0);
 }
 
+// A window manager may give the window more room than the root control takes (a tiling one
+// gives it the screen): the room beyond is background, and what a floating control drew there
+// goes with it.
+TEST(RootWindowPixels, the_room_beyond_the_root_control_is_background_and_a_floating_control_leaves_nothing_there)
+{
+    LiveControls() = 0;
+    const VX::ConstRCPtr<VX::LRenderer> renderer = VX::LRenderer::Create(VX::RendererTypeGdiPlus, {}, nullptr);
+    VX::AppServices::SetStandInRenderer(renderer);
+    {
+        RootWindowTest::FakeWindow services;
+        services.client = VX::Rect(300, 200, 160, 120);
+        const VX::RCPtr<VX::LRootWindow> window = VX::LRootWindow::Create(renderer, &services);
+        const auto root = Place(nullptr, "root", {0, 0, 100, 80});
+        GiveLooks(*root, {{{kClient}, 1.0f}});
+        // An open list reaching below the root: (60,60)-(100,110).
+        const auto list = Place(root.Get(), "list", {.x = 60, .y = 60, .width = 40, .height = 50, .clip = false, .z = 1});
+        GiveLooks(*list, {{{kOrange}, 1.0f}});
+        ASSERT_EQ(window->SetRootControl(root), S_OK);
+        for (int axis = 0; axis < 2; ++axis)
+            root->SetSizeLimits(axis, {}, {false, {}, 0.0f, axis == 0 ? 100.0 : 80.0});
+        // The manager gives the window its own size, whatever the root control asks for.
+        window->HandleResize({160, 120});
+        services.client = VX::Rect(300, 200, 160, 120);
+        ASSERT_EQ(window->GetWindowSize(), VX::Point(160, 120));
+        ASSERT_EQ(root->GetSize().x, 100.0) << "the root control keeps to its limit";
+
+        VX::ConstRCPtr<VX::LRenderContextInfo> context;
+        ASSERT_EQ(renderer->InitRenderContextInfo({0, 0, 160, 120}, nullptr, 1, context), S_OK);
+        auto paint = [&] {
+            VX::LRectRegion dirty;
+            window->TakeDirtyRegion(dirty);
+            renderer->RenderStart(context);
+            window->Paint(dirty);
+            renderer->RenderFinish(context);
+        };
+        window->SetRepaintAll();
+        paint();
+        PixelCheck::Expect(PixelCheck::Drawn(context, "VX_ROOT_WINDOW_BEYOND_PNG"), {
+            {50, 40, kClient, "the root"},
+            {80, 100, kOrange, "the list below the root"},
+            {130, 40, 0xFF000000u, "right of the root"},
+            {50, 100, 0xFF000000u, "below the root"},
+        });
+
+        list->SetVisible(false);
+        window->SetRepaintAll();
+        paint();
+        PixelCheck::Expect(PixelCheck::Drawn(context, "VX_ROOT_WINDOW_BEYOND_PNG"), {
+            {50, 40, kClient, "the root"},
+            {80, 100, 0xFF000000u, "where the list was"},
+        });
+    }
+    VX::AppServices::SetStandInRenderer(nullptr);
+    EXPECT_EQ(LiveControls(), 0);
+}
+
 } // namespace

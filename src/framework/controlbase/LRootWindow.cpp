@@ -364,9 +364,34 @@ void LRootWindow::Paint(const LRectRegion& region)
     const Point window = GetWindowSize();
     // Held for the frame: the clips inside take no reference of their own.
     const ConstRCPtr<LRenderer> renderer = m_renderer;
+    PaintBeyondRoot(*root, region, window);
     CAutoClip clip(renderer, RectT<double>(0.0, 0.0, window.x, window.y),
                    RectT<double>(left, top, right - left, bottom - top), nullptr, false);
     DrawControls(root, region, false);
+}
+
+// A window manager may give the window more room than the root control takes (a tiling one
+// gives it the screen). Nothing draws there but controls that leave their parents (an open
+// list), so the background is painted first: what such a control leaves when it goes is wiped.
+void LRootWindow::PaintBeyondRoot(const LControl& root, const LRectRegion& region, const Point& window)
+{
+    const Rect covered =
+        RectT<double>(root.GetPosition().x, root.GetPosition().y, root.GetSize().x, root.GetSize().y).RoundToInt();
+    if (covered.x <= 0 && covered.y <= 0 && std::int64_t(covered.x) + covered.width >= window.x &&
+        std::int64_t(covered.y) + covered.height >= window.y)
+        return;
+    LRectRegion beyond;
+    beyond.AppendRects(region);
+    beyond.SubtractRect(covered.x, covered.y, SaturateToInteger(std::int64_t(covered.x) + covered.width),
+                        SaturateToInteger(std::int64_t(covered.y) + covered.height));
+    if (beyond.IsEmpty())
+        return;
+    Array<Rect> rects;
+    beyond.GetRects(rects);
+    CAutoClip clip(m_renderer, RectT<double>(0.0, 0.0, window.x, window.y),
+                   RectT<double>(0.0, 0.0, window.x, window.y), nullptr, false);
+    for (std::uint32_t i = 0; i < rects.GetCount(); ++i)
+        m_renderer->FillRect(rects.GetAt(i), Color(0.0f, 0.0f, 0.0f, 1.0f), false);
 }
 
 void LRootWindow::DrawControls(const ConstRCPtr<LControl>& control, const LRectRegion& region, bool deferred)

@@ -75,6 +75,7 @@ public:
     void Paint(const LRectRegion& region);
     // Draws control with the controls that do not clip to their parents after it, in Z order.
     void DrawControls(const ConstRCPtr<LControl>& control, const LRectRegion& region, bool deferred);
+    void PaintBeyondRoot(const LControl& root, const LRectRegion& region, const Point& window);
 
     // ---- input from the operating-system window
     // action 0 press, 1 release, 2 double click; button 1, 2 or 4; index 0 the mouse.
