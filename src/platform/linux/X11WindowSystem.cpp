@@ -359,7 +359,6 @@ public:
     bool HasSharedMemory() const { return m_shm; }
     void LoseSharedMemory() { m_shm = false; }
     bool HasWindowManager();
-    bool CanRequestFrameExtents();
     // The window manager names the property or message among those it supports.
     bool Supports(AtomIndex atom);
     // Waits for a change of the window's property; false after timeoutMs. Other events stay queued.
@@ -728,7 +727,7 @@ std::optional<FrameExtents> X11Window::GetFrameExtents(int waitMs) const
         return FrameExtents{};
     // Before the first map the frame does not exist yet; a manager that offers it says which
     // frame it will draw.
-    if (!m_mapped && !m_extentsRequested && TakesFocus() && m_backend.CanRequestFrameExtents())
+    if (!m_mapped && !m_extentsRequested && TakesFocus() && m_backend.Supports(_NET_REQUEST_FRAME_EXTENTS))
     {
         m_extentsRequested = true;
         XEvent request{};
@@ -1091,11 +1090,6 @@ bool X11Backend::Supports(AtomIndex atom)
         return false;
     const auto supported = ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTED], XA_ATOM, 4096);
     return std::find(supported.begin(), supported.end(), static_cast<long>(m_atoms[atom])) != supported.end();
-}
-
-bool X11Backend::CanRequestFrameExtents()
-{
-    return Supports(_NET_REQUEST_FRAME_EXTENTS);
 }
 
 bool X11Backend::WaitForProperty(::Window xid, Atom property, int timeoutMs)
