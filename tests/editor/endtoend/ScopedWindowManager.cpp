@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -65,12 +66,41 @@ bool SupportingWindowLives(Display* display)
     return lives;
 }
 
-// The manager manages windows mapped from now on. openbox and i3 own the screen's manager
-// selection once they redirect; fluxbox takes no selection and names its check window instead.
-bool ManagesScreen(Display* display)
+// The desktop bspwm's configuration names, last of what it sets.
+constexpr const char* kBspwmDesktop = "editor";
+
+// The root's _NET_DESKTOP_NAMES has that name.
+bool DesktopNamed(Display* display, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool named = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_DESKTOP_NAMES", False), 0,
+                           256, False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data)
+    {
+        // Names one after another, each ended by a null.
+        const char* text = reinterpret_cast<const char*>(data);
+        for (std::size_t at = 0; at < count && !named; at += std::strlen(text + at) + 1)
+            named = std::strcmp(text + at, name) == 0;
+        XFree(data);
+    }
+    return named;
+}
+
+// The manager manages windows mapped from now on. openbox, icewm and i3 own the screen's manager
+// selection once they redirect; fluxbox, cwm and bspwm take no selection and name their check
+// window instead. bspwm runs its configuration beside itself once it has the screen: the
+// desktop the configuration names last tells that the border it sets applies from now on.
+bool ManagesScreen(Display* display, WindowManager manager)
 {
     return RootRedirected(display) &&
-           (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != 0 || SupportingWindowLives(display));
+           (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != 0 ||
+            SupportingWindowLives(display)) &&
+           (manager != WindowManager::Bspwm || DesktopNamed(display, kBspwmDesktop));
 }
 
 // Looked up on the system's standard path: a test's PATH may hold only its fake helpers.
@@ -90,9 +120,29 @@ std::string FindProgram(const std::string& name)
     return {};
 }
 
-// Writes the manager's configuration below home; the command line that starts it on it. Each
-// closes the focused window with Alt+F4, as openbox's usual configuration does.
-std::vector<std::string> Configure(WindowManager manager, const VX::Platform::Testing::TempFolder& home)
+// How a manager is started on its configuration.
+struct Launch
+{
+    Launch(std::vector<std::string> command, std::vector<std::string> environment = {})
+        : command(std::move(command)), environment(std::move(environment))
+    {
+    }
+    static Launch Fails(std::string why)
+    {
+        Launch launch({});
+        launch.failure = std::move(why);
+        return launch;
+    }
+
+    std::vector<std::string> command;
+    std::vector<std::string> environment; // beside the home and its folders
+    std::string failure;                  // why it cannot be started, when it cannot
+};
+
+// Writes the manager's configuration below home; how to start it on it. Each closes the focused
+// window with Alt+F4, as openbox's usual configuration does; bspwm binds no keys (a separate
+// program does that for it), and the editor's own Alt+F4 closes the window there.
+Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder& home)
 {
     const std::string& path = home.Path();
     switch (manager)
@@ -116,7 +166,7 @@ std::vector<std::string> Configure(WindowManager manager, const VX::Platform::Te
                 clientClicks +
                 "</context></mouse>\n"
                 "</openbox_config>\n");
-        return {"openbox", "--sm-disable", "--config-file", rc};
+        return Launch({"openbox", "--sm-disable", "--config-file", rc});
     }
     case WindowManager::Fluxbox:
     {
@@ -142,7 +192,7 @@ std::vector<std::string> Configure(WindowManager manager, const VX::Platform::Te
             resources += std::string(file.resource) + ": " +
                          home.WriteFile(std::string(".fluxbox/") + file.name, file.contents) + "\n";
         const std::string init = home.WriteFile(".fluxbox/init", resources);
-        return {"fluxbox", "-rc", init};
+        return Launch({"fluxbox", "-rc", init});
     }
     case WindowManager::I3:
     {
@@ -152,11 +202,47 @@ std::vector<std::string> Configure(WindowManager manager, const VX::Platform::Te
                                                                         "font pango:DejaVu Sans 8\n"
                                                                         "ipc-socket " + path + "/i3-ipc\n"
                                                                         "bindsym Mod1+F4 kill\n");
-        return {"i3", "-c", config};
+        return Launch({"i3", "-c", config});
+    }
+    case WindowManager::Icewm:
+    {
+        // icewm alone, without icewm-session, which would start a background setter and a tray
+        // and stand as a session manager; no taskbar; its own folder for every file it looks
+        // up before the system's.
+        std::filesystem::create_directories(path + "/.config/icewm");
+        const std::string preferences = home.WriteFile(".config/icewm/preferences", "ShowTaskBar=0\n"
+                                                                                    "KeyWinClose=\"Alt+F4\"\n");
+        return Launch({"icewm", "--config=" + preferences}, {"ICEWM_PRIVCFG=" + path + "/.config/icewm"});
+    }
+    case WindowManager::Cwm:
+    {
+        // Only Alt+F4 taken from the keyboard; the border written down as cwm's usual one.
+        const std::string rc = home.WriteFile(".cwmrc", "borderwidth 1\n"
+                                                        "unbind-key all\n"
+                                                        "bind-key M-F4 window-close\n");
+        return Launch({"cwm", "-c", rc});
+    }
+    case WindowManager::Bspwm:
+    {
+        // bspwm runs its configuration as a program that talks to it through bspc, on a socket
+        // in its home rather than in /tmp. The programs by their full path: the configuration
+        // gets the test's PATH, which may hold only its fake helpers.
+        const std::string bspc = FindProgram("bspc");
+        if (bspc.empty())
+            return Launch::Fails("bspc cannot be found (scripts/setup installs bspwm)");
+        std::string script = "#!/bin/sh\n";
+        for (const std::string& setting :
+             {std::string("config border_width 1"), std::string("config window_gap 0"),
+              std::string("monitor -d ") + kBspwmDesktop})
+            script += "'" + bspc + "' " + setting + "\n";
+        std::filesystem::create_directories(path + "/.config/bspwm");
+        const std::string rc = home.WriteFile(".config/bspwm/bspwmrc", script);
+        std::filesystem::permissions(rc, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        return Launch({"bspwm", "-c", rc}, {"BSPWM_SOCKET=" + path + "/bspwm-socket"});
     }
     case WindowManager::Absent: break;
     }
-    return {};
+    return Launch::Fails("no window manager to start");
 }
 
 } // namespace
@@ -168,20 +254,29 @@ const char* NameOf(WindowManager manager)
     case WindowManager::Absent: return "none";
     case WindowManager::Openbox: return "openbox";
     case WindowManager::Fluxbox: return "fluxbox";
+    case WindowManager::Icewm: return "icewm";
+    case WindowManager::Cwm: return "cwm";
     case WindowManager::I3: return "i3";
+    case WindowManager::Bspwm: return "bspwm";
     }
     return "?";
+}
+
+bool Tiles(WindowManager manager)
+{
+    return manager == WindowManager::I3 || manager == WindowManager::Bspwm;
 }
 
 ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::string& name)
 {
     const std::string managerName = NameOf(manager);
-    std::vector<std::string> command = Configure(manager, m_home);
-    if (command.empty())
+    Launch launch = Configure(manager, m_home);
+    if (!launch.failure.empty())
     {
-        m_failure = "no window manager to start";
+        m_failure = launch.failure;
         return;
     }
+    std::vector<std::string>& command = launch.command;
     Display* display = nullptr;
     // A server may turn a connection away for a moment.
     Driver::WaitUntil([&] { return (display = XOpenDisplay(name.c_str())) != nullptr; }, 2000);
@@ -215,16 +310,19 @@ ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::strin
                                          "XDG_DATA_HOME=" + home + "/.local/share",
                                          "XDG_STATE_HOME=" + home + "/.local/state",
                                          "XDG_RUNTIME_DIR=" + home};
+            own.insert(own.end(), launch.environment.begin(), launch.environment.end());
             std::vector<char*> environment;
             for (std::string& variable : own)
                 environment.push_back(variable.data());
             for (char** variable = environ; *variable; ++variable)
             {
                 const std::string_view entry(*variable);
+                const std::string_view key = entry.substr(0, entry.find('=') + 1);
                 const bool replaced = std::any_of(own.begin(), own.end(), [&](const std::string& mine) {
-                    return entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+                    return key == mine.substr(0, mine.find('=') + 1);
                 });
-                if (!replaced)
+                // A desktop's session manager would have the manager join the desktop's session.
+                if (!replaced && key != "SESSION_MANAGER=")
                     environment.push_back(*variable);
             }
             environment.push_back(nullptr);
@@ -247,7 +345,7 @@ ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::strin
                                      m_pid = -1;
                                      return true;
                                  }
-                                 return ManagesScreen(display);
+                                 return ManagesScreen(display, manager);
                              },
                              15000))
             m_failure = managerName + " did not take the screen within 15 s";

@@ -1,11 +1,11 @@
 #pragma once
-// A window manager (openbox, fluxbox or i3) on an X server, for as long as the object lives:
-// started before the editor maps its window, ended after. Tests that must hold under window
-// managers as well as without one run their scenario inside it. Each manager runs on a small
-// configuration of the test's own, in a temporary folder that is its home, so the machine's user
-// configuration does not reach it and nothing it writes lands outside. Started before the test's
-// own first connection closes, it also keeps the server from resetting (and forgetting its
-// resources, such as Xft.dpi) between the test's connections.
+// A window manager (openbox, fluxbox, icewm, cwm, i3 or bspwm) on an X server, for as long as
+// the object lives: started before the editor maps its window, ended after. Tests that must hold
+// under window managers as well as without one run their scenario inside it. Each manager runs
+// on a small configuration of the test's own, in a temporary folder that is its home, so the
+// machine's user configuration does not reach it and nothing it writes lands outside. Started
+// before the test's own first connection closes, it also keeps the server from resetting (and
+// forgetting its resources, such as Xft.dpi) between the test's connections.
 
 #include "EndToEndDriver.h"
 
@@ -23,13 +23,21 @@ enum class WindowManager
 {
     Absent, // none runs
 
+    // Floating: they place the window where it asks.
     Openbox,
     Fluxbox,
-    I3
+    Icewm,
+    Cwm,
+
+    // Tiling: they decide the window's place and size themselves.
+    I3,
+    Bspwm
 };
 
-// "none", "openbox", "fluxbox", "i3".
+// "none", "openbox", "fluxbox", "icewm", "cwm", "i3", "bspwm".
 const char* NameOf(WindowManager manager);
+// One of the tiling ones.
+bool Tiles(WindowManager manager);
 
 class ScopedWindowManager
 {

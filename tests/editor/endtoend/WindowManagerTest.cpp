@@ -129,8 +129,8 @@ public:
         return {x, y, attributes.width, attributes.height};
     }
 
-    // Alt+F4 on the keyboard: openbox closes the active window, the editor's own key does
-    // without a manager.
+    // Alt+F4 on the keyboard: the manager closes the active window, the editor's own key does
+    // without one and under bspwm, which binds no keys.
     void PressAltF4()
     {
         const KeyCode alt = XKeysymToKeycode(m_display, XK_Alt_L);
@@ -144,6 +144,13 @@ public:
 
     // The window sits in a frame of the manager's.
     bool Reparented(::Window window) { return Parent(window) != DefaultRootWindow(m_display); }
+
+    // The window's own X border, which a manager that draws no frame may give it.
+    int BorderWidth(::Window window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(m_display, window, &attributes) ? attributes.border_width : 0;
+    }
 
     // The frame the manager drew around the window (the window itself without a manager), on
     // the screen.
@@ -599,8 +606,19 @@ private:
                    !view.FrameExtents(main).empty();
         }
         case WindowManager::Fluxbox: return view.AllowedActions(main) && !view.FrameExtents(main).empty();
+        case WindowManager::Icewm:
+        {
+            // icewm offers to maximise any window without a largest size, which "HighDPI" is.
+            const auto actions = view.AllowedActions(main);
+            return actions && WindowManagerView::OffersMaximise(*actions) == (Scale() == 2) &&
+                   !view.FrameExtents(main).empty() && view.Reparented(main);
+        }
         // i3 writes the frame only when asked for it before the window shows.
         case WindowManager::I3: return view.Reparented(main);
+        // Neither writes a frame, an action or a selection: the border is all they add, set
+        // before the window shows.
+        case WindowManager::Cwm:
+        case WindowManager::Bspwm: return view.BorderWidth(main) > 0;
         }
         return false;
     }
