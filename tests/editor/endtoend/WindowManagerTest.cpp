@@ -1,17 +1,18 @@
 // The editor's windows under window managers, as their frames offer them. Under openbox: a
-// window without a maximise box offers no maximise, the About box keeps its size when another
-// program asks for a new one, and a main window left maximised comes back maximised over
-// restarts and, un-maximised, returns to the place and size it had before. And the main
-// window's placement over restarts with one settings folder, under openbox, fluxbox and i3 and
-// without a manager, at both densities: every start, ended by Alt+F4 or by SIGTERM, opens the
-// window where, and as large as, the last one left it, with its title bar on the screen; a
-// window moved by the manager comes back where it was moved; a window closed without a manager
-// keeps its size and its corner under openbox's frame; and under i3, which gives the window
-// the whole screen whatever its size hints say, the window comes to rest. Managers differ in
-// when they tell the frame: openbox answers a request before the window shows (and at 96 dpi
-// draws the frame anew once the window gives up being sized by the user), fluxbox says it
-// answers but writes the frame only once it manages the window, and i3 writes it only when
-// asked.
+// window without a maximise box offers no maximise, and the About box keeps its size when
+// another program asks for a new one. And the main window's placement over restarts with one
+// settings folder, under openbox, fluxbox, icewm, cwm, i3 and bspwm and without a manager, at
+// both densities: every start, ended by Alt+F4 or by SIGTERM, opens the window where, and as
+// large as, the last one left it, with its title bar on the screen, and under a floating manager
+// or none shows the picture of the controller whole; a window moved by the manager comes back
+// where it was moved; a window left maximised comes back maximised and, un-maximised, returns to
+// the place and size it had before; a window closed without a manager keeps its size and its
+// corner under openbox's frame; and under a tiling manager, which gives the window the room it
+// decides whatever its size hints say, the window comes to rest. Managers differ in how they
+// frame a window and when they tell: openbox and icewm answer a request for the frame before the
+// window shows (openbox at 96 dpi draws the frame anew once the window gives up being sized by
+// the user), fluxbox says it answers but writes the frame only once it manages the window, i3
+// writes it only when asked, and cwm and bspwm draw no frame: they give the window an X border.
 #include "EndToEndDriver.h"
 #include "ScopedWindowManager.h"
 
@@ -266,7 +267,6 @@ std::string Text(const Rect& rect)
 }
 
 using FramesUnderOpenbox = UnderWindowManager<EditorEndToEnd, WindowManager::Openbox>;
-using MaximisedUnderOpenbox = UnderWindowManager<EditorEndToEnd, WindowManager::Openbox>;
 
 TEST_P(FramesUnderOpenbox, no_maximise_without_a_maximise_box_and_the_about_box_keeps_its_size)
 {
@@ -337,62 +337,6 @@ TEST_P(FramesUnderOpenbox, no_maximise_without_a_maximise_box_and_the_about_box_
     EXPECT_EQ(aboutAfter.height, aboutBefore.height);
 }
 
-// Closed maximised and started again three times, then un-maximised.
-TEST_P(MaximisedUnderOpenbox, comes_back_maximised_and_then_returns_to_where_it_was)
-{
-    Rect before{};
-    EXPECT_EQ(RunEditor([&](Driver&) {
-                  WindowManagerView view;
-                  ASSERT_TRUE(view.Connected());
-                  const ::Window main = view.Find(kMainClass);
-                  ASSERT_NE(main, 0u);
-                  before = view.ClientRect(main);
-                  view.Maximise(main, true);
-                  ASSERT_TRUE(Driver::WaitUntil(
-                      [&] { return view.IsMaximised(main) && view.ClientRect(main).width > before.width; }, 10000))
-                      << "openbox did not maximise the window";
-              }),
-              0);
-
-    std::vector<Rect> backs;
-    for (int run = 1; run <= 3; ++run)
-    {
-        bool cameBackMaximised = false, restored = false;
-        Rect back{}, after{};
-        EXPECT_EQ(RunEditor([&](Driver& driver) {
-                      WindowManagerView view;
-                      ASSERT_TRUE(view.Connected());
-                      const ::Window main = view.Find(kMainClass);
-                      ASSERT_NE(main, 0u);
-                      cameBackMaximised = Driver::WaitUntil(
-                          [&] { return view.IsMaximised(main) && view.ClientRect(main).width > before.width; }, 10000);
-                      driver.Settle();
-                      back = view.ClientRect(main);
-                      if (run < 3)
-                          return;
-                      view.Maximise(main, false);
-                      restored = Driver::WaitUntil(
-                          [&] { return !view.IsMaximised(main) && (after = view.ClientRect(main)) == before; }, 10000);
-                      driver.Settle();
-                      after = view.ClientRect(main);
-                  }),
-                  0);
-        EXPECT_TRUE(cameBackMaximised) << "start " << run << ": back at " << back.x << "," << back.y << " "
-                                       << back.width << "x" << back.height;
-        // The same maximised window at every start.
-        if (!backs.empty())
-            EXPECT_EQ(back, backs.front()) << "start " << run;
-        backs.push_back(back);
-        if (run == 3)
-        {
-            EXPECT_TRUE(restored);
-            EXPECT_EQ(after, before) << "un-maximised at " << after.x << "," << after.y << " " << after.width << "x"
-                                     << after.height << ", first at " << before.x << "," << before.y << " "
-                                     << before.width << "x" << before.height;
-        }
-    }
-}
-
 // A window manager and a density.
 struct Setting
 {
@@ -426,15 +370,25 @@ const char* NameOf(Ending ending)
 // The main window as a start showed it.
 struct Shown
 {
+    enum Side
+    {
+        kLeft,
+        kRight,
+        kTop,
+        kBottom
+    };
+
     Rect client;
     std::vector<long> frame; // left, right, top, bottom; empty while the manager wrote none
+    int border = 0;          // the window's own X border, around the client area
+    bool maximised = false;
 
-    long Extent(std::size_t side) const { return frame.size() == 4 ? frame[side] : 0; }
+    // What the manager draws around the client area on that side.
+    int Around(Side side) const { return border + (frame.size() == 4 ? static_cast<int>(frame[side]) : 0); }
     Rect FrameRect() const
     {
-        return {client.x - static_cast<int>(Extent(0)), client.y - static_cast<int>(Extent(2)),
-                client.width + static_cast<int>(Extent(0) + Extent(1)),
-                client.height + static_cast<int>(Extent(2) + Extent(3))};
+        return {client.x - Around(kLeft), client.y - Around(kTop), client.width + Around(kLeft) + Around(kRight),
+                client.height + Around(kTop) + Around(kBottom)};
     }
     bool operator==(const Shown&) const = default;
 };
@@ -444,7 +398,9 @@ std::string Text(const Shown& shown)
     std::string frame;
     for (long extent : shown.frame)
         frame += " " + std::to_string(extent);
-    return Text(shown.client) + (frame.empty() ? " without frame extents" : " in a frame of" + frame);
+    return Text(shown.client) + (frame.empty() ? " without frame extents" : " in a frame of" + frame) +
+           (shown.border ? ", with a border of " + std::to_string(shown.border) : "") +
+           (shown.maximised ? ", maximised" : "");
 }
 
 // The main window's placement over restarts with one settings folder, under each window manager
@@ -506,6 +462,9 @@ protected:
                       ASSERT_TRUE(view.Connected());
                       const ::Window main = view.Find(kMainClass);
                       ASSERT_NE(main, 0u);
+                      // Read while a connection holds the server: one without a manager resets
+                      // when its last client goes, and turns connections away meanwhile.
+                      m_screen = view.Screen();
                       EXPECT_TRUE(Driver::WaitUntil([&] { return Framed(view, main); }, 10000))
                           << NameOf(m_current) << " did not frame the window";
                       shown = Rest(driver, view, main, wanted);
@@ -556,16 +515,45 @@ protected:
 
     static Shown Look(WindowManagerView& view, ::Window main)
     {
-        return {view.ClientRect(main), view.FrameExtents(main)};
+        return {view.ClientRect(main), view.FrameExtents(main), view.BorderWidth(main), view.IsMaximised(main)};
     }
 
-    // The frame's top (where the title bar is) and left edge on the screen.
-    static void ExpectTitleBarOnScreen(const Shown& shown, int start)
+    // The screen, as the first start found it.
+    Rect Screen() const { return m_screen; }
+
+    // The picture of the controller at its own size (1280x550 at 96 dpi), all of it on the
+    // screen: what every start shows under a floating manager or none. A tiling manager decides
+    // the size itself.
+    bool PictureWhole(const Shown& shown) const
     {
-        const Rect frame = shown.FrameRect();
-        EXPECT_TRUE(frame.y >= 0 && frame.x >= 0)
-            << "start " << start << ": the frame's corner lies off the screen at " << frame.x << "," << frame.y
-            << ", the window at " << Text(shown);
+        return Tiles(m_current) ||
+               (shown.client.width == 1280 * Scale() && shown.client.height == 550 * Scale() &&
+                VX::Platform::Intersect(shown.client, m_screen) == shown.client);
+    }
+    void ExpectPictureWhole(const Shown& shown, int start) const
+    {
+        EXPECT_TRUE(PictureWhole(shown)) << "start " << start << ": the window shows at " << Text(shown)
+                                         << ", not the " << 1280 * Scale() << "x" << 550 * Scale()
+                                         << " picture whole on the " << m_screen.width << "x" << m_screen.height
+                                         << " screen";
+    }
+
+    // The title bar, the frame's top band (the frame's width, its top side high), lies on the
+    // screen where a person can take it: its top edge on the screen, and nothing but the side
+    // borders beyond the screen's left or right edge.
+    void ExpectTitleBarOnScreen(const Shown& shown, int start) const
+    {
+        const Rect frame = shown.FrameRect(), screen = Screen();
+        const int top = shown.Around(Shown::kTop);
+        EXPECT_TRUE(frame.y >= screen.y && frame.y + top <= screen.y + screen.height)
+            << "start " << start << ": the title bar spans y " << frame.y << " to " << frame.y + top
+            << ", off the screen's " << screen.y << " to " << screen.y + screen.height << "; the window at "
+            << Text(shown);
+        EXPECT_TRUE(frame.x >= screen.x - shown.Around(Shown::kLeft) &&
+                    frame.x + frame.width <= screen.x + screen.width + shown.Around(Shown::kRight))
+            << "start " << start << ": the title bar spans x " << frame.x << " to " << frame.x + frame.width
+            << ", more than its side borders beyond the screen's " << screen.x << " to " << screen.x + screen.width
+            << "; the window at " << Text(shown);
     }
 
 private:
@@ -625,35 +613,42 @@ private:
 
     std::optional<ScopedWindowManager> m_manager;
     WindowManager m_current = WindowManager::Absent;
+    Rect m_screen{};
     bool m_stuck = false;
 };
 
 using MovedByTheManager = Placement;
 using FrameChange = Placement;
-using RestUnderI3 = Placement;
+using RestUnderTiling = Placement;
+using Maximised = Placement;
 
-// Five starts, ended in turn by Alt+F4 and by SIGTERM.
+// Five starts, ended in turn by Alt+F4 and by SIGTERM. Under a floating manager or none, the
+// picture of the controller shows whole at each: the client area as large as the picture and all
+// of it on the screen, even where the screen is just as wide as the picture (1280 pixels at 96
+// dpi) and the manager draws side borders. A tiling manager decides the size itself.
 TEST_P(Placement, every_start_opens_the_window_as_the_last_one_left_it_with_its_title_bar_on_the_screen)
 {
-    const Shown first = Start(Ending::Close);
+    const Shown first = Start(Ending::Close, [&](const Shown& now) { return PictureWhole(now); });
     if (Stuck())
         return;
     EXPECT_FALSE(first.client.IsEmpty()) << "the first start showed no window";
+    ExpectPictureWhole(first, 1);
     ExpectTitleBarOnScreen(first, 1);
     Ending previous = Ending::Close;
     for (int start = 2; start <= 5; ++start)
     {
         const Ending ending = start % 2 ? Ending::Close : Ending::Terminate;
-        const std::string picture =
+        const std::string png =
             start == 5 ? "placement-" + std::string(NameOf(GetParam().manager)) + "-" + std::to_string(Dpi()) + ".png"
                        : "";
         const Shown shown = Start(
-            ending, [&](const Shown& now) { return now.client == first.client; }, {}, picture);
+            ending, [&](const Shown& now) { return now.client == first.client && PictureWhole(now); }, {}, png);
         if (Stuck())
             return;
         EXPECT_EQ(shown.client, first.client) << "start " << start << " after " << NameOf(previous)
                                               << ": the window shows at " << Text(shown) << ", the first start at "
                                               << Text(first);
+        ExpectPictureWhole(shown, start);
         ExpectTitleBarOnScreen(shown, start);
         previous = ending;
     }
@@ -663,7 +658,10 @@ TEST_P(Placement, every_start_opens_the_window_as_the_last_one_left_it_with_its_
 TEST_P(MovedByTheManager, comes_back_where_it_was_moved)
 {
     Shown before, moved;
-    Start(Ending::Terminate, {}, [&](Driver& driver, WindowManagerView& view, ::Window main) {
+    // Moved from where the window settles, not from a place the editor is about to leave: the
+    // picture whole, or as the start leaves it after a while when it does not come.
+    const Wanted settled = [&](const Shown& now) { return PictureWhole(now); };
+    Start(Ending::Terminate, settled, [&](Driver& driver, WindowManagerView& view, ::Window main) {
         before = Look(view, main);
         // Right and down as far as the frame stays on the screen: a window that sticks out is
         // pulled back onto it at the next start.
@@ -718,9 +716,10 @@ TEST_P(FrameChange, a_window_closed_without_a_manager_keeps_its_size_and_its_cor
                               << framed.FrameRect().y << ")";
 }
 
-// i3 gives the window the whole screen, whatever its size hints say; once it has, the window
-// rests: a few configure events at most in three seconds, and almost no processor time.
-TEST_P(RestUnderI3, left_alone_the_window_rests)
+// A tiling manager gives the window the room it decides, whatever its size hints say; once it
+// has, the window rests: a few configure events at most in three seconds, and almost no
+// processor time.
+TEST_P(RestUnderTiling, left_alone_the_window_rests)
 {
     WindowManagerView::Activity activity;
     Start(Ending::Close, {}, [&](Driver&, WindowManagerView& view, ::Window main) {
@@ -732,27 +731,86 @@ TEST_P(RestUnderI3, left_alone_the_window_rests)
     EXPECT_LT(activity.processorSeconds, 0.1 * activity.wallSeconds) << activity.Text();
 }
 
+// Maximised and ended by Alt+F4, then started twice: it comes back maximised each time. Then,
+// un-maximised, it returns to the place and size it had before maximising; ended by Alt+F4 so,
+// the next start opens it there. Only "HighDPI" has a maximise box.
+TEST_P(Maximised, comes_back_maximised_and_once_un_maximised_where_it_was_before)
+{
+    const char* manager = NameOf(GetParam().manager);
+    Shown before, maximised;
+    Start(Ending::Close, {}, [&](Driver& driver, WindowManagerView& view, ::Window main) {
+        before = Look(view, main);
+        view.Maximise(main, true);
+        maximised = Rest(driver, view, main, [&](const Shown& now) {
+            return now.maximised && now.client.width > before.client.width;
+        });
+    });
+    if (Stuck())
+        return;
+    ASSERT_TRUE(maximised.maximised && maximised.client.width > before.client.width)
+        << manager << " did not maximise the window at " << Text(before) << ": it shows at " << Text(maximised);
+
+    const auto back = [&](const Shown& now) { return now.maximised && now.client == maximised.client; };
+    Shown restored;
+    Ending previous = Ending::Close;
+    for (int start = 2; start <= 3; ++start)
+    {
+        const Ending ending = start == 2 ? Ending::Terminate : Ending::Close;
+        Act unmaximise;
+        if (start == 3)
+            unmaximise = [&](Driver& driver, WindowManagerView& view, ::Window main) {
+                view.Maximise(main, false);
+                restored = Rest(driver, view, main, [&](const Shown& now) {
+                    return !now.maximised && now.client == before.client;
+                });
+            };
+        const Shown shown = Start(ending, back, unmaximise);
+        if (Stuck())
+            return;
+        EXPECT_TRUE(back(shown)) << "start " << start << " after " << NameOf(previous) << ": the window shows at "
+                                 << Text(shown) << ", maximised at " << Text(maximised);
+        previous = ending;
+    }
+    EXPECT_TRUE(!restored.maximised && restored.client == before.client)
+        << "un-maximised under " << manager << ", the window shows at " << Text(restored)
+        << ", before maximising at " << Text(before);
+
+    const Shown last = Start(Ending::Close, [&](const Shown& now) { return now.client == before.client; });
+    EXPECT_TRUE(!last.maximised && last.client == before.client)
+        << "start 4 after un-maximising: the window shows at " << Text(last) << ", before maximising at "
+        << Text(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, Placement,
                          ::testing::Values(Setting{WindowManager::Absent, 96}, Setting{WindowManager::Absent, 192},
                                            Setting{WindowManager::Openbox, 96}, Setting{WindowManager::Openbox, 192},
                                            Setting{WindowManager::Fluxbox, 96}, Setting{WindowManager::Fluxbox, 192},
-                                           Setting{WindowManager::I3, 96}, Setting{WindowManager::I3, 192}),
+                                           Setting{WindowManager::Icewm, 96}, Setting{WindowManager::Icewm, 192},
+                                           Setting{WindowManager::Cwm, 96}, Setting{WindowManager::Cwm, 192},
+                                           Setting{WindowManager::I3, 96}, Setting{WindowManager::I3, 192},
+                                           Setting{WindowManager::Bspwm, 96}, Setting{WindowManager::Bspwm, 192}),
                          SettingName);
+// The floating managers: a tiling one puts the window back where it decides.
 INSTANTIATE_TEST_SUITE_P(Managers, MovedByTheManager,
                          ::testing::Values(Setting{WindowManager::Openbox, 96}, Setting{WindowManager::Openbox, 192},
-                                           Setting{WindowManager::Fluxbox, 96}, Setting{WindowManager::Fluxbox, 192}),
+                                           Setting{WindowManager::Fluxbox, 96}, Setting{WindowManager::Fluxbox, 192},
+                                           Setting{WindowManager::Icewm, 96}, Setting{WindowManager::Icewm, 192},
+                                           Setting{WindowManager::Cwm, 96}, Setting{WindowManager::Cwm, 192}),
                          SettingName);
 // The first run without a manager; the test starts openbox for the second.
 INSTANTIATE_TEST_SUITE_P(Managers, FrameChange,
                          ::testing::Values(Setting{WindowManager::Absent, 96}, Setting{WindowManager::Absent, 192}),
                          SettingName);
-INSTANTIATE_TEST_SUITE_P(Managers, RestUnderI3,
-                         ::testing::Values(Setting{WindowManager::I3, 96}, Setting{WindowManager::I3, 192}),
+INSTANTIATE_TEST_SUITE_P(Managers, RestUnderTiling,
+                         ::testing::Values(Setting{WindowManager::I3, 96}, Setting{WindowManager::I3, 192},
+                                           Setting{WindowManager::Bspwm, 96}, Setting{WindowManager::Bspwm, 192}),
+                         SettingName);
+// "HighDPI" is the skin with a maximise box.
+INSTANTIATE_TEST_SUITE_P(Managers, Maximised,
+                         ::testing::Values(Setting{WindowManager::Openbox, 192}, Setting{WindowManager::Icewm, 192}),
                          SettingName);
 
 INSTANTIATE_TEST_SUITE_P(Densities, FramesUnderOpenbox, ::testing::Values(96, 192), DensityName);
-// "HighDPI" is the skin with a maximise box.
-INSTANTIATE_TEST_SUITE_P(Densities, MaximisedUnderOpenbox, ::testing::Values(192), DensityName);
 
 } // namespace
 } // namespace EndToEnd
