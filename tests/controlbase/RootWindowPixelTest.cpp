@@ -97,38 +97,58 @@ TEST_F(RootWindowPixels, floating_controls_are_painted_over_the_tree_in_z_order_
 }
 
 // A window manager may give the window more room than the root control takes (a tiling one
-// gives it the screen): the room beyond is background, and what a floating control drew there
-// goes with it.
+// gives it the screen): the room shows what the root's look paints behind it, its client part
+// (not its frame), and what a floating control drew there goes with it, also under a root
+// whose look paints nothing.
 TEST_F(RootWindowPixels, the_room_beyond_the_root_control_is_background_and_a_floating_control_leaves_nothing_there)
 {
-    const auto root = Place(nullptr, "root", {0, 0, 100, 80});
-    GiveLooks(*root, {{{kClient}, 1.0f}});
-    // An open list reaching below the root: (60,60)-(100,110).
-    const auto list = Place(root.Get(), "list", {.x = 60, .y = 60, .width = 40, .height = 50, .clip = false, .z = 1});
-    GiveLooks(*list, {{{kOrange}, 1.0f}});
-    ASSERT_EQ(window->SetRootControl(root), S_OK);
-    for (int axis = 0; axis < 2; ++axis)
-        root->SetSizeLimits(axis, {}, {false, {}, 0.0f, axis == 0 ? 100.0 : 80.0});
-    // The manager gives the window its own size, whatever the root control asks for.
-    window->HandleResize({160, 120});
-    services.client = VX::Rect(300, 200, 160, 120);
-    ASSERT_EQ(window->GetWindowSize(), VX::Point(160, 120));
-    ASSERT_EQ(root->GetSize().x, 100.0) << "the root control keeps to its limit";
+    constexpr std::uint32_t kEmpty = 0x00000000u;
+    const struct
+    {
+        const char* root;
+        std::optional<LookSpec> look;
+        std::uint32_t room;
+    } cases[] = {
+        // a bar over the top 10 rows, the client part (10,10)-(90,70)
+        {"a framed look", LookSpec{kClient, 10, kFrame}, kClient},
+        // painted over the first case's picture: its room is wiped, not merely left alone
+        {"no look", std::nullopt, kEmpty},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.root);
+        const auto root = Place(nullptr, "root", {0, 0, 100, 80});
+        if (c.look)
+            GiveLooks(*root, {{*c.look, 1.0f}});
+        // An open list reaching below the root: (60,60)-(100,110).
+        const auto list =
+            Place(root.Get(), "list", {.x = 60, .y = 60, .width = 40, .height = 50, .clip = false, .z = 1});
+        GiveLooks(*list, {{{kOrange}, 1.0f}});
+        ASSERT_EQ(window->SetRootControl(root), S_OK);
+        for (int axis = 0; axis < 2; ++axis)
+            root->SetSizeLimits(axis, {}, {false, {}, 0.0f, axis == 0 ? 100.0 : 80.0});
+        // The manager gives the window its own size, whatever the root control asks for.
+        window->HandleResize({160, 120});
+        services.client = VX::Rect(300, 200, 160, 120);
+        ASSERT_EQ(window->GetWindowSize(), VX::Point(160, 120));
+        ASSERT_EQ(root->GetSize().x, 100.0) << "the root control keeps to its limit";
 
-    window->SetRepaintAll();
-    PixelCheck::Expect(Paint(), {
-        {50, 40, kClient, "the root"},
-        {80, 100, kOrange, "the list below the root"},
-        {130, 40, 0xFF000000u, "right of the root"},
-        {50, 100, 0xFF000000u, "below the root"},
-    });
+        window->SetRepaintAll();
+        const VX::Platform::PixelSurface& open = Paint();
+        PixelCheck::Expect(open, {
+            {80, 100, kOrange, "the list below the root"},
+            {130, 40, c.room, "right of the root"},
+            {130, 5, c.room, "right of the root's bar"},
+            {50, 100, c.room, "below the root"},
+            {150, 115, c.room, "the far corner"},
+        });
+        if (c.look)
+            PixelCheck::Expect(open, {{50, 5, kFrame, "the root's bar"}, {50, 40, kClient, "the root"}});
 
-    list->SetVisible(false);
-    window->SetRepaintAll();
-    PixelCheck::Expect(Paint(), {
-        {50, 40, kClient, "the root"},
-        {80, 100, 0xFF000000u, "where the list was"},
-    });
+        list->SetVisible(false);
+        window->SetRepaintAll();
+        PixelCheck::Expect(Paint(), {{80, 100, c.room, "where the list was"}});
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "framework/controlbase/detail/LayoutMath.h"
 #include "framework/render/ApplicationServices.h"
+#include "framework/render/Look.h"
 #include "framework/render/Renderer.h"
 #include "framework/skin/ControlFactory.h"
 #include "framework/skin/HotKeys.h"
@@ -371,8 +372,10 @@ void LRootWindow::Paint(const LRectRegion& region)
 }
 
 // A window manager may give the window more room than the root control takes (a tiling one
-// gives it the screen). Nothing draws there but controls that leave their parents (an open
-// list), so the background is painted first: what such a control leaves when it goes is wiped.
+// gives it the screen). The room shows what the skin paints behind the root control: its look's
+// client part, laid over the window as if the control filled it, as one without a maximum size
+// does. Nothing else draws there but controls that leave their parents (an open list), so the
+// room is wiped first: what such a control leaves goes even when the look paints nothing.
 void LRootWindow::PaintBeyondRoot(const LControl& root, const LRectRegion& region, const Point& window)
 {
     const Rect covered =
@@ -388,10 +391,17 @@ void LRootWindow::PaintBeyondRoot(const LControl& root, const LRectRegion& regio
         return;
     Array<Rect> rects;
     beyond.GetRects(rects);
-    CAutoClip clip(m_renderer, RectT<double>(0.0, 0.0, window.x, window.y),
-                   RectT<double>(0.0, 0.0, window.x, window.y), nullptr, false);
+    const RCPtr<LLook>& look = root.GetLook(-1);
+    const ConstRCPtr<LVisualPart> background = look ? look->GetClientPart() : nullptr;
+    const Rect whole(0, 0, window.x, window.y);
     for (std::uint32_t i = 0; i < rects.GetCount(); ++i)
-        m_renderer->FillRect(rects.GetAt(i), Color(0.0f, 0.0f, 0.0f, 1.0f), false);
+    {
+        const Rect& rect = rects.GetAt(i);
+        CAutoClip clip(m_renderer, whole.ToDouble(), rect.ToDouble(), nullptr, false);
+        m_renderer->FillRect(rect, Color(0.0f, 0.0f, 0.0f, 0.0f), false);
+        if (background)
+            (void)background->DrawAt(*m_renderer, whole);
+    }
 }
 
 void LRootWindow::DrawControls(const ConstRCPtr<LControl>& control, const LRectRegion& region, bool deferred)
