@@ -1,6 +1,6 @@
 // A stored placement is whatever the settings file held: the "WP" record and the frame beside it
 // are either refused or put a window back somewhere within the display's limits, whatever frame
-// the window manager then draws.
+// the window manager then draws and wherever it puts the frame.
 
 #include "framework/window/WindowPlacementRecord.h"
 #include "platform/WindowSystem.h"
@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::unique_ptr<WindowSystem> system = display.CreateSystem();
     static NoEvents events;
     display.AnnounceFrames(at < size && (data[at] & 1));
+    display.PlaceFrameCornerAtPosition(at < size && (data[at] & 2));
     display.SetFrameExtents({Side(data, size, at + 1), Side(data, size, at + 2), Side(data, size, at + 3),
                              Side(data, size, at + 4)});
     std::unique_ptr<Window> window;

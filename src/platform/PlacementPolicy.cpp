@@ -15,6 +15,12 @@ std::int32_t Add(std::int64_t a, std::int64_t b)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
 }
 
+// value kept within low..high; low where the two cross.
+std::int32_t Within(std::int64_t value, std::int64_t low, std::int64_t high)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::max(low, std::min(value, high)), INT32_MIN, INT32_MAX));
+}
+
 Rect Outer(const Rect& client, const FrameExtents& frame)
 {
     return {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top)),
@@ -28,9 +34,38 @@ Rect Inner(const Rect& outer, const FrameExtents& frame)
                             Add(outer.height, -(std::int64_t(frame.top) + frame.bottom))});
 }
 
+bool SameSize(const Rect& a, const Rect& b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+
 } // namespace
 
-PlacementPolicy::PlacementPolicy(const Rect& client) : m_normal(client), m_asked(client) {}
+Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
+{
+    if (area.IsEmpty())
+        return client;
+    client.width = std::clamp(client.width, 1, area.width);
+    client.height = std::clamp(client.height, 1, std::max(1, Add(area.height, -std::int64_t(frame.top))));
+    // The whole frame in the area where it fits; else the client area, the side borders hanging off.
+    std::int64_t low = std::int64_t(area.x) + frame.left;
+    std::int64_t high = area.Right() - frame.right - client.width;
+    if (low > high)
+    {
+        low = area.x;
+        high = area.Right() - client.width;
+    }
+    client.x = Within(client.x, low, high);
+    // The frame's top (the title bar) always in the area; else the bottom border hangs off.
+    low = std::int64_t(area.y) + frame.top;
+    high = area.Bottom() - frame.bottom - client.height;
+    if (low > high)
+        high = area.Bottom() - client.height;
+    client.y = Within(client.y, low, high);
+    return client;
+}
+
+PlacementPolicy::PlacementPolicy(const Rect& client) : m_normal(client), m_asked(client), m_sent(client) {}
 
 Rect PlacementPolicy::HeldClient(const Hold& hold, const FrameExtents& frame) const
 {
@@ -51,7 +86,7 @@ FrameExtents PlacementPolicy::NormalFrame(const Announce& announce) const
 
 // Until the manager draws the frame, the one it announces is the best guess, else the one the
 // placement was stored with (most often the same manager draws it again).
-Rect PlacementPolicy::Place(const WindowPlacement& placement, const Announce& announce)
+Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, const Announce& announce)
 {
     std::optional<FrameExtents> guess = m_drawnFrame;
     if (!guess)
@@ -67,23 +102,22 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Announce& an
                                 Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
     m_hold = hold;
     m_programsPlace = true;
+    m_shiftsLearnt = 0;
     m_assumed = guess.value_or(FrameExtents{});
     m_refusal.reset();
-    m_normalBeforeConfigure.reset();
-    m_asked = HeldClient(hold, *m_assumed);
+    m_asked = ClampWindowRect(FitClient(HeldClient(hold, *m_assumed), *m_assumed, area));
     return m_asked;
 }
 
 bool PlacementPolicy::Request(const Rect& client, const Rect& current)
 {
     // Asked again where the manager put the window, the same size is refused again.
-    if (m_refusal && current == m_refusal->got && client.width == m_refusal->asked.width &&
-        client.height == m_refusal->asked.height &&
+    if (m_refusal && current == m_refusal->got && SameSize(client, m_refusal->asked) &&
         ((client.x == m_refusal->asked.x && client.y == m_refusal->asked.y) ||
          (client.x == current.x && client.y == current.y)))
         return false;
-    m_normalBeforeConfigure.reset();
     m_programsPlace = true;
+    m_shiftsLearnt = 0;
     if (m_hold)
     {
         // The program places the client area with the frame it assumes; the frame's corner follows.
@@ -97,59 +131,134 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
     return true;
 }
 
-std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool normal, const Rect& current,
-                                            const Rect& screen)
+Rect PlacementPolicy::Sending(const Rect& client)
 {
-    m_normalBeforeConfigure.reset();
+    m_sent = ClampWindowRect({Add(client.x, -std::int64_t(m_shift.x)), Add(client.y, -std::int64_t(m_shift.y)),
+                              client.width, client.height});
+    return m_sent;
+}
+
+// A manager that honours the gravity asked puts the client area at the position sent; others put
+// the frame's corner there, or part of the frame (Window Maker places a request after the map
+// otherwise than the map itself): the client area lands right of and below the position, by no
+// more than the frame. Anything else is someone's move, or a configure older than the request.
+bool PlacementPolicy::LearnShift(const Rect& at, const FrameExtents& frame, bool corner)
+{
+    if (m_shiftsLearnt >= kMaxShiftsLearnt || !SameSize(at, m_sent))
+        return false;
+    const std::int64_t dx = std::int64_t(at.x) - m_sent.x;
+    const std::int64_t dy = std::int64_t(at.y) - m_sent.y;
+    const Point shift{static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
+    if (shift == m_shift || dx < 0 || dy < 0 || dx > std::int64_t(frame.left) + frame.right ||
+        dy > std::int64_t(frame.top) + frame.bottom)
+        return false;
+    if (corner && shift != Point{} && shift != Point{frame.left, frame.top})
+        return false;
+    m_shift = shift;
+    ++m_shiftsLearnt;
+    return true;
+}
+
+void PlacementPolicy::Refused(const Rect& got, bool answer)
+{
+    if (answer)
+        m_refusal = Refusal{m_asked, got};
+    m_hold.reset();
+    m_programsPlace = false;
+}
+
+std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool normal, const Rect& current,
+                                            const Rect& area)
+{
     if (!normal)
         return std::nullopt;
+    if (m_drawnFrame != frame)
+        m_shiftsLearnt = 0;
     m_drawnFrame = frame;
     if (!m_hold && !m_programsPlace)
         return std::nullopt;
     m_assumed = frame;
-    Rect client = m_hold ? HeldClient(*m_hold, frame) : current;
-    // A frame told late or larger than assumed may leave the title bar, or more, off the screen.
-    const Rect outer = Outer(client, frame);
-    if (const Rect fitted = FitToScreen(outer, screen); fitted != outer)
-    {
-        client = Inner(fitted, frame);
-        if (m_hold)
-            m_hold = Hold{{fitted.x, fitted.y}, Point{client.width, client.height}, {fitted.width, fitted.height}, frame};
-    }
-    if (client == current)
-        return std::nullopt;
-    m_asked = client;
-    return client;
+    // Where the window stands may be a place it passes through as the manager takes it over
+    // (fluxbox reparents it first): only the frame's corner at the position sent tells a shift.
+    const bool shifted = LearnShift(current, frame, true);
+    const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : shifted ? m_asked : current;
+    m_asked = ClampWindowRect(FitClient(wanted, frame, area));
+    if (!m_normalFrame || m_asked != current)
+        m_normalFrame = frame;
+    if (m_asked != current)
+        return m_asked;
+    // Carried out: a frame the manager draws anew later (as it maximises) moves nothing.
+    m_hold.reset();
+    return std::nullopt;
 }
 
-void PlacementPolicy::Configured(const Rect& client, ConfigureCause cause, SizeKind kind, const Rect& before)
+std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCause cause, SizeKind kind,
+                                                const Rect& before, const Rect& area)
 {
-    const bool changed = client != before;
-    if (cause == ConfigureCause::Answer && client != m_asked)
+    std::optional<Rect> again;
+    // Before its first normal frame the manager is still taking the window over: what it does then
+    // answers the place the window was given, and a move is judged once the frame is drawn.
+    const bool takingOver = !m_drawnFrame && (m_hold || m_programsPlace);
+    const bool answers = cause == ConfigureCause::Answer || (cause == ConfigureCause::Other && takingOver);
+    if (cause == ConfigureCause::Stale)
     {
-        m_refusal = Refusal{m_asked, client};
-        m_hold.reset();
-        m_programsPlace = false;
     }
-    else if (cause == ConfigureCause::Other && changed)
+    else if (client == m_asked)
+    {
+        // The placement is carried out once the window stands in its drawn frame as it says.
+        if (m_drawnFrame)
+            m_hold.reset();
+    }
+    else if (answers && (!SameSize(client, m_asked) || kind != SizeKind::Restored))
+        Refused(client, cause == ConfigureCause::Answer);
+    else if (answers && m_drawnFrame)
+    {
+        if (LearnShift(client, *m_drawnFrame, false))
+            again = m_asked;
+        else
+            Refused(client, cause == ConfigureCause::Answer);
+    }
+    else if (!answers && cause == ConfigureCause::Other && client != before)
     {
         m_hold.reset();
         m_refusal.reset();
         m_programsPlace = false;
     }
-    m_normalBeforeConfigure.reset();
     if (kind != SizeKind::Restored)
-        return;
-    if (cause == ConfigureCause::Other && client != m_normal)
-        m_normalBeforeConfigure = m_normal;
+        return again;
+    // A manager may maximise in steps (fluxbox: the frame, one axis, then the other) before it
+    // writes the state: the normal rectangle and frame before the first step are kept for it.
+    if (!Fills(client, area))
+    {
+        m_beforeMaximise.reset();
+        m_normalFrame = m_drawnFrame;
+    }
+    else if (!m_beforeMaximise && client != m_normal)
+        m_beforeMaximise = Normal{m_normal, m_normalFrame};
     m_normal = client;
+    return again;
+}
+
+bool PlacementPolicy::Fills(const Rect& client, const Rect& area) const
+{
+    // A maximised frame covers the area on an axis but for a few pixels some managers keep.
+    const FrameExtents frame = m_drawnFrame.value_or(FrameExtents{});
+    const auto covers = [](std::int64_t extent, std::int32_t areaExtent) {
+        return areaExtent > 0 && extent >= areaExtent - std::max(2, areaExtent / 50);
+    };
+    return covers(std::int64_t(client.width) + frame.left + frame.right, area.width) ||
+           covers(std::int64_t(client.height) + frame.top + frame.bottom, area.height);
 }
 
 void PlacementPolicy::StateChanged(SizeKind kind)
 {
-    if (kind != SizeKind::Restored && m_normalBeforeConfigure)
-        m_normal = *m_normalBeforeConfigure;
-    m_normalBeforeConfigure.reset();
+    if (kind == SizeKind::Maximized && m_beforeMaximise)
+    {
+        m_normal = m_beforeMaximise->client;
+        if (m_beforeMaximise->frame)
+            m_drawnFrame = m_beforeMaximise->frame;
+    }
+    m_beforeMaximise.reset();
 }
 
 WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Announce& announce) const

@@ -168,7 +168,7 @@ void Window::MoveResize(const Rect& clamped)
 {
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
-    m_native->SetClientRect(clamped);
+    m_native->SetClientRect(m_placement->Sending(clamped));
     const bool moved = origin != m_origin;
     const bool resized = size != m_size;
     m_origin = origin;
@@ -189,7 +189,7 @@ void Window::MoveResize(const Rect& clamped)
 bool Window::OnConfigure(const ConfigureEvent& event)
 {
     const Rect client = ClampWindowRect(event.client);
-    m_placement->Configured(client, event.cause, event.kind, CurrentRect());
+    const std::optional<Rect> again = m_placement->Configured(client, event.cause, event.kind, CurrentRect(), m_system.GetWorkArea());
     // The size's handler may destroy the window.
     const WindowId id = m_id;
     WindowSystem& system = m_system;
@@ -197,20 +197,27 @@ bool Window::OnConfigure(const ConfigureEvent& event)
     if (system.FindWindow(id) != this)
         return true;
     const bool moved = OnMoveEvent(MoveEvent{{client.x, client.y}});
+    if (again && system.FindWindow(id) == this)
+        MoveResize(*again);
     return sized || moved;
 }
 
 bool Window::OnSizeEvent(const SizeEvent& event)
 {
     const Point size{std::clamp(event.width, 0, kMaxCoordinate), std::clamp(event.height, 0, kMaxCoordinate)};
+    m_maximizing = m_maximizing && event.kind != SizeKind::Maximized;
     if (size == m_size && event.kind == m_sizeKind)
         return false;
-    if (event.kind != m_sizeKind)
-        m_placement->StateChanged(event.kind);
+    const bool stateChanged = event.kind != m_sizeKind;
     const bool resized = size != m_size;
     m_size = size;
     m_sizeKind = event.kind;
-    if (event.kind == SizeKind::Restored)
+    if (stateChanged)
+        m_placement->StateChanged(event.kind);
+    // Back in the normal state, the window stands where the manager put it back.
+    if (event.kind == SizeKind::Restored && stateChanged)
+        m_placement->NormalChanged(CurrentRect());
+    else if (event.kind == SizeKind::Restored)
     {
         const Rect& normal = m_placement->NormalClient();
         m_placement->NormalChanged({normal.x, normal.y, size.x, size.y});
@@ -241,13 +248,23 @@ bool Window::OnFrame(const FrameEvent& event)
     const bool framed = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
     if (!framed)
         return false;
-    if (const std::optional<Rect> client =
-            m_placement->Framed(event.extents, event.normal, CurrentRect(), m_system.GetScreenRect()))
-    {
+    m_framed = m_framed || event.normal;
+    // Until the manager says the window is maximised, a frame it draws meanwhile is the maximised one.
+    const bool normal = event.normal && !m_maximizing;
+    const std::optional<Rect> client = m_placement->Framed(event.extents, normal, CurrentRect(), m_system.GetWorkArea());
+    // The size's handler may destroy the window.
+    const WindowId id = m_id;
+    WindowSystem& system = m_system;
+    if (client)
         MoveResize(*client);
+    if (m_framed && m_maximizeWhenFramed && system.FindWindow(id) == this)
+    {
+        m_maximizeWhenFramed = false;
+        Show(ShowCommand::ShowMaximized);
+        m_maximizing = true;
         return true;
     }
-    return false;
+    return client.has_value();
 }
 
 bool Window::Show(ShowCommand command)
@@ -301,6 +318,19 @@ bool Window::Show(ShowCommand command)
         m_sizeKind = SizeKind::Maximized;
     }
     m_maximizeWhenShown = false;
+    // Shown maximised before the manager has framed it, the window shows at its normal place and
+    // asks to be maximised once framed, as the user's maximise box would: a manager that maps a
+    // window already maximised may keep no normal size to give back (icewm) or take only one of
+    // the two states (Window Maker), and the placement's own request would race the maximise.
+    const bool framedKind = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
+    if (command == ShowCommand::ShowMaximized && framedKind && !m_framed)
+    {
+        m_maximizeWhenFramed = true;
+        m_sizeKind = SizeKind::Restored;
+        command = ShowCommand::Show;
+    }
+    else if (command != ShowCommand::Show && command != ShowCommand::ShowNA && command != ShowCommand::ShowNoActivate)
+        m_maximizeWhenFramed = false;
     m_native->Show(command);
     if (m_visible && !wasVisible)
         InvalidateAll();
@@ -459,9 +489,10 @@ WindowPlacement Window::GetPlacement() const
 {
     if (OffUiThread())
         return {};
-    const ShowCommand show = m_sizeKind == SizeKind::Minimized                          ? ShowCommand::ShowMinimized
-                             : m_sizeKind == SizeKind::Maximized || m_maximizeWhenShown ? ShowCommand::ShowMaximized
-                                                                                        : ShowCommand::ShowNormal;
+    const bool maximized = m_sizeKind == SizeKind::Maximized || m_maximizeWhenShown || m_maximizeWhenFramed;
+    const ShowCommand show = m_sizeKind == SizeKind::Minimized ? ShowCommand::ShowMinimized
+                             : maximized                       ? ShowCommand::ShowMaximized
+                                                               : ShowCommand::ShowNormal;
     return m_placement->Placement(show, [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
 }
 
@@ -471,7 +502,8 @@ void Window::SetPlacement(const WindowPlacement& placement)
         return;
     if (m_sizeKind != SizeKind::Restored && m_visible)
         Show(ShowCommand::Restore);
-    MoveResize(m_placement->Place(placement, [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }));
+    MoveResize(m_placement->Place(placement, m_system.GetWorkArea(),
+                                  [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }));
     const bool maximize = placement.show == ShowCommand::ShowMaximized;
     if (maximize && m_visible)
         Show(ShowCommand::ShowMaximized);

@@ -452,6 +452,11 @@ private:
     Point m_size;
     std::unique_ptr<Detail::PlacementPolicy> m_placement;
     bool m_maximizeWhenShown = false;
+    // The manager has drawn a normal frame; the window waits for it to be maximised.
+    bool m_framed = false;
+    bool m_maximizeWhenFramed = false;
+    // Asked to be maximised once framed, and not yet told so.
+    bool m_maximizing = false;
     SizeKind m_sizeKind = SizeKind::Restored;
     bool m_visible = false;
     bool m_enabled = true;

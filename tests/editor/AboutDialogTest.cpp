@@ -264,7 +264,7 @@ TEST_F(AboutInEditor, the_dialog_has_its_skin_s_size_centred_on_the_main_window_
     };
     closed = [&] {
         const Platform::Testing::FakeWindow* dialogWindow = m_display.FindWindow(dialogId);
-        dialogGone = !dialogWindow || dialogWindow->destroyed;
+        dialogGone = !dialogWindow;
         mainEnabledAfter = m_display.FindWindow(mainId)->enabled;
         focusAfter = m_display.FindWindow(mainId)->focusRequests;
         WatchedAbout::Last() = nullptr;

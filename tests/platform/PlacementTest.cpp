@@ -1,9 +1,11 @@
 // The main window's placement under the window managers people run, on the in-process display:
 // a manager that tells the frame late (fluxbox), one that announces a frame and then draws another
-// (openbox), a frame that changed since the placement was stored, a manager that imposes the
-// window's size (a tiling one), a state written after the configure that caused it, and the
+// (openbox), one that puts the frame's corner at the position asked (Window Maker, cwm), a frame
+// that changed since the placement was stored, a manager that imposes the window's size (a tiling
+// one), the orders in which managers tell the frame, move the window and maximise it, and the
 // user's own moves. Each start is a new window given the placement the last one left.
 #include "platform/WindowSystem.h"
+#include "platform/detail/PlacementPolicy.h"
 #include "platform/testing/FakeDisplay.h"
 #include "platform/testing/ManualClock.h"
 
@@ -89,9 +91,9 @@ TEST_F(Placement, a_frame_told_late_puts_the_window_back_where_it_was_at_every_s
 }
 
 // Placed before the frame is known, the window's frame may reach beyond the screen: once drawn,
-// the frame is put on the screen, cut to its width where it is wider, and the next start shows
-// the window the same.
-TEST_F(Placement, the_frame_first_drawn_is_kept_on_the_screen)
+// the title bar is put on the screen. A client area as wide as the screen keeps its width, its
+// side borders hanging off the edges, and the next start shows the window the same.
+TEST_F(Placement, the_frame_first_drawn_puts_the_title_bar_on_a_screen_as_wide_as_the_window)
 {
     display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
     display.AnnounceFrames(false);
@@ -99,11 +101,11 @@ TEST_F(Placement, the_frame_first_drawn_is_kept_on_the_screen)
     auto window = Make({0, 10, 1280, 550});
     window->Show(ShowCommand::ShowNormal);
     system->RunPending();
-    EXPECT_EQ(OnDisplay(*window), (Rect{1, 20, 1278, 550}));
+    EXPECT_EQ(OnDisplay(*window), (Rect{0, 20, 1280, 550}));
     const WindowPlacement stored = window->GetPlacement();
-    EXPECT_EQ(stored.normal, (Rect{0, 0, 1280, 574}));
+    EXPECT_EQ(stored.normal, (Rect{-1, 0, 1282, 574}));
     auto next = Start(stored);
-    EXPECT_EQ(OnDisplay(*next), (Rect{1, 20, 1278, 550}));
+    EXPECT_EQ(OnDisplay(*next), (Rect{0, 20, 1280, 550}));
 }
 
 TEST_F(Placement, nothing_is_stored_from_a_guessed_frame_and_the_programs_own_requests_keep_the_placement)
@@ -214,11 +216,14 @@ TEST_F(Placement, the_users_move_and_size_end_the_hold_and_the_placement_follows
     display.SetFrameExtents({1, 1, 20, 5});
     const WindowPlacement stored{ShowCommand::ShowNormal, {100, 50, 400, 300}, FrameExtents{1, 1, 20, 1}};
 
-    auto stale = Start(stored);
+    display.AnnounceFrames(false);
+    auto stale = Make();
+    stale->SetPlacement(stored);
     display.Send(stale->GetId(), ConfigureEvent{{0, 0, 640, 480}, SizeKind::Restored, ConfigureCause::Stale});
-    display.SetFrameExtents({1, 1, 20, 1});
+    stale->Show(ShowCommand::ShowNormal);
     system->RunPending();
     EXPECT_EQ(OnDisplay(*stale), (Rect{101, 70, 398, 279})) << "a stale configure does not end the hold";
+    display.AnnounceFrames(true);
 
     display.SetFrameExtents({1, 1, 20, 5});
     auto moved = Start(stored);
@@ -258,6 +263,7 @@ TEST_F(Placement, the_placement_of_a_maximised_window_keeps_the_frame_of_its_nor
     auto next = Make();
     next->SetPlacement(maximized);
     next->Show(ShowCommand::Show);
+    system->RunPending();
     EXPECT_TRUE(next->IsMaximized());
     display.SetFrameExtents({0, 0, 20, 0});
     display.Configure(next->GetId(), {0, 20, 1280, 1004}, SizeKind::Maximized);
@@ -276,6 +282,174 @@ TEST_F(Placement, the_placement_of_a_maximised_window_keeps_the_frame_of_its_nor
     EXPECT_EQ(next->GetFrameRect(), normal.normal);
     EXPECT_EQ(next->GetPlacement().show, ShowCommand::ShowNormal);
     EXPECT_EQ(next->GetPlacement().normal, normal.normal);
+}
+
+// The client area keeps its size wherever it fits the work area; only the side and bottom borders
+// may hang off, never the title bar.
+TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_area)
+{
+    const Rect area{0, 0, 1280, 1000};
+    const FrameExtents frame{2, 3, 20, 4};
+    const struct
+    {
+        const char* what;
+        Rect client;
+        Rect fitted;
+    } cases[] = {
+        {"frame and all inside", {40, 40, 800, 500}, {40, 40, 800, 500}},
+        {"as wide as the area: side borders hang off", {1, 40, 1280, 550}, {0, 40, 1280, 550}},
+        {"wider than the area: cut to it", {0, 40, 1500, 550}, {0, 40, 1280, 550}},
+        {"title bar above the area", {40, 5, 800, 500}, {40, 20, 800, 500}},
+        {"beyond the right edge", {900, 40, 800, 500}, {477, 40, 800, 500}},
+        {"beyond the bottom", {40, 700, 800, 500}, {40, 496, 800, 500}},
+        {"as tall as the area less the title bar: bottom border hangs off", {40, 40, 800, 980}, {40, 20, 800, 980}},
+        {"taller than that: cut below the title bar", {40, 40, 800, 2000}, {40, 20, 800, 980}},
+        {"far off to the left and up", {-5000, -5000, 800, 500}, {2, 20, 800, 500}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Detail::FitClient(c.client, frame, area), c.fitted) << c.what;
+    EXPECT_EQ(Detail::FitClient({40, 40, 800, 500}, frame, {100, 50, 1180, 950}), (Rect{102, 70, 800, 500}))
+        << "a work area that leaves out a panel";
+}
+
+// Window Maker and cwm put the frame's corner where the window asks for its client area: the window
+// learns it from where the manager put it and asks again, so that every start shows it where the
+// last one left it, and where the user moved it.
+TEST_F(Placement, a_manager_that_puts_the_frames_corner_at_the_position_asked_makes_no_walk)
+{
+    for (const FrameExtents frame : {FrameExtents{1, 1, 24, 9}, FrameExtents{1, 1, 1, 1}})
+    {
+        display.PlaceFrameCornerAtPosition(true);
+        display.AnnounceFrames(false);
+        display.SetFrameExtents(frame);
+        std::optional<WindowPlacement> stored;
+        std::optional<Rect> first;
+        for (int start = 1; start <= 5; ++start)
+        {
+            auto window = Start(stored);
+            if (!first)
+                first = OnDisplay(*window);
+            EXPECT_EQ(OnDisplay(*window), *first) << "start " << start << ", frame top " << frame.top;
+            EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, first->width, first->height}));
+            EXPECT_GE(window->GetFrameRect().y, 0) << "start " << start;
+            stored = window->GetPlacement();
+        }
+        EXPECT_EQ(*first, (Rect{40, 40, 1280, 550})) << "where the window was made";
+
+        auto moved = Start(stored);
+        display.Configure(moved->GetId(), {300, 200, 1280, 550});
+        system->RunPending();
+        auto back = Start(moved->GetPlacement());
+        EXPECT_EQ(OnDisplay(*back), (Rect{300, 200, 1280, 550})) << "frame top " << frame.top;
+    }
+}
+
+// Managers tell the frame before or after they move the window they take over, sometimes through
+// a passing place (fluxbox reparents it first): wherever the window rests depends on what the
+// manager does last, not on the order in which it is told.
+TEST_F(Placement, the_window_rests_as_the_placement_says_whatever_the_order_of_frame_and_configures)
+{
+    const FrameExtents fluxbox{1, 1, 20, 4};
+    const WindowPlacement stored{ShowCommand::ShowNormal, {39, 20, 1282, 574}, fluxbox};
+    const Rect placed{40, 40, 1280, 550};
+    const struct
+    {
+        const char* order;
+        std::vector<Rect> before; // configures before the frame is drawn
+        std::vector<Rect> after;  // and after it
+    } orders[] = {
+        {"frame, then the configure", {}, {placed}},
+        {"configure, then the frame", {placed}, {}},
+        {"a passing place, the frame, the place", {{41, 41, 1280, 550}}, {placed}},
+        {"a passing place and back, then the frame", {{41, 41, 1280, 550}, placed}, {}},
+    };
+    for (const auto& order : orders)
+    {
+        display.AnnounceFrames(false);
+        display.SetFrameExtents(fluxbox);
+        auto window = Make();
+        window->SetPlacement(stored);
+        for (const Rect& client : order.before)
+            display.Configure(window->GetId(), client);
+        window->Show(ShowCommand::ShowNormal);
+        for (const Rect& client : order.after)
+            display.Configure(window->GetId(), client);
+        system->RunPending();
+        EXPECT_EQ(OnDisplay(*window), placed) << order.order;
+        EXPECT_EQ(window->GetPlacement().normal, stored.normal) << order.order;
+        EXPECT_EQ(window->GetPlacement().frame, fluxbox) << order.order;
+    }
+}
+
+// Managers maximise in several orders: the state first (openbox), the configure first (icewm,
+// often with a new frame between them), or in steps before the state (fluxbox: the frame, one
+// axis, then the other). Whatever the order, and whatever the window asks meanwhile, the normal
+// rectangle and frame kept are the ones it had before; and a size the user chose before a later
+// maximise stays the normal one.
+TEST_F(Placement, a_maximised_window_keeps_its_normal_rectangle_and_frame_whatever_the_order)
+{
+    const FrameExtents normalFrame{1, 1, 20, 4}, maximisedFrame{0, 0, 19, 3};
+    const Rect full{0, 19, 1920, 1018};
+    struct Step
+    {
+        enum Kind
+        {
+            Configure,
+            Frame,
+            State
+        } kind;
+        Rect client;
+    };
+    const struct
+    {
+        const char* order;
+        std::vector<Step> steps;
+    } orders[] = {
+        {"state, frame, configure", {{Step::State, {}}, {Step::Frame, {}}, {Step::Configure, full}}},
+        {"configure, state", {{Step::Configure, full}, {Step::State, {}}}},
+        {"configure, frame, state", {{Step::Configure, full}, {Step::Frame, {}}, {Step::State, {}}}},
+        {"frame, one axis, the other, state",
+         {{Step::Frame, {}}, {Step::Configure, {0, 19, 1000, 1018}}, {Step::Configure, {81, 20, 1000, 1018}},
+          {Step::Configure, full}, {Step::State, {}}}},
+    };
+    for (const bool limited : {false, true})
+        for (const auto& order : orders)
+        {
+            const std::string what = std::string(order.order) + (limited ? ", the window limiting its size" : "");
+            display.SetScreen({0, 0, 1920, 1040}, {0, 0, 1920, 1040});
+            display.SetFrameExtents(normalFrame);
+            auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 50, 1002, 574}, normalFrame});
+            events.limit = limited ? Point{1900, 1000} : Point{32767, 32767};
+            const WindowPlacement normal = window->GetPlacement();
+            ASSERT_EQ(normal.normal, (Rect{100, 50, 1002, 574})) << what;
+            for (const Step& step : order.steps)
+            {
+                if (step.kind == Step::Configure)
+                    display.Configure(window->GetId(), step.client,
+                                      window->IsMaximized() ? SizeKind::Maximized : SizeKind::Restored);
+                else if (step.kind == Step::Frame)
+                    display.Send(window->GetId(), FrameEvent{maximisedFrame, !window->IsMaximized()});
+                else
+                    display.Send(window->GetId(), SizeEvent{SizeKind::Maximized, window->GetClientRect().width,
+                                                            window->GetClientRect().height});
+                system->RunPending();
+            }
+            EXPECT_TRUE(window->IsMaximized()) << what;
+            EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized) << what;
+            EXPECT_EQ(window->GetPlacement().normal, normal.normal) << what;
+            EXPECT_EQ(window->GetPlacement().frame, normalFrame) << what;
+            events.limit = {32767, 32767};
+        }
+
+    // Sized by the user, later maximised state first: the user's size is the normal one.
+    display.SetFrameExtents(normalFrame);
+    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 50, 1002, 574}, normalFrame});
+    display.Configure(window->GetId(), {101, 70, 1200, 700});
+    system->RunPending();
+    display.Send(window->GetId(), SizeEvent{SizeKind::Maximized, 1200, 700});
+    display.Configure(window->GetId(), full, SizeKind::Maximized);
+    system->RunPending();
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{100, 50, 1202, 724}));
 }
 
 } // namespace

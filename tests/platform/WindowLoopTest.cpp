@@ -354,7 +354,7 @@ TEST_F(WindowLoop, a_message_box_runs_no_idle_keeps_painting_and_gives_input_onl
     EXPECT_EQ(boxes[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(boxes[0].owner, owner->GetId());
     EXPECT_EQ(boxes[0].answer, IDNO);
-    EXPECT_TRUE(display.FindWindow(boxes[0].window)->destroyed);
+    EXPECT_EQ(display.FindWindow(boxes[0].window), nullptr);
     EXPECT_GT(display.GetMessageBoxPaints(), 0);
     // The owner's key never arrived; its paint did; no idle pass ran while the box was open.
     const std::string text = Join(trace);
@@ -554,7 +554,10 @@ TEST_F(WindowLoop, frame_extents_and_placement_convert_between_frame_and_client)
     EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 400, 300}));
     EXPECT_FALSE(window->IsMaximized()) << "a hidden window is maximised when shown";
     EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized) << "and its placement says so meanwhile";
+    // Shown normal first, and maximised once the manager has framed it.
     window->Show(ShowCommand::ShowNormal);
+    EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized);
+    system->RunPending();
     EXPECT_TRUE(window->IsMaximized());
     EXPECT_EQ(display.FindWindow(window->GetId())->shows.back(), ShowCommand::ShowMaximized);
     EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized);
@@ -582,6 +585,7 @@ TEST_F(WindowLoop, a_maximised_placement_holds_for_every_command_that_shows_the_
         auto window = Make(recorder);
         window->SetPlacement({ShowCommand::ShowMaximized, {10, 20, 400, 300}});
         window->Show(c.show);
+        system->RunPending();
         const int command = static_cast<int>(c.show);
         EXPECT_EQ(display.FindWindow(window->GetId())->shows.back(), c.sent) << command;
         EXPECT_EQ(window->IsMaximized(), c.maximized) << command;
@@ -651,7 +655,7 @@ TEST_F(WindowLoop, events_for_a_window_destroyed_meanwhile_are_dropped)
     display.Key(a->GetId(), 'C', true);
     system->RunPending();
     EXPECT_EQ(Join(trace), "a:key65 a:key67");
-    EXPECT_TRUE(display.FindWindow(bId)->destroyed);
+    EXPECT_EQ(display.FindWindow(bId), nullptr);
 }
 
 TEST_F(WindowLoop, present_copies_only_the_rectangles_inside_window_and_pixels)

@@ -638,7 +638,7 @@ TEST_F(OSWindowFixture, end_modal_outside_a_modal_loop_closes_the_window_after_i
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(rootWindow->GetServices(), nullptr) << "the root window let its window go";
     EXPECT_EQ(rootWindow->GetRootControl(), nullptr) << "and its tree";
-    EXPECT_TRUE(display.FindWindow(1) == nullptr || display.FindWindow(1)->destroyed);
+    EXPECT_EQ(display.FindWindow(1), nullptr);
 }
 
 TEST_F(OSWindowFixture, the_close_box_of_the_main_window_asks_the_application_to_exit)
@@ -658,7 +658,7 @@ TEST_F(OSWindowFixture, the_close_box_of_the_main_window_asks_the_application_to
     main->PostClose();
     EXPECT_FALSE(main->IsDestroyed());
     system->RunPending();
-    EXPECT_TRUE(display.FindWindow(1)->destroyed);
+    EXPECT_EQ(display.FindWindow(1), nullptr);
     EXPECT_TRUE(WindowPlacementRecord::Load(kMainClass).has_value());
 }
 

@@ -399,27 +399,24 @@ void LApplicationBaseCore::RestorePlacement(OSWindow& main)
     if (!platformWindow || !main.GetRootWindow())
         return;
     Platform::Window& window = *platformWindow;
-    const bool placed = main.RestorePlacement();
+    // Without a stored placement, the place the window was made at is held as one, with the frame
+    // expected; either is fitted to the work area by the window, whatever frame the manager draws.
+    if (!main.RestorePlacement())
+    {
+        Platform::WindowPlacement own = window.GetPlacement();
+        own.frame = window.GetNormalFrame();
+        window.SetPlacement(own);
+    }
     if (window.IsMinimized())
         window.Show(Platform::ShowCommand::Restore);
-    // The client area kept within the screen and within what the root layout accepts.
-    const Platform::Rect screen = m_system->GetScreenRect();
-    const Platform::FrameExtents frame = window.GetNormalFrame();
-    Platform::Rect client = window.GetClientRect();
-    const Platform::Point origin = window.ClientToScreen({0, 0});
-    const Platform::Rect placedOuter{origin.x - frame.left, origin.y - frame.top,
-                                     client.width + frame.left + frame.right, client.height + frame.top + frame.bottom};
-    Platform::Rect outer = Platform::FitToScreen(placedOuter, screen);
-    Point size(outer.width - frame.left - frame.right, outer.height - frame.top - frame.bottom);
-    (void)main.GetRootWindow()->ConstrainWindowSize(size);
-    outer = Platform::FitToScreen(
-        {outer.x, outer.y, size.x + frame.left + frame.right, size.y + frame.top + frame.bottom}, screen);
-    // A stored placement is held by the window whatever frame the window manager draws once it
-    // shows; fitted, it is held as fitted, with the frame it was fitted with.
-    if (!placed)
-        window.SetClientRect({outer.x + frame.left, outer.y + frame.top, size.x, size.y});
-    else if (outer != placedOuter)
-        window.SetPlacement({window.GetPlacement().show, outer, frame});
+    // The client area within what the root layout accepts.
+    const Platform::Rect client = window.GetClientRect();
+    Point size(client.width, client.height);
+    if (main.GetRootWindow()->ConstrainWindowSize(size))
+    {
+        const Platform::Point origin = window.ClientToScreen({0, 0});
+        window.SetClientRect({origin.x, origin.y, size.x, size.y});
+    }
 }
 
 std::int32_t LApplicationBaseCore::CreateRootWindow(const ConstRCPtr<LControl>& control, bool modeless,

@@ -270,6 +270,7 @@ public:
     bool TakesFocus() const { return m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog; }
     void OnMapped();
     void OnUnmapped() { m_mapped = false; }
+    bool IsMapped() const { return m_mapped; }
     bool IsMaximized() const { return m_maximized; }
     void SetMaximized(bool maximized) { m_maximized = maximized; }
     Point GetSize() const { return m_size; }
@@ -703,8 +704,16 @@ FrameExtents X11Window::FrameFromTree() const
             break;
         top = parent;
     }
+    // Not reparented (cwm): the window's own X border is its frame, and a position asked for
+    // is its border's corner.
     if (top == m_xid)
-        return {};
+    {
+        XWindowAttributes own{};
+        if (!XGetWindowAttributes(m_display, m_xid, &own))
+            return {};
+        const std::int32_t border = std::clamp(own.border_width, 0, kMaxCoordinate);
+        return {border, border, border, border};
+    }
     XWindowAttributes frame{}, client{};
     int x = 0, y = 0;
     ::Window child = 0;
@@ -1403,7 +1412,8 @@ void X11Backend::TranslateFocus(X11Window& window, const XFocusChangeEvent& f, s
 void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c, std::vector<WindowEvent>& events)
 {
     const WindowId id = window.GetId();
-    Point origin{c.x, c.y};
+    // A window manager's own configure gives the window's outer corner, on the root.
+    Point origin{c.x + c.border_width, c.y + c.border_width};
     if (!c.send_event)
     {
         ::Window child = 0;
@@ -1437,11 +1447,16 @@ void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<Window
             {window.GetId(), SizeEvent{window.IsMaximized() ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
     }
     // Without a manager there is no frame; a manager that writes no frame extents has drawn its
-    // frame by the time the window maps. Others tell the frame through the property.
-    if (window.TakesFocus() && !HasWindowManager())
+    // frame by the time the window maps. Others tell the frame through the property, which may
+    // already hold it (written before the map) or come later.
+    if (!window.TakesFocus())
+        return;
+    if (!HasWindowManager())
         events.push_back({window.GetId(), FrameEvent{FrameExtents{}, !window.IsMaximized()}});
-    else if (window.TakesFocus() && !Supports(_NET_FRAME_EXTENTS))
+    else if (!Supports(_NET_FRAME_EXTENTS))
         events.push_back({window.GetId(), FrameEvent{window.FrameFromTree(), !window.IsMaximized()}});
+    else if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
+        events.push_back({window.GetId(), FrameEvent{*frame, !ReadMaximized(window.GetXid())}});
 }
 
 void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, std::vector<WindowEvent>& events)
@@ -1471,7 +1486,8 @@ void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, s
     else if (p.atom == m_atoms[_NET_WM_ALLOWED_ACTIONS] && p.state == PropertyNewValue)
         window.OnAllowedActions();
     // The state as the server has it now, as for a configure event.
-    else if (p.atom == m_atoms[_NET_FRAME_EXTENTS] && p.state == PropertyNewValue)
+    // Frame extents written before the map only announce the frame: it is drawn once mapped.
+    else if (p.atom == m_atoms[_NET_FRAME_EXTENTS] && p.state == PropertyNewValue && window.IsMapped())
     {
         if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
             events.push_back(

@@ -43,6 +43,7 @@ struct FakeDisplay::State
     Rect workArea{0, 0, 1920, 1040};
     FrameExtents frame;
     bool announcesFrames = true;
+    bool framesAtPosition = false;
     Point pointer;
     bool pointerVisible = true;
     std::uint32_t buttons = 0;
@@ -80,7 +81,7 @@ class FakeNativeWindow final : public Detail::INativeWindow
 {
 public:
     FakeNativeWindow(std::shared_ptr<FakeDisplay::State> state, WindowId id) : m_state(std::move(state)), m_id(id) {}
-    ~FakeNativeWindow() override { Record().destroyed = true; }
+    ~FakeNativeWindow() override { m_state->windows.erase(m_id); }
 
     std::uint64_t GetHandle() const override { return 0x100000 + m_id; }
     void SetTitle(std::string_view utf8) override { Record().options.title = std::string(utf8); }
@@ -89,8 +90,10 @@ public:
         FakeWindow& w = Record();
         w.requests.push_back(rect);
         w.clientRect = w.imposed ? *w.imposed : rect;
-        if (w.imposed)
-            m_state->Push(m_id, ConfigureEvent{*w.imposed, w.state, ConfigureCause::Answer});
+        if (!w.imposed && w.frame && m_state->framesAtPosition)
+            w.clientRect = Shifted(rect, *w.frame);
+        if (w.imposed || (w.frame && m_state->framesAtPosition))
+            m_state->Push(m_id, ConfigureEvent{w.clientRect, w.state, ConfigureCause::Answer});
     }
     std::optional<FrameExtents> GetFrameExtents(int) const override
     {
@@ -114,6 +117,12 @@ public:
         // Shown, the window is drawn in the frame of the moment.
         if (w.visible && w.frame != m_state->frame)
         {
+            // Mapped for the first time, placed by its frame's corner.
+            if (!w.frame && m_state->framesAtPosition)
+            {
+                w.clientRect = Shifted(w.clientRect, m_state->frame);
+                m_state->Push(m_id, ConfigureEvent{w.clientRect, w.state, ConfigureCause::Other});
+            }
             w.frame = m_state->frame;
             m_state->Push(m_id, FrameEvent{m_state->frame, w.state == SizeKind::Restored});
         }
@@ -144,6 +153,10 @@ public:
 
 private:
     FakeWindow& Record() const { return m_state->windows.at(m_id); }
+    static Rect Shifted(const Rect& rect, const FrameExtents& frame)
+    {
+        return {rect.x + frame.left, rect.y + frame.top, rect.width, rect.height};
+    }
     static void Resize(FakeWindow& w)
     {
         if (w.pixelsWidth == w.clientRect.width && w.pixels.size() == std::size_t(w.clientRect.width) * std::size_t(w.clientRect.height))
@@ -314,8 +327,7 @@ public:
         for (auto it = m_state->windows.rbegin(); it != m_state->windows.rend(); ++it)
         {
             const FakeWindow& w = it->second;
-            if (w.visible && !w.destroyed &&
-                !Intersect(w.clientRect, Rect{m_state->pointer.x, m_state->pointer.y, 1, 1}).IsEmpty())
+            if (w.visible && !Intersect(w.clientRect, Rect{m_state->pointer.x, m_state->pointer.y, 1, 1}).IsEmpty())
                 return w.id;
         }
         return 0;
@@ -541,7 +553,7 @@ void FakeDisplay::SetFrameExtents(FrameExtents extents)
     m_state->frame = extents;
     for (auto& [id, window] : m_state->windows)
     {
-        if (window.destroyed || !window.visible)
+        if (!window.visible)
             continue;
         window.frame = extents;
         m_state->Push(id, FrameEvent{extents, window.state == SizeKind::Restored});
@@ -549,6 +561,8 @@ void FakeDisplay::SetFrameExtents(FrameExtents extents)
 }
 
 void FakeDisplay::AnnounceFrames(bool announce) { m_state->announcesFrames = announce; }
+
+void FakeDisplay::PlaceFrameCornerAtPosition(bool frameCorner) { m_state->framesAtPosition = frameCorner; }
 
 void FakeDisplay::ImposeClientRect(WindowId window, std::optional<Rect> client)
 {

@@ -25,7 +25,7 @@ namespace VX::Platform::Testing
 
 class ManualClock;
 
-// What the fake knows of one window.
+// What the fake knows of one window, until the window is destroyed.
 struct FakeWindow
 {
     WindowId id = 0;
@@ -44,7 +44,6 @@ struct FakeWindow
     std::vector<std::uint32_t> pixels;
     std::int32_t pixelsWidth = 0;
     std::vector<Rect> presented;           // every rectangle presented, in order
-    bool destroyed = false;
     // What the window manager keeps: the window's state, the frame it drew around the window,
     // every client rectangle the program asked for, and the one it imposes (ImposeClientRect).
     SizeKind state = SizeKind::Restored;
@@ -120,6 +119,9 @@ public:
     // A manager that gives the window this client rectangle whatever the program asks for (a
     // tiling one): it answers every request with it. Nothing: requests are granted.
     void ImposeClientRect(WindowId window, std::optional<Rect> client);
+    // A manager that puts the frame's corner at the position asked, when it maps a window and at
+    // every request after (Window Maker, cwm), instead of the client area's as the window asks.
+    void PlaceFrameCornerAtPosition(bool frameCorner);
     void SetPointer(Point screenPosition, std::uint32_t buttons);
     void SetKeyState(std::uint32_t virtualKey, bool down, bool toggled = false);
     // Which window is under the pointer (0: another program's); unset, the visible window

@@ -688,8 +688,8 @@ TEST_P(MovedByTheManager, comes_back_where_it_was_moved)
 }
 
 // Closed without a window manager, started under openbox: the frame openbox adds goes around
-// the window where it was, and does not eat into it. Only a screen too small for the window and
-// its frame (1280 pixels wide at 96 dpi) cuts the window, as it does at every start.
+// the window where it was, and does not eat into it. On a screen as wide as the window (1280
+// pixels at 96 dpi) the client area stays on the screen whole and the side borders hang off.
 TEST_P(FrameChange, a_window_closed_without_a_manager_keeps_its_size_and_its_corner_under_openbox)
 {
     const Shown bare = Start(Ending::Close);
@@ -700,10 +700,12 @@ TEST_P(FrameChange, a_window_closed_without_a_manager_keeps_its_size_and_its_cor
     const Rect screen = WindowManagerView().Screen();
     const auto kept = [&](const Shown& now) {
         const Rect frame = now.FrameRect();
-        const int sides = frame.width - now.client.width, ends = frame.height - now.client.height;
-        return frame == VX::Platform::FitToScreen({bare.client.x, bare.client.y, bare.client.width + sides,
-                                                   bare.client.height + ends},
-                                                  screen);
+        if (now.client.width != bare.client.width || now.client.height != bare.client.height ||
+            frame.y != bare.client.y)
+            return false;
+        if (frame.x >= 0 && frame.x + frame.width <= screen.width)
+            return frame.x == bare.client.x;
+        return now.client.x >= 0 && now.client.x + now.client.width <= screen.width;
     };
     const Shown framed = Start(Ending::Close, kept);
     if (Scale() == 1)
