@@ -18,7 +18,8 @@ std::int32_t Add(std::int64_t a, std::int64_t b)
 // value kept within low..high; low where the two cross.
 std::int32_t Within(std::int64_t value, std::int64_t low, std::int64_t high)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::max(low, std::min(value, high)), INT32_MIN, INT32_MAX));
+    const std::int64_t within = std::max(low, std::min(value, high));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(within, INT32_MIN, INT32_MAX));
 }
 
 Rect Outer(const Rect& client, const FrameExtents& frame)
@@ -200,25 +201,23 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
     // answers the place the window was given, and a move is judged once the frame is drawn.
     const bool takingOver = !m_drawnFrame && (m_hold || m_programsPlace);
     const bool answers = cause == ConfigureCause::Answer || (cause == ConfigureCause::Other && takingOver);
-    if (cause == ConfigureCause::Stale)
-    {
-    }
-    else if (client == m_asked)
+    const bool stale = cause == ConfigureCause::Stale;
+    if (!stale && client == m_asked)
     {
         // The placement is carried out once the window stands in its drawn frame as it says.
         if (m_drawnFrame)
             m_hold.reset();
     }
-    else if (answers && (!SameSize(client, m_asked) || kind != SizeKind::Restored))
+    else if (!stale && answers && (!SameSize(client, m_asked) || kind != SizeKind::Restored))
         Refused(client, cause == ConfigureCause::Answer);
-    else if (answers && m_drawnFrame)
+    else if (!stale && answers && m_drawnFrame)
     {
         if (LearnShift(client, *m_drawnFrame, false))
             again = m_asked;
         else
             Refused(client, cause == ConfigureCause::Answer);
     }
-    else if (!answers && cause == ConfigureCause::Other && client != before)
+    else if (!stale && !answers && client != before)
     {
         m_hold.reset();
         m_refusal.reset();
@@ -228,26 +227,27 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
         return again;
     // A manager may maximise in steps (fluxbox: the frame, one axis, then the other) before it
     // writes the state: the normal rectangle and frame before the first step are kept for it.
-    if (!Fills(client, area))
+    const int was = CoveredAxes(m_beforeMaximise ? m_beforeMaximise->client : m_normal, area);
+    if ((CoveredAxes(client, area) & ~was) == 0)
     {
         m_beforeMaximise.reset();
         m_normalFrame = m_drawnFrame;
     }
-    else if (!m_beforeMaximise && client != m_normal)
+    else if (!m_beforeMaximise)
         m_beforeMaximise = Normal{m_normal, m_normalFrame};
     m_normal = client;
     return again;
 }
 
-bool PlacementPolicy::Fills(const Rect& client, const Rect& area) const
+int PlacementPolicy::CoveredAxes(const Rect& client, const Rect& area) const
 {
     // A maximised frame covers the area on an axis but for a few pixels some managers keep.
     const FrameExtents frame = m_drawnFrame.value_or(FrameExtents{});
     const auto covers = [](std::int64_t extent, std::int32_t areaExtent) {
         return areaExtent > 0 && extent >= areaExtent - std::max(2, areaExtent / 50);
     };
-    return covers(std::int64_t(client.width) + frame.left + frame.right, area.width) ||
-           covers(std::int64_t(client.height) + frame.top + frame.bottom, area.height);
+    return (covers(std::int64_t(client.width) + frame.left + frame.right, area.width) ? 1 : 0) |
+           (covers(std::int64_t(client.height) + frame.top + frame.bottom, area.height) ? 2 : 0);
 }
 
 void PlacementPolicy::StateChanged(SizeKind kind)

@@ -189,7 +189,8 @@ void Window::MoveResize(const Rect& clamped)
 bool Window::OnConfigure(const ConfigureEvent& event)
 {
     const Rect client = ClampWindowRect(event.client);
-    const std::optional<Rect> again = m_placement->Configured(client, event.cause, event.kind, CurrentRect(), m_system.GetWorkArea());
+    const std::optional<Rect> again =
+        m_placement->Configured(client, event.cause, event.kind, CurrentRect(), m_system.GetWorkArea());
     // The size's handler may destroy the window.
     const WindowId id = m_id;
     WindowSystem& system = m_system;
@@ -251,7 +252,8 @@ bool Window::OnFrame(const FrameEvent& event)
     m_framed = m_framed || event.normal;
     // Until the manager says the window is maximised, a frame it draws meanwhile is the maximised one.
     const bool normal = event.normal && !m_maximizing;
-    const std::optional<Rect> client = m_placement->Framed(event.extents, normal, CurrentRect(), m_system.GetWorkArea());
+    const std::optional<Rect> client =
+        m_placement->Framed(event.extents, normal, CurrentRect(), m_system.GetWorkArea());
     // The size's handler may destroy the window.
     const WindowId id = m_id;
     WindowSystem& system = m_system;

@@ -389,7 +389,6 @@ TEST_F(Placement, the_window_rests_as_the_placement_says_whatever_the_order_of_f
 TEST_F(Placement, a_maximised_window_keeps_its_normal_rectangle_and_frame_whatever_the_order)
 {
     const FrameExtents normalFrame{1, 1, 20, 4}, maximisedFrame{0, 0, 19, 3};
-    const Rect full{0, 19, 1920, 1018};
     struct Step
     {
         enum Kind
@@ -400,48 +399,56 @@ TEST_F(Placement, a_maximised_window_keeps_its_normal_rectangle_and_frame_whatev
         } kind;
         Rect client;
     };
-    const struct
+    // On a wide screen, and on one as wide as the window with its frame.
+    for (const int width : {1920, 1002})
     {
-        const char* order;
-        std::vector<Step> steps;
-    } orders[] = {
-        {"state, frame, configure", {{Step::State, {}}, {Step::Frame, {}}, {Step::Configure, full}}},
-        {"configure, state", {{Step::Configure, full}, {Step::State, {}}}},
-        {"configure, frame, state", {{Step::Configure, full}, {Step::Frame, {}}, {Step::State, {}}}},
-        {"frame, one axis, the other, state",
-         {{Step::Frame, {}}, {Step::Configure, {0, 19, 1000, 1018}}, {Step::Configure, {81, 20, 1000, 1018}},
-          {Step::Configure, full}, {Step::State, {}}}},
-    };
-    for (const bool limited : {false, true})
-        for (const auto& order : orders)
+        const Rect full{0, 19, width, 1018};
+        const struct
         {
-            const std::string what = std::string(order.order) + (limited ? ", the window limiting its size" : "");
-            display.SetScreen({0, 0, 1920, 1040}, {0, 0, 1920, 1040});
-            display.SetFrameExtents(normalFrame);
-            auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 50, 1002, 574}, normalFrame});
-            events.limit = limited ? Point{1900, 1000} : Point{32767, 32767};
-            const WindowPlacement normal = window->GetPlacement();
-            ASSERT_EQ(normal.normal, (Rect{100, 50, 1002, 574})) << what;
-            for (const Step& step : order.steps)
+            const char* order;
+            std::vector<Step> steps;
+        } orders[] = {
+            {"state, frame, configure", {{Step::State, {}}, {Step::Frame, {}}, {Step::Configure, full}}},
+            {"configure, state", {{Step::Configure, full}, {Step::State, {}}}},
+            {"configure, frame, state", {{Step::Configure, full}, {Step::Frame, {}}, {Step::State, {}}}},
+            {"frame, one axis, the other, state",
+             {{Step::Frame, {}}, {Step::Configure, {0, 19, 1000, 1018}}, {Step::Configure, {1, 20, 1000, 1018}},
+              {Step::Configure, full}, {Step::State, {}}}},
+        };
+        const Rect stored{width > 1002 ? 100 : 0, 50, 1002, 574};
+        for (const bool limited : {false, true})
+            for (const auto& order : orders)
             {
-                if (step.kind == Step::Configure)
-                    display.Configure(window->GetId(), step.client,
-                                      window->IsMaximized() ? SizeKind::Maximized : SizeKind::Restored);
-                else if (step.kind == Step::Frame)
-                    display.Send(window->GetId(), FrameEvent{maximisedFrame, !window->IsMaximized()});
-                else
-                    display.Send(window->GetId(), SizeEvent{SizeKind::Maximized, window->GetClientRect().width,
-                                                            window->GetClientRect().height});
-                system->RunPending();
+                const std::string what = std::string(order.order) + " on a screen " + std::to_string(width) +
+                                         " wide" + (limited ? ", the window limiting its size" : "");
+                display.SetScreen({0, 0, width, 1040}, {0, 0, width, 1040});
+                display.SetFrameExtents(normalFrame);
+                auto window = Start(WindowPlacement{ShowCommand::ShowNormal, stored, normalFrame});
+                events.limit = limited ? Point{width - 20, 1000} : Point{32767, 32767};
+                ASSERT_EQ(window->GetPlacement().normal, stored) << what;
+                for (const Step& step : order.steps)
+                {
+                    if (step.kind == Step::Configure)
+                        display.Configure(window->GetId(), step.client,
+                                          window->IsMaximized() ? SizeKind::Maximized : SizeKind::Restored);
+                    else if (step.kind == Step::Frame)
+                        display.Send(window->GetId(), FrameEvent{maximisedFrame, !window->IsMaximized()});
+                    else
+                        display.Send(window->GetId(), SizeEvent{SizeKind::Maximized, window->GetClientRect().width,
+                                                                window->GetClientRect().height});
+                    system->RunPending();
+                }
+                EXPECT_TRUE(window->IsMaximized()) << what;
+                EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized) << what;
+                EXPECT_EQ(window->GetPlacement().normal, stored) << what;
+                EXPECT_EQ(window->GetPlacement().frame, normalFrame) << what;
+                events.limit = {32767, 32767};
             }
-            EXPECT_TRUE(window->IsMaximized()) << what;
-            EXPECT_EQ(window->GetPlacement().show, ShowCommand::ShowMaximized) << what;
-            EXPECT_EQ(window->GetPlacement().normal, normal.normal) << what;
-            EXPECT_EQ(window->GetPlacement().frame, normalFrame) << what;
-            events.limit = {32767, 32767};
-        }
+    }
 
     // Sized by the user, later maximised state first: the user's size is the normal one.
+    const Rect full{0, 19, 1920, 1018};
+    display.SetScreen({0, 0, 1920, 1040}, {0, 0, 1920, 1040});
     display.SetFrameExtents(normalFrame);
     auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 50, 1002, 574}, normalFrame});
     display.Configure(window->GetId(), {101, 70, 1200, 700});

@@ -127,17 +127,17 @@ private:
         Rect got;
     };
     std::optional<Refusal> m_refusal;
-    // Whether the client rectangle with the frame covers the area on either axis, as a maximised
-    // window does.
-    bool Fills(const Rect& client, const Rect& area) const;
+    // The axes on which the client rectangle with the frame covers the area, as a maximised
+    // window does: 1 the width, 2 the height.
+    int CoveredAxes(const Rect& client, const Rect& area) const;
     struct Normal
     {
         Rect client;
         std::optional<FrameExtents> frame;
     };
-    // The frame drawn when the normal rectangle last was one the area does not fill; the normal
-    // rectangle and that frame before a configure that filled the area, until the state says
-    // whether it maximised the window.
+    // The frame drawn when the normal rectangle last changed but by a step of a maximise; the
+    // normal rectangle and that frame before a configure that covered the area on one more axis,
+    // until the state says whether it maximised the window.
     std::optional<FrameExtents> m_normalFrame;
     std::optional<Normal> m_beforeMaximise;
 };
