@@ -182,6 +182,15 @@ std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool norm
     // Where the window stands may be a place it passes through as the manager takes it over
     // (fluxbox reparents it first): only the frame's corner at the position sent tells a shift.
     const bool shifted = LearnShift(current, frame, true);
+    // Anywhere else than asked, and not by a shift, the window was placed by someone else (the
+    // user may move it before the program has heard of the frame): that place stands.
+    if (m_hold && !shifted && current != m_asked)
+    {
+        m_hold.reset();
+        m_refusal.reset();
+        m_programsPlace = false;
+        return std::nullopt;
+    }
     const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : shifted ? m_asked : current;
     m_asked = ClampWindowRect(FitClient(wanted, frame, area));
     if (!m_normalFrame || m_asked != current)

@@ -188,6 +188,10 @@ void Window::MoveResize(const Rect& clamped)
 
 bool Window::OnConfigure(const ConfigureEvent& event)
 {
+    // Older than the program's last request, which the display will answer with where the window
+    // stands then.
+    if (event.cause == ConfigureCause::Stale)
+        return false;
     const Rect client = ClampWindowRect(event.client);
     const std::optional<Rect> again =
         m_placement->Configured(client, event.cause, event.kind, CurrentRect(), m_system.GetWorkArea());

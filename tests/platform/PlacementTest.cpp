@@ -210,7 +210,8 @@ TEST_F(Placement, a_state_written_after_its_configure_leaves_the_normal_rectangl
 }
 
 // The user's move or size ends what the placement holds: a frame drawn anew later leaves the
-// window where the user put it. An event older than the program's request changes nothing.
+// window where the user put it, and so does a frame drawn after the move. An event older than
+// the program's request changes nothing.
 TEST_F(Placement, the_users_move_and_size_end_the_hold_and_the_placement_follows_them)
 {
     display.SetFrameExtents({1, 1, 20, 5});
@@ -224,6 +225,15 @@ TEST_F(Placement, the_users_move_and_size_end_the_hold_and_the_placement_follows
     system->RunPending();
     EXPECT_EQ(OnDisplay(*stale), (Rect{101, 70, 398, 279})) << "a stale configure does not end the hold";
     display.AnnounceFrames(true);
+
+    // Moved before the program has heard of the frame, the window stays where it was moved.
+    auto early = Make();
+    early->SetPlacement(stored);
+    display.Configure(early->GetId(), {300, 170, 398, 279});
+    early->Show(ShowCommand::ShowNormal);
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*early), (Rect{300, 170, 398, 279}));
+    EXPECT_EQ(early->GetPlacement().normal, (Rect{299, 150, 400, 304}));
 
     display.SetFrameExtents({1, 1, 20, 5});
     auto moved = Start(stored);

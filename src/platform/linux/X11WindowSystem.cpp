@@ -1412,9 +1412,11 @@ void X11Backend::TranslateFocus(X11Window& window, const XFocusChangeEvent& f, s
 void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c, std::vector<WindowEvent>& events)
 {
     const WindowId id = window.GetId();
-    // A window manager's own configure gives the window's outer corner, on the root.
+    // A window manager's own configure gives the window's outer corner on the root as it was
+    // then, and so does the server's without a manager; a manager may have put the window in a
+    // frame, and only the server knows where that stands, now.
     Point origin{c.x + c.border_width, c.y + c.border_width};
-    if (!c.send_event)
+    if (!c.send_event && HasWindowManager())
     {
         ::Window child = 0;
         XTranslateCoordinates(m_display, window.GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child);

@@ -260,7 +260,9 @@ public:
             return;
         if (const auto* size = std::get_if<SizeEvent>(&event.data))
             w->state = size->kind;
-        else if (const auto* configure = std::get_if<ConfigureEvent>(&event.data))
+        // A configure older than the program's last request tells what the display has left behind.
+        else if (const auto* configure = std::get_if<ConfigureEvent>(&event.data);
+                 configure && configure->cause != ConfigureCause::Stale)
         {
             w->state = configure->kind;
             w->clientRect = configure->client;
