@@ -452,8 +452,9 @@ private:
     Point m_size;
     std::unique_ptr<Detail::PlacementPolicy> m_placement;
     bool m_maximizeWhenShown = false;
-    // The manager has drawn a normal frame; the window waits for it to be maximised.
+    // The manager has drawn a normal frame.
     bool m_framed = false;
+    // Shown maximised before that: maximised once framed.
     bool m_maximizeWhenFramed = false;
     // Asked to be maximised once framed, and not yet told so.
     bool m_maximizing = false;
