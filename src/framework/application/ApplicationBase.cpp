@@ -399,14 +399,9 @@ void LApplicationBaseCore::RestorePlacement(OSWindow& main)
     if (!platformWindow || !main.GetRootWindow())
         return;
     Platform::Window& window = *platformWindow;
-    // Without a stored placement, the place the window was made at is held as one, with the frame
-    // expected; either is fitted to the work area by the window, whatever frame the manager draws.
-    if (!main.RestorePlacement())
-    {
-        Platform::WindowPlacement own = window.GetPlacement();
-        own.frame = window.GetNormalFrame();
-        window.SetPlacement(own);
-    }
+    // A stored placement is held and fitted to the work area by the window, whatever frame the
+    // manager draws; without one, the window stays where it was made, fitted once framed.
+    (void)main.RestorePlacement();
     if (window.IsMinimized())
         window.Show(Platform::ShowCommand::Restore);
     // The client area within what the root layout accepts.
