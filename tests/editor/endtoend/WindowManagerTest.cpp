@@ -131,9 +131,18 @@ public:
     }
 
     // Alt+F4 on the keyboard: the manager closes the active window, the editor's own key does
-    // without one and under bspwm, which binds no keys.
-    void PressAltF4()
+    // without one and under bspwm, which binds no keys. A manager may give a new window the
+    // keyboard a while after it shows: the keys wait for it (and go anyway when it never comes).
+    void PressAltF4(::Window window)
     {
+        Driver::WaitUntil(
+            [&] {
+                ::Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(m_display, &focus, &revert);
+                return focus == window;
+            },
+            10000);
         const KeyCode alt = XKeysymToKeycode(m_display, XK_Alt_L);
         const KeyCode f4 = XKeysymToKeycode(m_display, XK_F4);
         XTestFakeKeyEvent(m_display, alt, True, CurrentTime);
@@ -476,7 +485,7 @@ protected:
                           EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/" + picture, seen));
                       }
                       if (ending == Ending::Close)
-                          view.PressAltF4();
+                          view.PressAltF4(main);
                       else
                           ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
                       ended = Driver::WaitUntil([&] { return !driver.OnUi([] {}); }, 20000);
