@@ -37,6 +37,8 @@ TEST_P(MainWindowRoom, the_room_a_tiling_manager_gives_beyond_the_picture_shows_
         {100, 550 * scale + 100, "below the picture"},
         {tiled.width - 1, tiled.height - 1, "the far corner"},
     };
+    // A screen that holds the picture at either density, so that only the manager sizes the window.
+    m_display.SetScreen({0, 0, 3840, 2160}, {0, 0, 3840, 2160});
     std::uint32_t background = 0;
     std::size_t requests = 0;
     Point mainSize;
