@@ -160,6 +160,13 @@ bool PlacementPolicy::LearnShift(const Rect& at, const FrameExtents& frame, bool
     return true;
 }
 
+void PlacementPolicy::PlacedElsewhere()
+{
+    m_hold.reset();
+    m_refusal.reset();
+    m_programsPlace = false;
+}
+
 void PlacementPolicy::Refused(const Rect& got, bool answer)
 {
     if (answer)
@@ -186,9 +193,7 @@ std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool norm
     // user may move it before the program has heard of the frame): that place stands.
     if (m_hold && !shifted && current != m_asked)
     {
-        m_hold.reset();
-        m_refusal.reset();
-        m_programsPlace = false;
+        PlacedElsewhere();
         return std::nullopt;
     }
     const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : shifted ? m_asked : current;
@@ -227,11 +232,7 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
             Refused(client, cause == ConfigureCause::Answer);
     }
     else if (!stale && !answers && client != before)
-    {
-        m_hold.reset();
-        m_refusal.reset();
-        m_programsPlace = false;
-    }
+        PlacedElsewhere();
     if (kind != SizeKind::Restored)
         return again;
     // A manager may maximise in steps (fluxbox: the frame, one axis, then the other) before it

@@ -250,8 +250,7 @@ bool Window::OnMoveEvent(const MoveEvent& event)
 bool Window::OnFrame(const FrameEvent& event)
 {
     // Only a window the manager frames is kept on the screen by its frame.
-    const bool framed = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
-    if (!framed)
+    if (!IsFramedKind())
         return false;
     m_framed = m_framed || event.normal;
     // Until the manager says the window is maximised, a frame it draws meanwhile is the maximised one.
@@ -328,8 +327,7 @@ bool Window::Show(ShowCommand command)
     // asks to be maximised once framed, as the user's maximise box would: a manager that maps a
     // window already maximised may keep no normal size to give back (icewm) or take only one of
     // the two states (Window Maker), and the placement's own request would race the maximise.
-    const bool framedKind = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
-    if (command == ShowCommand::ShowMaximized && framedKind && !m_framed)
+    if (command == ShowCommand::ShowMaximized && IsFramedKind() && !m_framed)
     {
         m_maximizeWhenFramed = true;
         m_sizeKind = SizeKind::Restored;
@@ -340,8 +338,7 @@ bool Window::Show(ShowCommand command)
     m_native->Show(command);
     if (m_visible && !wasVisible)
         InvalidateAll();
-    const bool takesFocus = m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog;
-    if (activates && takesFocus && m_enabled && !HasFocus())
+    if (activates && IsFramedKind() && m_enabled && !HasFocus())
         SetFocus();
     return wasVisible;
 }

@@ -433,6 +433,8 @@ private:
     Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
            std::unique_ptr<Detail::INativeWindow> native);
     bool OffUiThread() const;
+    // A main window or dialog: the manager frames it and it takes the focus.
+    bool IsFramedKind() const { return m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog; }
     // Asks the display for the client rectangle and takes it at once.
     void MoveResize(const Rect& clamped);
     Rect CurrentRect() const { return {m_origin.x, m_origin.y, m_size.x, m_size.y}; }

@@ -100,6 +100,8 @@ private:
     // policy expected from the position last sent, by no more than the frame; the shift is then
     // learnt. corner: only the frame's corner, or the client area, at the position counts.
     bool LearnShift(const Rect& at, const FrameExtents& frame, bool corner);
+    // Someone else (the user, or the manager) placed the window: nothing is held any longer.
+    void PlacedElsewhere();
     // The window stands elsewhere than asked, by the manager's doing: nothing is held any longer.
     // answer: the configure answered the program's request, which is then not made again.
     void Refused(const Rect& got, bool answer);
