@@ -1,6 +1,6 @@
 // A stored placement is whatever the settings file held: the "WP" record and the frame beside it
 // are either refused or put a window back somewhere within the display's limits, whatever frame
-// the window manager then draws and wherever it puts the frame.
+// the window manager then draws and by whatever rule it puts the window.
 
 #include "framework/window/WindowPlacementRecord.h"
 #include "platform/WindowSystem.h"
@@ -44,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::unique_ptr<WindowSystem> system = display.CreateSystem();
     static NoEvents events;
     display.AnnounceFrames(at < size && (data[at] & 1));
-    display.PlaceFrameCornerAtPosition(at < size && (data[at] & 2));
+    // The manager's rules at the map and after it, each moving the window by up to 31 px more.
+    const std::uint8_t rules = at < size ? data[at] : 0;
+    const auto rule = [&](int shift, std::size_t offsetAt) {
+        return Testing::PlaceRule{static_cast<Testing::Placing>((rules >> shift) % 3),
+                                  {Side(data, size, offsetAt) - 32, Side(data, size, offsetAt + 1) - 32}};
+    };
+    display.PlaceRequests(rule(1, at + 9), rule(3, at + 11));
     display.SetFrameExtents({Side(data, size, at + 1), Side(data, size, at + 2), Side(data, size, at + 3),
                              Side(data, size, at + 4)});
     std::unique_ptr<Window> window;

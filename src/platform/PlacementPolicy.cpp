@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace VX::Platform::Detail
 {
@@ -87,7 +88,7 @@ FrameExtents PlacementPolicy::NormalFrame(const Announce& announce) const
 
 // Until the manager draws the frame, the one it announces is the best guess, else the one the
 // placement was stored with (most often the same manager draws it again).
-Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, const Announce& announce)
+Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, const Announce& announce, bool shown)
 {
     std::optional<FrameExtents> guess = m_drawnFrame;
     if (!guess)
@@ -103,7 +104,9 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
                                 Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
     m_hold = hold;
     m_programsPlace = true;
-    m_shiftsLearnt = 0;
+    m_corrections = 0;
+    // The frame's corner is where the placement is, whatever frame the manager then draws.
+    m_frameCorner = m_frameCorner || !shown;
     m_assumed = guess.value_or(FrameExtents{});
     m_refusal.reset();
     m_asked = ClampWindowRect(FitClient(HeldClient(hold, *m_assumed), *m_assumed, area));
@@ -118,7 +121,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
          (client.x == current.x && client.y == current.y)))
         return false;
     m_programsPlace = true;
-    m_shiftsLearnt = 0;
+    m_corrections = 0;
     if (m_hold)
     {
         // The program places the client area with the frame it assumes; the frame's corner follows.
@@ -132,32 +135,36 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
     return true;
 }
 
-Rect PlacementPolicy::Sending(const Rect& client)
+FrameExtents PlacementPolicy::SendingFrame() const
 {
-    m_sent = ClampWindowRect({Add(client.x, -std::int64_t(m_shift.x)), Add(client.y, -std::int64_t(m_shift.y)),
-                              client.width, client.height});
-    return m_sent;
+    return m_drawnFrame ? *m_drawnFrame : m_assumed.value_or(FrameExtents{});
 }
 
-// A manager that honours the gravity asked puts the client area at the position sent; others put
-// the frame's corner there, or part of the frame (Window Maker places a request after the map
-// otherwise than the map itself): the client area lands right of and below the position, by no
-// more than the frame. Anything else is someone's move, or a configure older than the request.
-bool PlacementPolicy::LearnShift(const Rect& at, const FrameExtents& frame, bool corner)
+PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client)
 {
-    if (m_shiftsLearnt >= kMaxShiftsLearnt || !SameSize(at, m_sent))
+    const FrameExtents frame = m_frameCorner ? SendingFrame() : FrameExtents{};
+    m_sent = ClampWindowRect({Add(client.x, -(std::int64_t(frame.left) + m_correction.x)),
+                              Add(client.y, -(std::int64_t(frame.top) + m_correction.y)), client.width, client.height});
+    return {{m_sent.x, m_sent.y}, m_frameCorner};
+}
+
+Rect PlacementPolicy::Expected(const FrameExtents& frame) const
+{
+    const FrameExtents corner = m_frameCorner ? frame : FrameExtents{};
+    return {Add(m_sent.x, std::int64_t(corner.left) + m_correction.x),
+            Add(m_sent.y, std::int64_t(corner.top) + m_correction.y), m_sent.width, m_sent.height};
+}
+
+// A manager's own rule moves the window by no more than its frame (lwm maps the frame 13 px above
+// the position, pekwm maps the client area at it, xfwm4 pulls a frame that starts off the screen
+// onto it); anything further is someone's move.
+bool PlacementPolicy::ManagersDoing(const Rect& at, const Rect& expected, const FrameExtents& frame) const
+{
+    if (m_corrections >= kMaxCorrections || at == expected || !SameSize(at, expected))
         return false;
-    const std::int64_t dx = std::int64_t(at.x) - m_sent.x;
-    const std::int64_t dy = std::int64_t(at.y) - m_sent.y;
-    const Point shift{static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)};
-    if (shift == m_shift || dx < 0 || dy < 0 || dx > std::int64_t(frame.left) + frame.right ||
-        dy > std::int64_t(frame.top) + frame.bottom)
-        return false;
-    if (corner && shift != Point{} && shift != Point{frame.left, frame.top})
-        return false;
-    m_shift = shift;
-    ++m_shiftsLearnt;
-    return true;
+    const std::int64_t dx = std::int64_t(at.x) - expected.x;
+    const std::int64_t dy = std::int64_t(at.y) - expected.y;
+    return std::abs(dx) <= std::int64_t(frame.left) + frame.right && std::abs(dy) <= std::int64_t(frame.top) + frame.bottom;
 }
 
 void PlacementPolicy::PlacedElsewhere()
@@ -181,22 +188,24 @@ std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool norm
     if (!normal)
         return std::nullopt;
     if (m_drawnFrame != frame)
-        m_shiftsLearnt = 0;
+        m_corrections = 0;
     m_drawnFrame = frame;
     if (!m_hold && !m_programsPlace)
         return std::nullopt;
     m_assumed = frame;
-    // Where the window stands may be a place it passes through as the manager takes it over
-    // (fluxbox reparents it first): only the frame's corner at the position sent tells a shift.
-    const bool shifted = LearnShift(current, frame, true);
-    // Anywhere else than asked, and not by a shift, the window was placed by someone else (the
-    // user may move it before the program has heard of the frame): that place stands.
-    if (m_hold && !shifted && current != m_asked)
+    // Where the manager was asked to put the window, in the frame it drew. Anywhere else by more
+    // than a manager's rule, the window was placed by someone else (the user may move it before the
+    // program has heard of the frame): that place stands.
+    const Rect expected = Expected(frame);
+    const bool managers = ManagersDoing(current, expected, frame);
+    if (m_hold && current != expected && !managers)
     {
         PlacedElsewhere();
         return std::nullopt;
     }
-    const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : shifted ? m_asked : current;
+    if (managers)
+        ++m_corrections;
+    const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : managers ? m_asked : current;
     m_asked = ClampWindowRect(FitClient(wanted, frame, area));
     if (!m_normalFrame || m_asked != current)
         m_normalFrame = frame;
@@ -215,23 +224,36 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
     // answers the place the window was given, and a move is judged once the frame is drawn.
     const bool takingOver = !m_drawnFrame && (m_hold || m_programsPlace);
     const bool answers = cause == ConfigureCause::Answer || (cause == ConfigureCause::Other && takingOver);
-    const bool stale = cause == ConfigureCause::Stale;
-    if (!stale && client == m_asked)
+    // One older than the program's last request tells nothing: the answer to it follows.
+    if (cause == ConfigureCause::Stale)
+        return std::nullopt;
+    if (client == m_asked)
     {
         // The placement is carried out once the window stands in its drawn frame as it says.
         if (m_drawnFrame)
             m_hold.reset();
     }
-    else if (!stale && answers && (!SameSize(client, m_asked) || kind != SizeKind::Restored))
+    else if (answers && (!SameSize(client, m_asked) || kind != SizeKind::Restored))
         Refused(client, cause == ConfigureCause::Answer);
-    else if (!stale && answers && m_drawnFrame)
+    else if (answers && m_drawnFrame)
     {
-        if (LearnShift(client, *m_drawnFrame, false))
+        // The manager put the window by a rule of its own after the map: kept for later requests.
+        const FrameExtents& frame = *m_drawnFrame;
+        const Rect expected = Expected(frame);
+        const Point correction{Add(m_correction.x, std::int64_t(client.x) - expected.x),
+                               Add(m_correction.y, std::int64_t(client.y) - expected.y)};
+        if (ManagersDoing(client, m_asked, frame) && client != expected &&
+            std::abs(std::int64_t(correction.x)) <= std::int64_t(frame.left) + frame.right &&
+            std::abs(std::int64_t(correction.y)) <= std::int64_t(frame.top) + frame.bottom)
+        {
+            m_correction = correction;
+            ++m_corrections;
             again = m_asked;
+        }
         else
             Refused(client, cause == ConfigureCause::Answer);
     }
-    else if (!stale && !answers && client != before)
+    else if (!answers && client != before)
         PlacedElsewhere();
     if (kind != SizeKind::Restored)
         return again;

@@ -131,13 +131,6 @@ FrameExtents Window::GetFrameExtents() const
     return m_native->GetFrameExtents(Detail::PlacementPolicy::kAnnounceWaitMs).value_or(FrameExtents{});
 }
 
-FrameExtents Window::GetNormalFrame() const
-{
-    if (OffUiThread())
-        return {};
-    return m_placement->NormalFrame([this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
-}
-
 Rect Window::GetFrameRect() const
 {
     const FrameExtents frame = GetFrameExtents();
@@ -168,7 +161,8 @@ void Window::MoveResize(const Rect& clamped)
 {
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
-    m_native->SetClientRect(m_placement->Sending(clamped));
+    const Detail::PlacementPolicy::Sent sent = m_placement->Sending(clamped);
+    m_native->SetClientRect(clamped, sent.position, sent.frameCorner);
     const bool moved = origin != m_origin;
     const bool resized = size != m_size;
     m_origin = origin;
@@ -195,6 +189,11 @@ bool Window::OnConfigure(const ConfigureEvent& event)
     const Rect client = ClampWindowRect(event.client);
     const std::optional<Rect> again =
         m_placement->Configured(client, event.cause, event.kind, CurrentRect(), m_system.GetWorkArea());
+    // Moved while not maximising in steps, the window was not maximised as asked (the manager
+    // never does): the frames drawn from now on are normal ones again.
+    if (m_maximizing && event.kind == SizeKind::Restored && client != CurrentRect() &&
+        !m_placement->MaximisingInSteps())
+        m_maximizing = false;
     // The size's handler may destroy the window.
     const WindowId id = m_id;
     WindowSystem& system = m_system;
@@ -505,8 +504,9 @@ void Window::SetPlacement(const WindowPlacement& placement)
         return;
     if (m_sizeKind != SizeKind::Restored && m_visible)
         Show(ShowCommand::Restore);
-    MoveResize(m_placement->Place(placement, m_system.GetWorkArea(),
-                                  [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }));
+    MoveResize(m_placement->Place(
+        placement, m_system.GetWorkArea(), [this](int waitMs) { return m_native->GetFrameExtents(waitMs); },
+        m_visible));
     const bool maximize = placement.show == ShowCommand::ShowMaximized;
     if (maximize && m_visible)
         Show(ShowCommand::ShowMaximized);

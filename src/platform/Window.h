@@ -281,6 +281,12 @@ enum class WindowKind
     Splash
 };
 
+// A main window or dialog: the manager frames it and it takes the focus.
+inline bool IsFramedKind(WindowKind kind)
+{
+    return kind == WindowKind::Normal || kind == WindowKind::Dialog;
+}
+
 struct WindowOptions
 {
     std::string title;                          // UTF-8
@@ -415,12 +421,10 @@ public:
 
     // The placement to store: while the window manager has drawn no frame, the one given last.
     WindowPlacement GetPlacement() const;
-    // Held until the user or the window manager moves or sizes the window: a frame drawn late or
-    // anew moves the window so that the placement's frame corner and client size stand.
+    // Held until the window stands in its drawn frame as the placement says, or the user or the
+    // window manager moves or sizes it: a frame drawn late moves the window so that the
+    // placement's frame corner and client size stand.
     void SetPlacement(const WindowPlacement& placement);
-    // The frame the window has when neither minimised nor maximised, or the one assumed until the
-    // window manager draws it.
-    FrameExtents GetNormalFrame() const;
 
     // A modal loop of this window is running.
     bool IsModal() const { return m_modalDepth > 0; }
@@ -433,8 +437,7 @@ private:
     Window(WindowSystem& system, WindowId id, const WindowOptions& options, IWindowEvents& events,
            std::unique_ptr<Detail::INativeWindow> native);
     bool OffUiThread() const;
-    // A main window or dialog: the manager frames it and it takes the focus.
-    bool IsFramedKind() const { return m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog; }
+    bool IsFramedKind() const { return Platform::IsFramedKind(m_options.kind); }
     // Asks the display for the client rectangle and takes it at once.
     void MoveResize(const Rect& clamped);
     Rect CurrentRect() const { return {m_origin.x, m_origin.y, m_size.x, m_size.y}; }

@@ -217,23 +217,29 @@ TEST_F(Placement, the_users_move_and_size_end_the_hold_and_the_placement_follows
     display.SetFrameExtents({1, 1, 20, 5});
     const WindowPlacement stored{ShowCommand::ShowNormal, {100, 50, 400, 300}, FrameExtents{1, 1, 20, 1}};
 
+    // Stored without its frame, the placement keeps its frame rectangle: only the hold sizes the
+    // client area to fit the frame drawn late.
     display.AnnounceFrames(false);
     auto stale = Make();
-    stale->SetPlacement(stored);
+    stale->SetPlacement({ShowCommand::ShowNormal, {100, 50, 400, 300}, std::nullopt});
     display.Send(stale->GetId(), ConfigureEvent{{0, 0, 640, 480}, SizeKind::Restored, ConfigureCause::Stale});
     stale->Show(ShowCommand::ShowNormal);
     system->RunPending();
-    EXPECT_EQ(OnDisplay(*stale), (Rect{101, 70, 398, 279})) << "a stale configure does not end the hold";
+    EXPECT_EQ(OnDisplay(*stale), (Rect{101, 70, 398, 275})) << "a stale configure does not end the hold";
+    EXPECT_EQ(stale->GetPlacement().normal, (Rect{100, 50, 400, 300}));
     display.AnnounceFrames(true);
 
-    // Moved before the program has heard of the frame, the window stays where it was moved.
+    // Moved once shown but before the program has heard of the frame, the window stays where it
+    // was moved.
+    display.TellFramesLate(true);
     auto early = Make();
     early->SetPlacement(stored);
-    display.Configure(early->GetId(), {300, 170, 398, 279});
     early->Show(ShowCommand::ShowNormal);
+    display.Configure(early->GetId(), {300, 170, 398, 279});
     system->RunPending();
     EXPECT_EQ(OnDisplay(*early), (Rect{300, 170, 398, 279}));
     EXPECT_EQ(early->GetPlacement().normal, (Rect{299, 150, 400, 304}));
+    display.TellFramesLate(false);
 
     display.SetFrameExtents({1, 1, 20, 5});
     auto moved = Start(stored);
@@ -329,7 +335,7 @@ TEST_F(Placement, a_manager_that_puts_the_frames_corner_at_the_position_asked_ma
 {
     for (const FrameExtents frame : {FrameExtents{1, 1, 24, 9}, FrameExtents{1, 1, 1, 1}})
     {
-        display.PlaceFrameCornerAtPosition(true);
+        display.PlaceRequests({Testing::Placing::FrameCorner}, {Testing::Placing::FrameCorner});
         display.AnnounceFrames(false);
         display.SetFrameExtents(frame);
         std::optional<WindowPlacement> stored;
@@ -352,6 +358,96 @@ TEST_F(Placement, a_manager_that_puts_the_frames_corner_at_the_position_asked_ma
         auto back = Start(moved->GetPlacement());
         EXPECT_EQ(OnDisplay(*back), (Rect{300, 200, 1280, 550})) << "frame top " << frame.top;
     }
+}
+
+// Managers put a window by rules of their own, one at the map and often another after it; the
+// window asks for its frame's corner with the default gravity as it maps, compares where it
+// stands with where it was meant to and asks once more where a manager's rule moved it. Under
+// every rule, every start shows the window where the last one left it, a request of the
+// program's after the map lands where asked, and a window the user moved comes back there.
+TEST_F(Placement, under_every_managers_rule_the_window_does_not_walk)
+{
+    using Testing::Placing;
+    using Testing::PlaceRule;
+    const struct
+    {
+        const char* manager;
+        PlaceRule atMap;
+        PlaceRule afterMap;
+        FrameExtents frame;
+    } managers[] = {
+        {"the frame's corner at the position (openbox, wm2, awesome)", {}, {}, {1, 1, 20, 5}},
+        {"the client area at it at the map, the corner after (pekwm)", {Placing::ClientArea}, {}, {2, 2, 22, 2}},
+        {"the frame 13 px above it at the map (lwm)", {Placing::AsAsked, {0, -13}}, {}, {7, 7, 20, 7}},
+        {"the frame 2 px up and left after the map (twm)", {}, {Placing::AsAsked, {-2, -2}}, {2, 2, 29, 2}},
+        {"the client area at it after the map", {}, {Placing::ClientArea}, {1, 1, 24, 9}},
+        {"the frame's corner, whatever the gravity (Window Maker)", {Placing::FrameCorner}, {Placing::FrameCorner},
+         {1, 1, 24, 9}},
+        {"the window 5 px right at the map (a frame pulled onto the screen)", {Placing::AsAsked, {5, 0}}, {},
+         {5, 5, 29, 5}},
+        {"the frame 6 px up, at the map and after it", {Placing::AsAsked, {0, -6}}, {Placing::AsAsked, {0, -6}},
+         {3, 3, 18, 3}},
+    };
+    for (const auto& m : managers)
+    {
+        display.PlaceRequests(m.atMap, m.afterMap);
+        display.AnnounceFrames(false);
+        display.SetFrameExtents(m.frame);
+        std::optional<WindowPlacement> stored =
+            WindowPlacement{ShowCommand::ShowNormal, {100, 80, 400 + m.frame.left + m.frame.right,
+                                                      300 + m.frame.top + m.frame.bottom},
+                            m.frame};
+        const Rect placed{100 + m.frame.left, 80 + m.frame.top, 400, 300};
+        for (int start = 1; start <= 4; ++start)
+        {
+            auto window = Start(stored);
+            EXPECT_EQ(OnDisplay(*window), placed) << m.manager << ", start " << start;
+            stored = window->GetPlacement();
+            EXPECT_EQ(stored->normal.x, 100) << m.manager << ", start " << start;
+            EXPECT_EQ(stored->normal.y, 80) << m.manager << ", start " << start;
+        }
+
+        // The program's own request after the map, twice: the second needs no correction.
+        auto window = Start(stored);
+        for (const Rect asked : {Rect{200, 150, 420, 310}, Rect{260, 170, 420, 310}})
+        {
+            window->SetClientRect(asked);
+            system->RunPending();
+            EXPECT_EQ(OnDisplay(*window), asked) << m.manager;
+            EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{asked.x, asked.y})) << m.manager;
+        }
+        const std::size_t requests = display.FindWindow(window->GetId())->requests.size();
+        window->SetClientRect({300, 200, 420, 310});
+        system->RunPending();
+        EXPECT_EQ(display.FindWindow(window->GetId())->requests.size(), requests + 1)
+            << m.manager << ": the rule learnt holds for later requests";
+
+        // Moved by the user, it comes back there.
+        display.Configure(window->GetId(), {500, 400, 420, 310});
+        system->RunPending();
+        auto back = Start(window->GetPlacement());
+        EXPECT_EQ(OnDisplay(*back), (Rect{500, 400, 420, 310})) << m.manager;
+    }
+}
+
+// A drag by the user that comes right after the program's request, by less than the frame, is
+// the user's move: it stays, and teaches nothing about where the manager puts the window.
+TEST_F(Placement, the_users_drag_right_after_a_request_is_not_taken_for_the_managers_rule)
+{
+    display.SetFrameExtents({1, 1, 20, 5});
+    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 80, 402, 325}, FrameExtents{1, 1, 20, 5}});
+    window->SetClientRect({200, 150, 400, 300});
+    display.Send(window->GetId(), ConfigureEvent{{200, 150, 400, 300}, SizeKind::Restored, ConfigureCause::Answer});
+    display.Configure(window->GetId(), {203, 152, 400, 300});
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*window), (Rect{203, 152, 400, 300}));
+    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{203, 152}));
+
+    window->SetClientRect({250, 160, 400, 300});
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*window), (Rect{250, 160, 400, 300})) << "a later request is sent as it was before";
+    auto back = Start(window->GetPlacement());
+    EXPECT_EQ(OnDisplay(*back), (Rect{250, 160, 400, 300}));
 }
 
 // Managers tell the frame before or after they move the window they take over, sometimes through
@@ -377,7 +473,8 @@ TEST_F(Placement, the_window_rests_as_the_placement_says_whatever_the_order_of_f
     {
         display.AnnounceFrames(false);
         display.SetFrameExtents(fluxbox);
-        auto window = Make();
+        // Made elsewhere: only the placement puts it there.
+        auto window = Make({300, 300, 1280, 550});
         window->SetPlacement(stored);
         for (const Rect& client : order.before)
             display.Configure(window->GetId(), client);

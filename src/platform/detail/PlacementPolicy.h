@@ -5,16 +5,21 @@
 // stored placement into a client rectangle and the window back into a placement to store.
 //
 // - A placement is held: its frame's top-left and its client area's size (a placement stored
-//   without its frame keeps its frame rectangle instead). Until the user or the manager moves or
-//   sizes the window, every frame the manager draws, late or anew, moves the window so that the
-//   placement stands. The program's own requests change what is held; they never end it.
+//   without its frame keeps its frame rectangle instead). A window given one before it first
+//   shows asks for the frame's corner with the default north-west gravity, which almost every
+//   manager honours as it maps a window; other windows ask for their client area's position with
+//   static gravity. The hold ends once the window stands in its drawn frame as the placement says,
+//   or once the user or the manager moves or sizes it; the program's own requests change what is
+//   held, never end it.
 // - The client rectangle asked for is fitted to the work area with the frame expected: a client
 //   area that fits keeps its size, and only the side and bottom borders may hang off the edges.
-// - Managers honour the position asked for either as the client area's (the static gravity the
-//   window asks for) or as the frame's corner (the usual gravity, or a window's own X border where
-//   nothing reparents it), some one way at the map and another after it. The policy learns the
-//   shift from where the manager puts the window, and asks again so that the window stands where
-//   it was meant to.
+// - Managers do not all put the window where the gravity says (one moves a frame that starts off
+//   the screen onto it as it maps the window, another puts the client area at the position after
+//   the map). Where the window stands otherwise than asked, by no more than its frame, while the
+//   manager takes it over or in answer to a request, the program asks once more; the difference a
+//   request after the map shows is kept for later requests. At most two such corrections follow
+//   each change of the program's or each new frame, so a manager that follows no rule is not
+//   asked again and again.
 // - Until the manager has drawn a normal frame it is still taking the window over: a move it makes
 //   meanwhile is judged once the frame is known. Only a size it imposes (a tiling manager) ends the
 //   hold at once.
@@ -60,21 +65,30 @@ public:
     // The client rectangle while neither minimised nor maximised.
     const Rect& NormalClient() const { return m_normal; }
 
-    // A placement to hold; the client rectangle to ask for, fitted to the area.
-    Rect Place(const WindowPlacement& placement, const Rect& area, const Announce& announce);
+    // A placement to hold; the client rectangle to ask for, fitted to the area. shown: the window
+    // has shown before, and keeps the gravity it showed with.
+    Rect Place(const WindowPlacement& placement, const Rect& area, const Announce& announce, bool shown);
     // The program asks for the client rectangle while the window stands at current: false when the
     // manager refused this request and nothing has moved or sized the window since.
     bool Request(const Rect& client, const Rect& current);
-    // The rectangle to send to the display for a client rectangle asked for: moved by where the
-    // manager has been seen to put the window.
-    Rect Sending(const Rect& client);
+    // What to send the display for a client rectangle asked for.
+    struct Sent
+    {
+        Point position;
+        // position is the frame's corner (north-west gravity), else the client area's (static).
+        bool frameCorner = false;
+    };
+    Sent Sending(const Rect& client);
     // The manager drew the frame; normal: the window is neither minimised nor maximised. The client
-    // rectangle to ask for when a held placement, the manager's gravity or the area moves the window.
+    // rectangle to ask for when a held placement, the manager's doing or the area moves the window.
     std::optional<Rect> Framed(const FrameExtents& frame, bool normal, const Rect& current, const Rect& area);
     // A configure moved or sized the window from before to client. The client rectangle to ask for
-    // again when the manager put the window elsewhere than asked by its gravity.
+    // again when the manager answered a request otherwise than asked, by its own rule.
     std::optional<Rect> Configured(const Rect& client, ConfigureCause cause, SizeKind kind, const Rect& before,
                                    const Rect& area);
+    // A configure covered the area on more axes than the normal rectangle, and the state has not
+    // said yet whether the manager maximised the window.
+    bool MaximisingInSteps() const { return m_beforeMaximise.has_value(); }
     // The window's state changed.
     void StateChanged(SizeKind kind);
     // The client rectangle changed in the normal state (the program's own change, or a scripted
@@ -96,10 +110,13 @@ private:
         std::optional<FrameExtents> storedFrame;
     };
     Rect HeldClient(const Hold& hold, const FrameExtents& frame) const;
-    // Whether the window at `at` shows the manager placing the client area elsewhere than the
-    // policy expected from the position last sent, by no more than the frame; the shift is then
-    // learnt. corner: only the frame's corner, or the client area, at the position counts.
-    bool LearnShift(const Rect& at, const FrameExtents& frame, bool corner);
+    // The frame requests are sent with: the one drawn, else the one assumed.
+    FrameExtents SendingFrame() const;
+    // Where the client area stands if the manager did as the last request asked, in that frame.
+    Rect Expected(const FrameExtents& frame) const;
+    // The window at `at` stands otherwise than expected by no more than the frame, as a manager
+    // puts it by a rule of its own rather than the user's move, and a correction is still allowed.
+    bool ManagersDoing(const Rect& at, const Rect& expected, const FrameExtents& frame) const;
     // Someone else (the user, or the manager) placed the window: nothing is held any longer.
     void PlacedElsewhere();
     // The window stands elsewhere than asked, by the manager's doing: nothing is held any longer.
@@ -114,15 +131,17 @@ private:
     std::optional<FrameExtents> m_drawnFrame;
     // The frame the last placement was converted with, or the frame drawn since.
     std::optional<FrameExtents> m_assumed;
-    // The client rectangle the program wants, and the rectangle last sent for it.
+    // The client rectangle the program wants, and the position and size last sent for it.
     Rect m_asked;
     Rect m_sent;
-    // Where the manager puts the client area relative to the position sent.
-    Point m_shift;
-    // Shifts learnt since the program or the frame last changed, so that a manager that follows no
-    // rule is not asked again and again: one for the map, one for the requests after it.
-    static constexpr int kMaxShiftsLearnt = 2;
-    int m_shiftsLearnt = 0;
+    // Positions are sent as the frame's corner: the window was given a placement before it showed.
+    bool m_frameCorner = false;
+    // Where the manager has been seen to put the window after its map, relative to where the
+    // gravity says: requests are sent less this.
+    Point m_correction;
+    // Corrections asked since the program or the frame last changed.
+    static constexpr int kMaxCorrections = 2;
+    int m_corrections = 0;
     struct Refusal
     {
         Rect asked;

@@ -26,8 +26,10 @@ public:
 
     virtual std::uint64_t GetHandle() const = 0;
     virtual void SetTitle(std::string_view utf8) = 0;
-    // Already clamped; screen coordinates of the client area.
-    virtual void SetClientRect(const Rect& rect) = 0;
+    // Asks for the client area at client (clamped, screen coordinates) by sending position: the
+    // frame's corner with the default north-west gravity where frameCorner, else the client
+    // area's own with static gravity.
+    virtual void SetClientRect(const Rect& client, Point position, bool frameCorner) = 0;
     // The frame the window manager draws or has announced; none while a manager runs that has
     // told nothing yet. Without a manager, no frame. Before the window first shows, a manager
     // that offers to announce the frame is asked once, and its answer awaited up to waitMs.

@@ -242,7 +242,7 @@ public:
 
     std::uint64_t GetHandle() const override { return m_xid; }
     void SetTitle(std::string_view utf8) override;
-    void SetClientRect(const Rect& rect) override;
+    void SetClientRect(const Rect& client, Point position, bool frameCorner) override;
     std::optional<FrameExtents> GetFrameExtents(int waitMs) const override;
     void Show(ShowCommand command) override;
     void BringToTop() override;
@@ -267,7 +267,7 @@ public:
     void OnFocusChange(bool gained);
     // Makes the shared image of the window's size ahead of its first frame.
     void PrepareSharedImage();
-    bool TakesFocus() const { return m_options.kind == WindowKind::Normal || m_options.kind == WindowKind::Dialog; }
+    bool TakesFocus() const { return IsFramedKind(m_options.kind); }
     void OnMapped();
     void OnUnmapped() { m_mapped = false; }
     bool IsMapped() const { return m_mapped; }
@@ -275,6 +275,12 @@ public:
     void SetMaximized(bool maximized) { m_maximized = maximized; }
     Point GetSize() const { return m_size; }
     void SetSize(Point size) { m_size = size; }
+    // The size as the server last told it: a manager's own configure may tell another.
+    Point GetServerSize() const { return m_serverSize; }
+    void SetServerSize(Point size) { m_serverSize = size; }
+    // A manager put the window in a frame of its own (whether it announces itself or not).
+    bool IsReparented() const;
+    void SetParent(::Window parent) { m_parent = parent; }
     bool m_iconic = false;
 
     void OnAllowedActions();
@@ -309,6 +315,10 @@ private:
     bool m_userSizingWithdrawn = false;
     mutable bool m_extentsRequested = false;
     Point m_size;
+    Point m_serverSize;
+    ::Window m_parent;
+    // Positions are asked for as the frame's corner (north-west gravity), else the client area's.
+    bool m_frameCornerGravity = false;
     // The first request serial whose configure events can answer the program's last request,
     // whether an answer is still to come, and the client area the last configure reported.
     unsigned long m_requestSerial = 0;
@@ -407,6 +417,8 @@ private:
     bool m_connectionReadable = true;
     // Read once on the UI thread; surfaces may ask for it on any thread.
     std::atomic<int> m_density{0};
+    // Read at the first need; forgotten when the manager or the screen changes it.
+    std::optional<Rect> m_workArea;
     XIM m_xim = nullptr;
     bool m_inputMethodOpened = false;
     Atom m_atoms[AtomCount] = {};
@@ -427,10 +439,11 @@ private:
 
 X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const WindowOptions& options)
     : m_backend(backend), m_id(id), m_xid(xid), m_options(options), m_display(backend.GetDisplay()),
-      m_size{options.rect.width, options.rect.height}, m_configured(options.rect)
+      m_size{options.rect.width, options.rect.height}, m_serverSize(m_size), m_parent(backend.GetRoot()),
+      m_configured(options.rect)
 {
     Display* d = m_display;
-    const bool framed = options.kind == WindowKind::Normal || options.kind == WindowKind::Dialog;
+    const bool framed = IsFramedKind(options.kind);
 
     XClassHint classHint;
     std::string instance = options.instanceName, className = options.className;
@@ -595,8 +608,7 @@ void X11Window::SetSizeHints(Point size)
 {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PPosition | PSize | USPosition | USSize | PWinGravity;
-    // The position given is the client area's own, frame or not.
-    hints->win_gravity = StaticGravity;
+    hints->win_gravity = m_frameCornerGravity ? NorthWestGravity : StaticGravity;
     if (!m_options.resizable)
     {
         hints->flags |= PMinSize | PMaxSize;
@@ -650,17 +662,21 @@ void X11Window::SetTitle(std::string_view utf8)
     }
 }
 
-void X11Window::SetClientRect(const Rect& rect)
+void X11Window::SetClientRect(const Rect& client, Point position, bool frameCorner)
 {
-    const Point size{static_cast<std::int32_t>(Extent(rect.width)), static_cast<std::int32_t>(Extent(rect.height))};
-    if (!m_options.resizable)
+    const Point size{static_cast<std::int32_t>(Extent(client.width)), static_cast<std::int32_t>(Extent(client.height))};
+    // The gravity the position is read with, before the request that uses it.
+    if (!m_options.resizable || frameCorner != m_frameCornerGravity)
+    {
+        m_frameCornerGravity = frameCorner;
         SetSizeHints(size);
+    }
     m_requestSerial = NextRequest(m_display);
-    XMoveResizeWindow(m_display, m_xid, Coordinate(rect.x), Coordinate(rect.y), Extent(size.x), Extent(size.y));
+    XMoveResizeWindow(m_display, m_xid, Coordinate(position.x), Coordinate(position.y), Extent(size.x), Extent(size.y));
     m_size = size;
     // A request that changes nothing is answered by nobody but a window manager, whose answer
     // then changes nothing either.
-    m_answerPending = Rect{Coordinate(rect.x), Coordinate(rect.y), size.x, size.y} != m_configured;
+    m_answerPending = Rect{Coordinate(client.x), Coordinate(client.y), size.x, size.y} != m_configured;
 }
 
 // Events older than the window's last request may still show the rectangle before it; the first
@@ -676,6 +692,11 @@ ConfigureCause X11Window::OnConfigure(const XConfigureEvent& configure, const Re
         return ConfigureCause::Answer;
     }
     return ConfigureCause::Other;
+}
+
+bool X11Window::IsReparented() const
+{
+    return m_parent != m_backend.GetRoot();
 }
 
 std::optional<FrameExtents> X11Window::ReadFrameExtents() const
@@ -732,6 +753,9 @@ std::optional<FrameExtents> X11Window::GetFrameExtents(int waitMs) const
 {
     if (const std::optional<FrameExtents> extents = ReadFrameExtents())
         return extents;
+    // Shown, the window tree tells the frame of a manager that writes none, announced or not.
+    if (m_mapped && !m_backend.Supports(_NET_FRAME_EXTENTS))
+        return FrameFromTree();
     if (!m_backend.HasWindowManager())
         return FrameExtents{};
     // Before the first map the frame does not exist yet; a manager that offers it says which
@@ -1049,6 +1073,8 @@ X11Backend::X11Backend(Display* display)
         XRRSelectInput(display, m_root, RRScreenChangeNotifyMask);
     else
         m_randrEvent = -1;
+    // The work area is kept, and read again when the manager writes it anew.
+    XSelectInput(display, m_root, PropertyChangeMask);
 
     Bool supported = False;
     m_detectableRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
@@ -1311,8 +1337,15 @@ bool X11Backend::TranslateGlobal(XEvent& event, std::vector<WindowEvent>& events
     {
         XRRUpdateConfiguration(&event);
         m_density = 0;
+        m_workArea.reset();
         for (const auto& [xid, window] : m_windows)
             events.push_back({window->GetId(), DisplayChangeEvent{}});
+        return true;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == m_root)
+    {
+        if (event.xproperty.atom == m_atoms[_NET_WORKAREA])
+            m_workArea.reset();
         return true;
     }
     if (event.type == MappingNotify)
@@ -1412,16 +1445,22 @@ void X11Backend::TranslateFocus(X11Window& window, const XFocusChangeEvent& f, s
 void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c, std::vector<WindowEvent>& events)
 {
     const WindowId id = window.GetId();
-    // A window manager's own configure gives the window's outer corner on the root as it was
-    // then, and so does the server's without a manager; a manager may have put the window in a
-    // frame, and only the server knows where that stands, now.
+    // A configure of a window on the root gives its outer corner there, as it was then: the
+    // server's, and a manager's own that frames nothing (cwm). In a manager's frame the server's
+    // is relative to the frame, and a manager's own may count the frame's border or not (awesome):
+    // only the server knows where the window stands, now.
     Point origin{c.x + c.border_width, c.y + c.border_width};
-    if (!c.send_event && HasWindowManager())
+    if (window.IsReparented())
     {
         ::Window child = 0;
         XTranslateCoordinates(m_display, window.GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child);
     }
-    window.SetSize({c.width, c.height});
+    // Only the server changes a window's size: a manager's own configure may tell one it has not
+    // given (spectrwm tells the size asked for after sizing the window to its tile).
+    if (!c.send_event)
+        window.SetServerSize({c.width, c.height});
+    const Point size = window.GetServerSize();
+    window.SetSize(size);
     // A window manager sizes the window it maximises before it says so in the window's state,
     // and the maximised size is not the normal one: the state is taken as the server has it now.
     if (!window.m_iconic && HasWindowManager())
@@ -1429,7 +1468,7 @@ void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c,
     const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
                           : window.IsMaximized() ? SizeKind::Maximized
                                                  : SizeKind::Restored;
-    const Rect client{origin.x, origin.y, c.width, c.height};
+    const Rect client{origin.x, origin.y, size.x, size.y};
     events.push_back({id, ConfigureEvent{client, kind, window.OnConfigure(c, client)}});
 }
 
@@ -1448,14 +1487,13 @@ void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<Window
         events.push_back(
             {window.GetId(), SizeEvent{window.IsMaximized() ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
     }
-    // Without a manager there is no frame; a manager that writes no frame extents has drawn its
-    // frame by the time the window maps. Others tell the frame through the property, which may
-    // already hold it (written before the map) or come later.
+    // Without a manager there is no frame, and a manager that writes no frame extents (wm2 and
+    // lwm announce nothing at all) has drawn its frame by the time the window maps: the window
+    // tree tells it. Others tell the frame through the property, which may already hold it
+    // (written before the map) or come later.
     if (!window.TakesFocus())
         return;
-    if (!HasWindowManager())
-        events.push_back({window.GetId(), FrameEvent{FrameExtents{}, !window.IsMaximized()}});
-    else if (!Supports(_NET_FRAME_EXTENTS))
+    if (!Supports(_NET_FRAME_EXTENTS))
         events.push_back({window.GetId(), FrameEvent{window.FrameFromTree(), !window.IsMaximized()}});
     else if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
         events.push_back({window.GetId(), FrameEvent{*frame, !ReadMaximized(window.GetXid())}});
@@ -1548,6 +1586,7 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
         break;
     }
     case ConfigureNotify: TranslateConfigure(*window, event.xconfigure, events); break;
+    case ReparentNotify: window->SetParent(event.xreparent.parent); break;
     case MapNotify:
     case UnmapNotify: TranslateMap(*window, event.type == MapNotify, events); break;
     case PropertyNotify: TranslateProperty(*window, event.xproperty, events); break;
@@ -1604,11 +1643,15 @@ Rect X11Backend::GetScreenRect()
 
 Rect X11Backend::GetWorkArea()
 {
+    if (m_workArea)
+        return *m_workArea;
     const auto v = ReadLongs(m_display, m_root, m_atoms[_NET_WORKAREA], XA_CARDINAL, 4);
     if (v.size() == 4 && v[2] > 0 && v[3] > 0)
-        return {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
-                static_cast<std::int32_t>(v[3])};
-    return GetScreenRect();
+        m_workArea = Rect{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
+                          static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3])};
+    else
+        m_workArea = GetScreenRect();
+    return *m_workArea;
 }
 
 Point X11Backend::GetPointerPosition()

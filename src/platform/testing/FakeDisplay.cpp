@@ -43,7 +43,9 @@ struct FakeDisplay::State
     Rect workArea{0, 0, 1920, 1040};
     FrameExtents frame;
     bool announcesFrames = true;
-    bool framesAtPosition = false;
+    bool framesLate = false;
+    PlaceRule atMap;
+    PlaceRule afterMap;
     Point pointer;
     bool pointerVisible = true;
     std::uint32_t buttons = 0;
@@ -85,14 +87,19 @@ public:
 
     std::uint64_t GetHandle() const override { return 0x100000 + m_id; }
     void SetTitle(std::string_view utf8) override { Record().options.title = std::string(utf8); }
-    void SetClientRect(const Rect& rect) override
+    void SetClientRect(const Rect& client, Point position, bool frameCorner) override
     {
         FakeWindow& w = Record();
-        w.requests.push_back(rect);
-        w.clientRect = w.imposed ? *w.imposed : rect;
-        if (!w.imposed && w.frame && m_state->framesAtPosition)
-            w.clientRect = Shifted(rect, *w.frame);
-        if (w.imposed || (w.frame && m_state->framesAtPosition))
+        w.requests.push_back(client);
+        w.position = position;
+        w.frameCornerGravity = frameCorner;
+        // Until the manager frames the window, it stands where it was sent.
+        if (!w.frame)
+            w.clientRect = {position.x, position.y, client.width, client.height};
+        else
+            w.clientRect = w.imposed ? *w.imposed : Placed(m_state->afterMap, w, *w.frame, {client.width, client.height});
+        // Granted as asked, the request needs no answer of the manager's.
+        if (w.frame && (w.imposed || w.clientRect != client))
             m_state->Push(m_id, ConfigureEvent{w.clientRect, w.state, ConfigureCause::Answer});
     }
     std::optional<FrameExtents> GetFrameExtents(int) const override
@@ -117,14 +124,24 @@ public:
         // Shown, the window is drawn in the frame of the moment.
         if (w.visible && w.frame != m_state->frame)
         {
-            // Mapped for the first time, placed by its frame's corner.
-            if (!w.frame && m_state->framesAtPosition)
+            // Mapped for the first time, placed by the manager's rule, which the manager tells.
+            if (!w.frame && !w.imposed)
             {
-                w.clientRect = Shifted(w.clientRect, m_state->frame);
+                w.clientRect = Placed(m_state->atMap, w, m_state->frame, {w.clientRect.width, w.clientRect.height});
                 m_state->Push(m_id, ConfigureEvent{w.clientRect, w.state, ConfigureCause::Other});
             }
             w.frame = m_state->frame;
-            m_state->Push(m_id, FrameEvent{m_state->frame, w.state == SizeKind::Restored});
+            const FrameEvent framed{m_state->frame, w.state == SizeKind::Restored};
+            if (m_state->framesLate)
+            {
+                // Told once the events scripted by then have been read.
+                FakeDisplay::State::Step step;
+                step.kind = FakeDisplay::State::Step::Kind::Call;
+                step.call = [state = m_state.get(), id = m_id, framed] { state->Push(id, framed); };
+                m_state->script.push_back(std::move(step));
+            }
+            else
+                m_state->Push(m_id, framed);
         }
     }
     void BringToTop() override { ++Record().raises; }
@@ -153,9 +170,13 @@ public:
 
 private:
     FakeWindow& Record() const { return m_state->windows.at(m_id); }
-    static Rect Shifted(const Rect& rect, const FrameExtents& frame)
+    // The client rectangle of that size the manager makes of the position last sent.
+    static Rect Placed(const PlaceRule& rule, const FakeWindow& w, const FrameExtents& frame, Point size)
     {
-        return {rect.x + frame.left, rect.y + frame.top, rect.width, rect.height};
+        const bool corner =
+            rule.placing == Placing::FrameCorner || (rule.placing == Placing::AsAsked && w.frameCornerGravity);
+        return {w.position.x + (corner ? frame.left : 0) + rule.offset.x,
+                w.position.y + (corner ? frame.top : 0) + rule.offset.y, size.x, size.y};
     }
     static void Resize(FakeWindow& w)
     {
@@ -207,6 +228,7 @@ public:
         record.id = id;
         record.options = options;
         record.clientRect = options.rect;
+        record.position = {options.rect.x, options.rect.y};
         record.topMost = options.topMost;
         m_state->windows[id] = std::move(record);
         window = std::make_unique<FakeNativeWindow>(m_state, id);
@@ -564,7 +586,13 @@ void FakeDisplay::SetFrameExtents(FrameExtents extents)
 
 void FakeDisplay::AnnounceFrames(bool announce) { m_state->announcesFrames = announce; }
 
-void FakeDisplay::PlaceFrameCornerAtPosition(bool frameCorner) { m_state->framesAtPosition = frameCorner; }
+void FakeDisplay::TellFramesLate(bool late) { m_state->framesLate = late; }
+
+void FakeDisplay::PlaceRequests(PlaceRule atMap, PlaceRule afterMap)
+{
+    m_state->atMap = atMap;
+    m_state->afterMap = afterMap;
+}
 
 void FakeDisplay::ImposeClientRect(WindowId window, std::optional<Rect> client)
 {

@@ -50,6 +50,24 @@ struct FakeWindow
     std::optional<FrameExtents> frame;
     std::vector<Rect> requests;
     std::optional<Rect> imposed;
+    // The position last sent, and whether it is the frame's corner (else the client area's).
+    Point position;
+    bool frameCornerGravity = false;
+};
+
+// Where a window manager puts a window for the position it was sent: by the gravity the window
+// asks for (the frame's corner at it, or the client area), or by a rule of its own whatever the
+// gravity; offset moves the window further.
+enum class Placing
+{
+    AsAsked,
+    ClientArea,
+    FrameCorner
+};
+struct PlaceRule
+{
+    Placing placing = Placing::AsAsked;
+    Point offset;
 };
 
 struct FakeMessageBox
@@ -116,12 +134,15 @@ public:
     // Whether the manager tells a window's frame before it shows the window (openbox does, fluxbox
     // does not); it does unless told otherwise.
     void AnnounceFrames(bool announce);
+    // Whether the manager tells the frame it draws as it shows a window only after the events
+    // scripted by then (fluxbox writes it once it has managed the window); it does not unless told.
+    void TellFramesLate(bool late);
     // A manager that gives the window this client rectangle whatever the program asks for (a
     // tiling one): it answers every request with it. Nothing: requests are granted.
     void ImposeClientRect(WindowId window, std::optional<Rect> client);
-    // A manager that puts the frame's corner at the position asked, when it maps a window and at
-    // every request after (Window Maker, cwm), instead of the client area's as the window asks.
-    void PlaceFrameCornerAtPosition(bool frameCorner);
+    // How the manager puts a window as it maps it, and at each request after; both AsAsked unless
+    // told otherwise.
+    void PlaceRequests(PlaceRule atMap, PlaceRule afterMap);
     void SetPointer(Point screenPosition, std::uint32_t buttons);
     void SetKeyState(std::uint32_t virtualKey, bool down, bool toggled = false);
     // Which window is under the pointer (0: another program's); unset, the visible window
