@@ -67,7 +67,10 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
     return client;
 }
 
-PlacementPolicy::PlacementPolicy(const Rect& client) : m_normal(client), m_asked(client), m_sent(client) {}
+PlacementPolicy::PlacementPolicy(const Rect& client, bool frameCorner)
+    : m_normal(client), m_asked(client), m_sent(client), m_frameCorner(frameCorner)
+{
+}
 
 Rect PlacementPolicy::HeldClient(const Hold& hold, const FrameExtents& frame) const
 {
@@ -105,6 +108,7 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
     m_hold = hold;
     m_programsPlace = true;
     m_corrections = 0;
+    m_correctingTakeOver = false;
     // The frame's corner is where the placement is, whatever frame the manager then draws.
     m_frameCorner = m_frameCorner || !shown;
     m_assumed = guess.value_or(FrameExtents{});
@@ -122,6 +126,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
         return false;
     m_programsPlace = true;
     m_corrections = 0;
+    m_correctingTakeOver = false;
     if (m_hold)
     {
         // The program places the client area with the frame it assumes; the frame's corner follows.
@@ -187,24 +192,41 @@ std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool norm
 {
     if (!normal)
         return std::nullopt;
+    const bool first = !m_drawnFrame;
     if (m_drawnFrame != frame)
         m_corrections = 0;
     m_drawnFrame = frame;
     if (!m_hold && !m_programsPlace)
         return std::nullopt;
     m_assumed = frame;
-    // Where the manager was asked to put the window, in the frame it drew. Anywhere else by more
-    // than a manager's rule, the window was placed by someone else (the user may move it before the
-    // program has heard of the frame): that place stands.
-    const Rect expected = Expected(frame);
-    const bool managers = ManagersDoing(current, expected, frame);
-    if (m_hold && current != expected && !managers)
+    // A frame drawn anew later (awesome draws none first, then its title bar) may come before the
+    // manager tells where it moved the window: only a held placement follows it.
+    if (!first)
+        return m_hold ? Settle(current, area, false) : std::nullopt;
+    return Settle(current, area, true);
+}
+
+// The window should stand where the manager was asked to put it, in the frame drawn. Anywhere else
+// by more than a manager's rule, the window was placed by someone else (the user may move it
+// before the program has heard of the frame): that place stands.
+std::optional<Rect> PlacementPolicy::Settle(const Rect& current, const Rect& area, bool judge)
+{
+    const FrameExtents frame = m_drawnFrame.value_or(FrameExtents{});
+    bool managers = false;
+    if (judge)
     {
-        PlacedElsewhere();
-        return std::nullopt;
+        const Rect expected = Expected(frame);
+        managers = ManagersDoing(current, expected, frame);
+        if (m_hold && current != expected && !managers)
+        {
+            PlacedElsewhere();
+            return std::nullopt;
+        }
+        if (managers)
+            ++m_corrections;
+        // Its answer may also come after what the manager tells late of the take-over.
+        m_correctingTakeOver = managers;
     }
-    if (managers)
-        ++m_corrections;
     const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : managers ? m_asked : current;
     m_asked = ClampWindowRect(FitClient(wanted, frame, area));
     if (!m_normalFrame || m_asked != current)
@@ -242,7 +264,7 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
         const Rect expected = Expected(frame);
         const Point correction{Add(m_correction.x, std::int64_t(client.x) - expected.x),
                                Add(m_correction.y, std::int64_t(client.y) - expected.y)};
-        if (ManagersDoing(client, m_asked, frame) && client != expected &&
+        if (!m_correctingTakeOver && ManagersDoing(client, m_asked, frame) && client != expected &&
             std::abs(std::int64_t(correction.x)) <= std::int64_t(frame.left) + frame.right &&
             std::abs(std::int64_t(correction.y)) <= std::int64_t(frame.top) + frame.bottom)
         {

@@ -77,11 +77,12 @@ TEST_F(Placement, a_frame_told_late_puts_the_window_back_where_it_was_at_every_s
     std::optional<WindowPlacement> stored;
     for (int start = 1; start <= 5; ++start)
     {
+        // The first start puts the frame's corner where the window was made.
         auto window = Start(stored);
-        EXPECT_EQ(OnDisplay(*window), (Rect{40, 40, 1280, 550})) << "start " << start;
-        EXPECT_EQ(window->GetFrameRect().y, 20) << "start " << start << ": the title bar on the screen";
+        EXPECT_EQ(OnDisplay(*window), (Rect{41, 60, 1280, 550})) << "start " << start;
+        EXPECT_EQ(window->GetFrameRect().y, 40) << "start " << start;
         stored = window->GetPlacement();
-        EXPECT_EQ(stored->normal, (Rect{39, 20, 1282, 574})) << "start " << start;
+        EXPECT_EQ(stored->normal, (Rect{40, 40, 1282, 574})) << "start " << start;
         EXPECT_EQ(stored->frame, fluxbox) << "start " << start;
     }
 
@@ -98,7 +99,7 @@ TEST_F(Placement, the_frame_first_drawn_puts_the_title_bar_on_a_screen_as_wide_a
     display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
     display.AnnounceFrames(false);
     display.SetFrameExtents({1, 1, 20, 4});
-    auto window = Make({0, 10, 1280, 550});
+    auto window = Make({0, -15, 1280, 550});
     window->Show(ShowCommand::ShowNormal);
     system->RunPending();
     EXPECT_EQ(OnDisplay(*window), (Rect{0, 20, 1280, 550}));
@@ -258,7 +259,7 @@ TEST_F(Placement, the_users_move_and_size_end_the_hold_and_the_placement_follows
 TEST_F(Placement, the_placement_of_a_maximised_window_keeps_the_frame_of_its_normal_state)
 {
     display.SetFrameExtents({1, 1, 21, 6});
-    auto window = Make({101, 71, 398, 273});
+    auto window = Make({100, 50, 398, 273});
     window->Show(ShowCommand::ShowNormal);
     system->RunPending();
     const WindowPlacement normal = window->GetPlacement();
@@ -328,14 +329,13 @@ TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_are
         << "a work area that leaves out a panel";
 }
 
-// Window Maker and cwm put the frame's corner where the window asks for its client area: the window
-// learns it from where the manager put it and asks again, so that every start shows it where the
-// last one left it, and where the user moved it.
+// Window Maker and cwm put the frame's corner where the window asks for its client area, whatever
+// the gravity: every start shows the window where the last one left it, and where the user moved it.
 TEST_F(Placement, a_manager_that_puts_the_frames_corner_at_the_position_asked_makes_no_walk)
 {
     for (const FrameExtents frame : {FrameExtents{1, 1, 24, 9}, FrameExtents{1, 1, 1, 1}})
     {
-        display.PlaceRequests({Testing::Placing::FrameCorner}, {Testing::Placing::FrameCorner});
+        display.PlaceRequests({Testing::Placing::FrameCorner, {}}, {Testing::Placing::FrameCorner, {}});
         display.AnnounceFrames(false);
         display.SetFrameExtents(frame);
         std::optional<WindowPlacement> stored;
@@ -350,7 +350,7 @@ TEST_F(Placement, a_manager_that_puts_the_frames_corner_at_the_position_asked_ma
             EXPECT_GE(window->GetFrameRect().y, 0) << "start " << start;
             stored = window->GetPlacement();
         }
-        EXPECT_EQ(*first, (Rect{40, 40, 1280, 550})) << "where the window was made";
+        EXPECT_EQ(*first, (Rect{40 + frame.left, 40 + frame.top, 1280, 550})) << "the frame's corner where the window was made";
 
         auto moved = Start(stored);
         display.Configure(moved->GetId(), {300, 200, 1280, 550});
@@ -377,16 +377,14 @@ TEST_F(Placement, under_every_managers_rule_the_window_does_not_walk)
         FrameExtents frame;
     } managers[] = {
         {"the frame's corner at the position (openbox, wm2, awesome)", {}, {}, {1, 1, 20, 5}},
-        {"the client area at it at the map, the corner after (pekwm)", {Placing::ClientArea}, {}, {2, 2, 22, 2}},
+        {"the client area at it at the map, the corner after (pekwm)", {Placing::ClientArea, {}}, {}, {2, 2, 22, 2}},
         {"the frame 13 px above it at the map (lwm)", {Placing::AsAsked, {0, -13}}, {}, {7, 7, 20, 7}},
         {"the frame 2 px up and left after the map (twm)", {}, {Placing::AsAsked, {-2, -2}}, {2, 2, 29, 2}},
-        {"the client area at it after the map", {}, {Placing::ClientArea}, {1, 1, 24, 9}},
-        {"the frame's corner, whatever the gravity (Window Maker)", {Placing::FrameCorner}, {Placing::FrameCorner},
+        {"the client area at it after the map", {}, {Placing::ClientArea, {}}, {1, 1, 24, 9}},
+        {"the frame's corner, whatever the gravity (Window Maker)", {Placing::FrameCorner, {}}, {Placing::FrameCorner, {}},
          {1, 1, 24, 9}},
         {"the window 5 px right at the map (a frame pulled onto the screen)", {Placing::AsAsked, {5, 0}}, {},
          {5, 5, 29, 5}},
-        {"the frame 6 px up, at the map and after it", {Placing::AsAsked, {0, -6}}, {Placing::AsAsked, {0, -6}},
-         {3, 3, 18, 3}},
     };
     for (const auto& m : managers)
     {

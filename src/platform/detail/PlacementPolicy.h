@@ -4,11 +4,12 @@
 // and whether it answers the program's own request, the window's state) and the policy turns a
 // stored placement into a client rectangle and the window back into a placement to store.
 //
+// - A main window, and a window given a placement before it first shows, asks for its frame's
+//   corner with the default north-west gravity, which almost every manager honours as it maps a
+//   window; others (dialogs placed over their owner) ask for their client area's position with
+//   static gravity.
 // - A placement is held: its frame's top-left and its client area's size (a placement stored
-//   without its frame keeps its frame rectangle instead). A window given one before it first
-//   shows asks for the frame's corner with the default north-west gravity, which almost every
-//   manager honours as it maps a window; other windows ask for their client area's position with
-//   static gravity. The hold ends once the window stands in its drawn frame as the placement says,
+//   without its frame keeps its frame rectangle instead). The hold ends once the window stands in its drawn frame as the placement says,
 //   or once the user or the manager moves or sizes it; the program's own requests change what is
 //   held, never end it.
 // - The client rectangle asked for is fitted to the work area with the frame expected: a client
@@ -48,8 +49,8 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area);
 class PlacementPolicy
 {
 public:
-    // A window made at that client rectangle.
-    explicit PlacementPolicy(const Rect& client);
+    // A window made at that client rectangle, its position sent as the frame's corner or not.
+    PlacementPolicy(const Rect& client, bool frameCorner);
 
     // What the backend announces of the frame (nothing when it knows none yet), waiting up to
     // that long for a window manager that offers to tell it. A manager that offers and does not
@@ -117,6 +118,10 @@ private:
     // The window at `at` stands otherwise than expected by no more than the frame, as a manager
     // puts it by a rule of its own rather than the user's move, and a correction is still allowed.
     bool ManagersDoing(const Rect& at, const Rect& expected, const FrameExtents& frame) const;
+    // The window stands at current in the frame drawn: the client rectangle to ask for where it
+    // should stand elsewhere. judge: the take-over ends, and whether the window stands as the
+    // manager was asked is still to tell.
+    std::optional<Rect> Settle(const Rect& current, const Rect& area, bool judge);
     // Someone else (the user, or the manager) placed the window: nothing is held any longer.
     void PlacedElsewhere();
     // The window stands elsewhere than asked, by the manager's doing: nothing is held any longer.
@@ -139,9 +144,11 @@ private:
     // Where the manager has been seen to put the window after its map, relative to where the
     // gravity says: requests are sent less this.
     Point m_correction;
-    // Corrections asked since the program or the frame last changed.
-    static constexpr int kMaxCorrections = 2;
+    // One correction follows each change of the program's or each new frame; the one that follows
+    // the take-over teaches nothing of what the manager does after it.
+    static constexpr int kMaxCorrections = 1;
     int m_corrections = 0;
+    bool m_correctingTakeOver = false;
     struct Refusal
     {
         Rect asked;

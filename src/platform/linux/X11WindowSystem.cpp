@@ -282,10 +282,15 @@ public:
     bool IsReparented() const;
     void SetParent(::Window parent) { m_parent = parent; }
     bool m_iconic = false;
+    // Mapped in a frame not told yet.
+    bool m_framePending = false;
 
     void OnAllowedActions();
     // Whose the configure is that puts the client area at client.
     ConfigureCause OnConfigure(const XConfigureEvent& configure, const Rect& client);
+    // The client area the last configure reported; told anew without a configure.
+    const Rect& GetConfigured() const { return m_configured; }
+    void SetConfigured(const Rect& client) { m_configured = client; }
     // The frame as the window manager wrote it; nothing before it has.
     std::optional<FrameExtents> ReadFrameExtents() const;
     // The frame as the window tree shows it, for a manager that writes none.
@@ -392,6 +397,9 @@ private:
     void TranslateFocus(X11Window& window, const XFocusChangeEvent& focus, std::vector<WindowEvent>& events);
     void TranslateConfigure(X11Window& window, const XConfigureEvent& configure, std::vector<WindowEvent>& events);
     void TranslateMap(X11Window& window, bool mapped, std::vector<WindowEvent>& events);
+    // The frame the manager drew, with where the window stands now.
+    void ReportFrame(X11Window& window, const FrameExtents& frame, bool normal, bool mapping,
+                     std::vector<WindowEvent>& events);
     void TranslateProperty(X11Window& window, const XPropertyEvent& property, std::vector<WindowEvent>& events);
     void TranslateClientMessage(X11Window& window, XEvent& event, std::vector<WindowEvent>& events);
     std::uint32_t CurrentModifiers() const;
@@ -440,7 +448,7 @@ private:
 X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const WindowOptions& options)
     : m_backend(backend), m_id(id), m_xid(xid), m_options(options), m_display(backend.GetDisplay()),
       m_size{options.rect.width, options.rect.height}, m_serverSize(m_size), m_parent(backend.GetRoot()),
-      m_configured(options.rect)
+      m_frameCornerGravity(options.kind == WindowKind::Normal), m_configured(options.rect)
 {
     Display* d = m_display;
     const bool framed = IsFramedKind(options.kind);
@@ -1470,6 +1478,9 @@ void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c,
                                                  : SizeKind::Restored;
     const Rect client{origin.x, origin.y, size.x, size.y};
     events.push_back({id, ConfigureEvent{client, kind, window.OnConfigure(c, client)}});
+    if (window.m_framePending)
+        ReportFrame(window, window.ReadFrameExtents().value_or(FrameExtents{}), kind == SizeKind::Restored, false,
+                    events);
 }
 
 void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<WindowEvent>& events)
@@ -1494,9 +1505,40 @@ void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<Window
     if (!window.TakesFocus())
         return;
     if (!Supports(_NET_FRAME_EXTENTS))
-        events.push_back({window.GetId(), FrameEvent{window.FrameFromTree(), !window.IsMaximized()}});
+        ReportFrame(window, window.FrameFromTree(), !window.IsMaximized(), true, events);
     else if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
-        events.push_back({window.GetId(), FrameEvent{*frame, !ReadMaximized(window.GetXid())}});
+        ReportFrame(window, *frame, !ReadMaximized(window.GetXid()), true, events);
+}
+
+// A manager may write the frame before it tells where it moved the window in it (awesome): the
+// server knows where the window stands now, and that comes first. mapping: read as the window maps.
+void X11Backend::ReportFrame(X11Window& window, const FrameExtents& frame, bool normal, bool mapping,
+                             std::vector<WindowEvent>& events)
+{
+    // Extents of nothing around a window in a frame, read as it maps, were written before the
+    // frame was made (awesome writes them as it takes the window over): the frame is told when
+    // written anew, or with the next configure.
+    window.m_framePending = mapping && frame == FrameExtents{} && window.IsReparented();
+    if (window.m_framePending)
+        return;
+    const WindowId id = window.GetId();
+    Point origin;
+    ::Window child = 0;
+    if (window.IsReparented() &&
+        XTranslateCoordinates(m_display, window.GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child))
+    {
+        const Point size = window.GetServerSize();
+        const Rect now{origin.x, origin.y, size.x, size.y};
+        if (now != window.GetConfigured())
+        {
+            window.SetConfigured(now);
+            const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
+                                  : window.IsMaximized() ? SizeKind::Maximized
+                                                         : SizeKind::Restored;
+            events.push_back({id, ConfigureEvent{now, kind, ConfigureCause::Other}});
+        }
+    }
+    events.push_back({id, FrameEvent{frame, normal}});
 }
 
 void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, std::vector<WindowEvent>& events)
@@ -1530,8 +1572,8 @@ void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, s
     else if (p.atom == m_atoms[_NET_FRAME_EXTENTS] && p.state == PropertyNewValue && window.IsMapped())
     {
         if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
-            events.push_back(
-                {id, FrameEvent{*frame, !window.m_iconic && !(HasWindowManager() && ReadMaximized(window.GetXid()))}});
+            ReportFrame(window, *frame, !window.m_iconic && !(HasWindowManager() && ReadMaximized(window.GetXid())),
+                        false, events);
     }
 }
 

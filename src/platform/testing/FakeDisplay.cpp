@@ -229,6 +229,7 @@ public:
         record.options = options;
         record.clientRect = options.rect;
         record.position = {options.rect.x, options.rect.y};
+        record.frameCornerGravity = options.kind == WindowKind::Normal;
         record.topMost = options.topMost;
         m_state->windows[id] = std::move(record);
         window = std::make_unique<FakeNativeWindow>(m_state, id);
