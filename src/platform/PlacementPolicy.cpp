@@ -113,6 +113,7 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
     m_frameCorner = m_frameCorner || !shown;
     m_assumed = guess.value_or(FrameExtents{});
     m_refusal.reset();
+    m_placedIn = area;
     m_asked = ClampWindowRect(FitClient(HeldClient(hold, *m_assumed), *m_assumed, area));
     return m_asked;
 }
@@ -148,8 +149,17 @@ FrameExtents PlacementPolicy::SendingFrame() const
 PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client)
 {
     const FrameExtents frame = m_frameCorner ? SendingFrame() : FrameExtents{};
-    m_sent = ClampWindowRect({Add(client.x, -(std::int64_t(frame.left) + m_correction.x)),
-                              Add(client.y, -(std::int64_t(frame.top) + m_correction.y)), client.width, client.height});
+    Rect sent{Add(client.x, -(std::int64_t(frame.left) + m_correction.x)),
+              Add(client.y, -(std::int64_t(frame.top) + m_correction.y)), client.width, client.height};
+    // Managers place a window themselves when its frame's corner is off the screen as they map it
+    // (fluxbox puts it in the screen's corner, xfwm4 and awesome move it onto it), but take such a
+    // corner asked after the map: the held placement is asked for again once the frame is drawn.
+    if (m_frameCorner && !m_drawnFrame && !m_placedIn.IsEmpty())
+    {
+        sent.x = std::max(sent.x, m_placedIn.x);
+        sent.y = std::max(sent.y, m_placedIn.y);
+    }
+    m_sent = ClampWindowRect(sent);
     return {{m_sent.x, m_sent.y}, m_frameCorner};
 }
 
@@ -277,8 +287,20 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
     }
     else if (!answers && client != before)
         PlacedElsewhere();
+    // The normal rectangle the state found was the user's own size, close to the area, when the
+    // maximised window covers the area on more axes than it.
+    if (kind == SizeKind::Maximized && m_usersSize)
+    {
+        if ((CoveredAxes(client, area) & ~CoveredAxes(m_usersSize->client, area)) != 0)
+        {
+            m_normal = m_usersSize->client;
+            m_drawnFrame = m_usersSize->frame;
+        }
+        m_usersSize.reset();
+    }
     if (kind != SizeKind::Restored)
         return again;
+    m_usersSize.reset();
     // A manager may maximise in steps (fluxbox: the frame, one axis, then the other) before it
     // writes the state: the normal rectangle and frame before the first step are kept for it.
     const int was = CoveredAxes(m_beforeMaximise ? m_beforeMaximise->client : m_normal, area);
@@ -306,8 +328,10 @@ int PlacementPolicy::CoveredAxes(const Rect& client, const Rect& area) const
 
 void PlacementPolicy::StateChanged(SizeKind kind)
 {
+    m_usersSize.reset();
     if (kind == SizeKind::Maximized && m_beforeMaximise)
     {
+        m_usersSize = Normal{m_normal, m_drawnFrame};
         m_normal = m_beforeMaximise->client;
         if (m_beforeMaximise->frame)
             m_drawnFrame = m_beforeMaximise->frame;

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -387,8 +388,10 @@ TEST_P(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts)
     ::chmod(runtime.Path().c_str(), 0700);
     const std::string output = config.Path() + "/run.log";
 
-    // Moved (through the window manager when there is one), then left there.
+    // Moved (through the window manager when there is one, which puts the frame's corner there),
+    // then left there.
     const Position left{240, 290};
+    Position moved;
     const int status = RunOnce(server, config.Path(), runtime.Path(), output, [&](Window window) {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -399,28 +402,34 @@ TEST_P(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts)
         // sends its own once it has moved the frame): only that notice is sure to reach the
         // program before the request to end does.
         XSelectInput(server.display, window, StructureNotifyMask);
+        const Position before = ClientOrigin(server.display, window);
         XMoveWindow(server.display, window, left.x, left.y);
         XSync(server.display, False);
-        bool told = false;
+        std::vector<Position> told;
         EXPECT_TRUE(WaitUntil(
             [&] {
                 XEvent event;
                 while (XCheckTypedWindowEvent(server.display, window, ConfigureNotify, &event))
-                    told = told || (event.xconfigure.x == left.x && event.xconfigure.y == left.y);
-                return told && ClientOrigin(server.display, window) == left;
+                    told.push_back({event.xconfigure.x, event.xconfigure.y});
+                moved = ClientOrigin(server.display, window);
+                return moved != before && std::find(told.begin(), told.end(), moved) != told.end();
             },
             kSlowestStep));
+        if (!windowManager)
+        {
+            EXPECT_EQ(moved, left);
+        }
     });
     ASSERT_EQ(status, 0) << ReadFile(output);
     for (int run = 1; run <= 5; ++run)
     {
         Position back;
         const int again = RunOnce(server, config.Path(), runtime.Path(), output, [&](Window window) {
-            WaitUntil([&] { return (back = ClientOrigin(server.display, window)) == left; }, kSlowestStep);
+            WaitUntil([&] { return (back = ClientOrigin(server.display, window)) == moved; }, kSlowestStep);
         });
         ASSERT_EQ(again, 0) << ReadFile(output);
-        EXPECT_EQ(back.x, left.x) << "start " << run;
-        EXPECT_EQ(back.y, left.y) << "start " << run;
+        EXPECT_EQ(back.x, moved.x) << "start " << run;
+        EXPECT_EQ(back.y, moved.y) << "start " << run;
     }
 }
 

@@ -301,6 +301,22 @@ TEST_F(Placement, the_placement_of_a_maximised_window_keeps_the_frame_of_its_nor
     EXPECT_EQ(next->GetPlacement().normal, normal.normal);
 }
 
+// A window that asked to be maximised once framed, under a manager that never maximises it: once
+// the window is moved, the frames drawn later are normal ones again, and the placement keeps them.
+TEST_F(Placement, a_maximise_the_manager_never_makes_does_not_outlive_a_move)
+{
+    display.SetFrameExtents({1, 1, 20, 4});
+    auto window = Start(WindowPlacement{ShowCommand::ShowMaximized, {100, 50, 402, 324}, FrameExtents{1, 1, 20, 4}});
+    display.Configure(window->GetId(), {201, 120, 400, 300});
+    system->RunPending();
+    display.SetFrameExtents({2, 2, 24, 2});
+    system->RunPending();
+    const WindowPlacement placement = window->GetPlacement();
+    EXPECT_EQ(placement.show, ShowCommand::ShowNormal);
+    EXPECT_EQ(placement.frame, (FrameExtents{2, 2, 24, 2}));
+    EXPECT_EQ(placement.normal, (Rect{199, 96, 404, 326}));
+}
+
 // The client area keeps its size wherever it fits the work area; only the side and bottom borders
 // may hang off, never the title bar.
 TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_area)
@@ -551,17 +567,22 @@ TEST_F(Placement, a_maximised_window_keeps_its_normal_rectangle_and_frame_whatev
             }
     }
 
-    // Sized by the user, later maximised state first: the user's size is the normal one.
+    // Sized by the user, later maximised state first: the user's size is the normal one, even one
+    // that comes within a few pixels of the area's width.
     const Rect full{0, 19, 1920, 1018};
-    display.SetScreen({0, 0, 1920, 1040}, {0, 0, 1920, 1040});
-    display.SetFrameExtents(normalFrame);
-    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 50, 1002, 574}, normalFrame});
-    display.Configure(window->GetId(), {101, 70, 1200, 700});
-    system->RunPending();
-    display.Send(window->GetId(), SizeEvent{SizeKind::Maximized, 1200, 700});
-    display.Configure(window->GetId(), full, SizeKind::Maximized);
-    system->RunPending();
-    EXPECT_EQ(window->GetPlacement().normal, (Rect{100, 50, 1202, 724}));
+    for (const Rect& user : {Rect{101, 70, 1200, 700}, Rect{1, 20, 1900, 700}})
+    {
+        display.SetScreen({0, 0, 1920, 1040}, {0, 0, 1920, 1040});
+        display.SetFrameExtents(normalFrame);
+        auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 50, 1002, 574}, normalFrame});
+        display.Configure(window->GetId(), user);
+        system->RunPending();
+        display.Send(window->GetId(), SizeEvent{SizeKind::Maximized, user.width, user.height});
+        display.Configure(window->GetId(), full, SizeKind::Maximized);
+        system->RunPending();
+        EXPECT_EQ(window->GetPlacement().normal, (Rect{user.x - 1, user.y - 20, user.width + 2, user.height + 24}))
+            << user.width << " wide";
+    }
 }
 
 } // namespace

@@ -466,6 +466,28 @@ TEST_F(X11Windows, geometry_out_of_range_never_reaches_the_server)
     EXPECT_EQ(logged.find("X error"), std::string::npos) << logged;
 }
 
+// A window manager's own configure tells where the window stands; its size may be one the
+// manager has not given (spectrwm tells the size asked for after it sized the window to its tile):
+// only the server's configure sizes the window.
+TEST_F(X11Windows, a_managers_own_configure_moves_the_window_but_never_sizes_it)
+{
+    Recorder events;
+    auto window = Make(events, {100, 80, 300, 200});
+    ShowAndWait(*window, events, false);
+    XEvent told{};
+    told.xconfigure.type = ConfigureNotify;
+    told.xconfigure.send_event = True;
+    told.xconfigure.event = told.xconfigure.window = static_cast<::Window>(window->GetNativeHandle());
+    told.xconfigure.x = 140;
+    told.xconfigure.y = 90;
+    told.xconfigure.width = 640;
+    told.xconfigure.height = 480;
+    XSendEvent(injector, told.xconfigure.window, False, StructureNotifyMask, &told);
+    XSync(injector, False);
+    ASSERT_TRUE(RunUntil([&] { return window->ClientToScreen({0, 0}) == Point{140, 90}; }));
+    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 300, 200}));
+}
+
 TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)
 {
     Recorder events;
@@ -512,6 +534,20 @@ TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)
         }
         return values;
     };
+    // A main window's position is its frame's corner, as every manager agrees as it maps a window;
+    // a dialog's is its client area's, until it is given a placement before it shows.
+    auto gravity = [&](::Window xid) {
+        XSizeHints hints{};
+        long supplied = 0;
+        return XGetWMNormalHints(injector, xid, &hints, &supplied) && (hints.flags & PWinGravity) ? hints.win_gravity
+                                                                                                : -1;
+    };
+    EXPECT_EQ(gravity(ownerXid), NorthWestGravity);
+    EXPECT_EQ(gravity(dialogXid), StaticGravity);
+    dialog->SetPlacement({ShowCommand::ShowNormal, {30, 30, 100, 80}, FrameExtents{}});
+    system->GetPointerPosition();
+    EXPECT_EQ(gravity(dialogXid), NorthWestGravity);
+
     const auto name = readProperty(ownerXid, "_NET_WM_NAME", XInternAtom(injector, "UTF8_STRING", False));
     EXPECT_EQ(std::string(name.begin(), name.end()), std::string(mainOptions.title));
     // WM_NAME, for window managers without _NET_WM_NAME, holds what Xlib's own conversion makes:
@@ -605,6 +641,16 @@ TEST_F(X11Windows, density_work_area_and_cursors_come_from_the_server)
         XSync(injector, False);
     }
     EXPECT_EQ(system->GetWorkArea(), system->GetScreenRect()) << "without a desktop the work area is the screen";
+    // Kept, and read again once a desktop writes it anew or takes it away.
+    const Atom workArea = XInternAtom(injector, "_NET_WORKAREA", False);
+    long panel[4] = {0, 0, 900, 600};
+    XChangeProperty(injector, DefaultRootWindow(injector), workArea, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(panel), 4);
+    XSync(injector, False);
+    EXPECT_TRUE(RunUntil([&] { return system->GetWorkArea() == Rect{0, 0, 900, 600}; }));
+    XDeleteProperty(injector, DefaultRootWindow(injector), workArea);
+    XSync(injector, False);
+    EXPECT_TRUE(RunUntil([&] { return system->GetWorkArea() == system->GetScreenRect(); }));
 
     const CursorId beam = system->LoadCursor("UI_CURSOR_IBEAM");
     const CursorId wait = system->LoadCursor("UI_CURSOR_WAIT");

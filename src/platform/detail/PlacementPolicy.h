@@ -139,8 +139,11 @@ private:
     // The client rectangle the program wants, and the position and size last sent for it.
     Rect m_asked;
     Rect m_sent;
-    // Positions are sent as the frame's corner: the window was given a placement before it showed.
+    // Positions are sent as the frame's corner (a main window, or one given a placement before it
+    // showed).
     bool m_frameCorner = false;
+    // The work area the last placement was fitted to.
+    Rect m_placedIn;
     // Where the manager has been seen to put the window after its map, relative to where the
     // gravity says: requests are sent less this.
     Point m_correction;
@@ -168,6 +171,10 @@ private:
     // until the state says whether it maximised the window.
     std::optional<FrameExtents> m_normalFrame;
     std::optional<Normal> m_beforeMaximise;
+    // The normal rectangle and frame the state found when it put back the ones before the steps:
+    // the user's own size if the maximised window then covers more of the area (a state that comes
+    // first finds the user's size, which may come within 2 % of the area).
+    std::optional<Normal> m_usersSize;
 };
 
 } // namespace VX::Platform::Detail
