@@ -227,11 +227,9 @@ std::optional<Rect> PlacementPolicy::Settle(const Rect& current, const Rect& are
     {
         const Rect expected = Expected(frame);
         managers = ManagersDoing(current, expected, frame);
+        // Placed elsewhere it is still fitted, as a window the manager placed itself.
         if (m_hold && current != expected && !managers)
-        {
             PlacedElsewhere();
-            return std::nullopt;
-        }
         if (managers)
             ++m_corrections;
         // Its answer may also come after what the manager tells late of the take-over.
