@@ -294,11 +294,12 @@ public:
 
     void Wait(std::span<pollfd> fds, int timeoutMs) override
     {
-        if (++m_state->waits > 100000)
-            throw std::runtime_error("FakeDisplay: the loop waited 100000 times");
         m_state->lastWaitTimeout = timeoutMs;
         if (poll(fds.data(), fds.size(), 0) > 0 || timeoutMs == 0)
             return;
+        // Only a wait that would block counts: one display serves many short runs (a fuzz target).
+        if (++m_state->waits > 100000)
+            throw std::runtime_error("FakeDisplay: the loop waited 100000 times");
         auto& script = m_state->script;
         if (!script.empty())
         {
