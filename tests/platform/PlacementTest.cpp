@@ -444,6 +444,24 @@ TEST_F(Placement, under_every_managers_rule_the_window_does_not_walk)
     }
 }
 
+// On a screen as wide as the window, the frame's corner is off the screen: managers that place such
+// a window themselves as they map it (fluxbox puts it in the corner) take it asked after the map.
+// The picture shows whole at every start.
+TEST_F(Placement, a_frame_off_the_screen_is_asked_for_once_the_window_is_mapped)
+{
+    display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
+    display.PlaceRequests({Testing::Placing::AsAsked, {}, true}, {});
+    display.SetFrameExtents({5, 5, 29, 5});
+    std::optional<WindowPlacement> stored;
+    for (int start = 1; start <= 4; ++start)
+    {
+        auto window = Start(stored);
+        EXPECT_EQ(OnDisplay(*window), (Rect{0, 69, 1280, 550})) << "start " << start;
+        stored = window->GetPlacement();
+    }
+    EXPECT_EQ(stored->normal, (Rect{-5, 40, 1290, 584}));
+}
+
 // A drag by the user that comes right after the program's request, by less than the frame, is
 // the user's move: it stays, and teaches nothing about where the manager puts the window.
 TEST_F(Placement, the_users_drag_right_after_a_request_is_not_taken_for_the_managers_rule)

@@ -9,18 +9,18 @@
 //   window; others (dialogs placed over their owner) ask for their client area's position with
 //   static gravity.
 // - A placement is held: its frame's top-left and its client area's size (a placement stored
-//   without its frame keeps its frame rectangle instead). The hold ends once the window stands in its drawn frame as the placement says,
-//   or once the user or the manager moves or sizes it; the program's own requests change what is
-//   held, never end it.
+//   without its frame keeps its frame rectangle instead). The hold ends once the window stands in
+//   its drawn frame as the placement says, or once the user or the manager moves or sizes it; the
+//   program's own requests change what is held, never end it.
 // - The client rectangle asked for is fitted to the work area with the frame expected: a client
 //   area that fits keeps its size, and only the side and bottom borders may hang off the edges.
-// - Managers do not all put the window where the gravity says (one moves a frame that starts off
-//   the screen onto it as it maps the window, another puts the client area at the position after
-//   the map). Where the window stands otherwise than asked, by no more than its frame, while the
-//   manager takes it over or in answer to a request, the program asks once more; the difference a
-//   request after the map shows is kept for later requests. At most two such corrections follow
-//   each change of the program's or each new frame, so a manager that follows no rule is not
-//   asked again and again.
+// - Managers do not all put the window where the gravity says (lwm maps the frame above the
+//   position, pekwm the client area at it, twm places a request after the map 2 px off). Where
+//   the window stands otherwise than asked, by no more than its frame, as the manager takes it
+//   over or in answer to a request, the program asks once more; the difference an answer after
+//   the map shows is kept for later requests. A manager that answers the correction otherwise
+//   again is not asked a third time. Managers place a window themselves whose frame's corner is
+//   off the screen as they map it, so such a corner is asked for once the frame is drawn.
 // - Until the manager has drawn a normal frame it is still taking the window over: a move it makes
 //   meanwhile is judged once the frame is known. Only a size it imposes (a tiling manager) ends the
 //   hold at once.

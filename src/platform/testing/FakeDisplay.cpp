@@ -171,12 +171,15 @@ public:
 private:
     FakeWindow& Record() const { return m_state->windows.at(m_id); }
     // The client rectangle of that size the manager makes of the position last sent.
-    static Rect Placed(const PlaceRule& rule, const FakeWindow& w, const FrameExtents& frame, Point size)
+    Rect Placed(const PlaceRule& rule, const FakeWindow& w, const FrameExtents& frame, Point size) const
     {
         const bool corner =
             rule.placing == Placing::FrameCorner || (rule.placing == Placing::AsAsked && w.frameCornerGravity);
-        return {w.position.x + (corner ? frame.left : 0) + rule.offset.x,
-                w.position.y + (corner ? frame.top : 0) + rule.offset.y, size.x, size.y};
+        Rect placed{w.position.x + (corner ? frame.left : 0) + rule.offset.x,
+                    w.position.y + (corner ? frame.top : 0) + rule.offset.y, size.x, size.y};
+        if (rule.onScreen && (placed.x - frame.left < m_state->workArea.x || placed.y - frame.top < m_state->workArea.y))
+            placed = {m_state->workArea.x + frame.left, m_state->workArea.y + frame.top, size.x, size.y};
+        return placed;
     }
     static void Resize(FakeWindow& w)
     {

@@ -57,7 +57,8 @@ struct FakeWindow
 
 // Where a window manager puts a window for the position it was sent: by the gravity the window
 // asks for (the frame's corner at it, or the client area), or by a rule of its own whatever the
-// gravity; offset moves the window further.
+// gravity; offset moves the window further; onScreen: a frame whose corner is left of or above the
+// work area is put in the area's corner instead (fluxbox as it maps a window).
 enum class Placing
 {
     AsAsked,
@@ -68,6 +69,7 @@ struct PlaceRule
 {
     Placing placing = Placing::AsAsked;
     Point offset;
+    bool onScreen = false;
 };
 
 struct FakeMessageBox
