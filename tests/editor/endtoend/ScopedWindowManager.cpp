@@ -66,8 +66,8 @@ bool SupportingWindowLives(Display* display)
     return lives;
 }
 
-// The desktop bspwm's configuration names, last of what it sets.
-constexpr const char* kBspwmDesktop = "editor";
+// The desktop bspwm's configuration names, last of what it sets, and awesome's only tag.
+constexpr const char* kDesktop = "editor";
 
 // The root's _NET_DESKTOP_NAMES has that name.
 bool DesktopNamed(Display* display, const char* name)
@@ -91,16 +91,22 @@ bool DesktopNamed(Display* display, const char* name)
     return named;
 }
 
-// The manager manages windows mapped from now on. openbox, icewm and i3 own the screen's manager
-// selection once they redirect; fluxbox, cwm and bspwm take no selection and name their check
-// window instead. bspwm runs its configuration beside itself once it has the screen: the
-// desktop the configuration names last tells that the border it sets applies from now on.
+// The manager manages windows mapped from now on. openbox, icewm, pekwm and i3 own the screen's
+// manager selection once they redirect; fluxbox, cwm, awesome, lwm and bspwm take no selection
+// and name their check window instead. wm2 does neither: redirecting is all it does, and the
+// window it is then asked to show waits for it. awesome and bspwm run their configuration once
+// they have the screen: the tag or desktop the configuration names tells that it applies.
 bool ManagesScreen(Display* display, WindowManager manager)
 {
-    return RootRedirected(display) &&
-           (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != 0 ||
-            SupportingWindowLives(display)) &&
-           (manager != WindowManager::Bspwm || DesktopNamed(display, kBspwmDesktop));
+    if (!RootRedirected(display))
+        return false;
+    if (manager == WindowManager::Wm2)
+        return true;
+    const bool announced =
+        XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != 0 || SupportingWindowLives(display);
+    const bool configured =
+        (manager != WindowManager::Awesome && manager != WindowManager::Bspwm) || DesktopNamed(display, kDesktop);
+    return announced && configured;
 }
 
 // Looked up on the system's standard path: a test's PATH may hold only its fake helpers.
@@ -140,8 +146,9 @@ struct Launch
 };
 
 // Writes the manager's configuration below home; how to start it on it. Each closes the focused
-// window with Alt+F4, as openbox's usual configuration does; bspwm binds no keys (a separate
-// program does that for it), and the editor's own Alt+F4 closes the window there.
+// window with Alt+F4, as openbox's usual configuration does; lwm and wm2 cannot bind a key, and
+// bspwm binds none (a separate program does that for it): the editor's own Alt+F4 closes the
+// window there.
 Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder& home)
 {
     const std::string& path = home.Path();
@@ -222,6 +229,78 @@ Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder&
                                                         "bind-key M-F4 window-close\n");
         return Launch({"cwm", "-c", rc});
     }
+    case WindowManager::Awesome:
+    {
+        // One tag, floating, for the window to stand where it asks; its usual theme's border and
+        // a title bar on every window, as its usual configuration gives them, with no bar and
+        // no wallpaper. The session bus is one that is not there: awesome would otherwise join
+        // the desktop's, or start one.
+        std::filesystem::create_directories(path + "/.config/awesome");
+        const std::string rc = home.WriteFile(
+            ".config/awesome/rc.lua",
+            "local awful = require('awful')\n"
+            "local beautiful = require('beautiful')\n"
+            "local gears = require('gears')\n"
+            "local wibox = require('wibox')\n"
+            "beautiful.init(gears.filesystem.get_themes_dir() .. 'default/theme.lua')\n"
+            "awful.layout.layouts = { awful.layout.suit.floating }\n"
+            "awful.screen.connect_for_each_screen(function(s)\n"
+            "    awful.tag({ '" + std::string(kDesktop) + "' }, s, awful.layout.suit.floating)\n"
+            "end)\n"
+            "awful.rules.rules = {\n"
+            "    { rule = {}, properties = {\n"
+            "        border_width = beautiful.border_width,\n"
+            "        border_color = beautiful.border_normal,\n"
+            "        focus = awful.client.focus.filter,\n"
+            "        raise = true,\n"
+            "        titlebars_enabled = true,\n"
+            "        keys = awful.key({ 'Mod1' }, 'F4', function(c) c:kill() end),\n"
+            "    } },\n"
+            "}\n"
+            "client.connect_signal('request::titlebars', function(c)\n"
+            "    awful.titlebar(c):setup {\n"
+            "        awful.titlebar.widget.titlewidget(c), layout = wibox.layout.flex.horizontal\n"
+            "    }\n"
+            "end)\n");
+        return Launch({"awesome", "-c", rc}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + path + "/no-bus"});
+    }
+    case WindowManager::Lwm:
+        // lwm reads nothing but the server's resources and binds no keys.
+        return Launch({"lwm"});
+    case WindowManager::Wm2:
+        // wm2 is configured when it is built, and binds no keys.
+        return Launch({"wm2"});
+    case WindowManager::Pekwm:
+    {
+        // Started on a configuration of its own, it copies none of the system's files into its
+        // home; every file the configuration names is there, the system's theme aside. One
+        // workspace, Alt+F4, and clicks into a window focus and raise it.
+        std::filesystem::create_directories(path + "/.pekwm");
+        const std::string keys = home.WriteFile(".pekwm/keys", "Global {\n"
+                                                              "    KeyPress = \"Mod1 F4\" { Actions = \"Close\" }\n"
+                                                              "}\n");
+        const std::string mouse =
+            home.WriteFile(".pekwm/mouse", "Client {\n"
+                                           "    ButtonPress = \"1\" { Actions = \"Focus; Raise\" }\n"
+                                           "    ButtonPress = \"2\" { Actions = \"Focus; Raise\" }\n"
+                                           "    ButtonPress = \"3\" { Actions = \"Focus; Raise\" }\n"
+                                           "}\n");
+        const std::string menu = home.WriteFile(".pekwm/menu", "");
+        const std::string autoProperties = home.WriteFile(".pekwm/autoproperties", "");
+        const std::string config = home.WriteFile(".pekwm/config", "Files {\n"
+                                                                  "    Keys = \"" + keys + "\"\n"
+                                                                  "    Mouse = \"" + mouse + "\"\n"
+                                                                  "    Menu = \"" + menu + "\"\n"
+                                                                  "    AutoProps = \"" + autoProperties + "\"\n"
+                                                                  "    Theme = \"$_PEKWM_THEME_PATH/default\"\n"
+                                                                  "}\n"
+                                                                  "Screen {\n"
+                                                                  "    Workspaces = \"1\"\n"
+                                                                  "    ShowWorkspaceIndicator = \"0\"\n"
+                                                                  "    FocusNew = \"True\"\n"
+                                                                  "}\n");
+        return Launch({"pekwm", "--config", config});
+    }
     case WindowManager::Bspwm:
     {
         // bspwm runs its configuration as a program that talks to it through bspc, on a socket
@@ -233,7 +312,7 @@ Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder&
         std::string script = "#!/bin/sh\n";
         for (const std::string& setting :
              {std::string("config border_width 1"), std::string("config window_gap 0"),
-              std::string("monitor -d ") + kBspwmDesktop})
+              std::string("monitor -d ") + kDesktop})
             script += "'" + bspc + "' " + setting + "\n";
         std::filesystem::create_directories(path + "/.config/bspwm");
         const std::string rc = home.WriteFile(".config/bspwm/bspwmrc", script);
@@ -256,6 +335,10 @@ const char* NameOf(WindowManager manager)
     case WindowManager::Fluxbox: return "fluxbox";
     case WindowManager::Icewm: return "icewm";
     case WindowManager::Cwm: return "cwm";
+    case WindowManager::Awesome: return "awesome";
+    case WindowManager::Lwm: return "lwm";
+    case WindowManager::Wm2: return "wm2";
+    case WindowManager::Pekwm: return "pekwm";
     case WindowManager::I3: return "i3";
     case WindowManager::Bspwm: return "bspwm";
     }
@@ -265,6 +348,11 @@ const char* NameOf(WindowManager manager)
 bool Tiles(WindowManager manager)
 {
     return manager == WindowManager::I3 || manager == WindowManager::Bspwm;
+}
+
+bool FocusFollowsPointer(WindowManager manager)
+{
+    return manager == WindowManager::Wm2;
 }
 
 ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::string& name)

@@ -1,11 +1,12 @@
 #pragma once
-// A window manager (openbox, fluxbox, icewm, cwm, i3 or bspwm) on an X server, for as long as
-// the object lives: started before the editor maps its window, ended after. Tests that must hold
-// under window managers as well as without one run their scenario inside it. Each manager runs
-// on a small configuration of the test's own, in a temporary folder that is its home, so the
-// machine's user configuration does not reach it and nothing it writes lands outside. Started
-// before the test's own first connection closes, it also keeps the server from resetting (and
-// forgetting its resources, such as Xft.dpi) between the test's connections.
+// A window manager (openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, i3 or bspwm) on an X
+// server, for as long as the object lives: started before the editor maps its window, ended
+// after. Tests that must hold under window managers as well as without one run their scenario
+// inside it. Each manager runs on a small configuration of the test's own (lwm and wm2 read no
+// file: they run as they come), in a temporary folder that is its home, so the machine's user
+// configuration does not reach it and nothing it writes lands outside. Started before the test's
+// own first connection closes, it also keeps the server from resetting (and forgetting its
+// resources, such as Xft.dpi) between the test's connections.
 
 #include "EndToEndDriver.h"
 
@@ -28,16 +29,22 @@ enum class WindowManager
     Fluxbox,
     Icewm,
     Cwm,
+    Awesome, // on a tag whose layout floats
+    Lwm,
+    Wm2,
+    Pekwm,
 
     // Tiling: they decide the window's place and size themselves.
     I3,
     Bspwm
 };
 
-// "none", "openbox", "fluxbox", "icewm", "cwm", "i3", "bspwm".
+// "none", "openbox", "fluxbox", "icewm", "cwm", "awesome", "lwm", "wm2", "pekwm", "i3", "bspwm".
 const char* NameOf(WindowManager manager);
 // One of the tiling ones.
 bool Tiles(WindowManager manager);
+// The keyboard goes to the window the pointer enters, and only so.
+bool FocusFollowsPointer(WindowManager manager);
 
 class ScopedWindowManager
 {

@@ -1,18 +1,20 @@
 // The editor's windows under window managers, as their frames offer them. Under openbox: a
 // window without a maximise box offers no maximise, and the About box keeps its size when
 // another program asks for a new one. And the main window's placement over restarts with one
-// settings folder, under openbox, fluxbox, icewm, cwm, i3 and bspwm and without a manager, at
-// both densities: every start, ended by Alt+F4 or by SIGTERM, opens the window where, and as
-// large as, the last one left it, with its title bar on the screen, and under a floating manager
-// or none shows the picture of the controller whole; a window moved by the manager comes back
-// where it was moved; a window left maximised comes back maximised and, un-maximised, returns to
-// the place and size it had before; a window closed without a manager keeps its size and its
-// corner under openbox's frame; and under a tiling manager, which gives the window the room it
-// decides whatever its size hints say, the window comes to rest. Managers differ in how they
-// frame a window and when they tell: openbox and icewm answer a request for the frame before the
-// window shows (openbox at 96 dpi draws the frame anew once the window gives up being sized by
-// the user), fluxbox says it answers but writes the frame only once it manages the window, i3
-// writes it only when asked, and cwm and bspwm draw no frame: they give the window an X border.
+// settings folder, under openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, i3 and bspwm and
+// without a manager, at both densities: every start, ended by Alt+F4 or by SIGTERM, opens the
+// window where, and as large as, the last one left it, its frame where the last one's stood, with
+// its title bar on the screen, and under a floating manager or none shows the picture of the
+// controller whole; a window moved by the manager comes back where it was moved; a window left
+// maximised comes back maximised and, un-maximised, returns to the place and size it had before;
+// a window closed without a manager keeps its size and its corner under openbox's frame; and
+// under a tiling manager, which gives the window the room it decides whatever its size hints say,
+// the window comes to rest. Managers differ in how they frame a window and when they tell:
+// openbox and icewm answer a request for the frame before the window shows (openbox at 96 dpi
+// draws the frame anew once the window gives up being sized by the user), fluxbox says it answers
+// but writes the frame only once it manages the window, as awesome does, i3 writes it only when
+// asked, lwm, wm2 and pekwm never write it (the window tree shows their frame), and cwm and bspwm
+// draw no frame: they give the window an X border.
 #include "EndToEndDriver.h"
 #include "ScopedWindowManager.h"
 
@@ -131,10 +133,19 @@ public:
     }
 
     // Alt+F4 on the keyboard: the manager closes the active window, the editor's own key does
-    // without one and under bspwm, which binds no keys. A manager may give a new window the
+    // without one and under the managers that bind none. A manager may give a new window the
     // keyboard a while after it shows: the keys wait for it (and go anyway when it never comes).
-    void PressAltF4(::Window window)
+    // Where the keyboard follows the pointer, the pointer goes into the window first, as a
+    // person's hand would.
+    void PressAltF4(::Window window, bool pointerFocus)
     {
+        if (pointerFocus)
+        {
+            const Rect client = ClientRect(window);
+            XTestFakeMotionEvent(m_display, DefaultScreen(m_display), client.x + client.width / 2,
+                                 client.y + client.height / 2, CurrentTime);
+            XSync(m_display, False);
+        }
         Driver::WaitUntil(
             [&] {
                 ::Window focus = 0;
@@ -162,8 +173,9 @@ public:
         return XGetWindowAttributes(m_display, window, &attributes) ? attributes.border_width : 0;
     }
 
-    // The frame the manager drew around the window (the window itself without a manager), on
-    // the screen.
+    // The frame as the window tree has it, on the screen: the window's ancestor just below the
+    // root (the window itself where nothing reparents it), its X border included, whose place
+    // is its border's outer corner.
     Rect OuterRect(::Window window)
     {
         for (::Window parent = Parent(window); parent && parent != DefaultRootWindow(m_display);
@@ -268,7 +280,12 @@ private:
 };
 
 
-// A window's place and size as a person reads them.
+// A point, and a window's place and size, as a person reads them.
+std::string Text(const Point& point)
+{
+    return std::to_string(point.x) + "," + std::to_string(point.y);
+}
+
 std::string Text(const Rect& rect)
 {
     return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) + "x" +
@@ -390,15 +407,31 @@ struct Shown
     Rect client;
     std::vector<long> frame; // left, right, top, bottom; empty while the manager wrote none
     int border = 0;          // the window's own X border, around the client area
+    Rect outer;              // the frame as the window tree has it
     bool maximised = false;
 
-    // What the manager draws around the client area on that side.
-    int Around(Side side) const { return border + (frame.size() == 4 ? static_cast<int>(frame[side]) : 0); }
+    // What the manager draws around the client area on that side: as it wrote it, or as the
+    // tree has it where it wrote nothing (lwm, wm2 and pekwm never do).
+    int Around(Side side) const
+    {
+        if (frame.size() == 4)
+            return border + static_cast<int>(frame[side]);
+        switch (side)
+        {
+        case kLeft: return client.x - outer.x;
+        case kRight: return outer.x + outer.width - (client.x + client.width);
+        case kTop: return client.y - outer.y;
+        case kBottom: return outer.y + outer.height - (client.y + client.height);
+        }
+        return 0;
+    }
     Rect FrameRect() const
     {
         return {client.x - Around(kLeft), client.y - Around(kTop), client.width + Around(kLeft) + Around(kRight),
                 client.height + Around(kTop) + Around(kBottom)};
     }
+    // Where the frame stands, as a person sees it: its outer corner, border included.
+    Point FrameCorner() const { return {outer.x, outer.y}; }
     bool operator==(const Shown&) const = default;
 };
 
@@ -408,7 +441,8 @@ std::string Text(const Shown& shown)
     for (long extent : shown.frame)
         frame += " " + std::to_string(extent);
     return Text(shown.client) + (frame.empty() ? " without frame extents" : " in a frame of" + frame) +
-           (shown.border ? ", with a border of " + std::to_string(shown.border) : "") +
+           (shown.border ? ", with a border of " + std::to_string(shown.border) : "") + ", the frame at " +
+           Text(shown.outer) +
            (shown.maximised ? ", maximised" : "");
 }
 
@@ -485,7 +519,7 @@ protected:
                           EXPECT_TRUE(driver.WritePng(ScreenshotFolder() + "/" + picture, seen));
                       }
                       if (ending == Ending::Close)
-                          view.PressAltF4(main);
+                          view.PressAltF4(main, FocusFollowsPointer(m_current));
                       else
                           ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
                       ended = Driver::WaitUntil([&] { return !driver.OnUi([] {}); }, 20000);
@@ -524,7 +558,8 @@ protected:
 
     static Shown Look(WindowManagerView& view, ::Window main)
     {
-        return {view.ClientRect(main), view.FrameExtents(main), view.BorderWidth(main), view.IsMaximised(main)};
+        return {view.ClientRect(main), view.FrameExtents(main), view.BorderWidth(main), view.OuterRect(main),
+                view.IsMaximised(main)};
     }
 
     // The screen, as the first start found it.
@@ -610,7 +645,13 @@ private:
             return actions && WindowManagerView::OffersMaximise(*actions) == (Scale() == 2) &&
                    !view.FrameExtents(main).empty() && view.Reparented(main);
         }
-        // i3 writes the frame only when asked for it before the window shows.
+        // awesome writes the frame once it manages the window.
+        case WindowManager::Awesome: return !view.FrameExtents(main).empty();
+        // They write no frame: the frame they put the window in is all they add. i3 writes the
+        // frame only when asked for it before the window shows.
+        case WindowManager::Lwm:
+        case WindowManager::Wm2:
+        case WindowManager::Pekwm:
         case WindowManager::I3: return view.Reparented(main);
         // Neither writes a frame, an action or a selection: the border is all they add, set
         // before the window shows.
@@ -651,12 +692,22 @@ TEST_P(Placement, every_start_opens_the_window_as_the_last_one_left_it_with_its_
             start == 5 ? "placement-" + std::string(NameOf(GetParam().manager)) + "-" + std::to_string(Dpi()) + ".png"
                        : "";
         const Shown shown = Start(
-            ending, [&](const Shown& now) { return now.client == first.client && PictureWhole(now); }, {}, png);
+            ending,
+            [&](const Shown& now) {
+                return now.client == first.client && now.FrameCorner() == first.FrameCorner() && PictureWhole(now);
+            },
+            {}, png);
         if (Stuck())
             return;
         EXPECT_EQ(shown.client, first.client) << "start " << start << " after " << NameOf(previous)
                                               << ": the window shows at " << Text(shown) << ", the first start at "
                                               << Text(first);
+        // The frame too stands where it stood: one that moves by its sides at every start walks
+        // off the screen.
+        EXPECT_TRUE(shown.FrameCorner() == first.FrameCorner())
+            << "start " << start << " after " << NameOf(previous) << ": the frame's corner at "
+            << Text(shown.FrameCorner()) << ", at the first start at " << Text(first.FrameCorner())
+            << "; the window at " << Text(shown) << ", at the first start at " << Text(first);
         ExpectPictureWhole(shown, start);
         ExpectTitleBarOnScreen(shown, start);
         previous = ending;
@@ -687,6 +738,20 @@ TEST_P(MovedByTheManager, comes_back_where_it_was_moved)
             10000))
             << NameOf(GetParam().manager) << " did not move the window";
         moved = Rest(driver, view, main);
+        // The position is the client area's or the frame's corner as the window's gravity says,
+        // and some managers take it as the frame's whatever it says (pekwm, lwm): where the
+        // frame went elsewhere, it is asked again, by the difference.
+        const Point target{before.FrameCorner().x + right, before.FrameCorner().y + down};
+        const Point off{moved.FrameCorner().x - target.x, moved.FrameCorner().y - target.y};
+        if (off.x != 0 || off.y != 0)
+        {
+            XMoveWindow(view.Get(), main, before.client.x + right - off.x, before.client.y + down - off.y);
+            XSync(view.Get(), False);
+            moved = Rest(driver, view, main, [&](const Shown& now) { return now.FrameCorner() == target; });
+        }
+        EXPECT_TRUE(moved.FrameCorner() == target)
+            << "moved from " << Text(before) << " to put the frame's corner at " << Text(target)
+            << ", the window rests at " << Text(moved);
     });
     if (Stuck())
         return;
@@ -798,6 +863,10 @@ INSTANTIATE_TEST_SUITE_P(Managers, Placement,
                                            Setting{WindowManager::Fluxbox, 96}, Setting{WindowManager::Fluxbox, 192},
                                            Setting{WindowManager::Icewm, 96}, Setting{WindowManager::Icewm, 192},
                                            Setting{WindowManager::Cwm, 96}, Setting{WindowManager::Cwm, 192},
+                                           Setting{WindowManager::Awesome, 96}, Setting{WindowManager::Awesome, 192},
+                                           Setting{WindowManager::Lwm, 96}, Setting{WindowManager::Lwm, 192},
+                                           Setting{WindowManager::Wm2, 96}, Setting{WindowManager::Wm2, 192},
+                                           Setting{WindowManager::Pekwm, 96}, Setting{WindowManager::Pekwm, 192},
                                            Setting{WindowManager::I3, 96}, Setting{WindowManager::I3, 192},
                                            Setting{WindowManager::Bspwm, 96}, Setting{WindowManager::Bspwm, 192}),
                          SettingName);
@@ -806,7 +875,11 @@ INSTANTIATE_TEST_SUITE_P(Managers, MovedByTheManager,
                          ::testing::Values(Setting{WindowManager::Openbox, 96}, Setting{WindowManager::Openbox, 192},
                                            Setting{WindowManager::Fluxbox, 96}, Setting{WindowManager::Fluxbox, 192},
                                            Setting{WindowManager::Icewm, 96}, Setting{WindowManager::Icewm, 192},
-                                           Setting{WindowManager::Cwm, 96}, Setting{WindowManager::Cwm, 192}),
+                                           Setting{WindowManager::Cwm, 96}, Setting{WindowManager::Cwm, 192},
+                                           Setting{WindowManager::Awesome, 96}, Setting{WindowManager::Awesome, 192},
+                                           Setting{WindowManager::Lwm, 96}, Setting{WindowManager::Lwm, 192},
+                                           Setting{WindowManager::Wm2, 96}, Setting{WindowManager::Wm2, 192},
+                                           Setting{WindowManager::Pekwm, 96}, Setting{WindowManager::Pekwm, 192}),
                          SettingName);
 // The first run without a manager; the test starts openbox for the second.
 INSTANTIATE_TEST_SUITE_P(Managers, FrameChange,
