@@ -226,7 +226,10 @@ std::optional<Rect> PlacementPolicy::Settle(const Rect& current, const Rect& are
     if (judge)
     {
         const Rect expected = Expected(frame);
-        managers = ManagersDoing(current, expected, frame);
+        // A manager may cut a window as it maps it so that its frame fits the screen, and grant the
+        // size asked after the map (pekwm): asked once more, wherever it stands.
+        const bool cut = !SameSize(current, expected) && m_corrections < kMaxCorrections;
+        managers = cut || ManagersDoing(current, expected, frame);
         // Placed elsewhere it is still fitted, as a window the manager placed itself.
         if (m_hold && current != expected && !managers)
             PlacedElsewhere();
@@ -264,7 +267,11 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
             m_hold.reset();
     }
     else if (answers && (!SameSize(client, m_asked) || kind != SizeKind::Restored))
-        Refused(client, cause == ConfigureCause::Answer);
+    {
+        // A size given as the manager takes the window over is judged with the frame it draws.
+        if (!(takingOver && cause == ConfigureCause::Other && kind == SizeKind::Restored))
+            Refused(client, cause == ConfigureCause::Answer);
+    }
     else if (answers && m_drawnFrame)
     {
         // The manager put the window by a rule of its own after the map: kept for later requests.
