@@ -6,9 +6,6 @@
 #include "platform/detail/WindowBackend.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#define TRACE(...) do { if (std::getenv("VX_TRACE_PLACE")) std::fprintf(stderr, __VA_ARGS__); } while (0)
 
 namespace VX::Platform
 {
@@ -165,7 +162,6 @@ void Window::MoveResize(const Rect& clamped)
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
     const Detail::PlacementPolicy::Sent sent = m_placement->Sending(clamped);
-    TRACE("request %d,%d %dx%d sent %d,%d corner %d\n", clamped.x, clamped.y, clamped.width, clamped.height, sent.position.x, sent.position.y, sent.frameCorner);
     m_native->SetClientRect(clamped, sent.position, sent.frameCorner);
     const bool moved = origin != m_origin;
     const bool resized = size != m_size;
@@ -191,7 +187,6 @@ bool Window::OnConfigure(const ConfigureEvent& event)
     if (event.cause == ConfigureCause::Stale)
         return false;
     const Rect client = ClampWindowRect(event.client);
-    TRACE("configure %d,%d %dx%d kind %d cause %d\n", client.x, client.y, client.width, client.height, int(event.kind), int(event.cause));
     const std::optional<Rect> again =
         m_placement->Configured(client, event.cause, event.kind, CurrentRect(), m_system.GetWorkArea());
     // Moved while not maximising in steps, the window was not maximised as asked (the manager
@@ -259,7 +254,6 @@ bool Window::OnFrame(const FrameEvent& event)
     m_framed = m_framed || event.normal;
     // Until the manager says the window is maximised, a frame it draws meanwhile is the maximised one.
     const bool normal = event.normal && !m_maximizing;
-    TRACE("frame %d,%d,%d,%d normal %d\n", event.extents.left, event.extents.right, event.extents.top, event.extents.bottom, normal);
     const std::optional<Rect> client =
         m_placement->Framed(event.extents, normal, CurrentRect(), m_system.GetWorkArea());
     // The size's handler may destroy the window.

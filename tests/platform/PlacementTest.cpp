@@ -462,6 +462,33 @@ TEST_F(Placement, a_frame_off_the_screen_is_asked_for_once_the_window_is_mapped)
     EXPECT_EQ(stored->normal, (Rect{-5, 40, 1290, 584}));
 }
 
+// Managers that cut a window as they map it so that its frame fits the work area: the window asks
+// for its size once more, which wm2 and pekwm grant after the map; under jwm, which cuts every
+// request, it takes the width it is given. Either way every start shows the same.
+TEST_F(Placement, a_window_cut_as_it_maps_asks_for_its_size_once_more)
+{
+    display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
+    display.SetFrameExtents({25, 1, 8, 1});
+    display.AnnounceFrames(false);
+    for (const bool keepsCutting : {false, true})
+    {
+        display.PlaceRequests({Testing::Placing::AsAsked, {}, false, true},
+                              {Testing::Placing::AsAsked, {}, false, keepsCutting});
+        const std::int32_t width = keepsCutting ? 1254 : 1280;
+        std::optional<WindowPlacement> stored;
+        for (int start = 1; start <= 3; ++start)
+        {
+            auto window = Start(stored);
+            const Testing::FakeWindow& shown = *display.FindWindow(window->GetId());
+            EXPECT_EQ(shown.clientRect.width, width) << "start " << start << (keepsCutting ? ", cut again" : "");
+            EXPECT_EQ(window->GetClientRect().width, width) << "start " << start;
+            EXPECT_LE(shown.requests.size(), 2u) << "start " << start;
+            stored = window->GetPlacement();
+        }
+        EXPECT_EQ(stored->normal.width, width + 26);
+    }
+}
+
 // A drag by the user that comes right after the program's request, by less than the frame, is
 // the user's move: it stays, and teaches nothing about where the manager puts the window.
 TEST_F(Placement, the_users_drag_right_after_a_request_is_not_taken_for_the_managers_rule)

@@ -175,6 +175,9 @@ private:
     {
         const bool corner =
             rule.placing == Placing::FrameCorner || (rule.placing == Placing::AsAsked && w.frameCornerGravity);
+        if (rule.fits)
+            size = {std::min(size.x, std::max(1, m_state->workArea.width - frame.left - frame.right)),
+                    std::min(size.y, std::max(1, m_state->workArea.height - frame.top - frame.bottom))};
         Rect placed{w.position.x + (corner ? frame.left : 0) + rule.offset.x,
                     w.position.y + (corner ? frame.top : 0) + rule.offset.y, size.x, size.y};
         if (rule.onScreen && (placed.x - frame.left < m_state->workArea.x || placed.y - frame.top < m_state->workArea.y))

@@ -58,7 +58,8 @@ struct FakeWindow
 // Where a window manager puts a window for the position it was sent: by the gravity the window
 // asks for (the frame's corner at it, or the client area), or by a rule of its own whatever the
 // gravity; offset moves the window further; onScreen: a frame whose corner is left of or above the
-// work area is put in the area's corner instead (fluxbox as it maps a window).
+// work area is put in the area's corner instead (fluxbox as it maps a window); fits: the client
+// area is cut so that the frame fits the work area (jwm always, wm2 and pekwm as they map it).
 enum class Placing
 {
     AsAsked,
@@ -70,6 +71,7 @@ struct PlaceRule
     Placing placing = Placing::AsAsked;
     Point offset;
     bool onScreen = false;
+    bool fits = false;
 };
 
 struct FakeMessageBox
