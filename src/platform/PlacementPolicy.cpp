@@ -108,7 +108,7 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
     m_hold = hold;
     m_programsPlace = true;
     m_corrections = 0;
-    m_correctingTakeOver = false;
+    m_askedAtTakeOver = false;
     // The frame's corner is where the placement is, whatever frame the manager then draws.
     m_frameCorner = m_frameCorner || !shown;
     m_assumed = guess.value_or(FrameExtents{});
@@ -127,7 +127,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current)
         return false;
     m_programsPlace = true;
     m_corrections = 0;
-    m_correctingTakeOver = false;
+    m_askedAtTakeOver = false;
     if (m_hold)
     {
         // The program places the client area with the frame it assumes; the frame's corner follows.
@@ -235,8 +235,9 @@ std::optional<Rect> PlacementPolicy::Settle(const Rect& current, const Rect& are
             PlacedElsewhere();
         if (managers)
             ++m_corrections;
-        // Its answer may also come after what the manager tells late of the take-over.
-        m_correctingTakeOver = managers;
+        // What is asked now is answered after what the manager may still tell of the take-over
+        // (fluxbox's own configure of the map can come after the request): it teaches nothing.
+        m_askedAtTakeOver = true;
     }
     const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : managers ? m_asked : current;
     m_asked = ClampWindowRect(FitClient(wanted, frame, area));
@@ -279,7 +280,7 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
         const Rect expected = Expected(frame);
         const Point correction{Add(m_correction.x, std::int64_t(client.x) - expected.x),
                                Add(m_correction.y, std::int64_t(client.y) - expected.y)};
-        if (!m_correctingTakeOver && ManagersDoing(client, m_asked, frame) && client != expected &&
+        if (!m_askedAtTakeOver && ManagersDoing(client, m_asked, frame) && client != expected &&
             std::abs(std::int64_t(correction.x)) <= std::int64_t(frame.left) + frame.right &&
             std::abs(std::int64_t(correction.y)) <= std::int64_t(frame.top) + frame.bottom)
         {

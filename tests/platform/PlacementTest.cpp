@@ -460,6 +460,19 @@ TEST_F(Placement, a_frame_off_the_screen_is_asked_for_once_the_window_is_mapped)
         stored = window->GetPlacement();
     }
     EXPECT_EQ(stored->normal, (Rect{-5, 40, 1290, 584}));
+
+    // The manager's own configure of the map may come after the window's request (fluxbox): the
+    // answer that follows tells where the window stands, and nothing is learnt from either.
+    auto window = Start(stored);
+    display.Send(window->GetId(), ConfigureEvent{{5, 69, 1280, 550}, SizeKind::Restored, ConfigureCause::Answer});
+    display.Configure(window->GetId(), {0, 69, 1280, 550});
+    system->RunPending();
+    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{0, 69}));
+    const std::size_t requests = display.FindWindow(window->GetId())->requests.size();
+    window->SetClientRect({0, 100, 1280, 550});
+    system->RunPending();
+    EXPECT_EQ(OnDisplay(*window), (Rect{0, 100, 1280, 550}));
+    EXPECT_EQ(display.FindWindow(window->GetId())->requests.size(), requests + 1);
 }
 
 // Managers that cut a window as they map it so that its frame fits the work area: the window asks

@@ -147,11 +147,11 @@ private:
     // Where the manager has been seen to put the window after its map, relative to where the
     // gravity says: requests are sent less this.
     Point m_correction;
-    // One correction follows each change of the program's or each new frame; the one that follows
-    // the take-over teaches nothing of what the manager does after it.
+    // One correction follows each change of the program's or each new frame; the answer to what is
+    // asked as the take-over ends teaches nothing of what the manager does after it.
     static constexpr int kMaxCorrections = 1;
     int m_corrections = 0;
-    bool m_correctingTakeOver = false;
+    bool m_askedAtTakeOver = false;
     struct Refusal
     {
         Rect asked;
