@@ -44,13 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::unique_ptr<WindowSystem> system = display.CreateSystem();
     static NoEvents events;
     display.AnnounceFrames(at < size && (data[at] & 1));
-    // The manager's rules at the map and after it, each moving the window by up to 31 px more.
+    // The manager's rules at the map and after it, each moving the window by up to 31 px more,
+    // putting a frame off the work area in its corner, or cutting the window to fit its frame.
     const std::uint8_t rules = at < size ? data[at] : 0;
-    const auto rule = [&](int shift, std::size_t offsetAt) {
+    const std::uint8_t flags = at + 13 < size ? data[at + 13] : 0;
+    const auto rule = [&](int shift, std::size_t offsetAt, int flag) {
         return Testing::PlaceRule{static_cast<Testing::Placing>((rules >> shift) % 3),
-                                  {Side(data, size, offsetAt) - 32, Side(data, size, offsetAt + 1) - 32}};
+                                  {Side(data, size, offsetAt) - 32, Side(data, size, offsetAt + 1) - 32},
+                                  (flags >> flag & 1) != 0, (flags >> (flag + 1) & 1) != 0};
     };
-    display.PlaceRequests(rule(1, at + 9), rule(3, at + 11));
+    display.PlaceRequests(rule(1, at + 9, 0), rule(3, at + 11, 2));
     display.SetFrameExtents({Side(data, size, at + 1), Side(data, size, at + 2), Side(data, size, at + 3),
                              Side(data, size, at + 4)});
     std::unique_ptr<Window> window;

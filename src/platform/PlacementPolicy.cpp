@@ -41,6 +41,12 @@ bool SameSize(const Rect& a, const Rect& b)
     return a.width == b.width && a.height == b.height;
 }
 
+// A manager's own rule moves the window by no more than its frame on either axis.
+bool WithinFrame(std::int64_t dx, std::int64_t dy, const FrameExtents& frame)
+{
+    return std::abs(dx) <= std::int64_t(frame.left) + frame.right && std::abs(dy) <= std::int64_t(frame.top) + frame.bottom;
+}
+
 } // namespace
 
 Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
@@ -177,9 +183,7 @@ bool PlacementPolicy::ManagersDoing(const Rect& at, const Rect& expected, const 
 {
     if (m_corrections >= kMaxCorrections || at == expected || !SameSize(at, expected))
         return false;
-    const std::int64_t dx = std::int64_t(at.x) - expected.x;
-    const std::int64_t dy = std::int64_t(at.y) - expected.y;
-    return std::abs(dx) <= std::int64_t(frame.left) + frame.right && std::abs(dy) <= std::int64_t(frame.top) + frame.bottom;
+    return WithinFrame(std::int64_t(at.x) - expected.x, std::int64_t(at.y) - expected.y, frame);
 }
 
 void PlacementPolicy::PlacedElsewhere()
@@ -281,8 +285,7 @@ std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCau
         const Point correction{Add(m_correction.x, std::int64_t(client.x) - expected.x),
                                Add(m_correction.y, std::int64_t(client.y) - expected.y)};
         if (!m_askedAtTakeOver && ManagersDoing(client, m_asked, frame) && client != expected &&
-            std::abs(std::int64_t(correction.x)) <= std::int64_t(frame.left) + frame.right &&
-            std::abs(std::int64_t(correction.y)) <= std::int64_t(frame.top) + frame.bottom)
+            WithinFrame(correction.x, correction.y, frame))
         {
             m_correction = correction;
             ++m_corrections;

@@ -60,9 +60,6 @@ public:
     static constexpr int kAnnounceWaitMs = 1000;
     static constexpr int kAnnounceWaitWithStoredFrameMs = 200;
 
-    // The frame of the normal state: the one drawn, else the one the last placement assumed, else
-    // the announced one.
-    FrameExtents NormalFrame(const Announce& announce) const;
     // The client rectangle while neither minimised nor maximised.
     const Rect& NormalClient() const { return m_normal; }
 
@@ -111,6 +108,9 @@ private:
         std::optional<FrameExtents> storedFrame;
     };
     Rect HeldClient(const Hold& hold, const FrameExtents& frame) const;
+    // The frame of the normal state: the one drawn, else the one the last placement assumed, else
+    // the announced one.
+    FrameExtents NormalFrame(const Announce& announce) const;
     // The frame requests are sent with: the one drawn, else the one assumed.
     FrameExtents SendingFrame() const;
     // Where the client area stands if the manager did as the last request asked, in that frame.

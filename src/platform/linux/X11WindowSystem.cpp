@@ -272,6 +272,12 @@ public:
     void OnUnmapped() { m_mapped = false; }
     bool IsMapped() const { return m_mapped; }
     bool IsMaximized() const { return m_maximized; }
+    SizeKind GetSizeKind() const
+    {
+        return m_iconic ? SizeKind::Minimized : m_maximized ? SizeKind::Maximized : SizeKind::Restored;
+    }
+    // The client area's corner on the root as the server has it now.
+    std::optional<Point> ReadOrigin() const;
     void SetMaximized(bool maximized) { m_maximized = maximized; }
     Point GetSize() const { return m_size; }
     void SetSize(Point size) { m_size = size; }
@@ -705,6 +711,15 @@ ConfigureCause X11Window::OnConfigure(const XConfigureEvent& configure, const Re
 bool X11Window::IsReparented() const
 {
     return m_parent != m_backend.GetRoot();
+}
+
+std::optional<Point> X11Window::ReadOrigin() const
+{
+    Point origin;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(m_display, m_xid, m_backend.GetRoot(), 0, 0, &origin.x, &origin.y, &child))
+        return std::nullopt;
+    return origin;
 }
 
 std::optional<FrameExtents> X11Window::ReadFrameExtents() const
@@ -1459,10 +1474,7 @@ void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c,
     // only the server knows where the window stands, now.
     Point origin{c.x + c.border_width, c.y + c.border_width};
     if (window.IsReparented())
-    {
-        ::Window child = 0;
-        XTranslateCoordinates(m_display, window.GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child);
-    }
+        origin = window.ReadOrigin().value_or(origin);
     // Only the server changes a window's size: a manager's own configure may tell one it has not
     // given (spectrwm tells the size asked for after sizing the window to its tile).
     if (!c.send_event)
@@ -1473,9 +1485,7 @@ void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c,
     // and the maximised size is not the normal one: the state is taken as the server has it now.
     if (!window.m_iconic && HasWindowManager())
         window.SetMaximized(ReadMaximized(window.GetXid()));
-    const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
-                          : window.IsMaximized() ? SizeKind::Maximized
-                                                 : SizeKind::Restored;
+    const SizeKind kind = window.GetSizeKind();
     const Rect client{origin.x, origin.y, size.x, size.y};
     events.push_back({id, ConfigureEvent{client, kind, window.OnConfigure(c, client)}});
     if (window.m_framePending)
@@ -1522,20 +1532,14 @@ void X11Backend::ReportFrame(X11Window& window, const FrameExtents& frame, bool 
     if (window.m_framePending)
         return;
     const WindowId id = window.GetId();
-    Point origin;
-    ::Window child = 0;
-    if (window.IsReparented() &&
-        XTranslateCoordinates(m_display, window.GetXid(), m_root, 0, 0, &origin.x, &origin.y, &child))
+    if (const std::optional<Point> origin = window.IsReparented() ? window.ReadOrigin() : std::nullopt)
     {
         const Point size = window.GetServerSize();
-        const Rect now{origin.x, origin.y, size.x, size.y};
+        const Rect now{origin->x, origin->y, size.x, size.y};
         if (now != window.GetConfigured())
         {
             window.SetConfigured(now);
-            const SizeKind kind = window.m_iconic        ? SizeKind::Minimized
-                                  : window.IsMaximized() ? SizeKind::Maximized
-                                                         : SizeKind::Restored;
-            events.push_back({id, ConfigureEvent{now, kind, ConfigureCause::Other}});
+            events.push_back({id, ConfigureEvent{now, window.GetSizeKind(), ConfigureCause::Other}});
         }
     }
     events.push_back({id, FrameEvent{frame, normal}});

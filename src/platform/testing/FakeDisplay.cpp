@@ -73,6 +73,14 @@ struct FakeDisplay::State
         step.event = {window, std::move(data)};
         script.push_back(std::move(step));
     }
+
+    void PushCall(std::function<void()> call)
+    {
+        Step step;
+        step.kind = Step::Kind::Call;
+        step.call = std::move(call);
+        script.push_back(std::move(step));
+    }
 };
 
 namespace
@@ -132,14 +140,9 @@ public:
             }
             w.frame = m_state->frame;
             const FrameEvent framed{m_state->frame, w.state == SizeKind::Restored};
+            // Told late: once the events scripted by then have been read.
             if (m_state->framesLate)
-            {
-                // Told once the events scripted by then have been read.
-                FakeDisplay::State::Step step;
-                step.kind = FakeDisplay::State::Step::Kind::Call;
-                step.call = [state = m_state.get(), id = m_id, framed] { state->Push(id, framed); };
-                m_state->script.push_back(std::move(step));
-            }
+                m_state->PushCall([state = m_state.get(), id = m_id, framed] { state->Push(id, framed); });
             else
                 m_state->Push(m_id, framed);
         }
@@ -506,10 +509,7 @@ void FakeDisplay::AdvanceClock(std::uint64_t ms)
 
 void FakeDisplay::Call(std::function<void()> call)
 {
-    State::Step step;
-    step.kind = State::Step::Kind::Call;
-    step.call = std::move(call);
-    m_state->script.push_back(std::move(step));
+    m_state->PushCall(std::move(call));
 }
 
 void FakeDisplay::Key(WindowId window, std::uint32_t virtualKey, bool down, std::uint32_t modifiers, bool wasDown)
