@@ -498,6 +498,11 @@ WindowPlacement Window::GetPlacement() const
     return m_placement->Placement(show, [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
 }
 
+bool Window::IsSettled() const
+{
+    return true;
+}
+
 void Window::SetPlacement(const WindowPlacement& placement)
 {
     if (OffUiThread())

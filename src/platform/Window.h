@@ -425,6 +425,9 @@ public:
     // window manager moves or sizes it: a frame drawn late moves the window so that the
     // placement's frame corner and client size stand.
     void SetPlacement(const WindowPlacement& placement);
+    // Nothing has moved, sized or framed the window anew for a quiet while, and nothing the
+    // placement asked of the window manager is still to be judged.
+    bool IsSettled() const;
 
     // A modal loop of this window is running.
     bool IsModal() const { return m_modalDepth > 0; }
