@@ -29,22 +29,21 @@ Rect Outer(const Rect& client, const FrameExtents& frame)
             Add(client.width, std::int64_t(frame.left) + frame.right), Add(client.height, std::int64_t(frame.top) + frame.bottom)};
 }
 
-Rect Inner(const Rect& outer, const FrameExtents& frame)
+bool SameSize(const Rect& a, Point size)
 {
-    return ClampWindowRect({Add(outer.x, frame.left), Add(outer.y, frame.top),
-                            Add(outer.width, -(std::int64_t(frame.left) + frame.right)),
-                            Add(outer.height, -(std::int64_t(frame.top) + frame.bottom))});
+    return a.width == size.x && a.height == size.y;
 }
 
-bool SameSize(const Rect& a, const Rect& b)
+Point SizeOf(const Rect& rect)
 {
-    return a.width == b.width && a.height == b.height;
+    return {rect.width, rect.height};
 }
 
 // A manager's own rule moves the window by no more than its frame on either axis.
-bool WithinFrame(std::int64_t dx, std::int64_t dy, const FrameExtents& frame)
+bool WithinFrame(Point shift, const FrameExtents& frame)
 {
-    return std::abs(dx) <= std::int64_t(frame.left) + frame.right && std::abs(dy) <= std::int64_t(frame.top) + frame.bottom;
+    return std::abs(std::int64_t(shift.x)) <= std::int64_t(frame.left) + frame.right &&
+           std::abs(std::int64_t(shift.y)) <= std::int64_t(frame.top) + frame.bottom;
 }
 
 } // namespace
@@ -73,301 +72,247 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
     return client;
 }
 
-PlacementPolicy::PlacementPolicy(const Rect& client, bool frameCorner)
-    : m_normal(client), m_asked(client), m_sent(client), m_frameCorner(frameCorner)
+// A window made where it asks for its frame's corner is placed by the manager as it maps it: that
+// is judged like any other ask.
+PlacementPolicy::PlacementPolicy(const Rect& client, bool judged)
+    : m_judged(judged), m_normal(client), m_expected{client.x, client.y}, m_sentSize(SizeOf(client))
 {
+    if (!judged)
+        return;
+    m_ask = AskFor(client, FrameExtents{});
+    m_ask->frame.reset();
+    m_ask->resize = m_ask->inArea = true;
 }
 
-Rect PlacementPolicy::HeldClient(const Hold& hold, const FrameExtents& frame) const
+FrameExtents PlacementPolicy::Frame() const
 {
-    if (!hold.clientSize)
-        return Inner({hold.frameOrigin.x, hold.frameOrigin.y, hold.frameSize.x, hold.frameSize.y}, frame);
-    return ClampWindowRect({Add(hold.frameOrigin.x, frame.left), Add(hold.frameOrigin.y, frame.top), hold.clientSize->x,
-                            hold.clientSize->y});
+    return m_drawn.value_or(m_assumed);
 }
 
-FrameExtents PlacementPolicy::NormalFrame(const Announce& announce) const
+Rect PlacementPolicy::ClientOf(const Ask& ask, const FrameExtents& frame) const
 {
-    if (m_drawnFrame)
-        return *m_drawnFrame;
-    if (m_assumed)
-        return *m_assumed;
-    return announce(kAnnounceWaitMs).value_or(FrameExtents{});
+    const Point size = ask.size ? *ask.size
+                                : Point{Add(ask.frameSize.x, -(std::int64_t(frame.left) + frame.right)),
+                                        Add(ask.frameSize.y, -(std::int64_t(frame.top) + frame.bottom))};
+    return ClampWindowRect({Add(ask.corner.x, frame.left), Add(ask.corner.y, frame.top), size.x, size.y});
+}
+
+PlacementPolicy::Ask PlacementPolicy::AskFor(const Rect& client, const FrameExtents& frame) const
+{
+    Ask ask;
+    ask.corner = {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top))};
+    ask.size = SizeOf(client);
+    ask.frameSize = SizeOf(Outer(client, frame));
+    ask.frame = frame;
+    return ask;
+}
+
+Rect PlacementPolicy::Wanted(const Ask& ask, const Rect& area) const
+{
+    const FrameExtents frame = Frame();
+    const Rect client = ClientOf(ask, frame);
+    return ask.inArea ? ClampWindowRect(FitClient(client, frame, area)) : client;
 }
 
 // Until the manager draws the frame, the one it announces is the best guess, else the one the
 // placement was stored with (most often the same manager draws it again).
-Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, const Announce& announce, bool shown)
+Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, const Announce& announce)
 {
-    std::optional<FrameExtents> guess = m_drawnFrame;
+    std::optional<FrameExtents> guess = m_drawn;
     if (!guess)
         guess = announce(placement.frame ? kAnnounceWaitWithStoredFrameMs : kAnnounceWaitMs);
     if (!guess)
         guess = placement.frame;
-    Hold hold;
-    hold.frameOrigin = {placement.normal.x, placement.normal.y};
-    hold.frameSize = {placement.normal.width, placement.normal.height};
-    hold.storedFrame = placement.frame;
-    if (const std::optional<FrameExtents>& f = placement.frame)
-        hold.clientSize = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
-                                Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
-    m_hold = hold;
-    m_programsPlace = true;
-    m_corrections = 0;
-    m_askedAtTakeOver = false;
-    // The frame's corner is where the placement is, whatever frame the manager then draws.
-    m_frameCorner = m_frameCorner || !shown;
     m_assumed = guess.value_or(FrameExtents{});
+    m_judged = true;
+    Ask ask;
+    ask.corner = {placement.normal.x, placement.normal.y};
+    ask.frameSize = SizeOf(placement.normal);
+    ask.frame = placement.frame;
+    if (const std::optional<FrameExtents>& f = placement.frame)
+        ask.size = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
+                         Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
+    ask.resize = ask.inArea = true;
+    m_ask = ask;
+    // The rule stored with the placement is the manager's only where the frame it draws allows it
+    // (without a manager, none is).
+    if (!m_shift && placement.shift && WithinFrame(placement.shift->atMap, m_assumed) &&
+        WithinFrame(placement.shift->afterMap, m_assumed))
+        m_shift = placement.shift;
     m_refusal.reset();
-    m_placedIn = area;
-    m_asked = ClampWindowRect(FitClient(HeldClient(hold, *m_assumed), *m_assumed, area));
-    return m_asked;
+    return Wanted(ask, area);
 }
 
-bool PlacementPolicy::Request(const Rect& client, const Rect& current)
+bool PlacementPolicy::Request(const Rect& client, const Rect& current, bool mapped)
 {
-    // Asked again where the manager put the window, the same size is refused again.
-    if (m_refusal && current == m_refusal->got && SameSize(client, m_refusal->asked) &&
-        ((client.x == m_refusal->asked.x && client.y == m_refusal->asked.y) ||
-         (client.x == current.x && client.y == current.y)))
+    if (m_refusal && SameSize(client, m_refusal->asked) && SameSize(current, m_refusal->got))
         return false;
-    m_programsPlace = true;
-    m_corrections = 0;
-    m_askedAtTakeOver = false;
-    if (m_hold)
+    if (m_judged)
     {
-        // The program places the client area with the frame it assumes; the frame's corner follows.
-        const FrameExtents frame = m_assumed.value_or(FrameExtents{});
-        m_hold->frameOrigin = {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top))};
-        if (!m_hold->clientSize)
-            m_hold->storedFrame = frame;
-        m_hold->clientSize = Point{client.width, client.height};
+        // Before the manager has the window, the request changes what it will map.
+        const bool mapping = !mapped && m_ask && m_ask->resize;
+        m_ask = AskFor(client, Frame());
+        m_ask->resize = m_ask->inArea = mapping;
     }
-    m_asked = client;
     return true;
 }
 
-FrameExtents PlacementPolicy::SendingFrame() const
+PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, const Rect& current, bool mapped, const Rect& area)
 {
-    return m_drawnFrame ? *m_drawnFrame : m_assumed.value_or(FrameExtents{});
-}
-
-PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client)
-{
-    const FrameExtents frame = m_frameCorner ? SendingFrame() : FrameExtents{};
-    Rect sent{Add(client.x, -(std::int64_t(frame.left) + m_correction.x)),
-              Add(client.y, -(std::int64_t(frame.top) + m_correction.y)), client.width, client.height};
-    // Managers place a window themselves when its frame's corner is off the screen as they map it
-    // (fluxbox puts it in the screen's corner, xfwm4 and awesome move it onto it), but take such a
-    // corner asked after the map: the held placement is asked for again once the frame is drawn.
-    if (m_frameCorner && !m_drawnFrame && !m_placedIn.IsEmpty())
+    m_requested = SameSize(current, SizeOf(client)) ? std::nullopt : std::optional<Point>(SizeOf(client));
+    m_sentSize = SizeOf(client);
+    m_sentMapped = mapped;
+    m_user = false;
+    if (!m_judged)
     {
-        sent.x = std::max(sent.x, m_placedIn.x);
-        sent.y = std::max(sent.y, m_placedIn.y);
+        m_expected = {client.x, client.y};
+        return {{client.x, client.y}, false};
     }
-    m_sent = ClampWindowRect(sent);
-    return {{m_sent.x, m_sent.y}, m_frameCorner};
+    const FrameExtents frame = Frame();
+    const Point shift = !m_shift ? Point{} : mapped ? m_shift->afterMap : m_shift->atMap;
+    Point position{Add(client.x, -(std::int64_t(frame.left) + shift.x)), Add(client.y, -(std::int64_t(frame.top) + shift.y))};
+    // Managers place a window themselves when its frame's corner is off the work area as they map
+    // it (fluxbox puts it in the screen's corner, xfwm4 and awesome move it onto it), but take
+    // such a corner asked after the map: it is asked for once the window rests.
+    if (!mapped && !area.IsEmpty())
+        position = {std::max(position.x, area.x), std::max(position.y, area.y)};
+    const Rect sent = ClampWindowRect({position.x, position.y, client.width, client.height});
+    m_expected = {Add(sent.x, shift.x), Add(sent.y, shift.y)};
+    return {{sent.x, sent.y}, true};
 }
 
-Rect PlacementPolicy::Expected(const FrameExtents& frame) const
+void PlacementPolicy::Configured(const Rect& client)
 {
-    const FrameExtents corner = m_frameCorner ? frame : FrameExtents{};
-    return {Add(m_sent.x, std::int64_t(corner.left) + m_correction.x),
-            Add(m_sent.y, std::int64_t(corner.top) + m_correction.y), m_sent.width, m_sent.height};
+    if (m_requested && !SameSize(client, *m_requested))
+        m_refusal = Refusal{*m_requested, SizeOf(client)};
+    m_requested.reset();
 }
 
-// A manager's own rule moves the window by no more than its frame (lwm maps the frame 13 px above
-// the position, pekwm maps the client area at it, xfwm4 pulls a frame that starts off the screen
-// onto it); anything further is someone's move.
-bool PlacementPolicy::ManagersDoing(const Rect& at, const Rect& expected, const FrameExtents& frame) const
+void PlacementPolicy::Framed(const FrameExtents& frame)
 {
-    if (m_corrections >= kMaxCorrections || at == expected || !SameSize(at, expected))
-        return false;
-    return WithinFrame(std::int64_t(at.x) - expected.x, std::int64_t(at.y) - expected.y, frame);
-}
-
-void PlacementPolicy::PlacedElsewhere()
-{
-    m_hold.reset();
-    m_refusal.reset();
-    m_programsPlace = false;
-}
-
-void PlacementPolicy::Refused(const Rect& got, bool answer)
-{
-    if (answer)
-        m_refusal = Refusal{m_asked, got};
-    m_hold.reset();
-    m_programsPlace = false;
-}
-
-std::optional<Rect> PlacementPolicy::Framed(const FrameExtents& frame, bool normal, const Rect& current,
-                                            const Rect& area)
-{
-    if (!normal)
-        return std::nullopt;
-    const bool first = !m_drawnFrame;
-    if (m_drawnFrame != frame)
-        m_corrections = 0;
-    m_drawnFrame = frame;
-    if (!m_hold && !m_programsPlace)
-        return std::nullopt;
-    m_assumed = frame;
-    // A frame drawn anew later (awesome draws none first, then its title bar) may come before the
-    // manager tells where it moved the window: only a held placement follows it.
-    if (!first)
-        return m_hold ? Settle(current, area, false) : std::nullopt;
-    return Settle(current, area, true);
-}
-
-// The window should stand where the manager was asked to put it, in the frame drawn. Anywhere else
-// by more than a manager's rule, the window was placed by someone else (the user may move it
-// before the program has heard of the frame): that place stands.
-std::optional<Rect> PlacementPolicy::Settle(const Rect& current, const Rect& area, bool judge)
-{
-    const FrameExtents frame = m_drawnFrame.value_or(FrameExtents{});
-    bool managers = false;
-    if (judge)
-    {
-        const Rect expected = Expected(frame);
-        // A manager may cut a window as it maps it so that its frame fits the screen, and grant the
-        // size asked after the map (pekwm): asked once more, wherever it stands.
-        const bool cut = !SameSize(current, expected) && m_corrections < kMaxCorrections;
-        managers = cut || ManagersDoing(current, expected, frame);
-        // Placed elsewhere it is still fitted, as a window the manager placed itself.
-        if (m_hold && current != expected && !managers)
-            PlacedElsewhere();
-        if (managers)
-            ++m_corrections;
-        // What is asked now is answered after what the manager may still tell of the take-over
-        // (fluxbox's own configure of the map can come after the request): it teaches nothing.
-        m_askedAtTakeOver = true;
-    }
-    const Rect wanted = m_hold ? HeldClient(*m_hold, frame) : managers ? m_asked : current;
-    m_asked = ClampWindowRect(FitClient(wanted, frame, area));
-    if (!m_normalFrame || m_asked != current)
-        m_normalFrame = frame;
-    if (m_asked != current)
-        return m_asked;
-    // Carried out: a frame the manager draws anew later (as it maximises) moves nothing.
-    m_hold.reset();
-    return std::nullopt;
-}
-
-std::optional<Rect> PlacementPolicy::Configured(const Rect& client, ConfigureCause cause, SizeKind kind,
-                                                const Rect& before, const Rect& area)
-{
-    std::optional<Rect> again;
-    // Before its first normal frame the manager is still taking the window over: what it does then
-    // answers the place the window was given, and a move is judged once the frame is drawn.
-    const bool takingOver = !m_drawnFrame && (m_hold || m_programsPlace);
-    const bool answers = cause == ConfigureCause::Answer || (cause == ConfigureCause::Other && takingOver);
-    // One older than the program's last request tells nothing: the answer to it follows.
-    if (cause == ConfigureCause::Stale)
-        return std::nullopt;
-    if (client == m_asked)
-    {
-        // The placement is carried out once the window stands in its drawn frame as it says.
-        if (m_drawnFrame)
-            m_hold.reset();
-    }
-    else if (answers && (!SameSize(client, m_asked) || kind != SizeKind::Restored))
-    {
-        // A size given as the manager takes the window over is judged with the frame it draws.
-        if (!(takingOver && cause == ConfigureCause::Other && kind == SizeKind::Restored))
-            Refused(client, cause == ConfigureCause::Answer);
-    }
-    else if (answers && m_drawnFrame)
-    {
-        // The manager put the window by a rule of its own after the map: kept for later requests.
-        const FrameExtents& frame = *m_drawnFrame;
-        const Rect expected = Expected(frame);
-        const Point correction{Add(m_correction.x, std::int64_t(client.x) - expected.x),
-                               Add(m_correction.y, std::int64_t(client.y) - expected.y)};
-        if (!m_askedAtTakeOver && ManagersDoing(client, m_asked, frame) && client != expected &&
-            WithinFrame(correction.x, correction.y, frame))
-        {
-            m_correction = correction;
-            ++m_corrections;
-            again = m_asked;
-        }
-        else
-            Refused(client, cause == ConfigureCause::Answer);
-    }
-    else if (!answers && client != before)
-        PlacedElsewhere();
-    // The normal rectangle the state found was the user's own size, close to the area, when the
-    // maximised window covers the area on more axes than it.
-    if (kind == SizeKind::Maximized && m_usersSize)
-    {
-        if ((CoveredAxes(client, area) & ~CoveredAxes(m_usersSize->client, area)) != 0)
-        {
-            m_normal = m_usersSize->client;
-            m_drawnFrame = m_usersSize->frame;
-        }
-        m_usersSize.reset();
-    }
-    if (kind != SizeKind::Restored)
-        return again;
-    m_usersSize.reset();
-    // A manager may maximise in steps (fluxbox: the frame, one axis, then the other) before it
-    // writes the state: the normal rectangle and frame before the first step are kept for it.
-    const int was = CoveredAxes(m_beforeMaximise ? m_beforeMaximise->client : m_normal, area);
-    if ((CoveredAxes(client, area) & ~was) == 0)
-    {
-        m_beforeMaximise.reset();
-        m_normalFrame = m_drawnFrame;
-    }
-    else if (!m_beforeMaximise)
-        m_beforeMaximise = Normal{m_normal, m_normalFrame};
-    m_normal = client;
-    return again;
-}
-
-int PlacementPolicy::CoveredAxes(const Rect& client, const Rect& area) const
-{
-    // A maximised frame covers the area on an axis but for a few pixels some managers keep.
-    const FrameExtents frame = m_drawnFrame.value_or(FrameExtents{});
-    const auto covers = [](std::int64_t extent, std::int32_t areaExtent) {
-        return areaExtent > 0 && extent >= areaExtent - std::max(2, areaExtent / 50);
-    };
-    return (covers(std::int64_t(client.width) + frame.left + frame.right, area.width) ? 1 : 0) |
-           (covers(std::int64_t(client.height) + frame.top + frame.bottom, area.height) ? 2 : 0);
+    // A frame drawn anew may move what the window wants: one more ask may follow it.
+    if (m_ask && m_drawn != frame)
+        m_ask->again = false;
+    m_drawn = frame;
 }
 
 void PlacementPolicy::StateChanged(SizeKind kind)
 {
-    m_usersSize.reset();
-    if (kind == SizeKind::Maximized && m_beforeMaximise)
-    {
-        m_usersSize = Normal{m_normal, m_drawnFrame};
-        m_normal = m_beforeMaximise->client;
-        if (m_beforeMaximise->frame)
-            m_drawnFrame = m_beforeMaximise->frame;
-    }
-    m_beforeMaximise.reset();
+    if (kind != SizeKind::Maximized || !m_judged)
+        return;
+    // Back from the maximise, the window asks for its normal rectangle wherever the manager puts it.
+    if (!m_ask)
+        m_ask = AskFor(m_normal, m_normalFrame.value_or(Frame()));
+    m_ask->insist = m_ask->inArea = true;
+    m_ask->again = false;
 }
 
-WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Announce& announce) const
+void PlacementPolicy::Learn(Point error, const FrameExtents& frame)
+{
+    ManagerShift shift = m_shift.value_or(ManagerShift{});
+    Point& rule = m_sentMapped ? shift.afterMap : shift.atMap;
+    const Point learnt{Add(rule.x, error.x), Add(rule.y, error.y)};
+    if (!WithinFrame(learnt, frame))
+        return;
+    rule = learnt;
+    m_shift = shift;
+}
+
+bool PlacementPolicy::Landed(const Rect& client) const
+{
+    const FrameExtents frame = Frame();
+    return SameSize(client, m_sentSize) && Add(client.x, -std::int64_t(frame.left)) == m_expected.x &&
+           Add(client.y, -std::int64_t(frame.top)) == m_expected.y;
+}
+
+PlacementPolicy::Judged PlacementPolicy::Judge(const Ask& ask, const Rect& client) const
+{
+    Judged judged;
+    if (m_user)
+        return judged;
+    const FrameExtents frame = Frame();
+    judged.error = {Add(client.x, -(std::int64_t(frame.left) + m_expected.x)),
+                    Add(client.y, -(std::int64_t(frame.top) + m_expected.y))};
+    const bool sized = !SameSize(client, m_sentSize);
+    // As sent, yet not where wanted: the frame drawn or the area moved what the window wants.
+    const bool asSent = !sized && judged.error == Point{};
+    // Off by no more than its frame, the window was put by the manager's rule.
+    judged.rule = !sized && !asSent && WithinFrame(judged.error, frame);
+    judged.again = !ask.again && (judged.rule || asSent || ask.insist || (sized && ask.resize));
+    return judged;
+}
+
+std::optional<Rect> PlacementPolicy::Settled(const Rect& client, SizeKind kind, const Rect& area)
+{
+    if (kind != SizeKind::Restored)
+        return std::nullopt;
+    if (!m_ask)
+        return Take(client, area, false);
+    Ask& ask = *m_ask;
+    const Rect wanted = Wanted(ask, area);
+    if (client == wanted)
+        return Take(client, area, false);
+    const Judged judged = Judge(ask, client);
+    if (judged.rule)
+        Learn(judged.error, Frame());
+    if (judged.again)
+    {
+        ask.again = true;
+        return wanted;
+    }
+    return Take(client, area, !m_user && !ask.fit);
+}
+
+std::optional<Rect> PlacementPolicy::Take(const Rect& client, const Rect& area, bool fit)
+{
+    m_ask.reset();
+    m_normal = client;
+    m_normalFrame = m_drawn;
+    const FrameExtents frame = Frame();
+    const Rect fitted = ClampWindowRect(FitClient(client, frame, area));
+    if (!fit || fitted == client)
+        return std::nullopt;
+    m_ask = AskFor(fitted, frame);
+    m_ask->inArea = m_ask->again = m_ask->fit = true;
+    return fitted;
+}
+
+WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client, SizeKind kind, const Rect& area,
+                                           const Announce& announce) const
 {
     WindowPlacement placement;
     placement.show = show;
-    if (m_hold && !m_drawnFrame)
+    placement.shift = m_shift;
+    // Standing in its drawn frame in the normal state, the window is where it would be judged to
+    // rest: an ask it would make once more stands for it, anything else is where it is.
+    if (kind == SizeKind::Restored && m_drawn &&
+        (!m_ask || client == Wanted(*m_ask, area) || !Judge(*m_ask, client).again))
     {
-        if (m_hold->clientSize && m_hold->storedFrame)
-        {
-            const FrameExtents& frame = *m_hold->storedFrame;
-            placement.normal = {m_hold->frameOrigin.x, m_hold->frameOrigin.y,
-                                Add(m_hold->clientSize->x, std::int64_t(frame.left) + frame.right),
-                                Add(m_hold->clientSize->y, std::int64_t(frame.top) + frame.bottom)};
-            placement.frame = m_hold->storedFrame;
-        }
-        else
-            placement.normal = {m_hold->frameOrigin.x, m_hold->frameOrigin.y, m_hold->frameSize.x, m_hold->frameSize.y};
+        placement.normal = Outer(client, *m_drawn);
+        placement.frame = m_drawn;
         return placement;
     }
-    placement.normal = Outer(m_normal, NormalFrame(announce));
-    placement.frame = m_drawnFrame;
+    // Nothing is stored from a guessed frame: a frame not drawn yet is the one asked with, else
+    // the one announced.
+    std::optional<FrameExtents> frame = m_normalFrame;
+    if (!frame && m_ask)
+        frame = m_ask->frame;
+    if (!frame)
+        frame = m_drawn ? m_drawn : announce(kAnnounceWaitMs);
+    if (!m_ask)
+    {
+        placement.normal = Outer(m_normal, frame.value_or(FrameExtents{}));
+        placement.frame = frame;
+        return placement;
+    }
+    // A placement stored without its frame, and not drawn yet, is kept as it was.
+    if (!m_ask->size && !m_normalFrame)
+    {
+        placement.normal = {m_ask->corner.x, m_ask->corner.y, m_ask->frameSize.x, m_ask->frameSize.y};
+        return placement;
+    }
+    placement.normal = Outer(ClientOf(*m_ask, frame.value_or(FrameExtents{})), frame.value_or(FrameExtents{}));
+    placement.frame = frame;
     return placement;
 }
 

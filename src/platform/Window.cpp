@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/WindowSystem.h"
 #include "platform/detail/PlacementPolicy.h"
@@ -9,6 +10,16 @@
 
 namespace VX::Platform
 {
+
+namespace
+{
+// The window rests once nothing has moved, sized or framed it for this long: long enough for a
+// manager's steps (a move, a new size, the state) to come one after another.
+constexpr std::uint32_t kQuietMs = 400;
+// A request nothing has answered yet is awaited this long after it was sent before the window is
+// judged where it stands.
+constexpr std::uint64_t kAnswerWaitMs = 1500;
+} // namespace
 
 Rect Intersect(const Rect& a, const Rect& b)
 {
@@ -78,6 +89,8 @@ Window::Window(WindowSystem& system, WindowId id, const WindowOptions& options, 
 
 Window::~Window()
 {
+    if (m_settleTimer)
+        m_system.StopTimer(m_settleTimer);
     m_system.Unregister(*this);
     m_native.reset();
 }
@@ -125,9 +138,11 @@ Rect Window::GetClientRect() const
 
 FrameExtents Window::GetFrameExtents() const
 {
-    // Read from the display each time (the window manager may change it).
     if (OffUiThread())
         return {};
+    // Until the manager has drawn one, the frame it announces.
+    if (m_frame)
+        return *m_frame;
     return m_native->GetFrameExtents(Detail::PlacementPolicy::kAnnounceWaitMs).value_or(FrameExtents{});
 }
 
@@ -153,7 +168,7 @@ void Window::SetClientRect(const Rect& rect)
     if (OffUiThread())
         return;
     const Rect clamped = ClampWindowRect(rect);
-    if (m_placement->Request(clamped, CurrentRect()))
+    if (m_placement->Request(clamped, CurrentRect(), m_visible))
         MoveResize(clamped);
 }
 
@@ -161,14 +176,16 @@ void Window::MoveResize(const Rect& clamped)
 {
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
-    const Detail::PlacementPolicy::Sent sent = m_placement->Sending(clamped);
+    const Detail::PlacementPolicy::Sent sent =
+        m_placement->Sending(clamped, CurrentRect(), m_visible, m_system.GetWorkArea());
     m_native->SetClientRect(clamped, sent.position, sent.frameCorner);
+    m_sentAt = GetTickCount64();
+    m_changedSinceSent = false;
+    Unsettle();
     const bool moved = origin != m_origin;
     const bool resized = size != m_size;
     m_origin = origin;
     m_size = size;
-    if (m_sizeKind == SizeKind::Restored)
-        m_placement->NormalChanged(clamped);
     const WindowId id = m_id;
     WindowSystem& system = m_system;
     if (resized)
@@ -184,16 +201,15 @@ bool Window::OnConfigure(const ConfigureEvent& event)
 {
     // Older than the program's last request, which the display will answer with where the window
     // stands then.
-    if (event.cause == ConfigureCause::Stale)
+    if (event.stale)
         return false;
     const Rect client = ClampWindowRect(event.client);
-    const std::optional<Rect> again =
-        m_placement->Configured(client, event.cause, event.kind, CurrentRect(), m_system.GetWorkArea());
-    // Moved while not maximising in steps, the window was not maximised as asked (the manager
-    // never does): the frames drawn from now on are normal ones again.
-    if (m_maximizing && event.kind == SizeKind::Restored && client != CurrentRect() &&
-        !m_placement->MaximisingInSteps())
-        m_maximizing = false;
+    m_placement->Configured(client);
+    // A user's drag holds a button: the place it leaves is the user's, whatever was asked.
+    if (m_placement->Judging() && m_system.GetPointerButtons() != 0)
+        m_placement->UserHeld();
+    m_changedSinceSent = true;
+    Unsettle();
     // The size's handler may destroy the window.
     const WindowId id = m_id;
     WindowSystem& system = m_system;
@@ -201,15 +217,12 @@ bool Window::OnConfigure(const ConfigureEvent& event)
     if (system.FindWindow(id) != this)
         return true;
     const bool moved = OnMoveEvent(MoveEvent{{client.x, client.y}});
-    if (again && system.FindWindow(id) == this)
-        MoveResize(*again);
     return sized || moved;
 }
 
 bool Window::OnSizeEvent(const SizeEvent& event)
 {
     const Point size{std::clamp(event.width, 0, kMaxCoordinate), std::clamp(event.height, 0, kMaxCoordinate)};
-    m_maximizing = m_maximizing && event.kind != SizeKind::Maximized;
     if (size == m_size && event.kind == m_sizeKind)
         return false;
     const bool stateChanged = event.kind != m_sizeKind;
@@ -217,14 +230,9 @@ bool Window::OnSizeEvent(const SizeEvent& event)
     m_size = size;
     m_sizeKind = event.kind;
     if (stateChanged)
-        m_placement->StateChanged(event.kind);
-    // Back in the normal state, the window stands where the manager put it back.
-    if (event.kind == SizeKind::Restored && stateChanged)
-        m_placement->NormalChanged(CurrentRect());
-    else if (event.kind == SizeKind::Restored)
     {
-        const Rect& normal = m_placement->NormalClient();
-        m_placement->NormalChanged({normal.x, normal.y, size.x, size.y});
+        m_placement->StateChanged(event.kind);
+        Unsettle();
     }
     if (resized)
         InvalidateAll();
@@ -237,38 +245,71 @@ bool Window::OnMoveEvent(const MoveEvent& event)
     if (event.origin == m_origin)
         return false;
     m_origin = event.origin;
-    if (m_sizeKind == SizeKind::Restored)
-    {
-        const Rect& normal = m_placement->NormalClient();
-        m_placement->NormalChanged({event.origin.x, event.origin.y, normal.width, normal.height});
-    }
     m_events.OnMove(event);
     return true;
 }
 
 bool Window::OnFrame(const FrameEvent& event)
 {
+    m_frame = event.extents;
     // Only a window the manager frames is kept on the screen by its frame.
     if (!IsFramedKind())
         return false;
     m_framed = m_framed || event.normal;
-    // Until the manager says the window is maximised, a frame it draws meanwhile is the maximised one.
-    const bool normal = event.normal && !m_maximizing;
-    const std::optional<Rect> client =
-        m_placement->Framed(event.extents, normal, CurrentRect(), m_system.GetWorkArea());
-    // The size's handler may destroy the window.
-    const WindowId id = m_id;
-    WindowSystem& system = m_system;
-    if (client)
-        MoveResize(*client);
-    if (m_framed && m_maximizeWhenFramed && system.FindWindow(id) == this)
+    m_placement->Framed(event.extents);
+    Unsettle();
+    if (m_framed && m_maximizeWhenFramed)
     {
         m_maximizeWhenFramed = false;
         Show(ShowCommand::ShowMaximized);
-        m_maximizing = true;
         return true;
     }
-    return client.has_value();
+    return false;
+}
+
+void Window::Unsettle()
+{
+    if (!m_visible || !IsFramedKind())
+        return;
+    if (m_settleTimer)
+        m_system.StopTimer(m_settleTimer);
+    m_settleTimer = m_system.StartTimer(kQuietMs, [this] { OnQuiet(); });
+}
+
+void Window::OnQuiet()
+{
+    m_system.StopTimer(m_settleTimer);
+    m_settleTimer = 0;
+    // A drag goes on: whatever was asked, where it ends is the user's.
+    if (m_system.GetPointerButtons() != 0)
+    {
+        if (m_placement->Judging())
+            m_placement->UserHeld();
+        Unsettle();
+        return;
+    }
+    const WindowId id = m_id;
+    WindowSystem& system = m_system;
+    // Where the display has the window now: a request answered by nothing, or only by a configure
+    // sent before it, left the window elsewhere than asked.
+    const Rect shown = ClampWindowRect(m_native->GetClientRectNow());
+    if (shown != CurrentRect())
+    {
+        OnSizeEvent(SizeEvent{m_sizeKind, shown.width, shown.height});
+        if (system.FindWindow(id) != this)
+            return;
+        OnMoveEvent(MoveEvent{{shown.x, shown.y}});
+        if (system.FindWindow(id) != this || m_settleTimer)
+            return;
+    }
+    const std::uint64_t waited = GetTickCount64() - m_sentAt;
+    if (!m_changedSinceSent && waited < kAnswerWaitMs && !m_placement->Landed(shown))
+    {
+        m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(kAnswerWaitMs - waited), [this] { OnQuiet(); });
+        return;
+    }
+    if (const std::optional<Rect> again = m_placement->Settled(CurrentRect(), m_sizeKind, m_system.GetWorkArea()))
+        MoveResize(*again);
 }
 
 bool Window::Show(ShowCommand command)
@@ -276,6 +317,7 @@ bool Window::Show(ShowCommand command)
     if (OffUiThread())
         return m_visible;
     const bool wasVisible = m_visible;
+    const SizeKind wasKind = m_sizeKind;
     switch (command)
     {
     case ShowCommand::Hide:
@@ -335,8 +377,13 @@ bool Window::Show(ShowCommand command)
     else if (command != ShowCommand::Show && command != ShowCommand::ShowNA && command != ShowCommand::ShowNoActivate)
         m_maximizeWhenFramed = false;
     m_native->Show(command);
+    if (m_sizeKind != wasKind)
+        m_placement->StateChanged(m_sizeKind);
     if (m_visible && !wasVisible)
+    {
         InvalidateAll();
+        Unsettle();
+    }
     if (activates && IsFramedKind() && m_enabled && !HasFocus())
         SetFocus();
     return wasVisible;
@@ -495,12 +542,13 @@ WindowPlacement Window::GetPlacement() const
     const ShowCommand show = m_sizeKind == SizeKind::Minimized ? ShowCommand::ShowMinimized
                              : maximized                       ? ShowCommand::ShowMaximized
                                                                : ShowCommand::ShowNormal;
-    return m_placement->Placement(show, [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
+    return m_placement->Placement(show, CurrentRect(), m_sizeKind, m_system.GetWorkArea(),
+                                  [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
 }
 
 bool Window::IsSettled() const
 {
-    return true;
+    return m_settleTimer == 0;
 }
 
 void Window::SetPlacement(const WindowPlacement& placement)
@@ -509,9 +557,8 @@ void Window::SetPlacement(const WindowPlacement& placement)
         return;
     if (m_sizeKind != SizeKind::Restored && m_visible)
         Show(ShowCommand::Restore);
-    MoveResize(m_placement->Place(
-        placement, m_system.GetWorkArea(), [this](int waitMs) { return m_native->GetFrameExtents(waitMs); },
-        m_visible));
+    MoveResize(m_placement->Place(placement, m_system.GetWorkArea(),
+                                  [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }));
     const bool maximize = placement.show == ShowCommand::ShowMaximized;
     if (maximize && m_visible)
         Show(ShowCommand::ShowMaximized);

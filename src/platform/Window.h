@@ -171,21 +171,13 @@ struct MoveEvent
     Point origin;
 };
 
-// Whose a configure is: the answer to the program's last request of a place or size, someone
-// else's (the user or the window manager), or one older than the program's last request.
-enum class ConfigureCause
-{
-    Other = 0,
-    Answer,
-    Stale
-};
-
-// The window now stands at client (screen coordinates) in that state.
+// The window now stands at client (screen coordinates) in that state. stale: the display told it
+// before it had the program's last request, which it will answer later.
 struct ConfigureEvent
 {
     Rect client;
     SizeKind kind = SizeKind::Restored;
-    ConfigureCause cause = ConfigureCause::Other;
+    bool stale = false;
 };
 
 // The window manager drew the window's frame; normal: the window is neither minimised nor
@@ -314,12 +306,23 @@ struct IconImage
     std::vector<std::uint32_t> pixels;
 };
 
+// Where a window manager puts a window's frame corner, less where the window asked for it: as it
+// maps the window, and for a request after that.
+struct ManagerShift
+{
+    Point atMap;
+    Point afterMap;
+    friend bool operator==(const ManagerShift&, const ManagerShift&) = default;
+};
+
 struct WindowPlacement
 {
     ShowCommand show = ShowCommand::ShowNormal;
     Rect normal;   // the frame rectangle when neither minimised nor maximised, screen coordinates
     // The frame normal was measured with, when the window manager had drawn it.
-    std::optional<FrameExtents> frame;
+    std::optional<FrameExtents> frame = std::nullopt;
+    // The rule the manager that drew it was seen to follow, when one was.
+    std::optional<ManagerShift> shift = std::nullopt;
 };
 
 
@@ -443,6 +446,9 @@ private:
     bool IsFramedKind() const { return Platform::IsFramedKind(m_options.kind); }
     // Asks the display for the client rectangle and takes it at once.
     void MoveResize(const Rect& clamped);
+    // Something moved, sized or framed the window: it is judged once it rests.
+    void Unsettle();
+    void OnQuiet();
     Rect CurrentRect() const { return {m_origin.x, m_origin.y, m_size.x, m_size.y}; }
     // What the window system reports of the display.
     // Each answers whether a handler ran.
@@ -459,13 +465,18 @@ private:
     Point m_origin;
     Point m_size;
     std::unique_ptr<Detail::PlacementPolicy> m_placement;
+    // The frame the manager drew last.
+    std::optional<FrameExtents> m_frame;
+    // Ticks once the window has rested for a quiet while; 0 while it rests.
+    std::uint64_t m_settleTimer = 0;
+    // When the last request was sent, and whether the display has moved the window since.
+    std::uint64_t m_sentAt = 0;
+    bool m_changedSinceSent = false;
     bool m_maximizeWhenShown = false;
     // The manager has drawn a normal frame.
     bool m_framed = false;
     // Shown maximised before that: maximised once framed.
     bool m_maximizeWhenFramed = false;
-    // Asked to be maximised once framed, and not yet told so.
-    bool m_maximizing = false;
     SizeKind m_sizeKind = SizeKind::Restored;
     bool m_visible = false;
     bool m_enabled = true;

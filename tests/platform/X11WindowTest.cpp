@@ -73,8 +73,10 @@ struct Recorder : IWindowEvents
     void OnActivate(bool active) override { trace.push_back(active ? "activate" : "deactivate"); }
     void OnFocus(bool gained) override { trace.push_back(gained ? "focus" : "blur"); }
     void OnCloseRequest() override { trace.push_back("close"); }
+    void OnMove(const MoveEvent& e) override { moves.push_back(e.origin); }
 
     std::vector<std::string> trace;
+    std::vector<Point> moves;
     int paints = 0;
 };
 
@@ -466,26 +468,65 @@ TEST_F(X11Windows, geometry_out_of_range_never_reaches_the_server)
     EXPECT_EQ(logged.find("X error"), std::string::npos) << logged;
 }
 
-// A window manager's own configure tells where the window stands; its size may be one the
-// manager has not given (spectrwm tells the size asked for after it sized the window to its tile):
-// only the server's configure sizes the window.
-TEST_F(X11Windows, a_managers_own_configure_moves_the_window_but_never_sizes_it)
+// A window manager's own configure may count a border it does not draw (awesome) or tell a size
+// it has not given (spectrwm): where the window stands is what the server's own configures say.
+TEST_F(X11Windows, a_managers_own_configure_moves_nothing)
 {
     Recorder events;
     auto window = Make(events, {100, 80, 300, 200});
     ShowAndWait(*window, events, false);
+    events.moves.clear();
+    const auto xid = static_cast<::Window>(window->GetNativeHandle());
     XEvent told{};
     told.xconfigure.type = ConfigureNotify;
     told.xconfigure.send_event = True;
-    told.xconfigure.event = told.xconfigure.window = static_cast<::Window>(window->GetNativeHandle());
+    told.xconfigure.event = told.xconfigure.window = xid;
     told.xconfigure.x = 140;
     told.xconfigure.y = 90;
     told.xconfigure.width = 640;
     told.xconfigure.height = 480;
-    XSendEvent(injector, told.xconfigure.window, False, StructureNotifyMask, &told);
+    XSendEvent(injector, xid, False, StructureNotifyMask, &told);
+    // Then the server moves it: what the window saw by then is all it saw of the lie.
+    XMoveWindow(injector, xid, 150, 95);
     XSync(injector, False);
-    ASSERT_TRUE(RunUntil([&] { return window->ClientToScreen({0, 0}) == Point{140, 90}; }));
+    ASSERT_TRUE(RunUntil([&] { return window->ClientToScreen({0, 0}) == Point{150, 95}; }));
     EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 300, 200}));
+    ASSERT_EQ(events.moves.size(), 1u);
+    EXPECT_EQ(events.moves[0], (Point{150, 95}));
+}
+
+// A manager puts the window in a frame of its own and moves the frame, telling nothing: the window
+// follows the frame's own events, and knows the frame from the window tree until the manager
+// writes it.
+TEST_F(X11Windows, a_window_in_a_frame_follows_the_frame_and_knows_it_from_the_tree)
+{
+    Recorder events;
+    auto window = Make(events, {100, 80, 300, 200});
+    ShowAndWait(*window, events, false);
+    const auto xid = static_cast<::Window>(window->GetNativeHandle());
+    const ::Window frame = XCreateSimpleWindow(injector, DefaultRootWindow(injector), 96, 60, 308, 224, 0, 0, 0x3c5a78);
+    XMapWindow(injector, frame);
+    XReparentWindow(injector, xid, frame, 4, 20);
+    XSync(injector, False);
+    EXPECT_TRUE(RunUntil([&] {
+        return window->GetFrameExtents() == FrameExtents{4, 4, 20, 4} && window->ClientToScreen({0, 0}) == Point{100, 80};
+    })) << "frame " << window->GetFrameExtents().left << "," << window->GetFrameExtents().top;
+
+    XMoveWindow(injector, frame, 300, 250);
+    XSync(injector, False);
+    EXPECT_TRUE(RunUntil([&] { return window->ClientToScreen({0, 0}) == Point{304, 270}; }));
+    XResizeWindow(injector, frame, 308, 230);
+    XSync(injector, False);
+    EXPECT_TRUE(RunUntil([&] { return window->GetFrameExtents() == FrameExtents{4, 4, 20, 10}; }));
+
+    const long written[4] = {5, 5, 25, 5};
+    XChangeProperty(injector, xid, XInternAtom(injector, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(written), 4);
+    XSync(injector, False);
+    EXPECT_TRUE(RunUntil([&] { return window->GetFrameExtents() == FrameExtents{5, 5, 25, 5}; }));
+    window.reset();
+    XDestroyWindow(injector, frame);
+    XSync(injector, False);
 }
 
 TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)

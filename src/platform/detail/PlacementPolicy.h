@@ -1,36 +1,25 @@
 #pragma once
 // Where a top-level window stands under whatever window manager frames it, or none. Written once,
-// above the backends: they report what the display says (the frame as it is drawn, each configure
-// and whether it answers the program's own request, the window's state) and the policy turns a
-// stored placement into a client rectangle and the window back into a placement to store.
+// above the backends, which report what the display says (each configure, the frame drawn, the
+// state); the policy judges the window only where it rests, never by the order it is told things.
 //
-// - A main window, and a window given a placement before it first shows, asks for its frame's
-//   corner with the default north-west gravity, which almost every manager honours as it maps a
-//   window; others (dialogs placed over their owner) ask for their client area's position with
-//   static gravity.
-// - A placement is held: its frame's top-left and its client area's size (a placement stored
-//   without its frame keeps its frame rectangle instead). The hold ends once the window stands in
-//   its drawn frame as the placement says, or once the user or the manager moves or sizes it; the
-//   program's own requests change what is held, never end it.
-// - The client rectangle asked for is fitted to the work area with the frame expected: a client
-//   area that fits keeps its size, and only the side and bottom borders may hang off the edges.
-// - Managers do not all put the window where the gravity says (lwm maps the frame above the
-//   position, pekwm the client area at it, twm places a request after the map 2 px off). Where
-//   the window stands otherwise than asked, by no more than its frame, as the manager takes it
-//   over or in answer to a request, the program asks once more; the difference an answer after
-//   the map shows is kept for later requests. A manager that answers the correction otherwise
-//   again is not asked a third time. Managers place a window themselves whose frame's corner is
-//   off the screen as they map it, so such a corner is asked for once the frame is drawn.
-// - Until the manager has drawn a normal frame it is still taking the window over: a move it makes
-//   meanwhile is judged once the frame is known. Only a size it imposes (a tiling manager) ends the
-//   hold at once.
-// - While the manager has drawn no normal frame, the placement to store is the one held: nothing
-//   is saved from a guessed frame.
-// - A request the manager answers with another rectangle is taken, not made again until something
-//   else moves or sizes the window.
-// - A manager may size the window it maximises, in steps, before it writes the state: the normal
-//   rectangle and frame kept are then the ones before the first configure that filled the area,
-//   whatever came between them.
+// - A main window, and a window given a placement before it first shows, is judged: it asks for
+//   its frame's corner with the default north-west gravity. Others (dialogs over their owner) ask
+//   for their client area's place with static gravity and take where they are put.
+// - What a judged window asks (where it is made or placed, each request of the program's) is held
+//   as its frame's corner and its client area's size, fitted to the work area with the frame
+//   drawn, until the window rests as it says or is taken to be placed by someone else.
+// - Resting in the normal state otherwise than asked, the window asks once more where the manager
+//   put it by a rule of its own (off by no more than its frame), where the frame drawn or the work
+//   area moved what it wants, where the manager cut it as it took it over, and wherever the manager
+//   brought it back from a maximise. Never a third time: what stands then, or anything else (a
+//   place or size someone chose), is the window's.
+// - Each difference within the frame teaches the manager's rule (as it maps a window, and after):
+//   later asks are sent less it, and it is kept with the placement for the next start.
+// - A pointer button held while an ask is judged makes the place the user's; a place the manager
+//   leaves off the work area is fitted to it once.
+// - The normal rectangle (stored, and the one a maximised window comes back to) changes only
+//   where the window rests in the normal state.
 // Everything runs on the UI thread.
 
 #include "platform/Window.h"
@@ -49,8 +38,9 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area);
 class PlacementPolicy
 {
 public:
-    // A window made at that client rectangle, its position sent as the frame's corner or not.
-    PlacementPolicy(const Rect& client, bool frameCorner);
+    // A window made at that client rectangle; judged: its position is sent as its frame's corner,
+    // and it is judged once it rests.
+    PlacementPolicy(const Rect& client, bool judged);
 
     // What the backend announces of the frame (nothing when it knows none yet), waiting up to
     // that long for a window manager that offers to tell it. A manager that offers and does not
@@ -60,121 +50,109 @@ public:
     static constexpr int kAnnounceWaitMs = 1000;
     static constexpr int kAnnounceWaitWithStoredFrameMs = 200;
 
-    // The client rectangle while neither minimised nor maximised.
-    const Rect& NormalClient() const { return m_normal; }
-
-    // A placement to hold; the client rectangle to ask for, fitted to the area. shown: the window
-    // has shown before, and keeps the gravity it showed with.
-    Rect Place(const WindowPlacement& placement, const Rect& area, const Announce& announce, bool shown);
+    // A placement to hold; the client rectangle to ask for, fitted to the area.
+    Rect Place(const WindowPlacement& placement, const Rect& area, const Announce& announce);
     // The program asks for the client rectangle while the window stands at current: false when the
-    // manager refused this request and nothing has moved or sized the window since.
-    bool Request(const Rect& client, const Rect& current);
-    // What to send the display for a client rectangle asked for.
+    // last request of that size was answered with the size the window still has.
+    bool Request(const Rect& client, const Rect& current, bool mapped);
+    // What to send the display for a client rectangle asked for; mapped: the manager has the
+    // window, else it reads the position as it maps it.
     struct Sent
     {
         Point position;
         // position is the frame's corner (north-west gravity), else the client area's (static).
         bool frameCorner = false;
     };
-    Sent Sending(const Rect& client);
-    // The manager drew the frame; normal: the window is neither minimised nor maximised. The client
-    // rectangle to ask for when a held placement, the manager's doing or the area moves the window.
-    std::optional<Rect> Framed(const FrameExtents& frame, bool normal, const Rect& current, const Rect& area);
-    // A configure moved or sized the window from before to client. The client rectangle to ask for
-    // again when the manager answered a request otherwise than asked, by its own rule.
-    std::optional<Rect> Configured(const Rect& client, ConfigureCause cause, SizeKind kind, const Rect& before,
-                                   const Rect& area);
-    // A configure covered the area on more axes than the normal rectangle, and the state has not
-    // said yet whether the manager maximised the window.
-    bool MaximisingInSteps() const { return m_beforeMaximise.has_value(); }
+    Sent Sending(const Rect& client, const Rect& current, bool mapped, const Rect& area);
+    // A configure no older than the last request put the window at client.
+    void Configured(const Rect& client);
+    // The manager drew the frame (the one of the normal state if the window rests so).
+    void Framed(const FrameExtents& frame);
     // The window's state changed.
     void StateChanged(SizeKind kind);
-    // The client rectangle changed in the normal state (the program's own change, or a scripted
-    // size or move).
-    void NormalChanged(const Rect& client) { m_normal = client; }
+    // A pointer button was held while an ask was judged.
+    void UserHeld() { m_user = true; }
+    // An ask is held and not yet judged.
+    bool Judging() const { return m_ask.has_value(); }
 
-    // The placement to store.
-    WindowPlacement Placement(ShowCommand show, const Announce& announce) const;
+    // The window rests at client in that state: the client rectangle to ask for, if any.
+    std::optional<Rect> Settled(const Rect& client, SizeKind kind, const Rect& area);
+    // The window stands where what was sent last should have put it.
+    bool Landed(const Rect& client) const;
+
+    // The client rectangle of the normal state, as it last rested.
+    const Rect& NormalClient() const { return m_normal; }
+    // The placement to store, the window standing at client in that state now: what it would be
+    // judged to rest at.
+    WindowPlacement Placement(ShowCommand show, const Rect& client, SizeKind kind, const Rect& area,
+                              const Announce& announce) const;
 
 private:
-    struct Hold
+    struct Ask
     {
-        Point frameOrigin;
-        // The client area's size; nothing while a placement stored without its frame is held, whose
-        // client area is its frame size less the frame drawn.
-        std::optional<Point> clientSize;
+        Point corner;
+        // The client area's size; nothing for a placement stored without its frame, whose client
+        // area is its frame's size less the frame drawn.
+        std::optional<Point> size;
         Point frameSize;
-        // The frame the placement was stored with.
-        std::optional<FrameExtents> storedFrame;
+        // The frame the ask was made with, as far as it was known.
+        std::optional<FrameExtents> frame;
+        // Asked once more wherever the window stands (back from a maximise), or where it was given
+        // another size (as the manager takes it over).
+        bool insist = false;
+        bool resize = false;
+        // Kept in the work area (the program's own requests stand where it asks).
+        bool inArea = false;
+        // Asked once more already.
+        bool again = false;
+        // The fit of where the manager left the window.
+        bool fit = false;
     };
-    Rect HeldClient(const Hold& hold, const FrameExtents& frame) const;
-    // The frame of the normal state: the one drawn, else the one the last placement assumed, else
-    // the announced one.
-    FrameExtents NormalFrame(const Announce& announce) const;
-    // The frame requests are sent with: the one drawn, else the one assumed.
-    FrameExtents SendingFrame() const;
-    // Where the client area stands if the manager did as the last request asked, in that frame.
-    Rect Expected(const FrameExtents& frame) const;
-    // The window at `at` stands otherwise than expected by no more than the frame, as a manager
-    // puts it by a rule of its own rather than the user's move, and a correction is still allowed.
-    bool ManagersDoing(const Rect& at, const Rect& expected, const FrameExtents& frame) const;
-    // The window stands at current in the frame drawn: the client rectangle to ask for where it
-    // should stand elsewhere. judge: the take-over ends, and whether the window stands as the
-    // manager was asked is still to tell.
-    std::optional<Rect> Settle(const Rect& current, const Rect& area, bool judge);
-    // Someone else (the user, or the manager) placed the window: nothing is held any longer.
-    void PlacedElsewhere();
-    // The window stands elsewhere than asked, by the manager's doing: nothing is held any longer.
-    // answer: the configure answered the program's request, which is then not made again.
-    void Refused(const Rect& got, bool answer);
+    // The frame drawn last, else the one assumed.
+    FrameExtents Frame() const;
+    Rect ClientOf(const Ask& ask, const FrameExtents& frame) const;
+    Ask AskFor(const Rect& client, const FrameExtents& frame) const;
+    Rect Wanted(const Ask& ask, const Rect& area) const;
+    // The window rests at client otherwise than the ask wants: off by the manager's rule (error,
+    // where the frame's corner landed less where it should have, within the frame), and whether it
+    // is asked once more.
+    struct Judged
+    {
+        bool rule = false;
+        Point error;
+        bool again = false;
+    };
+    Judged Judge(const Ask& ask, const Rect& client) const;
+    // Where the window rests becomes the normal rectangle; a place the manager leaves off the work
+    // area is asked to fit it.
+    std::optional<Rect> Take(const Rect& client, const Rect& area, bool fit);
+    void Learn(Point error, const FrameExtents& frame);
 
+    bool m_judged = false;
     Rect m_normal;
-    std::optional<Hold> m_hold;
-    // The window stands where the program put it: nobody else has moved or sized it since.
-    bool m_programsPlace = true;
-    // Drawn while neither minimised nor maximised.
-    std::optional<FrameExtents> m_drawnFrame;
-    // The frame the last placement was converted with, or the frame drawn since.
-    std::optional<FrameExtents> m_assumed;
-    // The client rectangle the program wants, and the position and size last sent for it.
-    Rect m_asked;
-    Rect m_sent;
-    // Positions are sent as the frame's corner (a main window, or one given a placement before it
-    // showed).
-    bool m_frameCorner = false;
-    // The work area the last placement was fitted to.
-    Rect m_placedIn;
-    // Where the manager has been seen to put the window after its map, relative to where the
-    // gravity says: requests are sent less this.
-    Point m_correction;
-    // One correction follows each change of the program's or each new frame; the answer to what is
-    // asked as the take-over ends teaches nothing of what the manager does after it.
-    static constexpr int kMaxCorrections = 1;
-    int m_corrections = 0;
-    bool m_askedAtTakeOver = false;
+    // The frame drawn when the window last rested in the normal state.
+    std::optional<FrameExtents> m_normalFrame;
+    std::optional<Ask> m_ask;
+    std::optional<FrameExtents> m_drawn;
+    // The frame the last placement was converted with, until one is drawn.
+    FrameExtents m_assumed;
+    // The manager's rule: where it puts the frame's corner, less where it was sent, as it maps a
+    // window and for a request after that.
+    std::optional<ManagerShift> m_shift;
+    // What was sent last: where the frame's corner should land, the size, and when.
+    Point m_expected;
+    Point m_sentSize;
+    bool m_sentMapped = false;
+    bool m_user = false;
+    // The size of the last request not yet followed by a configure, and the last request the
+    // manager answered with another size.
+    std::optional<Point> m_requested;
     struct Refusal
     {
-        Rect asked;
-        Rect got;
+        Point asked;
+        Point got;
     };
     std::optional<Refusal> m_refusal;
-    // The axes on which the client rectangle with the frame covers the area, as a maximised
-    // window does: 1 the width, 2 the height.
-    int CoveredAxes(const Rect& client, const Rect& area) const;
-    struct Normal
-    {
-        Rect client;
-        std::optional<FrameExtents> frame;
-    };
-    // The frame drawn when the normal rectangle last changed but by a step of a maximise; the
-    // normal rectangle and that frame before a configure that covered the area on one more axis,
-    // until the state says whether it maximised the window.
-    std::optional<FrameExtents> m_normalFrame;
-    std::optional<Normal> m_beforeMaximise;
-    // The normal rectangle and frame the state found when it put back the ones before the steps:
-    // the user's own size if the maximised window then covers more of the area (a state that comes
-    // first finds the user's size, which may come within 2 % of the area).
-    std::optional<Normal> m_usersSize;
 };
 
 } // namespace VX::Platform::Detail

@@ -30,6 +30,9 @@ public:
     // frame's corner with the default north-west gravity where frameCorner, else the client
     // area's own with static gravity.
     virtual void SetClientRect(const Rect& client, Point position, bool frameCorner) = 0;
+    // Where the display has the client area now (screen coordinates), as far as the events read
+    // so far tell.
+    virtual Rect GetClientRectNow() const = 0;
     // The frame the window manager draws or has announced; none while a manager runs that has
     // told nothing yet. Without a manager, no frame. Before the window first shows, a manager
     // that offers to announce the frame is asked once, and its answer awaited up to waitMs.

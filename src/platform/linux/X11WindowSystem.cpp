@@ -276,33 +276,33 @@ public:
     {
         return m_iconic ? SizeKind::Minimized : m_maximized ? SizeKind::Maximized : SizeKind::Restored;
     }
-    // The client area's corner on the root as the server has it now.
-    std::optional<Point> ReadOrigin() const;
     void SetMaximized(bool maximized) { m_maximized = maximized; }
-    Point GetSize() const { return m_size; }
-    void SetSize(Point size) { m_size = size; }
-    // The size as the server last told it: a manager's own configure may tell another.
-    Point GetServerSize() const { return m_serverSize; }
-    void SetServerSize(Point size) { m_serverSize = size; }
-    // A manager put the window in a frame of its own (whether it announces itself or not).
-    bool IsReparented() const;
-    void SetParent(::Window parent) { m_parent = parent; }
     bool m_iconic = false;
-    // Mapped in a frame not told yet.
-    bool m_framePending = false;
 
     void OnAllowedActions();
-    // Whose the configure is that puts the client area at client.
-    ConfigureCause OnConfigure(const XConfigureEvent& configure, const Rect& client);
-    // The client area the last configure reported; told anew without a configure.
-    const Rect& GetConfigured() const { return m_configured; }
-    void SetConfigured(const Rect& client) { m_configured = client; }
-    // The frame as the window manager wrote it; nothing before it has.
-    std::optional<FrameExtents> ReadFrameExtents() const;
-    // The frame as the window tree shows it, for a manager that writes none.
-    FrameExtents FrameFromTree() const;
+
+    // --- where the server has the window, followed by its own events and its frame's
+    Rect GetClientRectNow() const override;
+    // The size the server gave the window.
+    Point GetSize() const { return m_self.size; }
+    // A configure of the server's of the window itself, or of one of the windows a manager put it
+    // in (its frame); false when it is neither or moved nothing.
+    bool Follow(const XConfigureEvent& configure);
+    // The window, or one of the windows it is in, went into another parent at that place there:
+    // the windows it is in are read anew, and followed from now on.
+    void Reparented(::Window xid, ::Window parent, Point position);
+    const std::vector<::Window>& Holders() const { return m_holderIds; }
+    // Told before the program's last request reached the server.
+    bool IsStale(unsigned long serial) const { return serial < m_requestSerial; }
+    // The frame as the manager wrote it (read anew), else as the window tree shows it.
+    void ReadFrameExtentsProperty();
+    FrameExtents FrameNow() const;
+    // The frame told last; none before it was.
+    std::optional<FrameExtents> m_toldFrame;
 
 private:
+    // The frame as the manager wrote it; nothing before it has.
+    std::optional<FrameExtents> ReadFrameExtents() const;
     void SetSizeHints(Point size);
     void SetMotifHints(bool resizable);
     void ChangeState(bool add, Atom first, Atom second = None);
@@ -325,16 +325,25 @@ private:
     bool m_maximized = false;
     bool m_userSizingWithdrawn = false;
     mutable bool m_extentsRequested = false;
-    Point m_size;
-    Point m_serverSize;
-    ::Window m_parent;
     // Positions are asked for as the frame's corner (north-west gravity), else the client area's.
     bool m_frameCornerGravity = false;
-    // The first request serial whose configure events can answer the program's last request,
-    // whether an answer is still to come, and the client area the last configure reported.
+    // The first request serial whose configure events can tell of the program's last request.
     unsigned long m_requestSerial = 0;
-    bool m_answerPending = false;
-    Rect m_configured;
+    // A window as the server has it: its outer corner in its parent, its size and its X border.
+    struct Placed
+    {
+        ::Window xid = 0;
+        Point position;
+        Point size;
+        int border = 0;
+    };
+    Placed m_self;
+    // The windows a manager put this one in, its parent first and the frame (the root's child)
+    // last; none while it is the root's child.
+    std::vector<Placed> m_holders;
+    std::vector<::Window> m_holderIds;
+    // The frame as the manager wrote it, once read.
+    std::optional<FrameExtents> m_extents;
     XImage* m_shared = nullptr;
     XShmSegmentInfo m_segment{};
     bool m_sharedBusy = false;
@@ -380,15 +389,18 @@ public:
     bool CanPresent() const { return m_canPresent; }
     bool HasSharedMemory() const { return m_shm; }
     void LoseSharedMemory() { m_shm = false; }
+    // An EWMH window manager runs: read once, and again when the root's properties say so.
     bool HasWindowManager();
     // The window manager names the property or message among those it supports.
     bool Supports(AtomIndex atom);
+    // Some client manages the root's children, whether it announces itself or not.
+    bool ManagesWindows();
     // Waits for a change of the window's property; false after timeoutMs. Other events stay queued.
     bool WaitForProperty(::Window xid, Atom property, int timeoutMs);
     // Opened at the first call.
     XIM GetInputMethod();
     ::Cursor GetCursor(CursorId id) const { return id < m_cursors.size() ? m_cursors[id] : m_cursors[0]; }
-    void Forget(::Window xid) { m_windows.erase(xid); }
+    void Forget(X11Window& window);
     void Queue(WindowEvent event) { m_queued.push_back(std::move(event)); }
     bool AcceptsInput(WindowId id) const { return m_host && m_host->AcceptsInput(id); }
 
@@ -403,9 +415,13 @@ private:
     void TranslateFocus(X11Window& window, const XFocusChangeEvent& focus, std::vector<WindowEvent>& events);
     void TranslateConfigure(X11Window& window, const XConfigureEvent& configure, std::vector<WindowEvent>& events);
     void TranslateMap(X11Window& window, bool mapped, std::vector<WindowEvent>& events);
-    // The frame the manager drew, with where the window stands now.
-    void ReportFrame(X11Window& window, const FrameExtents& frame, bool normal, bool mapping,
-                     std::vector<WindowEvent>& events);
+    void TranslateReparent(X11Window& window, const XReparentEvent& reparent, std::vector<WindowEvent>& events);
+    // Where the window stands, as the server has it after an event of that serial; and the frame
+    // drawn, when it changed.
+    void TellPlace(X11Window& window, unsigned long serial, std::vector<WindowEvent>& events);
+    void TellFrame(X11Window& window, std::vector<WindowEvent>& events);
+    // The windows a manager holds one of ours in.
+    void FollowHolders(X11Window& window);
     void TranslateProperty(X11Window& window, const XPropertyEvent& property, std::vector<WindowEvent>& events);
     void TranslateClientMessage(X11Window& window, XEvent& event, std::vector<WindowEvent>& events);
     std::uint32_t CurrentModifiers() const;
@@ -417,6 +433,11 @@ private:
     {
         auto it = m_windows.find(xid);
         return it == m_windows.end() ? nullptr : it->second;
+    }
+    X11Window* FindHeld(::Window holder) const
+    {
+        auto it = m_holders.find(holder);
+        return it == m_holders.end() ? nullptr : it->second;
     }
 
     Display* m_display;
@@ -438,6 +459,11 @@ private:
     Atom m_atoms[AtomCount] = {};
     IBackendHost* m_host = nullptr;
     std::map<::Window, X11Window*> m_windows;
+    // The manager's frames (and the windows between) that hold one of ours.
+    std::map<::Window, X11Window*> m_holders;
+    std::optional<bool> m_hasManager;
+    std::vector<long> m_supported;
+    std::optional<bool> m_managesWindows;
     std::vector<WindowEvent> m_queued;
     std::vector<pollfd> m_poll;
     std::vector<::Cursor> m_cursors;
@@ -453,8 +479,11 @@ private:
 
 X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const WindowOptions& options)
     : m_backend(backend), m_id(id), m_xid(xid), m_options(options), m_display(backend.GetDisplay()),
-      m_size{options.rect.width, options.rect.height}, m_serverSize(m_size), m_parent(backend.GetRoot()),
-      m_frameCornerGravity(options.kind == WindowKind::Normal), m_configured(options.rect)
+      m_frameCornerGravity(options.kind == WindowKind::Normal),
+      m_self{xid,
+             {Coordinate(options.rect.x), Coordinate(options.rect.y)},
+             {static_cast<std::int32_t>(Extent(options.rect.width)), static_cast<std::int32_t>(Extent(options.rect.height))},
+             0}
 {
     Display* d = m_display;
     const bool framed = IsFramedKind(options.kind);
@@ -470,7 +499,7 @@ X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const Windo
     hints.input = framed ? True : False;
     hints.initial_state = NormalState;
     XSetWMHints(d, xid, &hints);
-    SetSizeHints(m_size);
+    SetSizeHints(m_self.size);
     SetTitle(options.title);
 
     Atom protocols[] = {backend.GetAtom(WM_DELETE_WINDOW), backend.GetAtom(WM_TAKE_FOCUS), backend.GetAtom(_NET_WM_PING)};
@@ -613,7 +642,7 @@ X11Window::~X11Window()
         XDestroyIC(m_xic);
     if (m_gc)
         XFreeGC(m_display, m_gc);
-    m_backend.Forget(m_xid);
+    m_backend.Forget(*this);
     XDestroyWindow(m_display, m_xid);
     XFlush(m_display);
 }
@@ -687,39 +716,89 @@ void X11Window::SetClientRect(const Rect& client, Point position, bool frameCorn
     }
     m_requestSerial = NextRequest(m_display);
     XMoveResizeWindow(m_display, m_xid, Coordinate(position.x), Coordinate(position.y), Extent(size.x), Extent(size.y));
-    m_size = size;
-    // A request that changes nothing is answered by nobody but a window manager, whose answer
-    // then changes nothing either.
-    m_answerPending = Rect{Coordinate(client.x), Coordinate(client.y), size.x, size.y} != m_configured;
 }
 
-// Events older than the window's last request may still show the rectangle before it; the first
-// newer one answers the request; the rest are the user's or the window manager's.
-ConfigureCause X11Window::OnConfigure(const XConfigureEvent& configure, const Rect& client)
+Rect X11Window::GetClientRectNow() const
 {
-    m_configured = client;
-    if (configure.serial < m_requestSerial)
-        return ConfigureCause::Stale;
-    if (m_answerPending)
+    // The client area's corner is inside its own border, in each holder inside the holder's.
+    std::int64_t x = std::int64_t(m_self.position.x) + m_self.border;
+    std::int64_t y = std::int64_t(m_self.position.y) + m_self.border;
+    for (const Placed& holder : m_holders)
     {
-        m_answerPending = false;
-        return ConfigureCause::Answer;
+        x += std::int64_t(holder.position.x) + holder.border;
+        y += std::int64_t(holder.position.y) + holder.border;
     }
-    return ConfigureCause::Other;
+    auto coordinate = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kMaxCoordinate - 1, kMaxCoordinate)); };
+    return {coordinate(x), coordinate(y), m_self.size.x, m_self.size.y};
 }
 
-bool X11Window::IsReparented() const
+bool X11Window::Follow(const XConfigureEvent& configure)
 {
-    return m_parent != m_backend.GetRoot();
+    Placed* placed = configure.window == m_xid ? &m_self : nullptr;
+    for (Placed& holder : m_holders)
+        if (holder.xid == configure.window)
+            placed = &holder;
+    if (!placed)
+        return false;
+    const Placed now{placed->xid, {configure.x, configure.y}, {configure.width, configure.height}, configure.border_width};
+    if (now.position == placed->position && now.size == placed->size && now.border == placed->border)
+        return false;
+    *placed = now;
+    return true;
 }
 
-std::optional<Point> X11Window::ReadOrigin() const
+// Each holder is followed by its own events from now on; what it was before is read once, after
+// the selection, so that no change between the two is lost.
+void X11Window::Reparented(::Window xid, ::Window parent, Point position)
 {
-    Point origin;
-    ::Window child = 0;
-    if (!XTranslateCoordinates(m_display, m_xid, m_backend.GetRoot(), 0, 0, &origin.x, &origin.y, &child))
-        return std::nullopt;
-    return origin;
+    ::Window at = parent;
+    if (xid == m_xid)
+        m_self.position = position;
+    else if (!m_holders.empty())
+        at = m_holders.front().xid;
+    m_holders.clear();
+    const ::Window root = m_backend.GetRoot();
+    ErrorTrap trap(m_display);
+    while (at && at != root && m_holders.size() < 16)
+    {
+        XSelectInput(m_display, at, StructureNotifyMask);
+        ::Window rootOf = 0, up = 0, *children = nullptr;
+        unsigned count = 0, width = 0, height = 0, border = 0, depth = 0;
+        int x = 0, y = 0;
+        if (!XGetGeometry(m_display, at, &rootOf, &x, &y, &width, &height, &border, &depth) ||
+            !XQueryTree(m_display, at, &rootOf, &up, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        m_holders.push_back({at, {x, y}, {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)},
+                             static_cast<int>(border)});
+        at = up;
+    }
+    m_holderIds.clear();
+    for (const Placed& holder : m_holders)
+        m_holderIds.push_back(holder.xid);
+}
+
+void X11Window::ReadFrameExtentsProperty()
+{
+    m_extents = ReadFrameExtents();
+}
+
+FrameExtents X11Window::FrameNow() const
+{
+    if (m_extents)
+        return *m_extents;
+    auto side = [](std::int64_t value) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxCoordinate)); };
+    // Not in a frame (cwm): the window's own X border is its frame, and a position asked for is
+    // its border's corner.
+    if (m_holders.empty())
+        return {m_self.border, m_self.border, m_self.border, m_self.border};
+    const Rect client = GetClientRectNow();
+    const Placed& frame = m_holders.back();
+    const std::int64_t right = std::int64_t(frame.position.x) + frame.size.x + 2 * std::int64_t(frame.border);
+    const std::int64_t bottom = std::int64_t(frame.position.y) + frame.size.y + 2 * std::int64_t(frame.border);
+    return {side(std::int64_t(client.x) - frame.position.x), side(right - client.Right()),
+            side(std::int64_t(client.y) - frame.position.y), side(bottom - client.Bottom())};
 }
 
 std::optional<FrameExtents> X11Window::ReadFrameExtents() const
@@ -731,59 +810,20 @@ std::optional<FrameExtents> X11Window::ReadFrameExtents() const
     return FrameExtents{side(v[0]), side(v[1]), side(v[2]), side(v[3])};
 }
 
-FrameExtents X11Window::FrameFromTree() const
-{
-    ErrorTrap trap(m_display);
-    // The frame is the window's ancestor just below the root.
-    ::Window top = m_xid;
-    for (;;)
-    {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, top, &root, &parent, &children, &count))
-            return {};
-        if (children)
-            XFree(children);
-        if (parent == root || parent == 0)
-            break;
-        top = parent;
-    }
-    // Not reparented (cwm): the window's own X border is its frame, and a position asked for
-    // is its border's corner.
-    if (top == m_xid)
-    {
-        XWindowAttributes own{};
-        if (!XGetWindowAttributes(m_display, m_xid, &own))
-            return {};
-        const std::int32_t border = std::clamp(own.border_width, 0, kMaxCoordinate);
-        return {border, border, border, border};
-    }
-    XWindowAttributes frame{}, client{};
-    int x = 0, y = 0;
-    ::Window child = 0;
-    if (!XGetWindowAttributes(m_display, top, &frame) || !XGetWindowAttributes(m_display, m_xid, &client) ||
-        !XTranslateCoordinates(m_display, m_xid, top, 0, 0, &x, &y, &child))
-        return {};
-    const int outerWidth = frame.width + 2 * frame.border_width;
-    const int outerHeight = frame.height + 2 * frame.border_width;
-    x += frame.border_width;
-    y += frame.border_width;
-    auto side = [](int value) { return std::clamp(value, 0, kMaxCoordinate); };
-    return {side(x), side(outerWidth - x - client.width), side(y), side(outerHeight - y - client.height)};
-}
-
 std::optional<FrameExtents> X11Window::GetFrameExtents(int waitMs) const
 {
+    // Shown, the frame as followed.
+    if (m_mapped)
+        return FrameNow();
     if (const std::optional<FrameExtents> extents = ReadFrameExtents())
         return extents;
-    // Shown, the window tree tells the frame of a manager that writes none, announced or not.
-    if (m_mapped && !m_backend.Supports(_NET_FRAME_EXTENTS))
-        return FrameFromTree();
+    // A manager that announces nothing draws a frame nobody can tell before the map; without one,
+    // there is none.
     if (!m_backend.HasWindowManager())
-        return FrameExtents{};
+        return m_backend.ManagesWindows() ? std::nullopt : std::optional<FrameExtents>(FrameExtents{});
     // Before the first map the frame does not exist yet; a manager that offers it says which
     // frame it will draw.
-    if (!m_mapped && !m_extentsRequested && TakesFocus() && m_backend.Supports(_NET_REQUEST_FRAME_EXTENTS))
+    if (!m_extentsRequested && TakesFocus() && m_backend.Supports(_NET_REQUEST_FRAME_EXTENTS))
     {
         m_extentsRequested = true;
         XEvent request{};
@@ -855,7 +895,6 @@ void X11Window::Show(ShowCommand command)
             const Rect area = m_backend.GetWorkArea();
             XMoveResizeWindow(m_display, m_xid, Coordinate(area.x), Coordinate(area.y), Extent(area.width),
                               Extent(area.height));
-            m_size = {area.width, area.height};
             m_backend.Queue({m_id, SizeEvent{SizeKind::Maximized, area.width, area.height}});
             m_backend.Queue({m_id, MoveEvent{{area.x, area.y}}});
         }
@@ -979,7 +1018,7 @@ bool X11Window::CreateSharedImage(int width, int height)
 
 void X11Window::PrepareSharedImage()
 {
-    if (m_shared || !CreateSharedImage(static_cast<int>(Extent(m_size.x)), static_cast<int>(Extent(m_size.y))))
+    if (m_shared || !CreateSharedImage(static_cast<int>(Extent(m_self.size.x)), static_cast<int>(Extent(m_self.size.y))))
         return;
     // The first write to each page of a new segment faults, and those faults cost far more than
     // the copy of the first frame itself: a thread takes them while the window's controls are
@@ -1139,15 +1178,43 @@ XIM X11Backend::GetInputMethod()
 
 bool X11Backend::HasWindowManager()
 {
-    return ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTING_WM_CHECK], XA_WINDOW, 1).size() == 1;
+    if (!m_hasManager)
+    {
+        m_hasManager = ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTING_WM_CHECK], XA_WINDOW, 1).size() == 1;
+        m_supported = *m_hasManager ? ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTED], XA_ATOM, 4096)
+                                    : std::vector<long>{};
+    }
+    return *m_hasManager;
 }
 
 bool X11Backend::Supports(AtomIndex atom)
 {
-    if (!HasWindowManager())
-        return false;
-    const auto supported = ReadLongs(m_display, m_root, m_atoms[_NET_SUPPORTED], XA_ATOM, 4096);
-    return std::find(supported.begin(), supported.end(), static_cast<long>(m_atoms[atom])) != supported.end();
+    return HasWindowManager() &&
+           std::find(m_supported.begin(), m_supported.end(), static_cast<long>(m_atoms[atom])) != m_supported.end();
+}
+
+bool X11Backend::ManagesWindows()
+{
+    if (!m_managesWindows)
+    {
+        XWindowAttributes root{};
+        m_managesWindows = XGetWindowAttributes(m_display, m_root, &root) &&
+                           (root.all_event_masks & SubstructureRedirectMask) != 0;
+    }
+    return *m_managesWindows;
+}
+
+void X11Backend::Forget(X11Window& window)
+{
+    m_windows.erase(window.GetXid());
+    std::erase_if(m_holders, [&](const auto& entry) { return entry.second == &window; });
+}
+
+void X11Backend::FollowHolders(X11Window& window)
+{
+    std::erase_if(m_holders, [&](const auto& entry) { return entry.second == &window; });
+    for (::Window holder : window.Holders())
+        m_holders[holder] = &window;
 }
 
 bool X11Backend::WaitForProperty(::Window xid, Atom property, int timeoutMs)
@@ -1369,6 +1436,11 @@ bool X11Backend::TranslateGlobal(XEvent& event, std::vector<WindowEvent>& events
     {
         if (event.xproperty.atom == m_atoms[_NET_WORKAREA])
             m_workArea.reset();
+        else if (event.xproperty.atom == m_atoms[_NET_SUPPORTING_WM_CHECK] || event.xproperty.atom == m_atoms[_NET_SUPPORTED])
+        {
+            m_hasManager.reset();
+            m_managesWindows.reset();
+        }
         return true;
     }
     if (event.type == MappingNotify)
@@ -1464,33 +1536,40 @@ void X11Backend::TranslateFocus(X11Window& window, const XFocusChangeEvent& f, s
     events.push_back({window.GetId(), FocusEvent{gained}});
 }
 
-// Place, size and state: configure, map, unmap and the window manager's state properties.
+// Place, size and state: configure, reparent, map, unmap and the window manager's properties.
+// A configure of the server's tells where the window or one of its holders now stands; a manager's
+// own may count a border it does not draw (awesome) or tell a size it has not given (spectrwm),
+// and tells nothing but that it answered.
 void X11Backend::TranslateConfigure(X11Window& window, const XConfigureEvent& c, std::vector<WindowEvent>& events)
 {
-    const WindowId id = window.GetId();
-    // A configure of a window on the root gives its outer corner there, as it was then: the
-    // server's, and a manager's own that frames nothing (cwm). In a manager's frame the server's
-    // is relative to the frame, and a manager's own may count the frame's border or not (awesome):
-    // only the server knows where the window stands, now.
-    Point origin{c.x + c.border_width, c.y + c.border_width};
-    if (window.IsReparented())
-        origin = window.ReadOrigin().value_or(origin);
-    // Only the server changes a window's size: a manager's own configure may tell one it has not
-    // given (spectrwm tells the size asked for after sizing the window to its tile).
     if (!c.send_event)
-        window.SetServerSize({c.width, c.height});
-    const Point size = window.GetServerSize();
-    window.SetSize(size);
-    // A window manager sizes the window it maximises before it says so in the window's state,
-    // and the maximised size is not the normal one: the state is taken as the server has it now.
-    if (!window.m_iconic && HasWindowManager())
-        window.SetMaximized(ReadMaximized(window.GetXid()));
-    const SizeKind kind = window.GetSizeKind();
-    const Rect client{origin.x, origin.y, size.x, size.y};
-    events.push_back({id, ConfigureEvent{client, kind, window.OnConfigure(c, client)}});
-    if (window.m_framePending)
-        ReportFrame(window, window.ReadFrameExtents().value_or(FrameExtents{}), kind == SizeKind::Restored, false,
-                    events);
+        window.Follow(c);
+    TellPlace(window, c.serial, events);
+}
+
+void X11Backend::TranslateReparent(X11Window& window, const XReparentEvent& r, std::vector<WindowEvent>& events)
+{
+    window.Reparented(r.window, r.parent, {r.x, r.y});
+    FollowHolders(window);
+    TellPlace(window, r.serial, events);
+}
+
+void X11Backend::TellPlace(X11Window& window, unsigned long serial, std::vector<WindowEvent>& events)
+{
+    events.push_back({window.GetId(), ConfigureEvent{window.GetClientRectNow(), window.GetSizeKind(), window.IsStale(serial)}});
+    TellFrame(window, events);
+}
+
+// The frame is told once the window shows, and whenever it changes while it shows.
+void X11Backend::TellFrame(X11Window& window, std::vector<WindowEvent>& events)
+{
+    if (!window.IsMapped() || !window.TakesFocus())
+        return;
+    const FrameExtents frame = window.FrameNow();
+    if (window.m_toldFrame == frame)
+        return;
+    window.m_toldFrame = frame;
+    events.push_back({window.GetId(), FrameEvent{frame, window.GetSizeKind() == SizeKind::Restored}});
 }
 
 void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<WindowEvent>& events)
@@ -1498,6 +1577,7 @@ void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<Window
     if (!mapped)
     {
         window.OnUnmapped();
+        window.m_toldFrame.reset();
         return;
     }
     window.OnMapped();
@@ -1508,41 +1588,13 @@ void X11Backend::TranslateMap(X11Window& window, bool mapped, std::vector<Window
         events.push_back(
             {window.GetId(), SizeEvent{window.IsMaximized() ? SizeKind::Maximized : SizeKind::Restored, size.x, size.y}});
     }
-    // Without a manager there is no frame, and a manager that writes no frame extents (wm2 and
-    // lwm announce nothing at all) has drawn its frame by the time the window maps: the window
-    // tree tells it. Others tell the frame through the property, which may already hold it
-    // (written before the map) or come later.
-    if (!window.TakesFocus())
-        return;
-    if (!Supports(_NET_FRAME_EXTENTS))
-        ReportFrame(window, window.FrameFromTree(), !window.IsMaximized(), true, events);
-    else if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
-        ReportFrame(window, *frame, !ReadMaximized(window.GetXid()), true, events);
-}
-
-// A manager may write the frame before it tells where it moved the window in it (awesome): the
-// server knows where the window stands now, and that comes first. mapping: read as the window maps.
-void X11Backend::ReportFrame(X11Window& window, const FrameExtents& frame, bool normal, bool mapping,
-                             std::vector<WindowEvent>& events)
-{
-    // Extents of nothing around a window in a frame, read as it maps, were written before the
-    // frame was made (awesome writes them as it takes the window over): the frame is told when
-    // written anew, or with the next configure.
-    window.m_framePending = mapping && frame == FrameExtents{} && window.IsReparented();
-    if (window.m_framePending)
-        return;
-    const WindowId id = window.GetId();
-    if (const std::optional<Point> origin = window.IsReparented() ? window.ReadOrigin() : std::nullopt)
+    // Shown, the window is in the frame it will have: as the manager wrote it, else as the window
+    // tree has it (wm2 and lwm write nothing at all).
+    if (window.TakesFocus())
     {
-        const Point size = window.GetServerSize();
-        const Rect now{origin->x, origin->y, size.x, size.y};
-        if (now != window.GetConfigured())
-        {
-            window.SetConfigured(now);
-            events.push_back({id, ConfigureEvent{now, window.GetSizeKind(), ConfigureCause::Other}});
-        }
+        window.ReadFrameExtentsProperty();
+        TellFrame(window, events);
     }
-    events.push_back({id, FrameEvent{frame, normal}});
 }
 
 void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, std::vector<WindowEvent>& events)
@@ -1571,13 +1623,11 @@ void X11Backend::TranslateProperty(X11Window& window, const XPropertyEvent& p, s
     }
     else if (p.atom == m_atoms[_NET_WM_ALLOWED_ACTIONS] && p.state == PropertyNewValue)
         window.OnAllowedActions();
-    // The state as the server has it now, as for a configure event.
     // Frame extents written before the map only announce the frame: it is drawn once mapped.
-    else if (p.atom == m_atoms[_NET_FRAME_EXTENTS] && p.state == PropertyNewValue && window.IsMapped())
+    else if (p.atom == m_atoms[_NET_FRAME_EXTENTS] && window.IsMapped())
     {
-        if (const std::optional<FrameExtents> frame = window.ReadFrameExtents())
-            ReportFrame(window, *frame, !window.m_iconic && !(HasWindowManager() && ReadMaximized(window.GetXid())),
-                        false, events);
+        window.ReadFrameExtentsProperty();
+        TellFrame(window, events);
     }
 }
 
@@ -1612,7 +1662,17 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
         return;
     X11Window* window = Find(event.xany.window);
     if (!window)
+    {
+        // A manager's window that holds one of ours: where it stands is where ours does.
+        if (X11Window* held = FindHeld(event.xany.window))
+        {
+            if (event.type == ConfigureNotify && !event.xconfigure.send_event && held->Follow(event.xconfigure))
+                TellPlace(*held, event.xconfigure.serial, events);
+            else if (event.type == ReparentNotify)
+                TranslateReparent(*held, event.xreparent, events);
+        }
         return;
+    }
 
     switch (event.type)
     {
@@ -1632,7 +1692,7 @@ void X11Backend::Translate(XEvent& event, std::vector<WindowEvent>& events)
         break;
     }
     case ConfigureNotify: TranslateConfigure(*window, event.xconfigure, events); break;
-    case ReparentNotify: window->SetParent(event.xreparent.parent); break;
+    case ReparentNotify: TranslateReparent(*window, event.xreparent, events); break;
     case MapNotify:
     case UnmapNotify: TranslateMap(*window, event.type == MapNotify, events); break;
     case PropertyNotify: TranslateProperty(*window, event.xproperty, events); break;

@@ -6,8 +6,9 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <stdexcept>
 
 namespace VX::Platform::Testing
@@ -27,13 +28,30 @@ struct FakeDisplay::State
             Event,
             Barrier,
             Advance,
-            Call
+            Call,
+            // The manager writes the window's state: the size event is made as it is read.
+            State
         } kind = Kind::Event;
         WindowEvent event;
         std::uint64_t ms = 0;
         std::function<void()> call;
+        // A configure of the manager's own, which the display's record does not follow.
+        bool own = false;
+        // A configure of the manager's doing: in the state written by the time it is read.
+        bool stateNow = false;
     };
     std::deque<Step> script;
+    // What the manager tells later: by the clock's time, then in the order it was scheduled.
+    struct Later
+    {
+        std::uint64_t due = 0;
+        std::uint64_t order = 0;
+        Step step;
+    };
+    std::vector<Later> later;
+    std::uint64_t laterOrder = 0;
+    ManagerTelling telling;
+    std::mt19937 jitter;
     int realWaitLimit = 0;
     int waits = 0;
     int lastWaitTimeout = 0;
@@ -43,7 +61,6 @@ struct FakeDisplay::State
     Rect workArea{0, 0, 1920, 1040};
     FrameExtents frame;
     bool announcesFrames = true;
-    bool framesLate = false;
     PlaceRule atMap;
     PlaceRule afterMap;
     Point pointer;
@@ -81,6 +98,191 @@ struct FakeDisplay::State
         step.call = std::move(call);
         script.push_back(std::move(step));
     }
+
+    std::uint64_t Now() const { return clock ? clock->GetMilliseconds() : 0; }
+
+    // Told delayMs from now (at once without a clock); jittered: up to the telling's jitter later.
+    void At(int delayMs, Step step, bool jittered)
+    {
+        std::uint64_t due = Now() + static_cast<std::uint64_t>(std::max(delayMs, 0));
+        if (jittered && telling.jitterMs > 0)
+            due += static_cast<std::uint64_t>(std::uniform_int_distribution<int>(0, telling.jitterMs)(jitter));
+        Tell(due, std::move(step));
+    }
+    // What is due now follows what is scripted by now; the rest waits for its time.
+    void Tell(std::uint64_t due, Step step)
+    {
+        if (!clock || due <= Now())
+            script.push_back(std::move(step));
+        else
+            later.push_back({due, laterOrder++, std::move(step)});
+    }
+    void AtEvent(int delayMs, WindowId window, WindowEventData data, bool jittered, bool own = false)
+    {
+        Step step;
+        step.event = {window, std::move(data)};
+        step.own = own;
+        At(delayMs, std::move(step), jittered);
+    }
+    // The server's configure of where the manager put the window: told in the order it was put.
+    void AtPlace(int delayMs, WindowId window, const Rect& client)
+    {
+        Step step;
+        step.event = {window, ConfigureEvent{client}};
+        step.stateNow = true;
+        std::uint64_t due = Now() + static_cast<std::uint64_t>(std::max(delayMs, 0));
+        for (const Later& other : later)
+            if (other.step.event.window == window && !other.step.own && other.step.kind == Step::Kind::Event &&
+                std::holds_alternative<ConfigureEvent>(other.step.event.data))
+                due = std::max(due, other.due);
+        Tell(due, std::move(step));
+    }
+    void AtState(int delayMs, WindowId window, SizeKind kind)
+    {
+        Step step;
+        step.kind = Step::Kind::State;
+        step.event = {window, SizeEvent{kind, 0, 0}};
+        At(delayMs, std::move(step), true);
+    }
+    // What the manager's own configure says of a place it gave the window.
+    void AtOwn(int delayMs, WindowId window, const Rect& placed, Point asked)
+    {
+        Rect told = placed;
+        switch (telling.own)
+        {
+        case ManagerTelling::Own::None: return;
+        case ManagerTelling::Own::Exact: break;
+        case ManagerTelling::Own::Border:
+            told.x += 1;
+            told.y += 1;
+            break;
+        case ManagerTelling::Own::AskedSize:
+            told.width = asked.x;
+            told.height = asked.y;
+            break;
+        }
+        Step step;
+        step.event = {window, ConfigureEvent{told}};
+        step.own = true;
+        step.stateNow = true;
+        At(delayMs, std::move(step), true);
+    }
+    std::optional<std::uint64_t> NextLater() const
+    {
+        std::optional<std::uint64_t> next;
+        for (const Later& l : later)
+            if (!next || l.due < *next)
+                next = l.due;
+        return next;
+    }
+    // What is due by now joins the script, in order.
+    void TakeDue()
+    {
+        if (later.empty())
+            return;
+        const std::uint64_t now = Now();
+        std::vector<Later> due;
+        for (auto it = later.begin(); it != later.end();)
+            if (it->due <= now)
+            {
+                due.push_back(std::move(*it));
+                it = later.erase(it);
+            }
+            else
+                ++it;
+        std::sort(due.begin(), due.end(),
+                  [](const Later& a, const Later& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+        for (Later& l : due)
+            script.push_back(std::move(l.step));
+    }
+
+    // The client rectangle of that size the manager makes of the position last sent.
+    Rect Placed(const PlaceRule& rule, const FakeWindow& w, const FrameExtents& f, Point size) const
+    {
+        const bool corner =
+            rule.placing == Placing::FrameCorner || (rule.placing == Placing::AsAsked && w.frameCornerGravity);
+        if (rule.fits)
+            size = {std::min(size.x, std::max(1, workArea.width - f.left - f.right)),
+                    std::min(size.y, std::max(1, workArea.height - f.top - f.bottom))};
+        Rect placed{w.position.x + (corner ? f.left : 0) + rule.offset.x,
+                    w.position.y + (corner ? f.top : 0) + rule.offset.y, size.x, size.y};
+        if (rule.onScreen && (placed.x - f.left < workArea.x || placed.y - f.top < workArea.y))
+            placed = {workArea.x + f.left, workArea.y + f.top, size.x, size.y};
+        return placed;
+    }
+
+    // The first map: the manager puts the window by its rule, frames it and tells it all.
+    void Map(FakeWindow& w, bool maximised)
+    {
+        const Point size{w.clientRect.width, w.clientRect.height};
+        w.frame = frame;
+        w.mapped = w.imposed ? *w.imposed : Placed(atMap, w, frame, size);
+        int placedAt = 0;
+        if (telling.passMs >= 0)
+        {
+            AtPlace(0, w.id, {workArea.x + frame.left, workArea.y + frame.top, w.mapped.width, w.mapped.height});
+            placedAt = telling.passMs;
+        }
+        AtPlace(placedAt, w.id, w.mapped);
+        AtOwn(placedAt, w.id, w.mapped, size);
+        AtEvent(telling.frameDelayMs, w.id, FrameEvent{frame, !maximised}, true);
+        if (telling.mapConfigureDelayMs >= 0)
+            AtEvent(telling.mapConfigureDelayMs, w.id, ConfigureEvent{w.mapped, SizeKind::Restored}, true, true);
+        if (maximised)
+            Maximise(w, true, placedAt);
+    }
+
+    // A request after the map: the manager answers it by its rule (a maximised window with where it
+    // stands), or never.
+    void Request(FakeWindow& w, const Rect& client)
+    {
+        const Point size{client.width, client.height};
+        const Rect placed = w.state == SizeKind::Maximized ? w.clientRect
+                            : w.imposed                   ? *w.imposed
+                                                          : Placed(afterMap, w, *w.frame, size);
+        if (telling.answerDelayMs < 0)
+            return;
+        AtPlace(telling.answerDelayMs, w.id, placed);
+        AtOwn(telling.answerDelayMs, w.id, placed, size);
+    }
+
+    void Maximise(FakeWindow& w, bool maximise, int delayMs = 0)
+    {
+        const FrameExtents maximisedFrame = telling.maximisedFrame.value_or(frame);
+        const int step = telling.maximise == ManagerTelling::Maximise::InSteps ? telling.stepMs : 0;
+        const bool stateFirst = telling.maximise == ManagerTelling::Maximise::StateFirst;
+        if (maximise)
+        {
+            w.beforeMaximise = w.clientRect;
+            const Point size{w.clientRect.width, w.clientRect.height};
+            const Rect full{workArea.x + maximisedFrame.left, workArea.y + maximisedFrame.top,
+                            std::max(1, workArea.width - maximisedFrame.left - maximisedFrame.right),
+                            std::max(1, workArea.height - maximisedFrame.top - maximisedFrame.bottom)};
+            if (stateFirst)
+                AtState(delayMs, w.id, SizeKind::Maximized);
+            if (step > 0)
+                AtPlace(delayMs, w.id, {workArea.x + frame.left, workArea.y + frame.top, size.x, size.y});
+            AtPlace(delayMs + step, w.id, full);
+            AtOwn(delayMs + step, w.id, full, size);
+            AtEvent(delayMs + step, w.id, FrameEvent{maximisedFrame, false}, true);
+            if (!stateFirst)
+                AtState(delayMs + 2 * step, w.id, SizeKind::Maximized);
+            return;
+        }
+        Rect back = w.beforeMaximise;
+        if (telling.restoredSize)
+        {
+            back.width = telling.restoredSize->x;
+            back.height = telling.restoredSize->y;
+        }
+        if (stateFirst)
+            AtState(delayMs, w.id, SizeKind::Restored);
+        AtPlace(delayMs, w.id, back);
+        AtOwn(delayMs, w.id, back, {back.width, back.height});
+        AtEvent(delayMs, w.id, FrameEvent{frame, true}, true);
+        if (!stateFirst)
+            AtState(delayMs, w.id, SizeKind::Restored);
+    }
 };
 
 namespace
@@ -105,11 +307,9 @@ public:
         if (!w.frame)
             w.clientRect = {position.x, position.y, client.width, client.height};
         else
-            w.clientRect = w.imposed ? *w.imposed : Placed(m_state->afterMap, w, *w.frame, {client.width, client.height});
-        // Granted as asked, the request needs no answer of the manager's.
-        if (w.frame && (w.imposed || w.clientRect != client))
-            m_state->Push(m_id, ConfigureEvent{w.clientRect, w.state, ConfigureCause::Answer});
+            m_state->Request(w, client);
     }
+    Rect GetClientRectNow() const override { return Record().clientRect; }
     std::optional<FrameExtents> GetFrameExtents(int) const override
     {
         const FakeWindow& w = Record();
@@ -122,30 +322,19 @@ public:
         FakeWindow& w = Record();
         w.shows.push_back(command);
         w.visible = command != ShowCommand::Hide;
-        if (command == ShowCommand::ShowMaximized)
-            w.state = SizeKind::Maximized;
-        else if (command == ShowCommand::ShowMinimized || command == ShowCommand::Minimize ||
-                 command == ShowCommand::ShowMinNoActive)
+        if (!w.visible)
+            return;
+        const bool maximise = command == ShowCommand::ShowMaximized;
+        const bool restore = command == ShowCommand::ShowNormal || command == ShowCommand::Restore;
+        if (command == ShowCommand::ShowMinimized || command == ShowCommand::Minimize ||
+            command == ShowCommand::ShowMinNoActive)
             w.state = SizeKind::Minimized;
-        else if (command == ShowCommand::ShowNormal || command == ShowCommand::Restore)
-            w.state = SizeKind::Restored;
-        // Shown, the window is drawn in the frame of the moment.
-        if (w.visible && w.frame != m_state->frame)
-        {
-            // Mapped for the first time, placed by the manager's rule, which the manager tells.
-            if (!w.frame && !w.imposed)
-            {
-                w.clientRect = Placed(m_state->atMap, w, m_state->frame, {w.clientRect.width, w.clientRect.height});
-                m_state->Push(m_id, ConfigureEvent{w.clientRect, w.state, ConfigureCause::Other});
-            }
-            w.frame = m_state->frame;
-            const FrameEvent framed{m_state->frame, w.state == SizeKind::Restored};
-            // Told late: once the events scripted by then have been read.
-            if (m_state->framesLate)
-                m_state->PushCall([state = m_state.get(), id = m_id, framed] { state->Push(id, framed); });
-            else
-                m_state->Push(m_id, framed);
-        }
+        else if (!w.frame)
+            m_state->Map(w, maximise);
+        else if (maximise && w.state != SizeKind::Maximized)
+            m_state->Maximise(w, true);
+        else if (restore && w.state != SizeKind::Restored)
+            m_state->Maximise(w, false);
     }
     void BringToTop() override { ++Record().raises; }
     void SetTopMost(bool topMost) override { Record().topMost = topMost; }
@@ -173,20 +362,6 @@ public:
 
 private:
     FakeWindow& Record() const { return m_state->windows.at(m_id); }
-    // The client rectangle of that size the manager makes of the position last sent.
-    Rect Placed(const PlaceRule& rule, const FakeWindow& w, const FrameExtents& frame, Point size) const
-    {
-        const bool corner =
-            rule.placing == Placing::FrameCorner || (rule.placing == Placing::AsAsked && w.frameCornerGravity);
-        if (rule.fits)
-            size = {std::min(size.x, std::max(1, m_state->workArea.width - frame.left - frame.right)),
-                    std::min(size.y, std::max(1, m_state->workArea.height - frame.top - frame.bottom))};
-        Rect placed{w.position.x + (corner ? frame.left : 0) + rule.offset.x,
-                    w.position.y + (corner ? frame.top : 0) + rule.offset.y, size.x, size.y};
-        if (rule.onScreen && (placed.x - frame.left < m_state->workArea.x || placed.y - frame.top < m_state->workArea.y))
-            placed = {m_state->workArea.x + frame.left, m_state->workArea.y + frame.top, size.x, size.y};
-        return placed;
-    }
     static void Resize(FakeWindow& w)
     {
         if (w.pixelsWidth == w.clientRect.width && w.pixels.size() == std::size_t(w.clientRect.width) * std::size_t(w.clientRect.height))
@@ -249,6 +424,7 @@ public:
     {
         using Kind = FakeDisplay::State::Step::Kind;
         auto& script = m_state->script;
+        m_state->TakeDue();
         bool collected = false;
         while (!script.empty())
         {
@@ -270,7 +446,19 @@ public:
                 continue;
             }
             WindowEvent event = std::move(step.event);
+            const bool own = step.own;
+            const bool state = step.kind == Kind::State;
+            const bool stateNow = step.stateNow;
             script.pop_front();
+            // The state as written, with the size the window has as it is read, and the server's
+            // configure in the state written by then.
+            if (const FakeWindow* w = m_state->Find(event.window))
+            {
+                if (state)
+                    event.data = SizeEvent{std::get<SizeEvent>(event.data).kind, w->clientRect.width, w->clientRect.height};
+                else if (stateNow)
+                    std::get<ConfigureEvent>(event.data).kind = w->state;
+            }
             if (event.window == FakeDisplay::kMessageBoxWindow)
                 event.window = m_state->openBoxes.empty() ? 0 : m_state->boxes[m_state->openBoxes.back()].window;
             const std::uint32_t now = GetTickCount();
@@ -278,7 +466,8 @@ public:
                 key->time = now;
             if (auto* button = std::get_if<ButtonEvent>(&event.data); button && button->time == 0)
                 button->time = now;
-            Follow(event);
+            if (!own)
+                Follow(event);
             events.push_back(std::move(event));
             collected = true;
         }
@@ -293,8 +482,7 @@ public:
         if (const auto* size = std::get_if<SizeEvent>(&event.data))
             w->state = size->kind;
         // A configure older than the program's last request tells what the display has left behind.
-        else if (const auto* configure = std::get_if<ConfigureEvent>(&event.data);
-                 configure && configure->cause != ConfigureCause::Stale)
+        else if (const auto* configure = std::get_if<ConfigureEvent>(&event.data); configure && !configure->stale)
         {
             w->state = configure->kind;
             w->clientRect = configure->client;
@@ -316,6 +504,14 @@ public:
                 script.pop_front();
             return;
         }
+        if (m_state->clock)
+            if (const std::optional<std::uint64_t> next = m_state->NextLater())
+            {
+                const std::uint64_t now = m_state->Now();
+                const std::uint64_t until = timeoutMs > 0 ? std::min(*next, now + std::uint64_t(timeoutMs)) : *next;
+                m_state->clock->Advance(until > now ? until - now : 0);
+                return;
+            }
         if (m_state->clock && timeoutMs > 0)
         {
             m_state->clock->Advance(static_cast<std::uint64_t>(timeoutMs));
@@ -567,7 +763,17 @@ void FakeDisplay::Resize(WindowId window, std::int32_t width, std::int32_t heigh
 
 void FakeDisplay::Configure(WindowId window, Rect client, SizeKind kind)
 {
-    m_state->Push(window, ConfigureEvent{client, kind, ConfigureCause::Other});
+    m_state->Push(window, ConfigureEvent{client, kind});
+}
+
+void FakeDisplay::Drag(WindowId window, Rect client)
+{
+    const FakeWindow* w = m_state->Find(window);
+    const Rect from = w ? w->clientRect : client;
+    Call([state = m_state.get()] { state->buttons |= MouseButton::Left; });
+    Configure(window, {(from.x + client.x) / 2, (from.y + client.y) / 2, client.width, client.height});
+    Configure(window, client);
+    Call([state = m_state.get()] { state->buttons &= ~MouseButton::Left; });
 }
 
 void FakeDisplay::AllowRealWaits(int limitMs) { m_state->realWaitLimit = limitMs; }
@@ -594,7 +800,23 @@ void FakeDisplay::SetFrameExtents(FrameExtents extents)
 
 void FakeDisplay::AnnounceFrames(bool announce) { m_state->announcesFrames = announce; }
 
-void FakeDisplay::TellFramesLate(bool late) { m_state->framesLate = late; }
+void FakeDisplay::TellAs(const ManagerTelling& telling)
+{
+    m_state->telling = telling;
+    m_state->jitter.seed(telling.seed);
+}
+
+void FakeDisplay::Maximise(WindowId window, bool maximise)
+{
+    FakeWindow* w = m_state->Find(window);
+    if (w && w->frame && (w->state == SizeKind::Maximized) != maximise)
+        m_state->Maximise(*w, maximise);
+}
+
+bool FakeDisplay::IsQuiet() const
+{
+    return m_state->later.empty() && m_state->script.empty();
+}
 
 void FakeDisplay::PlaceRequests(PlaceRule atMap, PlaceRule afterMap)
 {

@@ -30,7 +30,7 @@ struct FakeWindow
 {
     WindowId id = 0;
     WindowOptions options;
-    Rect clientRect;                       // as last set, screen coordinates
+    Rect clientRect;                       // as the display last told it, screen coordinates
     bool visible = false;
     bool enabled = true;
     bool topMost = false;
@@ -53,6 +53,9 @@ struct FakeWindow
     // The position last sent, and whether it is the frame's corner (else the client area's).
     Point position;
     bool frameCornerGravity = false;
+    // Where the manager put the window as it mapped it, and the place a maximise left.
+    Rect mapped;
+    Rect beforeMaximise;
 };
 
 // Where a window manager puts a window for the position it was sent: by the gravity the window
@@ -69,9 +72,50 @@ enum class Placing
 struct PlaceRule
 {
     Placing placing = Placing::AsAsked;
-    Point offset;
+    Point offset = {};
     bool onScreen = false;
     bool fits = false;
+};
+
+// How and when a manager tells what it does, in ms of the clock (without a clock, at once).
+struct ManagerTelling
+{
+    // What the manager's own configure says each time it places the window, beside the server's:
+    // nothing, the truth, the client area 1 px off each way (a border it does not draw), or the
+    // size asked for rather than the one given.
+    enum class Own
+    {
+        None,
+        Exact,
+        Border,
+        AskedSize
+    } own = Own::None;
+    // The frame is told this long after the map.
+    int frameDelayMs = 0;
+    // A second configure of the map, telling the place as mapped, this long after it; -1 none.
+    int mapConfigureDelayMs = -1;
+    // As it maps the window, the manager first puts it in the work area's corner, and where its
+    // rule says this long after; -1: it puts it there at once.
+    int passMs = -1;
+    // A request is answered this long after it is made; -1: never (it moves nothing).
+    int answerDelayMs = 0;
+    // How it maximises: the place, size and state at once; in steps, stepMs apart (the frame to the
+    // area's corner, then the size, then the state); or the state before the place and size.
+    enum class Maximise
+    {
+        AtOnce,
+        InSteps,
+        StateFirst
+    } maximise = Maximise::AtOnce;
+    int stepMs = 100;
+    // The frame drawn around a maximised window (the normal one when none).
+    std::optional<FrameExtents> maximisedFrame;
+    // Un-maximised, the window gets this size rather than the one it had (kwin's fallback).
+    std::optional<Point> restoredSize;
+    // The frame, the state, and the manager's own configures come up to this much later than
+    // their time, drawn from seed, so that they reach the window in any order.
+    int jitterMs = 0;
+    unsigned seed = 0;
 };
 
 struct FakeMessageBox
@@ -125,6 +169,8 @@ public:
     void Resize(WindowId window, std::int32_t width, std::int32_t height, SizeKind kind = SizeKind::Restored);
     // The user or the window manager moves and sizes the window.
     void Configure(WindowId window, Rect client, SizeKind kind = SizeKind::Restored);
+    // The user drags the window there with a button held, and lets go.
+    void Drag(WindowId window, Rect client);
 
     // The loop may block on its descriptors for up to limitMs (0: never) before the fake gives up.
     void AllowRealWaits(int limitMs);
@@ -138,9 +184,13 @@ public:
     // Whether the manager tells a window's frame before it shows the window (openbox does, fluxbox
     // does not); it does unless told otherwise.
     void AnnounceFrames(bool announce);
-    // Whether the manager tells the frame it draws as it shows a window only after the events
-    // scripted by then (fluxbox writes it once it has managed the window); it does not unless told.
-    void TellFramesLate(bool late);
+    // How the manager tells what it does (at once, as its own configures say nothing, unless
+    // told otherwise).
+    void TellAs(const ManagerTelling& telling);
+    // The manager maximises a shown window, or un-maximises it, as its maximise box would.
+    void Maximise(WindowId window, bool maximise);
+    // Nothing scripted, and nothing the manager does, is still to be told.
+    bool IsQuiet() const;
     // A manager that gives the window this client rectangle whatever the program asks for (a
     // tiling one): it answers every request with it. Nothing: requests are granted.
     void ImposeClientRect(WindowId window, std::optional<Rect> client);

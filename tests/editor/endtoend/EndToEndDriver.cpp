@@ -267,6 +267,16 @@ std::string Driver::FocusPath()
     return path;
 }
 
+bool Driver::MainWindowSettled()
+{
+    bool settled = false;
+    m_calls.Call([&] {
+        if (VX::OSWindow* window = MainWindow())
+            settled = window->GetPlatformWindow() && window->GetPlatformWindow()->IsSettled();
+    });
+    return settled;
+}
+
 Rect Driver::MainWindowRect()
 {
     Rect rect{};

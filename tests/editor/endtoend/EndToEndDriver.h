@@ -100,6 +100,9 @@ public:
     // The path below the main control of the control that has the keyboard focus.
     std::string FocusPath();
     Rect MainWindowRect();
+    // The main window rests where its placement has judged it: nothing moved it for a while and
+    // nothing it asked of the window manager is still to be judged.
+    bool MainWindowSettled();
     // The engine's 84 values as the controller's block, and the reverse.
     Block EngineBlock();
     void SetEngineBlock(const Block& block);

@@ -538,8 +538,9 @@ protected:
     // A start whose editor still ran then: the test ends after it.
     bool Stuck() const { return m_stuck; }
 
-    // The window once it is unchanged over two settles of the editor's loop, with the manager's
-    // answers between them, and is as wanted; as it stands when that does not come.
+    // The window once its placement has judged where it rests and it is unchanged over two settles
+    // of the editor's loop, with the manager's answers between them, and is as wanted; as it stands
+    // when that does not come.
     static Shown Rest(Driver& driver, WindowManagerView& view, ::Window main, const Wanted& wanted = {})
     {
         Shown now = Look(view, main);
@@ -548,11 +549,11 @@ protected:
             [&] {
                 driver.Settle();
                 const Shown next = Look(view, main);
-                unchanged = next == now ? unchanged + 1 : 0;
+                unchanged = next == now && driver.MainWindowSettled() ? unchanged + 1 : 0;
                 now = next;
                 return unchanged >= 2 && (!wanted || wanted(now));
             },
-            5000);
+            8000);
         return now;
     }
 
