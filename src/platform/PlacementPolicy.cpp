@@ -169,6 +169,7 @@ PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, const Rect& c
         return {{client.x, client.y}, false};
     }
     const FrameExtents frame = Frame();
+    m_sentFrame = frame;
     const Point shift = !m_shift ? Point{} : mapped ? m_shift->afterMap : m_shift->atMap;
     Point position{Add(client.x, -(std::int64_t(frame.left) + shift.x)), Add(client.y, -(std::int64_t(frame.top) + shift.y))};
     // Managers place a window themselves when its frame's corner is off the work area as they map
@@ -231,6 +232,14 @@ PlacementPolicy::Judged PlacementPolicy::Judge(const Ask& ask, const Rect& clien
     if (m_user)
         return judged;
     const FrameExtents frame = Frame();
+    // A frame drawn anew since a request after the map moved what the window wants, and where it
+    // stands tells nothing of the manager's rule. (As it maps the window, the manager puts the
+    // frame it draws where it was asked, whatever frame the window assumed.)
+    if (m_sentMapped && frame != m_sentFrame)
+    {
+        judged.again = !ask.again;
+        return judged;
+    }
     judged.error = {Add(client.x, -(std::int64_t(frame.left) + m_expected.x)),
                     Add(client.y, -(std::int64_t(frame.top) + m_expected.y))};
     const bool sized = !SameSize(client, m_sentSize);

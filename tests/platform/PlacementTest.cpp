@@ -149,6 +149,8 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         {"2 px up and left after the map (twm)", {}, {Placing::AsAsked, {-2, -2}}, wide, wide},
         {"a frame off the area put in its corner at the map (fluxbox), on a screen as wide as the window",
          {Placing::AsAsked, {}, true}, {}, asWide, asWide},
+        {"a frame off the area put in its corner at the map, and 1,1 off at the map and after, as wide as the window",
+         {Placing::AsAsked, {1, 1}, true}, {Placing::AsAsked, {1, 1}}, asWide, asWide},
         {"the window cut to fit its frame at the map (wm2, pekwm), as wide as the window", {Placing::AsAsked, {}, false, true},
          {}, asWide, asWide},
         {"the window cut to fit its frame always (jwm), as wide as the window", {Placing::AsAsked, {}, false, true},
@@ -202,8 +204,9 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
             display.AnnounceFrames(t.announces);
             display.SetFrameExtents(frame);
 
-            // Five starts from the place the window is made at.
-            std::optional<WindowPlacement> stored;
+            // Five starts from the place the window is made at, each storing what the last one did;
+            // the picture whole unless the manager cuts every request.
+            std::optional<WindowPlacement> stored, second;
             std::optional<Rect> first;
             for (int start = 1; start <= 5; ++start)
             {
@@ -214,11 +217,20 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
                 EXPECT_EQ(shown, *first) << "start " << start << " stands at " << Text(shown);
                 EXPECT_TRUE(TitleBarInArea(shown, frame, m.area)) << "start " << start << ", the frame at " << Text(shown);
                 EXPECT_EQ(window->GetClientRect().width, OnDisplay(*window).width) << "start " << start;
+                if (!m.afterMap.fits)
+                {
+                    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1280, 550})) << "start " << start;
+                }
                 EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{OnDisplay(*window).x, OnDisplay(*window).y}))
                     << "start " << start;
                 EXPECT_LE(Requests(*window), start == 1 ? 3u : 2u) << "start " << start;
                 stored = window->GetPlacement();
+                if (start == 2)
+                    second = stored;
             }
+            EXPECT_EQ(stored->normal, second->normal);
+            EXPECT_EQ(stored->frame, second->frame);
+            EXPECT_EQ(stored->shift, second->shift) << "the rule learnt holds";
 
             // The program's own requests land, the second without a correction.
             auto window = Start(stored);
@@ -270,6 +282,27 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
             EXPECT_EQ(OnDisplay(*after), (Rect{320, 220, 1000, 500}));
             EXPECT_EQ(Requests(*after), before + 1);
         }
+}
+
+// A frame drawn anew while the window is judged, after the manager's rule has been corrected
+// once, moves what the window wants: it asks once more, and its frame's corner stands where the
+// program asked, in the new frame.
+TEST_F(Placement, a_frame_drawn_anew_while_the_window_is_judged_is_followed_once_more)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.PlaceRequests({}, {Placing::AsAsked, {2, 2}});
+    display.SetFrameExtents({4, 4, 20, 4});
+    auto window = Start(std::nullopt);
+    const Rect asked{300, 200, 1000, 500};
+    const std::size_t before = Requests(*window);
+    window->SetClientRect(asked);
+    // The manager put it 2 px off; the window asks once more, and the manager draws a taller
+    // title bar before that has rested, keeping the client area where it stood.
+    ASSERT_TRUE(system->RunUntil([&] { return Requests(*window) == before + 2; }));
+    display.SetFrameExtents({4, 4, 30, 4});
+    Settle(*window);
+    EXPECT_EQ(FrameOnDisplay(*window), (Rect{296, 180, 1008, 534}));
+    EXPECT_EQ(OnDisplay(*window), (Rect{300, 210, 1000, 500}));
 }
 
 // The client area keeps its size wherever it fits the work area; only the side and bottom borders

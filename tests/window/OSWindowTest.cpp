@@ -737,26 +737,38 @@ TEST(WindowPlacementRecordTest, a_record_round_trips_and_a_damaged_one_is_ignore
     EXPECT_TRUE(WindowPlacementRecord::Decode(with(36, -20 + 32767)).has_value()) << "exactly 32767 wide";
 }
 
-// The frame beside the record: kept with a placement that has one, removed with one that has none
-// (a record without it is read as earlier versions wrote it), ignored when it cannot be a frame
-// of the rectangle.
-TEST(WindowPlacementRecordTest, the_frame_beside_the_record_goes_and_comes_with_it)
+// The frame and the manager's rule beside the record: kept with a placement that has them, removed
+// with one that has none (a record without them is read as earlier versions wrote it), ignored
+// when they cannot be a frame of the rectangle or a rule of the frame.
+TEST(WindowPlacementRecordTest, the_frame_and_the_managers_rule_beside_the_record_go_and_come_with_it)
 {
     const std::shared_ptr<Platform::IRegistryStore> store = Platform::Testing::CreateMemoryRegistryStore();
     const std::string section = "Frames";
     const Platform::Rect normal{39, 20, 1282, 574};
-    ASSERT_EQ(WindowPlacementRecord::Save(section, {Platform::ShowCommand::ShowNormal, normal, Platform::FrameExtents{1, 1, 20, 4}},
-                                          store),
-              S_OK);
+    const Platform::FrameExtents frame{1, 1, 20, 4};
+    const Platform::ManagerShift shift{{0, -13}, {-1, -20}};
+    ASSERT_EQ(WindowPlacementRecord::Save(section, {Platform::ShowCommand::ShowNormal, normal, frame, shift}, store), S_OK);
     auto loaded = WindowPlacementRecord::Load(section, store);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->normal, normal);
-    EXPECT_EQ(loaded->frame, (Platform::FrameExtents{1, 1, 20, 4}));
+    EXPECT_EQ(loaded->frame, frame);
+    EXPECT_EQ(loaded->shift, shift);
 
+    ASSERT_EQ(WindowPlacementRecord::Save(section, {Platform::ShowCommand::ShowNormal, normal, frame}, store), S_OK);
+    loaded = WindowPlacementRecord::Load(section, store);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_FALSE(loaded->shift.has_value()) << "a rule written with an earlier record stays with it";
+    ASSERT_EQ(WindowPlacementRecord::Save(section, {Platform::ShowCommand::ShowNormal, normal, frame, shift}, store), S_OK);
     ASSERT_EQ(WindowPlacementRecord::Save(section, {Platform::ShowCommand::ShowNormal, normal, std::nullopt}, store), S_OK);
     loaded = WindowPlacementRecord::Load(section, store);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_FALSE(loaded->frame.has_value()) << "a frame written with an earlier record stays with it";
+    EXPECT_FALSE(loaded->shift.has_value());
+
+    for (const Platform::ManagerShift beyond : {Platform::ManagerShift{{3, 0}, {}}, Platform::ManagerShift{{}, {0, -25}}})
+        EXPECT_FALSE(WindowPlacementRecord::DecodeShift(WindowPlacementRecord::EncodeShift(beyond), frame).has_value())
+            << "beyond the frame";
+    EXPECT_FALSE(WindowPlacementRecord::DecodeShift(std::string(15, '\0'), frame).has_value()) << "cut short";
 
     struct Case
     {

@@ -3,6 +3,7 @@
 #include "framework/core/detail/VariantBytes.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace VX::WindowPlacementRecord
 {
@@ -95,6 +96,30 @@ std::optional<Platform::FrameExtents> DecodeFrame(std::string_view bytes, const 
     return frame;
 }
 
+std::string EncodeShift(const Platform::ManagerShift& shift)
+{
+    std::string out(kShiftSize, '\0');
+    const std::array<std::int32_t, 4> offsets = {shift.atMap.x, shift.atMap.y, shift.afterMap.x, shift.afterMap.y};
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        Put(out, 4 * i, offsets[i]);
+    return out;
+}
+
+std::optional<Platform::ManagerShift> DecodeShift(std::string_view bytes, const Platform::FrameExtents& frame)
+{
+    if (bytes.size() != kShiftSize)
+        return std::nullopt;
+    const Platform::ManagerShift shift{{Get(bytes, 0), Get(bytes, 4)}, {Get(bytes, 8), Get(bytes, 12)}};
+    // A manager's rule moves a window by no more than its frame.
+    const auto within = [&](Platform::Point p) {
+        return std::abs(std::int64_t(p.x)) <= std::int64_t(frame.left) + frame.right &&
+               std::abs(std::int64_t(p.y)) <= std::int64_t(frame.top) + frame.bottom;
+    };
+    if (!within(shift.atMap) || !within(shift.afterMap))
+        return std::nullopt;
+    return shift;
+}
+
 VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
               const std::shared_ptr<Platform::IRegistryStore>& store)
 {
@@ -103,14 +128,23 @@ VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placeme
     const Platform::RegistryValue value{Platform::RegistryValueKind::Record, Encode(placement)};
     if (!target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kValueName, value).Ok())
         return E_FAIL;
-    // A frame that does not belong to the record must not stay beside it.
+    // A frame or a rule that does not belong to the record must not stay beside it.
     if (!placement.frame)
     {
         (void)target->DeleteValue(Platform::RegistryRoot::CurrentUser, path, kFrameValueName);
+        (void)target->DeleteValue(Platform::RegistryRoot::CurrentUser, path, kShiftValueName);
         return S_OK;
     }
     const Platform::RegistryValue frame{Platform::RegistryValueKind::Record, EncodeFrame(*placement.frame)};
-    return target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kFrameValueName, frame).Ok() ? S_OK : E_FAIL;
+    if (!target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kFrameValueName, frame).Ok())
+        return E_FAIL;
+    if (!placement.shift)
+    {
+        (void)target->DeleteValue(Platform::RegistryRoot::CurrentUser, path, kShiftValueName);
+        return S_OK;
+    }
+    const Platform::RegistryValue shift{Platform::RegistryValueKind::Record, EncodeShift(*placement.shift)};
+    return target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kShiftValueName, shift).Ok() ? S_OK : E_FAIL;
 }
 
 std::optional<Platform::WindowPlacement> Load(std::string_view section,
@@ -126,6 +160,9 @@ std::optional<Platform::WindowPlacement> Load(std::string_view section,
     const Platform::RegistryValue* frame = contents.FindValue(kFrameValueName);
     if (placement && frame && frame->kind == Platform::RegistryValueKind::Record)
         placement->frame = DecodeFrame(frame->bytes, placement->normal);
+    const Platform::RegistryValue* shift = contents.FindValue(kShiftValueName);
+    if (placement && placement->frame && shift && shift->kind == Platform::RegistryValueKind::Record)
+        placement->shift = DecodeShift(shift->bytes, *placement->frame);
     return placement;
 }
 

@@ -5,7 +5,10 @@
 // window class, in the user's registry store. Beside it, "WPFrame" keeps the frame the window
 // manager drew when the record was written (left, right, top, bottom), so that the client area
 // comes back at its size under another frame; a record without it (written by earlier versions)
-// is still put back, as the frame rectangle it is.
+// is still put back, as the frame rectangle it is. Beside the frame, "WPShift" keeps the rule the
+// manager that drew it was seen to follow (where it put the frame's corner less where it was
+// asked for, as it mapped the window and after: x, y and x, y), so that the next start under it
+// asks right the first time.
 
 #include "framework/core/Result.h"
 #include "platform/RegistryStore.h"
@@ -24,6 +27,8 @@ inline constexpr std::size_t kSize = 44;
 inline constexpr const char* kValueName = "WP";
 inline constexpr std::size_t kFrameSize = 16;
 inline constexpr const char* kFrameValueName = "WPFrame";
+inline constexpr std::size_t kShiftSize = 16;
+inline constexpr const char* kShiftValueName = "WPShift";
 // Where the program's profile sections live (below the current user's root).
 inline constexpr const char* kProfileKey = "Software/Brightwave/Kestrel II Program Editor";
 
@@ -38,9 +43,12 @@ std::optional<Platform::WindowPlacement> Decode(std::string_view bytes);
 // rectangle a client area.
 std::string EncodeFrame(const Platform::FrameExtents& frame);
 std::optional<Platform::FrameExtents> DecodeFrame(std::string_view bytes, const Platform::Rect& normal);
+// The manager's rule beside them: null unless 16 bytes of offsets no larger than the frame's sides.
+std::string EncodeShift(const Platform::ManagerShift& shift);
+std::optional<Platform::ManagerShift> DecodeShift(std::string_view bytes, const Platform::FrameExtents& frame);
 
 // The store is the installed registry store when null. E_FAIL when the store refuses. A
-// placement without its frame removes a frame stored before.
+// placement without its frame or rule removes one stored before.
 VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
               const std::shared_ptr<Platform::IRegistryStore>& store = nullptr);
 // Null when nothing usable is stored.

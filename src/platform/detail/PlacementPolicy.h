@@ -139,9 +139,11 @@ private:
     // The manager's rule: where it puts the frame's corner, less where it was sent, as it maps a
     // window and for a request after that.
     std::optional<ManagerShift> m_shift;
-    // What was sent last: where the frame's corner should land, the size, and when.
+    // What was sent last: where the frame's corner should land, the size, the frame it was sent
+    // with, and whether the manager had the window.
     Point m_expected;
     Point m_sentSize;
+    FrameExtents m_sentFrame;
     bool m_sentMapped = false;
     bool m_user = false;
     // The size of the last request not yet followed by a configure, and the last request the
