@@ -74,6 +74,21 @@ VXRESULT LMainControl::Initialize()
     return result;
 }
 
+PointT<double> LMainControl::GetMaximumFor(const PointT<double>& size)
+{
+    PointT<double> most = LControl::GetMaximumFor(size);
+    if (!m_deviceView)
+        return most;
+    const PointT<double>& bars = m_deviceView->GetBarThickness();
+    const bool narrow = most.x > 0.0 && size.x < most.x;
+    const bool low = most.y > 0.0 && size.y < most.y;
+    if (narrow && most.y > 0.0)
+        most.y += bars.y;
+    if (low && most.x > 0.0)
+        most.x += bars.x;
+    return most;
+}
+
 void LMainControl::SetFirstParamID(LParameterizedModule* parent, std::int32_t firstId, std::int32_t index)
 {
     LParameterizedModule::SetFirstParamID(parent, firstId, index);

@@ -48,6 +48,11 @@ public:
                                     NotificationID identifier) override;
     VXRESULT ReleaseInternalReferences() override;
 
+protected:
+    // The skin's limit is the picture's size; where the room is short of it on one axis the
+    // other takes the device view's bar too, so that only that axis scrolls.
+    PointT<double> GetMaximumFor(const PointT<double>& size) override;
+
 private:
     VXRESULT OnParamModuleStateChange(const RCPtr<LNotificationDistributor>& sender,
                                       const RCPtr<LNotification>& notification);

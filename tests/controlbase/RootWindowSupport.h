@@ -381,10 +381,11 @@ public:
 
 // A probe at (x, y) with the size (width, height) under parent (or top-level), placed there by
 // absolute rules so that a layout pass keeps it where it is.
-inline VX::RCPtr<Probe> MakeProbe(VX::LControl* parent, const char* name, double x, double y, double width,
-                                  double height, const std::function<void(VX::LLayoutDescriptor&)>& setup = nullptr)
+template <class Control = Probe>
+VX::RCPtr<Control> MakeProbe(VX::LControl* parent, const char* name, double x, double y, double width, double height,
+                             const std::function<void(VX::LLayoutDescriptor&)>& setup = nullptr)
 {
-    VX::RCPtr<Probe> control(new Probe(VX::ConstRCPtr<VX::LControl>(parent), W(name)));
+    VX::RCPtr<Control> control(new Control(VX::ConstRCPtr<VX::LControl>(parent), W(name)));
     const auto descriptor = VX::RCPtr<VX::LControlDescriptor>::New(W("Test.Probe"), W(name), nullptr);
     const auto layout = VX::RCPtr<VX::LLayoutDescriptor>::New();
     const double at[2] = {x, y};

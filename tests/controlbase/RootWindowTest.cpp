@@ -570,6 +570,52 @@ TEST_F(RootWindow, a_proposed_window_size_is_held_within_the_root_layouts_limits
     EXPECT_EQ(window->GetWindowSize(), Point(200, 100)) << "only a proposal: the window stays";
 }
 
+// Its height limit takes 20 more where the width it is offered is short of its width limit; it
+// follows the window as a control does.
+class WideningProbe : public Probe
+{
+public:
+    using Probe::Probe;
+    std::int32_t HandleResize(const VX::Point& size) override { return LControl::HandleResize(size); }
+
+protected:
+    VX::PointT<double> GetMaximumFor(const VX::PointT<double>& size) override
+    {
+        VX::PointT<double> most = Probe::GetMaximumFor(size);
+        if (size.x < most.x)
+            most.y += 20;
+        return most;
+    }
+};
+
+TEST_F(RootWindow, a_root_control_widens_its_limits_for_the_size_it_is_offered_and_its_layout_agrees)
+{
+    const RCPtr<WideningProbe> widening =
+        MakeProbe<WideningProbe>(nullptr, "root", 0, 0, 200, 100, [](VX::LLayoutDescriptor& layout) {
+            layout.MaxSize[0].Absolute = 400;
+            layout.MaxSize[1].Absolute = 300;
+        });
+    ASSERT_EQ(window->SetRootControl(widening), S_OK);
+    struct Case
+    {
+        Point proposed;
+        Point constrained;
+    };
+    for (const Case& c : {Case{{300, 350}, {300, 320}}, Case{{300, 310}, {300, 310}}, Case{{399, 500}, {399, 320}},
+                          Case{{400, 350}, {400, 300}}, Case{{500, 350}, {400, 300}}})
+    {
+        Point size = c.proposed;
+        EXPECT_EQ(window->ConstrainWindowSize(size), c.proposed != c.constrained) << Text(c.proposed);
+        EXPECT_EQ(size, c.constrained) << Text(c.proposed);
+        // A window that takes the proposal anyway holds a root control laid out as the proposal
+        // was held, and asks for that size.
+        services.client = Rect(services.client.x, services.client.y, c.proposed.x, c.proposed.y);
+        window->HandleResize(c.proposed);
+        EXPECT_EQ(widening->GetSize().RoundToInt(), c.constrained) << Text(c.proposed);
+        EXPECT_EQ(window->GetWindowSize(), c.constrained) << Text(c.proposed);
+    }
+}
+
 TEST_F(RootWindow, pointer_buttons_and_keys_outside_an_active_window_come_from_the_application)
 {
     BuildTree();

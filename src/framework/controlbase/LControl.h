@@ -532,6 +532,11 @@ protected:
     // After SetParent moved the control: what it hears from its parent moves with it. The old
     // parent may be null, as may the new one.
     virtual void OnParentChanged(LControl* oldParent);
+    // The absolute maximum of each axis (0: none) for a control the rules would give size: by
+    // default the skin's. A control whose largest useful size depends on the room it is given (a
+    // window's content that scrolls on one axis only) widens it here. An axis whose limit is
+    // measured on a control keeps that rule.
+    virtual PointT<double> GetMaximumFor(const PointT<double>& size);
     // The "NID_IDLE" handler of the root window.
     VXRESULT OnIdleNotification(const RCPtr<LNotificationDistributor>& sender,
                                 const RCPtr<LNotification>& notification);

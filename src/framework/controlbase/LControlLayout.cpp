@@ -310,6 +310,7 @@ bool LControl::ApplyMaximum(PointT<double>& position, PointT<double>& size)
     if (!mLayout)
         return false;
     bool changed = false;
+    const PointT<double> most = GetMaximumFor(size);
     for (std::int32_t axis = 0; axis < 2; ++axis)
     {
         const SizeLimit& limit = mLayout->MaxSize[axis];
@@ -319,10 +320,11 @@ bool LControl::ApplyMaximum(PointT<double>& position, PointT<double>& size)
         if (!limit.HasControl)
         {
             // 0 is no limit; a negative one is no size a control can have.
-            if (limit.Absolute > 0.0 && length > limit.Absolute)
+            const double maximum = OnAxis(most, axis);
+            if (maximum > 0.0 && length > maximum)
             {
-                at -= RoundToWhole(anchor * (limit.Absolute - length));
-                length = limit.Absolute;
+                at -= RoundToWhole(anchor * (maximum - length));
+                length = maximum;
                 changed = true;
             }
             continue;
@@ -426,6 +428,13 @@ void LControl::GetPreferredSize(PointT<double>& size)
         OnAxis(size, axis) = OnAxis(mSize, axis);
         SetPositionSpec(axis, position, saved);
     }
+}
+
+PointT<double> LControl::GetMaximumFor(const PointT<double>&)
+{
+    if (!mLayout)
+        return {};
+    return PointT<double>(mLayout->MaxSize[0].Absolute, mLayout->MaxSize[1].Absolute);
 }
 
 void LControl::GetMaxSize(PointT<double>& size)
