@@ -305,6 +305,122 @@ TEST_F(Placement, a_frame_drawn_anew_while_the_window_is_judged_is_followed_once
     EXPECT_EQ(OnDisplay(*window), (Rect{300, 210, 1000, 500}));
 }
 
+// A placement held before the manager frames the window: what is stored meanwhile is the placement
+// (nothing from a guessed frame), the program's own requests change it, and once framed the frame's
+// corner and the client size stand, whatever frame the manager then draws (openbox announces one
+// with a resize handle and draws one without; fluxbox announces none). A placement stored without
+// its frame keeps its frame rectangle.
+TEST_F(Placement, a_placement_holds_its_frames_corner_and_client_size_whatever_frame_is_drawn)
+{
+    const WindowPlacement stored{ShowCommand::ShowNormal, {99, 100, 1282, 574}, FrameExtents{1, 1, 20, 4}};
+    const struct
+    {
+        const char* manager;
+        std::optional<FrameExtents> announced;
+        FrameExtents drawn;
+    } runs[] = {
+        {"openbox", FrameExtents{1, 1, 20, 5}, {1, 1, 20, 1}},
+        {"fluxbox", std::nullopt, {1, 1, 20, 4}},
+        {"none", FrameExtents{}, {}},
+    };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.manager);
+        display.AnnounceFrames(run.announced.has_value());
+        display.SetFrameExtents(run.announced.value_or(run.drawn));
+        auto window = Make();
+        window->SetPlacement(stored);
+        EXPECT_EQ(window->GetPlacement().normal, stored.normal);
+        EXPECT_EQ(window->GetPlacement().frame, stored.frame);
+        const Point origin = window->ClientToScreen({0, 0});
+        window->SetClientRect({origin.x, origin.y, 1000, 500});
+        const WindowPlacement held = window->GetPlacement();
+        const FrameExtents with = held.frame.value_or(FrameExtents{});
+        EXPECT_EQ(held.normal, (Rect{99, 100, 1000 + with.left + with.right, 500 + with.top + with.bottom}));
+        window->Show(ShowCommand::ShowNormal);
+        display.SetFrameExtents(run.drawn);
+        Settle(*window);
+        EXPECT_EQ(FrameOnDisplay(*window).x, 99);
+        EXPECT_EQ(FrameOnDisplay(*window).y, 100);
+        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1000, 500}));
+        EXPECT_EQ(window->GetPlacement().frame, run.drawn);
+    }
+
+    display.AnnounceFrames(false);
+    display.SetFrameExtents({3, 3, 30, 3});
+    auto legacy = Start(WindowPlacement{ShowCommand::ShowNormal, {99, 100, 1282, 574}});
+    EXPECT_EQ(OnDisplay(*legacy), (Rect{102, 130, 1276, 541}));
+}
+
+// A tiling manager gives the window the room it decides whatever it asks: the window asks once for
+// its own size at each change the manager makes, and takes what it is given.
+TEST_F(Placement, a_size_the_manager_imposes_is_taken_after_one_request)
+{
+    events.limit = {1280, 550};
+    display.SetScreen({0, 0, 1280, 800}, {0, 0, 1280, 800});
+    for (const Rect tiled : {Rect{2, 2, 1276, 796}, Rect{0, 0, 1274, 776}})
+    {
+        auto window = Make();
+        display.ImposeClientRect(window->GetId(), tiled);
+        window->Show(ShowCommand::ShowNormal);
+        Settle(*window);
+        EXPECT_EQ(OnDisplay(*window), tiled);
+        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, tiled.width, tiled.height}));
+        EXPECT_LE(Requests(*window), 2u) << Text(tiled) << ": the map, and one request";
+
+        // Another window opens beside it: one request again.
+        const Rect half{tiled.x, tiled.y, tiled.width / 2, tiled.height};
+        const std::size_t before = Requests(*window);
+        display.ImposeClientRect(window->GetId(), half);
+        display.Configure(window->GetId(), half);
+        Settle(*window);
+        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, half.width, half.height}));
+        EXPECT_EQ(Requests(*window), before + 1);
+    }
+}
+
+// A request the manager never answers, or answers only after a configure the display sent before
+// it: once the window rests it stands where the display has it, and that is stored.
+TEST_F(Placement, a_request_nobody_answers_leaves_the_window_where_the_display_has_it)
+{
+    display.SetFrameExtents({4, 4, 20, 4});
+    auto window = Start(std::nullopt);
+    const Rect shown = OnDisplay(*window);
+    ManagerTelling silent;
+    silent.answerDelayMs = -1;
+    display.TellAs(silent);
+    window->SetClientRect({300, 200, 1000, 500});
+    display.Send(window->GetId(), ConfigureEvent{{0, 0, 640, 480}, SizeKind::Restored, true});
+    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1000, 500})) << "a stale configure changes nothing";
+    Settle(*window);
+    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{shown.x, shown.y}));
+    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, shown.width, shown.height}));
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{shown.x - 4, shown.y - 20, shown.width + 8, shown.height + 24}));
+}
+
+// Moved by someone else (a pager, the keyboard) further than a manager's rule goes, even while the
+// start is still being judged: the window stays there, and it is stored so even when the program
+// ends before the window rests.
+TEST_F(Placement, a_move_by_someone_else_stands_and_is_stored_before_it_rests)
+{
+    display.SetFrameExtents({4, 4, 20, 4});
+    const WindowPlacement stored{ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}};
+    for (const bool rested : {false, true})
+    {
+        auto window = Make();
+        window->SetPlacement(stored);
+        window->Show(ShowCommand::ShowNormal);
+        display.Configure(window->GetId(), {400, 300, 1280, 550});
+        if (rested)
+            Settle(*window);
+        else
+            system->RunPending();
+        EXPECT_EQ(window->GetPlacement().normal, (Rect{396, 280, 1288, 574})) << (rested ? "rested" : "before it rests");
+        Settle(*window);
+        EXPECT_EQ(OnDisplay(*window), (Rect{400, 300, 1280, 550}));
+    }
+}
+
 // The client area keeps its size wherever it fits the work area; only the side and bottom borders
 // may hang off, never the title bar.
 TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_area)
