@@ -1,10 +1,12 @@
-// A stored placement is whatever the settings file held: the "WP" record and the frame beside it
-// are either refused or put a window back somewhere within the display's limits, whatever frame
-// the window manager then draws and by whatever rule it puts the window.
+// A stored placement is whatever the settings file held: the "WP" record and the frame and rule
+// beside it are either refused or put a window back somewhere within the display's limits, whatever
+// frame the window manager then draws, by whatever rule it puts the window, however late, wrongly
+// or out of order it tells it, and the window comes to rest.
 
 #include "framework/window/WindowPlacementRecord.h"
 #include "platform/WindowSystem.h"
 #include "platform/testing/FakeDisplay.h"
+#include "platform/testing/ManualClock.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,10 +20,17 @@ class NoEvents final : public VX::Platform::IWindowEvents
 {
 };
 
-std::int32_t Side(const std::uint8_t* data, std::size_t size, std::size_t at)
+// The bytes after the record, read one by one; zeros once they run out.
+struct Bytes
 {
-    return at < size ? data[at] % 64 : 0;
-}
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at;
+    std::uint8_t Next() { return at < size ? data[at++] : 0; }
+    std::int32_t Side() { return Next() % 64; }
+    std::int32_t Offset() { return Next() % 64 - 32; }
+    int DelayMs() { return Next() % 16 * 50 - 50; }
+};
 
 } // namespace
 
@@ -29,46 +38,79 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace VX;
     using namespace VX::Platform;
+    namespace Record = WindowPlacementRecord;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::optional<WindowPlacement> placement = WindowPlacementRecord::Decode(bytes.substr(0, WindowPlacementRecord::kSize));
+    std::optional<WindowPlacement> placement = Record::Decode(bytes.substr(0, Record::kSize));
     if (!placement)
         return 0;
-    if (size >= WindowPlacementRecord::kSize + WindowPlacementRecord::kFrameSize)
-        placement->frame = WindowPlacementRecord::DecodeFrame(
-            bytes.substr(WindowPlacementRecord::kSize, WindowPlacementRecord::kFrameSize), placement->normal);
+    std::size_t at = Record::kSize;
+    if (size >= at + Record::kFrameSize)
+        placement->frame = Record::DecodeFrame(bytes.substr(at, Record::kFrameSize), placement->normal);
+    at += Record::kFrameSize;
+    if (placement->frame && size >= at + Record::kShiftSize)
+        placement->shift = Record::DecodeShift(bytes.substr(at, Record::kShiftSize), *placement->frame);
+    at += Record::kShiftSize;
 
-    // What the manager announces and draws comes from the bytes after the record.
-    const std::size_t at = WindowPlacementRecord::kSize + WindowPlacementRecord::kFrameSize;
+    // What the manager announces, draws and does comes from the bytes after the record.
+    Bytes rest{data, size, at};
     // One display for the whole run: a window system is too costly to open for every input.
-    static Testing::FakeDisplay display;
+    static Testing::ManualClock clock;
+    static Testing::FakeDisplay display(&clock);
     static const std::unique_ptr<WindowSystem> system = display.CreateSystem();
     static NoEvents events;
-    display.AnnounceFrames(at < size && (data[at] & 1));
-    // The manager's rules at the map and after it, each moving the window by up to 31 px more,
+    display.ForgetWaits();
+    const std::uint8_t how = rest.Next();
+    display.AnnounceFrames(how & 1);
+    const bool narrow = how & 2;
+    display.SetScreen({0, 0, 1920, 1080}, narrow ? Rect{0, 24, 1280, 800} : Rect{0, 0, 1920, 1080});
+    // The manager's rules at the map and after it, each moving the window by up to 32 px more,
     // putting a frame off the work area in its corner, or cutting the window to fit its frame.
-    const std::uint8_t rules = at < size ? data[at] : 0;
-    const std::uint8_t flags = at + 13 < size ? data[at + 13] : 0;
-    const auto rule = [&](int shift, std::size_t offsetAt, int flag) {
-        return Testing::PlaceRule{static_cast<Testing::Placing>((rules >> shift) % 3),
-                                  {Side(data, size, offsetAt) - 32, Side(data, size, offsetAt + 1) - 32},
-                                  (flags >> flag & 1) != 0, (flags >> (flag + 1) & 1) != 0};
+    const auto rule = [&](std::uint8_t flags) {
+        return Testing::PlaceRule{static_cast<Testing::Placing>(flags % 3), {rest.Offset(), rest.Offset()},
+                                  (flags & 4) != 0, (flags & 8) != 0};
     };
-    display.PlaceRequests(rule(1, at + 9, 0), rule(3, at + 11, 2));
-    display.SetFrameExtents({Side(data, size, at + 1), Side(data, size, at + 2), Side(data, size, at + 3),
-                             Side(data, size, at + 4)});
+    const std::uint8_t atMap = rest.Next();
+    const std::uint8_t afterMap = rest.Next();
+    display.PlaceRequests(rule(atMap), rule(afterMap));
+    Testing::ManagerTelling telling;
+    const std::uint8_t told = rest.Next();
+    telling.own = static_cast<Testing::ManagerTelling::Own>(told % 4);
+    telling.maximise = static_cast<Testing::ManagerTelling::Maximise>(told / 4 % 3);
+    telling.frameDelayMs = std::max(rest.DelayMs(), 0);
+    telling.mapConfigureDelayMs = rest.DelayMs();
+    telling.passMs = rest.DelayMs();
+    telling.answerDelayMs = rest.DelayMs();
+    telling.jitterMs = rest.Next() % 8 * 50;
+    telling.seed = rest.Next();
+    if (told & 0x80)
+        telling.restoredSize = Point{rest.Next() * 8 + 1, rest.Next() * 4 + 1};
+    display.TellAs(telling);
+    display.SetFrameExtents({rest.Side(), rest.Side(), rest.Side(), rest.Side()});
+
     std::unique_ptr<Window> window;
     if (!system || system->CreateWindow({}, events, window) != WindowStatus::Ok)
         std::abort();
     window->SetPlacement(*placement);
     window->Show(ShowCommand::ShowNormal);
-    display.SetFrameExtents({Side(data, size, at + 5), Side(data, size, at + 6), Side(data, size, at + 7),
-                             Side(data, size, at + 8)});
-    system->RunPending();
+    display.SetFrameExtents({rest.Side(), rest.Side(), rest.Side(), rest.Side()});
+    const auto rests = [&] { return window->IsSettled() && display.IsQuiet(); };
+    if (!system->RunUntil(rests))
+        std::abort();
+    if (rest.Next() & 1)
+    {
+        display.Maximise(window->GetId(), !window->IsMaximized());
+        if (!system->RunUntil(rests))
+            std::abort();
+    }
     const Rect shown = display.FindWindow(window->GetId())->clientRect;
     if (shown != ClampWindowRect(shown))
         std::abort();
+    // What is stored is a placement the next start takes.
     const WindowPlacement stored = window->GetPlacement();
-    if (stored.normal.width <= 0 || stored.normal.height <= 0)
+    const std::optional<WindowPlacement> read = Record::Decode(Record::Encode(stored));
+    if (!read || read->normal != stored.normal)
+        std::abort();
+    if (stored.frame && Record::DecodeFrame(Record::EncodeFrame(*stored.frame), stored.normal) != stored.frame)
         std::abort();
     return 0;
 }

@@ -75,7 +75,7 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
 // A window made where it asks for its frame's corner is placed by the manager as it maps it: that
 // is judged like any other ask.
 PlacementPolicy::PlacementPolicy(const Rect& client, bool judged)
-    : m_judged(judged), m_normal(client), m_expected{client.x, client.y}, m_sentSize(SizeOf(client))
+    : m_judged(judged), m_normal(client), m_sentClient(client), m_expected{client.x, client.y}, m_sentSize(SizeOf(client))
 {
     if (!judged)
         return;
@@ -160,6 +160,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current, bool mapp
 PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, const Rect& current, bool mapped, const Rect& area)
 {
     m_requested = SameSize(current, SizeOf(client)) ? std::nullopt : std::optional<Point>(SizeOf(client));
+    m_sentClient = client;
     m_sentSize = SizeOf(client);
     m_sentMapped = mapped;
     m_user = false;
@@ -180,6 +181,14 @@ PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, const Rect& c
     const Rect sent = ClampWindowRect({position.x, position.y, client.width, client.height});
     m_expected = {Add(sent.x, shift.x), Add(sent.y, shift.y)};
     return {{sent.x, sent.y}, true};
+}
+
+std::optional<Rect> PlacementPolicy::Mapping(const Rect& area) const
+{
+    if (!m_ask || m_sentMapped)
+        return std::nullopt;
+    const Rect wanted = Wanted(*m_ask, area);
+    return wanted == m_sentClient ? std::nullopt : std::optional<Rect>(wanted);
 }
 
 void PlacementPolicy::Configured(const Rect& client)

@@ -316,6 +316,17 @@ bool Window::Show(ShowCommand command)
 {
     if (OffUiThread())
         return m_visible;
+    // Where it was made or asked for, the window's frame may reach beyond the work area: it is
+    // fitted before the manager maps it. The size's handler may destroy the window.
+    if (!m_visible && command != ShowCommand::Hide && IsFramedKind())
+        if (const std::optional<Rect> fitted = m_placement->Mapping(m_system.GetWorkArea()))
+        {
+            const WindowId id = m_id;
+            WindowSystem& system = m_system;
+            MoveResize(*fitted);
+            if (system.FindWindow(id) != this)
+                return false;
+        }
     const bool wasVisible = m_visible;
     const SizeKind wasKind = m_sizeKind;
     switch (command)

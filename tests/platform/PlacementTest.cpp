@@ -352,6 +352,20 @@ TEST_F(Placement, a_placement_holds_its_frames_corner_and_client_size_whatever_f
     EXPECT_EQ(OnDisplay(*legacy), (Rect{102, 130, 1276, 541}));
 }
 
+// Made where its frame would reach beyond the work area (the editor's first start on a screen as
+// wide as its picture), the window is fitted before it is mapped, not moved once it shows.
+TEST_F(Placement, a_window_made_beyond_the_work_area_is_fitted_before_it_is_mapped)
+{
+    display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
+    auto window = Make({40, 40, 1280, 550});
+    window->Show(ShowCommand::ShowNormal);
+    ASSERT_EQ(Requests(*window), 1u);
+    EXPECT_EQ(OnDisplay(*window), (Rect{0, 40, 1280, 550}));
+    Settle(*window);
+    EXPECT_EQ(OnDisplay(*window), (Rect{0, 40, 1280, 550}));
+    EXPECT_EQ(Requests(*window), 1u);
+}
+
 // A tiling manager gives the window the room it decides whatever it asks: the window asks once for
 // its own size at each change the manager makes, and takes what it is given.
 TEST_F(Placement, a_size_the_manager_imposes_is_taken_after_one_request)

@@ -64,6 +64,9 @@ public:
         bool frameCorner = false;
     };
     Sent Sending(const Rect& client, const Rect& current, bool mapped, const Rect& area);
+    // The window is about to be mapped: the client rectangle to send first, where what was sent
+    // does not fit the work area with the frame assumed.
+    std::optional<Rect> Mapping(const Rect& area) const;
     // A configure no older than the last request put the window at client.
     void Configured(const Rect& client);
     // The manager drew the frame (the one of the normal state if the window rests so).
@@ -139,8 +142,9 @@ private:
     // The manager's rule: where it puts the frame's corner, less where it was sent, as it maps a
     // window and for a request after that.
     std::optional<ManagerShift> m_shift;
-    // What was sent last: where the frame's corner should land, the size, the frame it was sent
-    // with, and whether the manager had the window.
+    // What was sent last: the client rectangle asked for, where the frame's corner should land,
+    // the size, the frame it was sent with, and whether the manager had the window.
+    Rect m_sentClient;
     Point m_expected;
     Point m_sentSize;
     FrameExtents m_sentFrame;

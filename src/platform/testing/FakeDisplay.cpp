@@ -494,7 +494,7 @@ public:
         m_state->lastWaitTimeout = timeoutMs;
         if (poll(fds.data(), fds.size(), 0) > 0 || timeoutMs == 0)
             return;
-        // Only a wait that would block counts: one display serves many short runs (a fuzz target).
+        // Only a wait that would block counts.
         if (++m_state->waits > 100000)
             throw std::runtime_error("FakeDisplay: the loop waited 100000 times");
         auto& script = m_state->script;
@@ -777,6 +777,8 @@ void FakeDisplay::Drag(WindowId window, Rect client)
 }
 
 void FakeDisplay::AllowRealWaits(int limitMs) { m_state->realWaitLimit = limitMs; }
+
+void FakeDisplay::ForgetWaits() { m_state->waits = 0; }
 
 void FakeDisplay::SetDensity(int dpi) { m_state->density = dpi; }
 

@@ -174,6 +174,9 @@ public:
 
     // The loop may block on its descriptors for up to limitMs (0: never) before the fake gives up.
     void AllowRealWaits(int limitMs);
+    // The waits counted toward the fake's limit start again from none (one display serving many
+    // short runs, as a fuzz target's).
+    void ForgetWaits();
 
     // --- screen state
     void SetDensity(int dpi);
