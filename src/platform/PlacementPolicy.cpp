@@ -72,6 +72,19 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
     return client;
 }
 
+Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& area)
+{
+    if (area.IsEmpty())
+        return client;
+    const std::int64_t top = std::int64_t(client.y) - frame.top;
+    const std::int64_t left = std::int64_t(client.x) - frame.left;
+    const std::int64_t width = std::int64_t(client.width) + frame.left + frame.right;
+    const std::int64_t across = std::min(left + width, area.Right()) - std::max(left, std::int64_t(area.x));
+    const bool reachable = client.width <= area.width && client.height <= std::int64_t(area.height) - frame.top &&
+                           top >= area.y && top + frame.top <= area.Bottom() && 2 * across >= width;
+    return reachable ? client : FitClient(client, frame, area);
+}
+
 // A window made where it asks for its frame's corner is placed by the manager as it maps it: that
 // is judged like any other ask.
 PlacementPolicy::PlacementPolicy(const Rect& client, bool judged)
@@ -81,7 +94,8 @@ PlacementPolicy::PlacementPolicy(const Rect& client, bool judged)
         return;
     m_ask = AskFor(client, FrameExtents{});
     m_ask->frame.reset();
-    m_ask->resize = m_ask->inArea = true;
+    m_ask->resize = true;
+    m_ask->area = Ask::Area::Inside;
 }
 
 FrameExtents PlacementPolicy::Frame() const
@@ -111,7 +125,13 @@ Rect PlacementPolicy::Wanted(const Ask& ask, const Rect& area) const
 {
     const FrameExtents frame = Frame();
     const Rect client = ClientOf(ask, frame);
-    return ask.inArea ? ClampWindowRect(FitClient(client, frame, area)) : client;
+    switch (ask.area)
+    {
+    case Ask::Area::Any: return client;
+    case Ask::Area::Reachable: return ClampWindowRect(KeepReachable(client, frame, area));
+    case Ask::Area::Inside: break;
+    }
+    return ClampWindowRect(FitClient(client, frame, area));
 }
 
 // Until the manager draws the frame, the one it announces is the best guess, else the one the
@@ -132,7 +152,8 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
     if (const std::optional<FrameExtents>& f = placement.frame)
         ask.size = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
                          Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
-    ask.resize = ask.inArea = true;
+    ask.resize = true;
+    ask.area = Ask::Area::Reachable;
     m_ask = ask;
     // The rule stored with the placement is the manager's only where the frame it draws allows it
     // (without a manager, none is).
@@ -150,9 +171,13 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current, bool mapp
     if (m_judged)
     {
         // Before the manager has the window, the request changes what it will map.
-        const bool mapping = !mapped && m_ask && m_ask->resize;
+        const std::optional<Ask> mapping = !mapped && m_ask && m_ask->resize ? m_ask : std::nullopt;
         m_ask = AskFor(client, Frame());
-        m_ask->resize = m_ask->inArea = mapping;
+        if (mapping)
+        {
+            m_ask->resize = true;
+            m_ask->area = mapping->area;
+        }
     }
     return true;
 }
@@ -213,7 +238,9 @@ void PlacementPolicy::StateChanged(SizeKind kind)
     // Back from the maximise, the window asks for its normal rectangle wherever the manager puts it.
     if (!m_ask)
         m_ask = AskFor(m_normal, m_normalFrame.value_or(Frame()));
-    m_ask->insist = m_ask->inArea = true;
+    m_ask->insist = true;
+    if (m_ask->area == Ask::Area::Any)
+        m_ask->area = Ask::Area::Reachable;
     m_ask->again = false;
 }
 
@@ -291,7 +318,8 @@ std::optional<Rect> PlacementPolicy::Take(const Rect& client, const Rect& area, 
     if (!fit || fitted == client)
         return std::nullopt;
     m_ask = AskFor(fitted, frame);
-    m_ask->inArea = m_ask->again = m_ask->fit = true;
+    m_ask->area = Ask::Area::Inside;
+    m_ask->again = m_ask->fit = true;
     return fitted;
 }
 

@@ -463,4 +463,38 @@ TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_are
         << "a work area that leaves out a panel";
 }
 
+// A stored placement stands wherever its title bar can be taken, even partly off the work area;
+// one whose title bar cannot be taken (above the area, or mostly beside it), or larger than the
+// area, is fitted.
+TEST(KeepReachable, keeps_a_window_whose_title_bar_can_be_taken_and_fits_the_others)
+{
+    const Rect area{0, 0, 1400, 800};
+    const FrameExtents frame{25, 1, 8, 1};
+    const struct
+    {
+        const char* what;
+        Rect client;
+        Rect kept;
+    } cases[] = {
+        {"inside", {125, 128, 1000, 500}, {125, 128, 1000, 500}},
+        {"6 px beyond the right edge (wm2 moved by a pager)", {125, 128, 1280, 550}, {125, 128, 1280, 550}},
+        {"just under half beyond the left edge", {-600, 128, 1280, 550}, {-600, 128, 1280, 550}},
+        {"more than half beyond the right edge", {800, 128, 1280, 550}, {119, 128, 1280, 550}},
+        {"the title bar above the area", {125, 4, 1280, 550}, {119, 8, 1280, 550}},
+        {"the title bar below the area", {125, 805, 1000, 500}, {125, 299, 1000, 500}},
+        {"wider than the area", {0, 128, 1500, 550}, {0, 128, 1400, 550}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Detail::KeepReachable(c.client, frame, area), c.kept) << c.what;
+}
+
+TEST_F(Placement, a_stored_placement_partly_off_the_work_area_comes_back_there)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({25, 1, 8, 1});
+    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 120, 1306, 559}, FrameExtents{25, 1, 8, 1}});
+    EXPECT_EQ(OnDisplay(*window), (Rect{125, 128, 1280, 550}));
+    EXPECT_EQ(Requests(*window), 1u);
+}
+
 } // namespace

@@ -17,7 +17,8 @@
 // - Each difference within the frame teaches the manager's rule (as it maps a window, and after):
 //   later asks are sent less it, and it is kept with the placement for the next start.
 // - A pointer button held while an ask is judged makes the place the user's; a place the manager
-//   leaves off the work area is fitted to it once.
+//   leaves off the work area is fitted to it once. A stored placement stands wherever its title bar
+//   can be taken; where the window is made, it is fitted.
 // - The normal rectangle (stored, and the one a maximised window comes back to) changes only
 //   where the window rests in the normal state.
 // Everything runs on the UI thread.
@@ -34,6 +35,9 @@ namespace VX::Platform::Detail
 // client area lies in the area with the frame's top above it; the frame lies in the area too where
 // it fits, else only its side and bottom borders hang off.
 Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area);
+// The client rectangle as it is where its title bar can be taken (the frame's top in the area, at
+// least half the frame across it, the client area no larger than the area), else fitted.
+Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& area);
 
 class PlacementPolicy
 {
@@ -104,8 +108,14 @@ private:
         // another size (as the manager takes it over).
         bool insist = false;
         bool resize = false;
-        // Kept in the work area (the program's own requests stand where it asks).
-        bool inArea = false;
+        // Kept in the work area, or only where its title bar can be taken (the program's own
+        // requests stand where it asks).
+        enum class Area
+        {
+            Any,
+            Reachable,
+            Inside
+        } area = Area::Any;
         // Asked once more already.
         bool again = false;
         // The fit of where the manager left the window.
