@@ -6,21 +6,22 @@
 // - A main window, and a window given a placement before it first shows, is judged: it asks for
 //   its frame's corner with the default north-west gravity. Others (dialogs over their owner) ask
 //   for their client area's place with static gravity and take where they are put.
-// - What a judged window asks (where it is made or placed, each request of the program's) is held
-//   as its frame's corner and its client area's size, fitted to the work area with the frame
-//   drawn, until the window rests as it says or is taken to be placed by someone else.
+// - What a judged window asks is held as its frame's corner and its client area's size until the
+//   window rests as it says or is taken to be placed by someone else: where it is made, fitted to
+//   the work area with the frame; a stored placement, where its title bar can be taken; each
+//   request of the program's, as asked.
 // - Resting in the normal state otherwise than asked, the window asks once more where the manager
-//   put it by a rule of its own (off by no more than its frame), where the frame drawn or the work
-//   area moved what it wants, where the manager cut it as it took it over, and wherever the manager
-//   brought it back from a maximise. Never a third time: what stands then, or anything else (a
-//   place or size someone chose), is the window's.
-// - Each difference within the frame teaches the manager's rule (as it maps a window, and after):
-//   later asks are sent less it, and it is kept with the placement for the next start.
-// - A pointer button held while an ask is judged makes the place the user's; a place the manager
-//   leaves off the work area is fitted to it once. A stored placement stands wherever its title bar
-//   can be taken; where the window is made, it is fitted.
-// - The normal rectangle (stored, and the one a maximised window comes back to) changes only
-//   where the window rests in the normal state.
+//   put it by a rule of its own (off by no more than its frame), where a frame drawn anew or the
+//   work area moved what it wants, where the manager cut it as it took it over, and wherever the
+//   manager brought it back from a maximise. Never a third time: what stands then, or anything
+//   else (a place or size someone chose), is the window's; a place the manager leaves off the work
+//   area is fitted to it once.
+// - Each such difference within the frame, in the frame the ask was sent with, teaches the
+//   manager's rule (as it maps a window, and after): later asks are sent less it, and it is kept
+//   with the placement for the next start.
+// - A pointer button held while an ask is judged makes the place the user's.
+// - The normal rectangle (the one a maximised window comes back to) changes only where the window
+//   rests in the normal state; what is stored is where the window would be judged to rest now.
 // Everything runs on the UI thread.
 
 #include "platform/Window.h"
