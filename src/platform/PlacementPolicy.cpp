@@ -88,7 +88,8 @@ Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& ar
 // A window made where it asks for its frame's corner is placed by the manager as it maps it: that
 // is judged like any other ask.
 PlacementPolicy::PlacementPolicy(const Rect& client, bool judged)
-    : m_judged(judged), m_normal(client), m_sentClient(client), m_expected{client.x, client.y}, m_sentSize(SizeOf(client))
+    : m_judged(judged), m_normal(client), m_sentClient(client), m_expected{client.x, client.y},
+      m_sentSize(SizeOf(client))
 {
     if (!judged)
         return;
@@ -197,7 +198,8 @@ PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, const Rect& c
     const FrameExtents frame = Frame();
     m_sentFrame = frame;
     const Point shift = !m_shift ? Point{} : mapped ? m_shift->afterMap : m_shift->atMap;
-    Point position{Add(client.x, -(std::int64_t(frame.left) + shift.x)), Add(client.y, -(std::int64_t(frame.top) + shift.y))};
+    Point position{Add(client.x, -(std::int64_t(frame.left) + shift.x)),
+                   Add(client.y, -(std::int64_t(frame.top) + shift.y))};
     // Managers place a window themselves when its frame's corner is off the work area as they map
     // it (fluxbox puts it in the screen's corner, xfwm4 and awesome move it onto it), but take
     // such a corner asked after the map: it is asked for once the window rests.

@@ -728,7 +728,9 @@ Rect X11Window::GetClientRectNow() const
         x += std::int64_t(holder.position.x) + holder.border;
         y += std::int64_t(holder.position.y) + holder.border;
     }
-    auto coordinate = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kMaxCoordinate - 1, kMaxCoordinate)); };
+    auto coordinate = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kMaxCoordinate - 1, kMaxCoordinate));
+    };
     return {coordinate(x), coordinate(y), m_self.size.x, m_self.size.y};
 }
 
@@ -740,7 +742,8 @@ bool X11Window::Follow(const XConfigureEvent& configure)
             placed = &holder;
     if (!placed)
         return false;
-    const Placed now{placed->xid, {configure.x, configure.y}, {configure.width, configure.height}, configure.border_width};
+    const Placed now{placed->xid, {configure.x, configure.y}, {configure.width, configure.height},
+                     configure.border_width};
     if (now.position == placed->position && now.size == placed->size && now.border == placed->border)
         return false;
     *placed = now;
@@ -788,7 +791,9 @@ FrameExtents X11Window::FrameNow() const
 {
     if (m_extents)
         return *m_extents;
-    auto side = [](std::int64_t value) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxCoordinate)); };
+    auto side = [](std::int64_t value) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, kMaxCoordinate));
+    };
     // Not in a frame (cwm): the window's own X border is its frame, and a position asked for is
     // its border's corner.
     if (m_holders.empty())
@@ -1436,7 +1441,8 @@ bool X11Backend::TranslateGlobal(XEvent& event, std::vector<WindowEvent>& events
     {
         if (event.xproperty.atom == m_atoms[_NET_WORKAREA])
             m_workArea.reset();
-        else if (event.xproperty.atom == m_atoms[_NET_SUPPORTING_WM_CHECK] || event.xproperty.atom == m_atoms[_NET_SUPPORTED])
+        else if (event.xproperty.atom == m_atoms[_NET_SUPPORTING_WM_CHECK] ||
+                 event.xproperty.atom == m_atoms[_NET_SUPPORTED])
         {
             m_hasManager.reset();
             m_managesWindows.reset();
@@ -1556,7 +1562,8 @@ void X11Backend::TranslateReparent(X11Window& window, const XReparentEvent& r, s
 
 void X11Backend::TellPlace(X11Window& window, unsigned long serial, std::vector<WindowEvent>& events)
 {
-    events.push_back({window.GetId(), ConfigureEvent{window.GetClientRectNow(), window.GetSizeKind(), window.IsStale(serial)}});
+    events.push_back(
+        {window.GetId(), ConfigureEvent{window.GetClientRectNow(), window.GetSizeKind(), window.IsStale(serial)}});
     TellFrame(window, events);
 }
 
