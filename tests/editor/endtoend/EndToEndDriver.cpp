@@ -751,16 +751,22 @@ unsigned long FindShownWindow(Display* display, unsigned long under, const char*
     return found;
 }
 
+std::string EditorEndToEndBase::DisplayName() const
+{
+    const char* name = DisplayOfDensity(Dpi());
+    return name ? name : "";
+}
+
 void EditorEndToEndBase::SetUp()
 {
     using VX::Platform::Testing::ScopedEnvironment;
     const int dpi = Dpi();
-    const char* displayName = DisplayOfDensity(dpi);
-    if (!displayName)
+    const std::string displayName = DisplayName();
+    if (displayName.empty())
         GTEST_SKIP() << (dpi == 96 ? "no X server (DISPLAY is not set)"
                                    : "no X server at 192 dpi (VX_HIGHDPI_DISPLAY is not set; scripts/test starts one)");
     XConnection probe;
-    probe.display = XOpenDisplay(displayName);
+    probe.display = XOpenDisplay(displayName.c_str());
     if (!probe.display)
         GTEST_SKIP() << "the X server " << displayName << " cannot be reached";
     int event = 0, error = 0, major = 0, minor = 0;
@@ -780,7 +786,7 @@ void EditorEndToEndBase::SetUp()
     auto set = [this](const char* name, const char* value) {
         m_environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
     };
-    set("DISPLAY", displayName);
+    set("DISPLAY", displayName.c_str());
     set("XDG_CONFIG_HOME", m_config.Path().c_str());
     set("XDG_RUNTIME_DIR", m_runtime.Path().c_str());
     set("LANG", "en_US.UTF-8");

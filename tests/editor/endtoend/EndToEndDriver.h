@@ -191,12 +191,15 @@ unsigned long FindShownWindow(_XDisplay* display, unsigned long under, const cha
 // A test's name at a density: "96" or "192".
 inline std::string DensityName(const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); }
 
-// Runs the editor at a density, on the X server DisplayOfDensity names; the fixture says which.
+// Runs the editor at a density, on the X server DisplayOfDensity names (or one the fixture
+// names); the fixture says which.
 class EditorEndToEndBase : public ::testing::Test
 {
 protected:
     // 96 or 192.
     virtual int Dpi() const = 0;
+    // ":N"; empty where there is none.
+    virtual std::string DisplayName() const;
 
     void SetUp() override;
     void TearDown() override;

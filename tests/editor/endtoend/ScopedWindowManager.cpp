@@ -92,15 +92,16 @@ bool DesktopNamed(Display* display, const char* name)
 }
 
 // The manager manages windows mapped from now on. openbox, icewm, pekwm and i3 own the screen's
-// manager selection once they redirect; fluxbox, cwm, awesome, lwm and bspwm take no selection
-// and name their check window instead. wm2 does neither: redirecting is all it does, and the
-// window it is then asked to show waits for it. awesome and bspwm run their configuration once
-// they have the screen: the tag or desktop the configuration names tells that it applies.
-bool ManagesScreen(Display* display, WindowManager manager)
+// manager selection once they redirect; fluxbox, cwm, awesome, lwm, bspwm and rulewm take no
+// selection and name their check window instead. wm2, and rulewm told to announce nothing, do
+// neither: redirecting is all they do, and the window they are then asked to show waits for them.
+// awesome and bspwm run their configuration once they have the screen: the tag or desktop the
+// configuration names tells that it applies.
+bool ManagesScreen(Display* display, WindowManager manager, bool announces)
 {
     if (!RootRedirected(display))
         return false;
-    if (manager == WindowManager::Wm2)
+    if (!announces)
         return true;
     const bool announced =
         XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != 0 || SupportingWindowLives(display);
@@ -109,9 +110,24 @@ bool ManagesScreen(Display* display, WindowManager manager)
     return announced && configured;
 }
 
-// Looked up on the system's standard path: a test's PATH may hold only its fake helpers.
+// The manager names itself on the root as it takes the screen: wm2 never does, rulewm not where
+// its options say so.
+bool Announces(WindowManager manager, const std::vector<std::string>& options)
+{
+    if (manager == WindowManager::Wm2)
+        return false;
+    for (std::size_t i = 0; i + 1 < options.size(); ++i)
+        if (manager == WindowManager::Rulewm && options[i] == "--ewmh" && options[i + 1] == "no")
+            return false;
+    return true;
+}
+
+// Looked up on the system's standard path: a test's PATH may hold only its fake helpers. A path
+// is taken as it is.
 std::string FindProgram(const std::string& name)
 {
+    if (name.find('/') != std::string::npos)
+        return access(name.c_str(), X_OK) == 0 ? name : std::string();
     std::string folders(confstr(_CS_PATH, nullptr, 0), '\0');
     confstr(_CS_PATH, folders.data(), folders.size());
     folders.resize(std::strlen(folders.c_str()));
@@ -267,6 +283,9 @@ Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder&
     case WindowManager::Lwm:
         // lwm reads nothing but the server's resources and binds no keys.
         return Launch({"lwm"});
+    case WindowManager::Rulewm:
+        // The build's own: its options are all its configuration, and it binds no keys.
+        return Launch({VX_E2E_RULEWM});
     case WindowManager::Wm2:
         // wm2 is configured when it is built, and binds no keys.
         return Launch({"wm2"});
@@ -339,6 +358,7 @@ const char* NameOf(WindowManager manager)
     case WindowManager::Lwm: return "lwm";
     case WindowManager::Wm2: return "wm2";
     case WindowManager::Pekwm: return "pekwm";
+    case WindowManager::Rulewm: return "rulewm";
     case WindowManager::I3: return "i3";
     case WindowManager::Bspwm: return "bspwm";
     }
@@ -355,7 +375,8 @@ bool FocusFollowsPointer(WindowManager manager)
     return manager == WindowManager::Wm2;
 }
 
-ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::string& name)
+ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::string& name,
+                                         const std::vector<std::string>& options)
 {
     const std::string managerName = NameOf(manager);
     Launch launch = Configure(manager, m_home);
@@ -365,6 +386,8 @@ ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::strin
         return;
     }
     std::vector<std::string>& command = launch.command;
+    command.insert(command.end(), options.begin(), options.end());
+    const bool announces = Announces(manager, options);
     Display* display = nullptr;
     // A server may turn a connection away for a moment.
     Driver::WaitUntil([&] { return (display = XOpenDisplay(name.c_str())) != nullptr; }, 2000);
@@ -433,7 +456,7 @@ ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::strin
                                      m_pid = -1;
                                      return true;
                                  }
-                                 return ManagesScreen(display, manager);
+                                 return ManagesScreen(display, manager, announces);
                              },
                              15000))
             m_failure = managerName + " did not take the screen within 15 s";

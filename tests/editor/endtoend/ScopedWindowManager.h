@@ -1,12 +1,13 @@
 #pragma once
-// A window manager (openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, i3 or bspwm) on an X
-// server, for as long as the object lives: started before the editor maps its window, ended
-// after. Tests that must hold under window managers as well as without one run their scenario
-// inside it. Each manager runs on a small configuration of the test's own (lwm and wm2 read no
-// file: they run as they come), in a temporary folder that is its home, so the machine's user
-// configuration does not reach it and nothing it writes lands outside. Started before the test's
-// own first connection closes, it also keeps the server from resetting (and forgetting its
-// resources, such as Xft.dpi) between the test's connections.
+// A window manager (openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, i3, bspwm, or the
+// build's rulewm on the rules its options choose) on an X server, for as long as the object
+// lives: started before the editor maps its window, ended after. Tests that must hold under
+// window managers as well as without one run their scenario inside it. Each manager runs on a
+// small configuration of the test's own (lwm and wm2 read no file: they run as they come), in a
+// temporary folder that is its home, so the machine's user configuration does not reach it and
+// nothing it writes lands outside. Started before the test's own first connection closes, it also
+// keeps the server from resetting (and forgetting its resources, such as Xft.dpi) between the
+// test's connections.
 
 #include "EndToEndDriver.h"
 
@@ -14,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -33,13 +35,15 @@ enum class WindowManager
     Lwm,
     Wm2,
     Pekwm,
+    Rulewm, // the build's own (tools/rulewm), its rules chosen by its options
 
     // Tiling: they decide the window's place and size themselves.
     I3,
     Bspwm
 };
 
-// "none", "openbox", "fluxbox", "icewm", "cwm", "awesome", "lwm", "wm2", "pekwm", "i3", "bspwm".
+// "none", "openbox", "fluxbox", "icewm", "cwm", "awesome", "lwm", "wm2", "pekwm", "rulewm", "i3",
+// "bspwm".
 const char* NameOf(WindowManager manager);
 // One of the tiling ones.
 bool Tiles(WindowManager manager);
@@ -49,7 +53,9 @@ bool FocusFollowsPointer(WindowManager manager);
 class ScopedWindowManager
 {
 public:
-    ScopedWindowManager(WindowManager manager, const std::string& display);
+    // options go on the manager's command line after those of its configuration.
+    ScopedWindowManager(WindowManager manager, const std::string& display,
+                        const std::vector<std::string>& options = {});
     ~ScopedWindowManager();
     ScopedWindowManager(const ScopedWindowManager&) = delete;
     ScopedWindowManager& operator=(const ScopedWindowManager&) = delete;

@@ -1,0 +1,95 @@
+// The main window's placement under rulewm (tools/rulewm), a reparenting manager whose rules its
+// options choose: how it reads a position as it maps the window and after it (the gravity's
+// reference point, the frame's corner, the client area's, or either shifted by a pixel or a title
+// bar), its frame extents written at once, late or never, nothing announced, its own configures
+// off by a border or missing, its answers late, a work area narrower than the screen, and a
+// maximise at once or in steps. What a musician sees is what the real managers' tests check:
+// every start opens the window where the last one left it, its frame's corner where the first
+// start's stood, the picture whole and the title bar on the screen; a window moved by another
+// program comes back there; a window left maximised comes back maximised and, un-maximised, returns
+// where it was. Each test runs on an X server of its own with the screen it needs, so that it
+// shares no display with another and may run beside them.
+#include "Placement.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace EndToEnd
+{
+namespace
+{
+
+using UnderRulewm = Placement;
+using MaximisedUnderRulewm = Placement;
+
+// Four starts, ended by Alt+F4, SIGTERM, Alt+F4 and Alt+F4: the second and third open the window
+// as the first did; in the third it is moved as a pager moves it, and the fourth opens it there.
+TEST_P(UnderRulewm, every_start_opens_the_window_where_the_last_one_left_it)
+{
+    const Shown first = FirstStart();
+    if (Stuck())
+        return;
+    StartAsTheFirst(2, first, Ending::Close, Ending::Terminate, {}, Picture("placement"));
+    if (Stuck())
+        return;
+    Shown before, moved;
+    StartAsTheFirst(3, first, Ending::Terminate, Ending::Close,
+                    [&](Driver& driver, WindowManagerView& view, ::Window main) {
+                        MoveAsAPager(driver, view, main, before, moved);
+                    });
+    if (Stuck())
+        return;
+    ExpectBackWhereMoved(4, before, moved);
+}
+
+// "HighDPI", the skin with a maximise box.
+TEST_P(MaximisedUnderRulewm, comes_back_maximised_and_once_un_maximised_where_it_was_before)
+{
+    ExpectMaximiseKept();
+}
+
+// At 96 dpi on a screen wider than the picture and its frame, so that a frame a rule puts beside
+// where it was asked still fits.
+Setting Rules(std::string name, std::vector<std::string> options)
+{
+    return {WindowManager::Rulewm, 96, std::move(options), "1400x800", std::move(name)};
+}
+
+Setting HighDpiRules(std::string name, std::vector<std::string> options)
+{
+    return {WindowManager::Rulewm, 192, std::move(options), "2800x1600", std::move(name)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, UnderRulewm,
+    ::testing::Values(
+        Rules("gravity_gravity", {"--map", "gravity", "--after", "gravity"}),
+        Rules("frame_frame", {"--map", "frame", "--after", "frame"}),
+        Rules("client_client", {"--map", "client", "--after", "client"}),
+        Rules("frame_client", {"--map", "frame", "--after", "client"}),
+        Rules("client_frame", {"--map", "client", "--after", "frame"}),
+        Rules("gravity_client", {"--map", "gravity", "--after", "client"}),
+        Rules("offset_1_1", {"--map", "offset:1,1", "--after", "offset:1,1"}),
+        Rules("offset_0_m13_at_map", {"--map", "offset:0,-13", "--after", "gravity"}),
+        Rules("offset_m2_m2_at_map_client_after", {"--map", "offset:-2,-2", "--after", "client"}),
+        Rules("client_at_map_offset_2_2_after", {"--map", "client", "--after", "offset:2,2"}),
+        // Announced on the root but never written on the window: the window tree shows the frame.
+        Rules("extents_never", {"--extents", "no"}),
+        Rules("extents_late", {"--extents", "late"}),
+        Rules("no_ewmh", {"--ewmh", "no"}),
+        Rules("synthetic_border", {"--synthetic", "border"}),
+        Rules("synthetic_none", {"--synthetic", "none"}),
+        Rules("late_150", {"--late", "150"}),
+        // A work area as wide as the picture: the frame's side borders hang off it.
+        Rules("workarea_frame_client", {"--map", "frame", "--after", "client", "--workarea", "0,0,1280,800"}),
+        Rules("workarea_gravity", {"--workarea", "0,0,1280,800"})),
+    SettingName);
+
+INSTANTIATE_TEST_SUITE_P(Rules, MaximisedUnderRulewm,
+                         ::testing::Values(HighDpiRules("maximise_steps", {"--maximise", "steps"}),
+                                           HighDpiRules("maximise_direct", {"--maximise", "direct"})),
+                         SettingName);
+
+} // namespace
+} // namespace EndToEnd
