@@ -154,7 +154,10 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
         ask.size = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
                          Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
     ask.resize = true;
-    ask.area = Ask::Area::Reachable;
+    // Stored within the work area, it stays within it whatever frame is drawn now; left partly off
+    // it by the user, it comes back there as long as its title bar can be taken.
+    ask.area = Intersect(placement.normal, area) == placement.normal || area.IsEmpty() ? Ask::Area::Inside
+                                                                                        : Ask::Area::Reachable;
     m_ask = ask;
     // The rule stored with the placement is the manager's only where the frame it draws allows it
     // (without a manager, none is).

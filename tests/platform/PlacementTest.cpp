@@ -488,13 +488,21 @@ TEST(KeepReachable, keeps_a_window_whose_title_bar_can_be_taken_and_fits_the_oth
         EXPECT_EQ(Detail::KeepReachable(c.client, frame, area), c.kept) << c.what;
 }
 
-TEST_F(Placement, a_stored_placement_partly_off_the_work_area_comes_back_there)
+// Stored partly off the work area (wm2's window moved there by a pager), the window comes back
+// there; stored within it (closed without a manager on a screen as wide as the picture), it stays
+// within it under a manager whose frame would push it off.
+TEST_F(Placement, a_stored_placement_comes_back_within_the_work_area_or_partly_off_it_as_it_was_left)
 {
     display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
     display.SetFrameExtents({25, 1, 8, 1});
-    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 120, 1306, 559}, FrameExtents{25, 1, 8, 1}});
-    EXPECT_EQ(OnDisplay(*window), (Rect{125, 128, 1280, 550}));
-    EXPECT_EQ(Requests(*window), 1u);
+    auto off = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 120, 1306, 559}, FrameExtents{25, 1, 8, 1}});
+    EXPECT_EQ(OnDisplay(*off), (Rect{125, 128, 1280, 550}));
+    EXPECT_EQ(Requests(*off), 1u);
+
+    display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
+    display.SetFrameExtents({1, 1, 20, 1});
+    auto within = Start(WindowPlacement{ShowCommand::ShowNormal, {0, 40, 1280, 550}, FrameExtents{}});
+    EXPECT_EQ(OnDisplay(*within), (Rect{0, 60, 1280, 550}));
 }
 
 } // namespace

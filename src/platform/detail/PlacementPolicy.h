@@ -8,8 +8,9 @@
 //   for their client area's place with static gravity and take where they are put.
 // - What a judged window asks is held as its frame's corner and its client area's size until the
 //   window rests as it says or is taken to be placed by someone else: where it is made, fitted to
-//   the work area with the frame; a stored placement, where its title bar can be taken; each
-//   request of the program's, as asked.
+//   the work area with the frame; a stored placement, the same, unless it was stored partly off
+//   the area, where it stays wherever its title bar can be taken; each request of the program's,
+//   as asked.
 // - Resting in the normal state otherwise than asked, the window asks once more where the manager
 //   put it by a rule of its own (off by no more than its frame), where a frame drawn anew or the
 //   work area moved what it wants, where the manager cut it as it took it over, and wherever the
