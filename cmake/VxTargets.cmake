@@ -1,3 +1,23 @@
+# One precompiled header for all libraries and one for all test programs, each made once by a
+# target of its own: made once per target they cost a tenth of a build. Every target
+# that uses one compiles with the same options; what it defines itself is none of the headers'.
+function(vx_reuse_precompiled_headers target owner)
+  if(NOT TARGET ${owner})
+    set(empty ${PROJECT_BINARY_DIR}/${owner}.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "// The owner of a shared precompiled header; nothing else.\n")
+    endif()
+    add_library(${owner} OBJECT ${empty})
+    if(owner STREQUAL "vx_test_pch")
+      target_link_libraries(${owner} PRIVATE GTest::gtest)
+      target_precompile_headers(${owner} PRIVATE <gtest/gtest.h> <string> <vector> <functional> <atomic> <thread>)
+    else()
+      target_precompile_headers(${owner} PRIVATE <string> <vector> <atomic> <memory> <functional> <algorithm>)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
 # Libraries glob their folder, so adding a source file needs only a re-configure.
 function(vx_add_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
@@ -9,7 +29,7 @@ function(vx_add_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_precompile_headers(${name} PRIVATE <string> <vector> <atomic> <memory> <functional> <algorithm>)
+    vx_reuse_precompiled_headers(${name} vx_library_pch)
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
   else()
     add_library(${name} INTERFACE)
@@ -18,9 +38,9 @@ function(vx_add_library name)
   endif()
 endfunction()
 
-# The test framework's header is the heaviest part of every test file: parse it once per program.
+# The test framework's header is the heaviest part of every test file: parse it once per build.
 function(vx_precompile_test_headers target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector> <functional> <atomic> <thread>)
+  vx_reuse_precompiled_headers(${target} vx_test_pch)
 endfunction()
 
 # One GoogleTest program per test folder; tests in its threads/ subfolder form a second

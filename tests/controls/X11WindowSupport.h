@@ -47,11 +47,14 @@ protected:
     void SetUp() override
     {
         const char* display = std::getenv("DISPLAY");
-        if (!display || !*display || !(injector = XOpenDisplay(nullptr)))
+        if (!display || !*display)
+            GTEST_SKIP() << "no X server";
+        // Before the first connection: the lock may choose the server.
+        lock = std::make_unique<VX::Platform::Testing::DisplayLock>();
+        if (!(injector = XOpenDisplay(nullptr)))
             GTEST_SKIP() << "no X server";
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(injector, &event, &error, &major, &minor)) << "the server lacks XTest";
-        lock = std::make_unique<VX::Platform::Testing::DisplayLock>();
         VX::Platform::WindowStatus status = VX::Platform::WindowStatus::Ok;
         system = VX::Platform::WindowSystem::Open(status);
         ASSERT_NE(system, nullptr) << VX::Platform::WindowStatusText(status);

@@ -26,11 +26,14 @@ protected:
     void SetUp() override
     {
         const char* name = std::getenv("DISPLAY");
-        if (!name || !*name || !(injector = XOpenDisplay(nullptr)))
+        if (!name || !*name)
+            GTEST_SKIP() << "no X server";
+        // Before the first connection: the lock may choose the server.
+        lock.emplace();
+        if (!(injector = XOpenDisplay(nullptr)))
             GTEST_SKIP() << "no X server";
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(injector, &event, &error, &major, &minor)) << "the server lacks XTest";
-        lock.emplace();
         EditorWindow::SetUp();
         m_previousFactory = Platform::WindowSystem::InstallFactory(nullptr);
     }

@@ -149,10 +149,12 @@ protected:
     void SetUp() override
     {
         const char* name = std::getenv("DISPLAY");
-        display = name && *name ? XOpenDisplay(nullptr) : nullptr;
-        if (!display)
+        if (!name || !*name)
             GTEST_SKIP() << "no X server";
+        // Before the first connection: the lock may choose the server.
         lock.emplace();
+        if (!(display = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X server";
         ::chmod(runtime.Path().c_str(), 0700);
     }
     void TearDown() override

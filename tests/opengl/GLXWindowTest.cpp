@@ -50,7 +50,11 @@ struct PaintCounter : Platform::IWindowEvents
 TEST(GLXWindow, a_frame_drawn_into_an_x_window_reaches_the_screen)
 {
     const char* name = std::getenv("DISPLAY");
-    Display* reader = name && *name ? XOpenDisplay(nullptr) : nullptr;
+    if (!name || !*name)
+        GTEST_SKIP() << "no X server";
+    // Before the first connection: the lock may choose the server.
+    Platform::Testing::DisplayLock lock;
+    Display* reader = XOpenDisplay(nullptr);
     if (!reader)
         GTEST_SKIP() << "no X server";
     int opcode = 0, eventBase = 0, errorBase = 0;
@@ -59,7 +63,6 @@ TEST(GLXWindow, a_frame_drawn_into_an_x_window_reaches_the_screen)
         XCloseDisplay(reader);
         GTEST_SKIP() << "the X server has no GLX";
     }
-    Platform::Testing::DisplayLock lock;
     Platform::WindowStatus status = Platform::WindowStatus::Ok;
     std::unique_ptr<Platform::WindowSystem> system = Platform::WindowSystem::Open(status);
     ASSERT_TRUE(system);

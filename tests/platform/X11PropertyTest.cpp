@@ -33,6 +33,8 @@ protected:
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name)
             GTEST_SKIP() << "no X server";
+        // A test below locks the server: its connections go to the one the lock holds.
+        Testing::DisplayLock::ClaimDisplays();
         for (int attempt = 0; !other && attempt < 5; ++attempt)
             if (!(other = XOpenDisplay(nullptr)))
                 usleep(10000);

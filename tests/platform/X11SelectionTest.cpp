@@ -199,6 +199,8 @@ class X11SelectionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The lock below may choose the server: before the first connection.
+        Testing::DisplayLock::ClaimDisplays();
         if (!EnsureXServer())
             GTEST_SKIP() << "no X server could be started";
         // An xclip the server refused has gone before it read what the test writes to it.

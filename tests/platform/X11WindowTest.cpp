@@ -94,11 +94,14 @@ protected:
     void SetUp() override
     {
         const char* display = std::getenv("DISPLAY");
-        if (!display || !*display || !(injector = OpenDisplay()))
+        if (!display || !*display)
+            GTEST_SKIP() << "no X server";
+        // Before the first connection: the lock may choose the server.
+        lock = std::make_unique<Testing::DisplayLock>();
+        if (!(injector = OpenDisplay()))
             GTEST_SKIP() << "no X server";
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(injector, &event, &error, &major, &minor)) << "the server lacks XTest";
-        lock = std::make_unique<Testing::DisplayLock>();
         WindowStatus status = WindowStatus::Ok;
         system = WindowSystem::Open(status);
         ASSERT_NE(system, nullptr) << WindowStatusText(status);

@@ -53,9 +53,12 @@ class OSWindowX11 : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay() || !(reader = XOpenDisplay(nullptr)))
+        if (!HaveDisplay())
             GTEST_SKIP() << "no X server";
+        // Before the first connection: the lock may choose the server.
         lock = std::make_unique<Platform::Testing::DisplayLock>();
+        if (!(reader = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X server";
         Platform::WindowStatus status = Platform::WindowStatus::Ok;
         system = Platform::WindowSystem::Open(status);
         ASSERT_NE(system, nullptr) << Platform::WindowStatusText(status);
@@ -227,7 +230,7 @@ TEST(OSWindowRestart, the_main_windows_placement_is_saved_at_the_end_of_one_run_
         GTEST_SKIP() << "no X server";
     if (std::getenv(kPhase))
         GTEST_SKIP() << "inside a phase";
-    // Held for both phases, which open windows on the shared server and take no lock themselves.
+    // Held for both phases, which open windows on the server it holds and take no lock themselves.
     Platform::Testing::DisplayLock lock;
     Platform::Testing::TempFolder folder;
     ASSERT_EQ(RunPhase("save", folder.Path()), 0);

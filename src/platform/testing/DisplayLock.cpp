@@ -1,21 +1,90 @@
 #include "platform/testing/DisplayLock.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 namespace VX::Platform::Testing
 {
 
+namespace
+{
+
+constexpr const char* kPool = "VX_TEST_DISPLAYS";
+
+std::string LockPath(const char* kind, const char* display)
+{
+    std::string path = std::string("/tmp/vx-display-") + kind + "-";
+    for (const char* c = display ? display : ""; *c; ++c)
+        path += (*c == '/' ? '_' : *c);
+    return path;
+}
+
+// "96,192" display names per pair; a pair missing either name is left out.
+std::vector<std::pair<std::string, std::string>> PoolPairs(const char* pool)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::istringstream words(pool);
+    std::string word;
+    while (words >> word)
+    {
+        const std::size_t comma = word.find(',');
+        if (comma != std::string::npos && comma > 0 && comma + 1 < word.size())
+            pairs.emplace_back(word.substr(0, comma), word.substr(comma + 1));
+    }
+    return pairs;
+}
+
+} // namespace
+
+void DisplayLock::ClaimDisplays()
+{
+    static std::mutex claiming;
+    std::lock_guard lock(claiming);
+    const char* pool = std::getenv(kPool);
+    if (!pool || !*pool)
+        return;
+    const auto pairs = PoolPairs(pool);
+    if (pairs.empty())
+        return;
+    for (;;)
+    {
+        bool reachable = false;
+        for (const auto& [normal, large] : pairs)
+        {
+            // Held, never closed, until the process ends; not passed on to programs it starts,
+            // which learn the pair from the environment instead.
+            const int fd = open(LockPath("pair", normal.c_str()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                continue;
+            reachable = true;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                setenv("DISPLAY", normal.c_str(), 1);
+                setenv("VX_HIGHDPI_DISPLAY", large.c_str(), 1);
+                unsetenv(kPool);
+                return;
+            }
+            close(fd);
+        }
+        if (!reachable)
+            return;
+        // Every pair is some other test's: look again shortly.
+        poll(nullptr, 0, 20);
+    }
+}
+
 DisplayLock::DisplayLock()
 {
-    std::string name = "/tmp/vx-display-lock-";
-    const char* display = std::getenv("DISPLAY");
-    for (const char* c = display ? display : ""; *c; ++c)
-        name += (*c == '/' ? '_' : *c);
-    m_fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ClaimDisplays();
+    m_fd = open(LockPath("lock", std::getenv("DISPLAY")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd >= 0)
         while (flock(m_fd, LOCK_EX) != 0)
         {

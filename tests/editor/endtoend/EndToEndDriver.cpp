@@ -722,6 +722,9 @@ std::optional<Rect> ScreenRectOf(const VX::LControl& control, VX::OSWindow& wind
 
 const char* DisplayOfDensity(int dpi)
 {
+    // The process's own pair when the run has a pool: every connection of the test, the
+    // manager's and the editor's go there.
+    VX::Platform::Testing::DisplayLock::ClaimDisplays();
     const char* name = std::getenv(dpi == 96 ? "DISPLAY" : "VX_HIGHDPI_DISPLAY");
     return name && *name ? name : nullptr;
 }

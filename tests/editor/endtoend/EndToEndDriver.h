@@ -182,7 +182,8 @@ std::uint32_t ColourOf(const Block& block, int offset);
 std::optional<Rect> ScreenRectOf(const VX::LControl& control, VX::OSWindow& window);
 
 // The X server of a density: DISPLAY at 96, VX_HIGHDPI_DISPLAY at 192 (an X server whose
-// Xft.dpi is 192, large enough for "HighDPI"); null when it is not set.
+// Xft.dpi is 192, large enough for "HighDPI"); null when it is not set. Called before the test's
+// first connection: it takes the process's pair of servers when the run has a pool of them.
 const char* DisplayOfDensity(int dpi);
 // The shown window of that class anywhere below under (a window manager puts frames between),
 // or 0.

@@ -90,8 +90,9 @@ void Placement::SetUp()
             GTEST_SKIP() << m_server->Failure();
         ASSERT_TRUE(m_server->Running()) << m_server->Failure();
         // The manager, and every connection of the test's, to the test's own server; and the
-        // display lock the manager takes as it starts is that server's.
+        // display lock the manager takes as it starts is that server's: no pair of the run's pool.
         m_serverDisplay.emplace("DISPLAY", m_server->Name());
+        m_noPool.emplace("VX_TEST_DISPLAYS", nullptr);
     }
     m_current = setting.manager;
     if (m_current != WindowManager::Absent)
@@ -107,6 +108,7 @@ void Placement::TearDown()
 {
     EditorEndToEndBase::TearDown();
     m_manager.reset();
+    m_noPool.reset();
     m_serverDisplay.reset();
     m_server.reset();
 }

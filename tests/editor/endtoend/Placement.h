@@ -170,6 +170,7 @@ private:
 
     std::optional<OwnXServer> m_server;
     std::optional<VX::Platform::Testing::ScopedEnvironment> m_serverDisplay;
+    std::optional<VX::Platform::Testing::ScopedEnvironment> m_noPool;
     std::optional<ScopedWindowManager> m_manager;
     WindowManager m_current = WindowManager::Absent;
     Rect m_screen{};

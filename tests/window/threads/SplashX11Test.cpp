@@ -84,9 +84,12 @@ protected:
     void SetUp() override
     {
         const char* name = std::getenv("DISPLAY");
-        if (!name || !*name || !(display = XOpenDisplay(nullptr)))
+        if (!name || !*name)
             GTEST_SKIP() << "no X server";
+        // Before the first connection: the lock may choose the server.
         lock = std::make_unique<Platform::Testing::DisplayLock>();
+        if (!(display = XOpenDisplay(nullptr)))
+            GTEST_SKIP() << "no X server";
     }
     void TearDown() override
     {
