@@ -6,6 +6,7 @@
 #include "framework/controlbase/LDialog.h"
 #include "platform/SharedLibrary.h"
 #include "platform/testing/FakeFileChoosers.h"
+#include "platform/testing/ProcessLock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -207,7 +208,7 @@ TEST_F(EditorCommands, about_runs_a_new_modal_dialog_each_time_and_exit_ends_the
     EXPECT_EQ(recorder.isDialog, (std::vector<bool>{true, true}));
 }
 
-// One test owns the guide beside the executable: tests may run side by side.
+// The guide beside the executable is this test's while it holds the lock: tests run side by side.
 TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_without_waiting_for_its_opener)
 {
     m_helpers.Add("xdg-open", "", 0, 0);
@@ -217,6 +218,7 @@ TEST_F(EditorCommands, the_user_guide_is_opened_from_beside_the_executable_witho
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     const std::string guide = folder + "/Kestrel II Program Editor - User Guide - v1.1.pdf";
+    const Platform::Testing::ProcessLock guideLock("user-guide" + folder);
     ASSERT_FALSE(std::filesystem::exists(guide)) << "the test puts the guide there itself";
     const std::filesystem::path current = std::filesystem::current_path();
     std::filesystem::current_path(m_files.Path());

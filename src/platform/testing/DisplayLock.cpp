@@ -81,20 +81,14 @@ void DisplayLock::ClaimDisplays()
     }
 }
 
-DisplayLock::DisplayLock()
+DisplayLock::DisplayLock() : m_lock((ClaimDisplays(), LockName()))
 {
-    ClaimDisplays();
-    m_fd = open(LockPath("lock", std::getenv("DISPLAY")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd >= 0)
-        while (flock(m_fd, LOCK_EX) != 0)
-        {
-        }
 }
 
-DisplayLock::~DisplayLock()
+std::string DisplayLock::LockName()
 {
-    if (m_fd >= 0)
-        close(m_fd);
+    const char* display = std::getenv("DISPLAY");
+    return std::string("display-lock-") + (display ? display : "");
 }
 
 } // namespace VX::Platform::Testing

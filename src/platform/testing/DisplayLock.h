@@ -9,6 +9,8 @@
 // processes side by side each drive a server of their own. Its children inherit the pair. Code
 // that reads those variables or connects before it takes the lock calls ClaimDisplays first.
 
+#include "platform/testing/ProcessLock.h"
+
 #include <string>
 
 namespace VX::Platform::Testing
@@ -19,7 +21,6 @@ class DisplayLock
 public:
     // Blocks until no other process holds the lock for this DISPLAY.
     DisplayLock();
-    ~DisplayLock();
     DisplayLock(const DisplayLock&) = delete;
     DisplayLock& operator=(const DisplayLock&) = delete;
 
@@ -28,7 +29,9 @@ public:
     static void ClaimDisplays();
 
 private:
-    int m_fd = -1;
+    static std::string LockName();
+
+    ProcessLock m_lock;
 };
 
 } // namespace VX::Platform::Testing

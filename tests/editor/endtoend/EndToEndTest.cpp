@@ -13,6 +13,7 @@
 #include "editor/ProgramFile.h"
 #include "platform/Canvas.h"
 #include "platform/SharedLibrary.h"
+#include "platform/testing/ProcessLock.h"
 #include "platform/testing/TempFolder.h"
 
 #include <X11/keysym.h>
@@ -537,6 +538,8 @@ TEST_P(Editor, the_window_goes_on_while_the_user_guide_opens_and_a_failed_open_i
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     const std::string guide = folder + "/Kestrel II Program Editor - User Guide - v1.1.pdf";
+    // Other tests put a guide there, or want none, as they run side by side.
+    const VX::Platform::Testing::ProcessLock guideLock("user-guide" + folder);
     const bool placed = !std::filesystem::exists(guide);
     if (placed)
         std::ofstream(guide) << "the guide";
