@@ -137,9 +137,12 @@ void LMidiManager::Initialize()
 
     {
         std::lock_guard lock(m_handlerLock);
-        (void)m_handlers->AddNotificationHandler(&LMidiManager::OnInputDeviceStatusChanged, 0,
-                                                 LNotificationCenterManager::GetDefaultCenter(),
-                                                 NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED);
+        // The output too: a controller's ports may appear one after the other, and the input's
+        // change, handled before its output came, would leave the controller unconnected.
+        for (const wchar_t* name :
+             {NID_MIDI_INPUT_DEVICE_CONNECTION_STATUS_CHANGED, NID_MIDI_OUTPUT_DEVICE_CONNECTION_STATUS_CHANGED})
+            (void)m_handlers->AddNotificationHandler(&LMidiManager::OnInputDeviceStatusChanged, 0,
+                                                     LNotificationCenterManager::GetDefaultCenter(), name);
     }
     (void)ConnectToDevice();
 }

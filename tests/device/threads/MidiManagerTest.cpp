@@ -783,6 +783,26 @@ TEST_F(MidiExchange, unplugging_and_plugging_are_reported_in_order_and_disconnec
     }
 }
 
+// The input's change is handled before the output has come, as a controller's ports may appear
+// one after the other.
+TEST_F(MidiExchange, a_controller_whose_output_comes_after_its_input_is_connected_once_it_comes)
+{
+    listener->Listen();
+    Connect();
+    ASSERT_EQ(manager->ResumeStatusChecker(), 0);
+    kestrel->Unplug();
+    ASSERT_TRUE(DeliverUntil(2));
+    ASSERT_FALSE(manager->IsDeviceConnected());
+
+    loopback->PlugInput("Kestrel II");
+    ASSERT_TRUE(DeliverUntil(3));
+    EXPECT_FALSE(manager->IsDeviceConnected()) << "no output yet";
+    loopback->PlugOutput("Kestrel II", nullptr);
+    ASSERT_TRUE(DeliverUntil(4));
+    EXPECT_TRUE(manager->IsDeviceConnected());
+    EXPECT_EQ(manager->GetInputPortName(), String(L"Kestrel II"));
+}
+
 TEST_F(MidiExchange, a_controller_listed_but_not_opening_is_looked_for_again_while_no_device_changes)
 {
     listener->Listen();
