@@ -140,6 +140,7 @@ private:
     void UnregisterReplyHandler(const char* method, int line);
     VXRESULT OnMidiDataCaptured(const RCPtr<LNotificationDistributor>& sender,
                                 const RCPtr<LNotification>& notification);
+    // A watched port of either direction came or went: the ports are opened anew.
     VXRESULT OnInputDeviceStatusChanged(const RCPtr<LNotificationDistributor>& sender,
                                         const RCPtr<LNotification>& notification);
     // Writes a program reply into the engine; false when the bytes are not one, or not the

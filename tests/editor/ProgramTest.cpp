@@ -1,7 +1,9 @@
 // The built program under the run's X server: its main window, a later start handing over its
 // command line, and SIGTERM ending it with its settings and placement written.
 #include "platform/testing/DisplayLock.h"
+#include "platform/testing/OwnXServer.h"
 #include "platform/testing/TempFolder.h"
+#include "platform/testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,6 @@
 #include <X11/keysym.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+using VX::Platform::Testing::WaitUntil;
 
 // A sanitizer build on a machine loaded by a parallel run can take many seconds to start, show
 // its window or end; these only bound a failure.
@@ -232,35 +234,12 @@ TEST_F(Program, keeps_a_damaged_settings_file_aside_and_says_where)
 class OwnServer
 {
 public:
-    OwnServer(const std::string& screen, int dpi, bool windowManager)
+    OwnServer(const std::string& screen, int dpi, bool windowManager) : m_server(screen, dpi)
     {
-        int fds[2];
-        if (::pipe(fds) != 0)
+        if (!m_server.Running())
             return;
-        m_server = ::fork();
-        if (m_server == 0)
-        {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]), density = std::to_string(dpi);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-                     "-dpi", density.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&ready, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (number.empty())
-            return;
-        for (int attempt = 0; attempt < 50 && !display; ++attempt)
-            if (!(display = XOpenDisplay((":" + number).c_str())))
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!display)
-            return;
-        name = ":" + number;
+        display = m_server.Display();
+        name = m_server.Name();
         if (!windowManager)
             return;
         m_manager = ::fork();
@@ -275,49 +254,45 @@ public:
         }
         // openbox has taken the screen once it names itself on the root window.
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        for (const auto end = Clock::now() + kSlowestStep; Clock::now() < end && !managed;)
-        {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                   &count, &after, &data) == Success && data)
-            {
-                managed = count == 1;
-                XFree(data);
-            }
-            if (!managed)
-            {
-                if (::waitpid(m_manager, nullptr, WNOHANG) == m_manager)
+        WaitUntil(
+            [&] {
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                       &format, &count, &after, &data) == Success &&
+                    data)
+                {
+                    managed = count == 1;
+                    XFree(data);
+                }
+                if (!managed && ::waitpid(m_manager, nullptr, WNOHANG) == m_manager)
                 {
                     m_manager = -1;
-                    break;
+                    return true;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
+                return managed;
+            },
+            kSlowestStep);
     }
     ~OwnServer()
     {
-        if (display)
-            XCloseDisplay(display);
-        for (const pid_t pid : {m_manager, m_server})
-            if (pid > 0)
-            {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, nullptr, 0);
-            }
+        if (m_manager > 0)
+        {
+            ::kill(m_manager, SIGTERM);
+            ::waitpid(m_manager, nullptr, 0);
+        }
     }
     OwnServer(const OwnServer&) = delete;
     OwnServer& operator=(const OwnServer&) = delete;
 
-    Display* display = nullptr;
-    std::string name;     // ":N"; empty when no server could be started
-    bool managed = false; // openbox runs on it
+    Display* display = nullptr; // the server's own connection, held while it runs
+    std::string name;           // ":N"; empty when no server could be started
+    bool managed = false;       // openbox runs on it
 
 private:
-    pid_t m_server = -1;
+    VX::Platform::Testing::OwnXServer m_server;
     pid_t m_manager = -1;
 };
 
@@ -335,17 +310,6 @@ Position ClientOrigin(Display* display, Window window)
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child);
     return at;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    for (const auto end = Clock::now() + limit; Clock::now() < end;)
-    {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
 }
 
 // Runs the program on the server; after each run's window is up, at (its client area's origin),
@@ -382,7 +346,7 @@ class ProgramPlacement : public ::testing::TestWithParam<bool>
 TEST_P(ProgramPlacement, comes_back_where_it_was_left_over_five_restarts)
 {
     const bool windowManager = GetParam();
-    OwnServer server("1600x1200x24", 96, windowManager);
+    OwnServer server("1600x1200", 96, windowManager);
     if (server.name.empty())
         GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
     ASSERT_EQ(server.managed, windowManager) << "openbox did not start (scripts/setup installs it)";
@@ -473,7 +437,7 @@ Environment WithoutFileChoosers(const std::string& emptyFolder)
 // A box runs a loop of its own; a request to end from outside must not wait for the user.
 TEST(ProgramExit, sigterm_ends_it_with_a_message_box_open_and_writes_its_settings)
 {
-    OwnServer server("1600x1200x24", 96, false);
+    OwnServer server("1600x1200", 96, false);
     if (server.name.empty())
         GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
     VX::Platform::Testing::TempFolder config, runtime, empty;
@@ -566,7 +530,7 @@ TEST(ProgramMessageBox, text_is_as_tall_as_the_main_windows_at_96_and_192_dpi)
     for (const int dpi : {96, 192})
     {
         SCOPED_TRACE(std::to_string(dpi) + " dpi");
-        OwnServer server(dpi == 96 ? "1600x1200x24" : "2800x1600x24", dpi, false);
+        OwnServer server(dpi == 96 ? "1600x1200" : "2800x1600", dpi, false);
         if (server.name.empty())
             GTEST_SKIP() << "no X server of its own could be started (Xvfb)";
         VX::Platform::Testing::TempFolder config, runtime, empty;

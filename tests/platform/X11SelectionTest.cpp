@@ -6,6 +6,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/testing/DisplayLock.h"
 #include "platform/testing/FakeDisplay.h"
+#include "platform/testing/OwnXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,34 +45,11 @@ bool EnsureXServer()
             XCloseDisplay(display);
             return true;
         }
-        int fds[2];
-        if (pipe(fds) != 0)
+        static Testing::OwnXServer server("640x480", 96);
+        if (!server.Running())
             return false;
-        const pid_t server = fork();
-        if (server == 0)
-        {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        static const pid_t started = server;
-        std::atexit([] { kill(started, SIGTERM); });
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        Display* display = XOpenDisplay(nullptr);
-        if (display)
-            XCloseDisplay(display);
-        return display != nullptr;
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        return true;
     }();
     return available;
 }

@@ -19,14 +19,6 @@ namespace
 
 constexpr const char* kPool = "VX_TEST_DISPLAYS";
 
-std::string LockPath(const char* kind, const char* display)
-{
-    std::string path = std::string("/tmp/vx-display-") + kind + "-";
-    for (const char* c = display ? display : ""; *c; ++c)
-        path += (*c == '/' ? '_' : *c);
-    return path;
-}
-
 // "96,192" display names per pair; a pair missing either name is left out.
 std::vector<std::pair<std::string, std::string>> PoolPairs(const char* pool)
 {
@@ -61,7 +53,8 @@ void DisplayLock::ClaimDisplays()
         {
             // Held, never closed, until the process ends; not passed on to programs it starts,
             // which learn the pair from the environment instead.
-            const int fd = open(LockPath("pair", normal.c_str()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const std::string path = ProcessLock::PathOf("display-pair-" + normal);
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0)
                 continue;
             reachable = true;

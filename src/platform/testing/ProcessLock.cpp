@@ -9,12 +9,17 @@
 namespace VX::Platform::Testing
 {
 
-ProcessLock::ProcessLock(const std::string& name)
+std::string ProcessLock::PathOf(const std::string& name)
 {
     std::string path = "/tmp/vx-";
     for (char c : name)
         path += (c == '/' ? '_' : c);
-    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return path;
+}
+
+ProcessLock::ProcessLock(const std::string& name)
+{
+    m_fd = open(PathOf(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd >= 0)
         while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
         {

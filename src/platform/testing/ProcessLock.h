@@ -16,6 +16,9 @@ public:
     ProcessLock(const ProcessLock&) = delete;
     ProcessLock& operator=(const ProcessLock&) = delete;
 
+    // The file locked for a name, in /tmp.
+    static std::string PathOf(const std::string& name);
+
 private:
     int m_fd = -1;
 };

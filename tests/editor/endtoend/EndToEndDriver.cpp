@@ -18,6 +18,7 @@
 #include "platform/WholeNumbers.h"
 #include "platform/WindowSystem.h"
 #include "platform/testing/DisplayLock.h"
+#include "platform/testing/WaitUntil.h"
 
 // Xlib last: its macros clash with names above.
 #include <X11/XKBlib.h>
@@ -181,15 +182,7 @@ Driver::Driver(_XDisplay* display, UiCalls& calls, int scale) : m_display(displa
 
 bool Driver::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;)
-    {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
+    return VX::Platform::Testing::WaitUntil(done, std::chrono::milliseconds(timeoutMs));
 }
 
 bool Driver::WaitForMainWindow(int timeoutMs)

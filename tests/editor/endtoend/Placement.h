@@ -4,10 +4,10 @@
 // window tree, and the scenarios the tests under real managers and under rulewm's rules share.
 
 #include "EndToEndDriver.h"
-#include "OwnXServer.h"
 #include "ScopedWindowManager.h"
 #include "WindowManagerView.h"
 
+#include "platform/testing/OwnXServer.h"
 #include "platform/testing/ScopedEnvironment.h"
 
 #include <chrono>
@@ -168,7 +168,7 @@ private:
     // The value of one of the setting's options; empty when it is not given.
     std::string Option(const std::string& name) const;
 
-    std::optional<OwnXServer> m_server;
+    std::optional<VX::Platform::Testing::OwnXServer> m_server;
     std::optional<VX::Platform::Testing::ScopedEnvironment> m_serverDisplay;
     std::optional<VX::Platform::Testing::ScopedEnvironment> m_noPool;
     std::optional<ScopedWindowManager> m_manager;

@@ -12,7 +12,7 @@
 
 struct _XDisplay;
 
-namespace EndToEnd
+namespace VX::Platform::Testing
 {
 
 class OwnXServer
@@ -31,6 +31,8 @@ public:
     const std::string& Failure() const { return m_failure; }
     // ":N".
     const std::string& Name() const { return m_name; }
+    // The connection held for its life; null unless it runs.
+    _XDisplay* Display() const { return m_display; }
 
 private:
     // Starts Xvfb on that display number (or the first free one for a negative number); false
@@ -45,4 +47,4 @@ private:
     std::string m_failure;
 };
 
-} // namespace EndToEnd
+} // namespace VX::Platform::Testing

@@ -1,6 +1,6 @@
-#include "OwnXServer.h"
+#include "platform/testing/OwnXServer.h"
 
-#include "EndToEndDriver.h"
+#include "platform/testing/WaitUntil.h"
 
 #include <X11/Xlib.h>
 
@@ -20,8 +20,9 @@
 
 extern char** environ;
 
-namespace EndToEnd
+namespace VX::Platform::Testing
 {
+
 
 OwnXServer::OwnXServer(const std::string& screen, int dpi)
 {
@@ -115,7 +116,7 @@ bool OwnXServer::Start(int number, const std::string& screen, int dpi)
     m_pid = pid;
     const std::string name = ":" + taken;
     // Held for the server's life.
-    Driver::WaitUntil([&] { return (m_display = XOpenDisplay(name.c_str())) != nullptr; }, 5000);
+    WaitUntil([&] { return (m_display = XOpenDisplay(name.c_str())) != nullptr; }, std::chrono::milliseconds(5000));
     if (!m_display)
     {
         m_failure = "the X server " + name + " cannot be reached";
@@ -135,7 +136,7 @@ void OwnXServer::Stop()
         return;
     ::kill(m_pid, SIGTERM);
     int status = 0;
-    if (!Driver::WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, 5000))
+    if (!WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::milliseconds(5000)))
     {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, &status, 0);
@@ -144,4 +145,4 @@ void OwnXServer::Stop()
     m_name.clear();
 }
 
-} // namespace EndToEnd
+} // namespace VX::Platform::Testing
