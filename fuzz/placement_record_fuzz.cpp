@@ -1,16 +1,20 @@
 // A stored placement is whatever the settings file held: the "WP" record and the frame and rule
 // beside it are either refused or put a window back somewhere within the display's limits, whatever
 // frame the window manager then draws, by whatever rule it puts the window, however late, wrongly
-// or out of order it tells it, and the window comes to rest.
+// or out of order it tells it, and the window comes to rest. Under a manager that tells promptly and
+// whose rules move the window by no more than its frame, starts stand still: from the second on,
+// each stands at the same frame rectangle and stores the same rule.
 
 #include "framework/window/WindowPlacementRecord.h"
 #include "platform/WindowSystem.h"
 #include "platform/testing/FakeDisplay.h"
 #include "platform/testing/ManualClock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace
@@ -62,16 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t how = rest.Next();
     display.AnnounceFrames(how & 1);
     const bool narrow = how & 2;
-    display.SetScreen({0, 0, 1920, 1080}, narrow ? Rect{0, 24, 1280, 800} : Rect{0, 0, 1920, 1080});
+    const Rect area = narrow ? Rect{0, 24, 1280, 800} : Rect{0, 0, 1920, 1080};
+    display.SetScreen({0, 0, 1920, 1080}, area);
     // The manager's rules at the map and after it, each moving the window by up to 32 px more,
     // putting a frame off the work area in its corner, or cutting the window to fit its frame.
     const auto rule = [&](std::uint8_t flags) {
         return Testing::PlaceRule{static_cast<Testing::Placing>(flags % 3), {rest.Offset(), rest.Offset()},
                                   (flags & 4) != 0, (flags & 8) != 0};
     };
-    const std::uint8_t atMap = rest.Next();
-    const std::uint8_t afterMap = rest.Next();
-    display.PlaceRequests(rule(atMap), rule(afterMap));
+    const Testing::PlaceRule atMap = rule(rest.Next());
+    const Testing::PlaceRule afterMap = rule(rest.Next());
+    display.PlaceRequests(atMap, afterMap);
     Testing::ManagerTelling telling;
     const std::uint8_t told = rest.Next();
     telling.own = static_cast<Testing::ManagerTelling::Own>(told % 4);
@@ -92,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     window->SetPlacement(*placement);
     window->Show(ShowCommand::ShowNormal);
-    display.SetFrameExtents({rest.Side(), rest.Side(), rest.Side(), rest.Side()});
+    const FrameExtents drawn{rest.Side(), rest.Side(), rest.Side(), rest.Side()};
+    display.SetFrameExtents(drawn);
     const auto rests = [&] { return window->IsSettled() && display.IsQuiet(); };
     if (!system->RunUntil(rests))
         std::abort();
@@ -111,6 +117,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read || read->normal != stored.normal)
         std::abort();
     if (stored.frame && Record::DecodeFrame(Record::EncodeFrame(*stored.frame), stored.normal) != stored.frame)
+        std::abort();
+
+    // Three more starts under the same manager, told promptly and with its rules kept within its
+    // frame, from a window of the bytes' size and place clear of the work area's edges: from the
+    // second on, none walks, and the rule stored returns.
+    window.reset();
+    const auto inFrame = [&](Testing::PlaceRule r) {
+        const bool client = r.placing == Testing::Placing::ClientArea;
+        const std::int32_t x = client ? drawn.left : 0;
+        const std::int32_t y = client ? drawn.top : 0;
+        r.offset = {std::clamp(r.offset.x, x - drawn.left - drawn.right, x + drawn.left + drawn.right),
+                    std::clamp(r.offset.y, y - drawn.top - drawn.bottom, y + drawn.top + drawn.bottom)};
+        r.onScreen = r.fits = false;
+        return r;
+    };
+    display.PlaceRequests(inFrame(atMap), inFrame(afterMap));
+    const auto prompt = [](int delayMs) { return std::min(delayMs, 300); };
+    telling.answerDelayMs = std::max(prompt(telling.answerDelayMs), 0);
+    telling.passMs = prompt(telling.passMs);
+    telling.mapConfigureDelayMs = prompt(telling.mapConfigureDelayMs);
+    telling.jitterMs = prompt(telling.jitterMs);
+    display.TellAs(telling);
+    const std::int32_t margin = 200;
+    const Point extent{200 + rest.Next() * 3, 100 + rest.Next()};
+    const Point corner{area.x + margin + rest.Next() % std::max(1, area.width - extent.x - 2 * margin),
+                       area.y + margin + rest.Next() % std::max(1, area.height - extent.y - 2 * margin)};
+    struct Start
+    {
+        Rect frame;
+        WindowPlacement stored;
+    };
+    const auto start = [&](const WindowPlacement& from) {
+        std::unique_ptr<Window> again;
+        if (system->CreateWindow({}, events, again) != WindowStatus::Ok)
+            std::abort();
+        again->SetPlacement(from);
+        again->Show(ShowCommand::ShowNormal);
+        if (!system->RunUntil([&] { return again->IsSettled() && display.IsQuiet(); }) || again->IsMaximized())
+            std::abort();
+        const Testing::FakeWindow& record = *display.FindWindow(again->GetId());
+        const FrameExtents f = record.frame.value_or(FrameExtents{});
+        const Rect client = record.clientRect;
+        return Start{{client.x - f.left, client.y - f.top, client.width + f.left + f.right, client.height + f.top + f.bottom},
+                     again->GetPlacement()};
+    };
+    const Start first = start(WindowPlacement{ShowCommand::ShowNormal, {corner.x, corner.y, extent.x, extent.y}});
+    const Start second = start(first.stored);
+    const Start third = start(second.stored);
+    if (third.frame != second.frame || third.stored.shift != second.stored.shift)
         std::abort();
     return 0;
 }

@@ -226,13 +226,17 @@ std::optional<Rect> PlacementPolicy::Mapping(const Rect& area) const
     return wanted == m_sentClient ? std::nullopt : std::optional<Rect>(wanted);
 }
 
-void PlacementPolicy::Framed(const FrameExtents& frame)
+void PlacementPolicy::Framed(const FrameExtents& frame, bool normal)
 {
     // A frame drawn anew after the ask was sent again may move what the window wants: one more
     // ask may follow it.
     if (m_ask && m_drawn != frame && m_ask->retries > 0)
         m_ask->allowed = Ask::kMostRetries;
     m_drawn = frame;
+    // A rule the normal frame drawn could not hold (one stored under another manager, taken in the
+    // frame stored with it) is not this manager's.
+    if (normal && m_shift && !(WithinFrame(m_shift->atMap, frame) && WithinFrame(m_shift->afterMap, frame)))
+        m_shift.reset();
 }
 
 void PlacementPolicy::StateChanged(SizeKind kind)
@@ -296,8 +300,9 @@ PlacementPolicy::Judged PlacementPolicy::Judge(const Ask& ask, const Rect& clien
     const bool sized = !SameSize(client, m_sentSize);
     // As sent, yet not where wanted: the frame drawn or the area moved what the window wants.
     const bool asSent = !sized && judged.error == Point{};
-    // Off by no more than its frame, the window was put by the manager's rule.
-    judged.rule = !sized && !asSent && WithinFrame(judged.error, frame);
+    // Off by no more than its frame, the window was put by the manager's rule; only a frame drawn
+    // tells it.
+    judged.rule = !sized && !asSent && m_drawn && WithinFrame(judged.error, frame);
     judged.again = may && (judged.rule || asSent || ask.insist || (sized && ask.resize));
     return judged;
 }

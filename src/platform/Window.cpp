@@ -259,7 +259,7 @@ bool Window::OnFrame(const FrameEvent& event)
     if (!IsFramedKind())
         return false;
     m_framed = m_framed || event.normal;
-    m_placement->Framed(event.extents);
+    m_placement->Framed(event.extents, event.normal);
     Unsettle();
     if (m_framed && m_maximizeWhenFramed)
     {
@@ -305,10 +305,19 @@ void Window::OnQuiet()
         if (system.FindWindow(id) != this || m_settleTimer)
             return;
     }
-    const std::uint64_t waited = GetTickCount64() - m_sentAt;
+    // A request nothing has answered yet, or a frame the manager has not told yet (a window is
+    // judged in the frame drawn), is awaited a while.
+    const std::uint64_t now = GetTickCount64();
+    const std::uint64_t waited = now - m_sentAt;
+    const std::uint64_t sinceShown = now - m_shownAt;
+    std::uint64_t wait = 0;
     if (!m_changedSinceSent && waited < kAnswerWaitMs && !m_placement->Landed(shown))
+        wait = kAnswerWaitMs - waited;
+    else if (!m_frame && sinceShown < kAnswerWaitMs)
+        wait = kAnswerWaitMs - sinceShown;
+    if (wait > 0)
     {
-        m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(kAnswerWaitMs - waited), [this] { OnQuiet(); });
+        m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(wait), [this] { OnQuiet(); });
         return;
     }
     if (const std::optional<Rect> again = m_placement->Settled(CurrentRect(), m_sizeKind, m_system.GetWorkArea()))
@@ -395,6 +404,7 @@ bool Window::Show(ShowCommand command)
         m_placement->StateChanged(m_sizeKind);
     if (m_visible && !wasVisible)
     {
+        m_shownAt = GetTickCount64();
         InvalidateAll();
         Unsettle();
     }

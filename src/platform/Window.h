@@ -474,6 +474,8 @@ private:
     std::uint64_t m_settleTimer = 0;
     // When the last request was sent, and whether the display has moved the window since.
     std::uint64_t m_sentAt = 0;
+    // When the window last became visible.
+    std::uint64_t m_shownAt = 0;
     bool m_changedSinceSent = false;
     bool m_maximizeWhenShown = false;
     // The manager has drawn a normal frame.

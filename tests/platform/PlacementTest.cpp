@@ -195,7 +195,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     late.maximisedFrame = FrameExtents{0, 0, 16, 0};
     ManagerTelling slow;
     slow.answerDelayMs = 600;
-    slow.frameDelayMs = 300;
+    slow.frameDelayMs = 600;
     slow.mapConfigureDelayMs = 700;
     slow.maximise = ManagerTelling::Maximise::StateFirst;
     slow.restoredSize = Point{853, 550};
@@ -222,7 +222,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         {"the frame 300 ms late and not announced, answers 150 ms late, its configures telling the size asked, "
          "maximised in steps to a thinner frame",
          late, false, 0},
-        {"answers 600 ms late, the frame 300 ms late, the map told again 700 ms later, un-maximising to a size of its own",
+        {"answers and the frame 600 ms late, the map told again 700 ms later, un-maximising to a size of its own",
          slow, true, 600},
         {"through the area's corner first, in any order within 100 ms", passing, true, 0},
         {"in any order within 250 ms, un-maximising to a size of its own", shuffled, false, 600},

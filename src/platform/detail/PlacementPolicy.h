@@ -85,8 +85,8 @@ public:
     // The window is about to be mapped: the client rectangle to send first, where what was sent
     // does not fit the work area with the frame assumed.
     std::optional<Rect> Mapping(const Rect& area) const;
-    // The manager drew the frame (the one of the normal state if the window rests so).
-    void Framed(const FrameExtents& frame);
+    // The manager drew the frame; normal: the one of the normal state.
+    void Framed(const FrameExtents& frame, bool normal);
     // The window's state changed.
     void StateChanged(SizeKind kind);
     // A pointer button was held while an ask was judged.
