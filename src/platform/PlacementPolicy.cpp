@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace VX::Platform::Detail
 {
@@ -81,22 +82,22 @@ Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& ar
     const std::int64_t width = std::int64_t(client.width) + frame.left + frame.right;
     const std::int64_t across = std::min(left + width, area.Right()) - std::max(left, std::int64_t(area.x));
     const bool reachable = client.width <= area.width && client.height <= std::int64_t(area.height) - frame.top &&
-                           top >= area.y && top + frame.top <= area.Bottom() && 2 * across >= width;
+                           top >= area.y && top + frame.top <= area.Bottom() &&
+                           across >= std::min<std::int64_t>(width, kGrabWidth);
     return reachable ? client : FitClient(client, frame, area);
 }
 
 // A window made where it asks for its frame's corner is placed by the manager as it maps it: that
 // is judged like any other ask.
 PlacementPolicy::PlacementPolicy(const Rect& client, bool judged)
-    : m_judged(judged), m_normal(client), m_sentClient(client), m_expected{client.x, client.y},
-      m_sentSize(SizeOf(client))
+    : m_judged(judged), m_sentClient(client), m_expected{client.x, client.y}, m_sentSize(SizeOf(client))
 {
-    if (!judged)
-        return;
-    m_ask = AskFor(client, FrameExtents{});
-    m_ask->frame.reset();
-    m_ask->resize = true;
-    m_ask->area = Ask::Area::Inside;
+    m_normal = AskFor(client, FrameExtents{});
+    m_normal.frame.reset();
+    m_normal.resize = true;
+    m_normal.area = Ask::Area::Inside;
+    if (judged)
+        m_ask = m_normal;
 }
 
 FrameExtents PlacementPolicy::Frame() const
@@ -158,41 +159,45 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
     // it by the user, it comes back there as long as its title bar can be taken.
     ask.area = Intersect(placement.normal, area) == placement.normal || area.IsEmpty() ? Ask::Area::Inside
                                                                                         : Ask::Area::Reachable;
-    m_ask = ask;
+    m_ask = m_normal = ask;
     // The rule stored with the placement is the manager's only where the frame it draws allows it
     // (without a manager, none is).
     if (!m_shift && placement.shift && WithinFrame(placement.shift->atMap, m_assumed) &&
         WithinFrame(placement.shift->afterMap, m_assumed))
         m_shift = placement.shift;
     m_refusal.reset();
+    m_pending.reset();
     return Wanted(ask, area);
 }
 
 bool PlacementPolicy::Request(const Rect& client, const Rect& current, bool mapped)
 {
-    if (m_refusal && SameSize(client, m_refusal->asked) && SameSize(current, m_refusal->got))
+    if (m_pending == client || (m_refusal && SameSize(client, m_refusal->asked) && current == m_refusal->got))
         return false;
-    if (m_judged)
+    m_pending = client;
+    // Outside the normal state the request moves the window as it is (a maximised one most often
+    // not at all): neither what it comes back to nor what is judged. Nor does it on the way back
+    // from a maximise, where the state may say normal before the manager has put the window back.
+    if (!m_judged || m_state != SizeKind::Restored || (m_ask && m_ask->insist))
+        return true;
+    // Before the manager has the window, the request changes what it will map: the normal
+    // rectangle too.
+    const std::optional<Ask> mapping = !mapped && m_ask && m_ask->resize ? m_ask : std::nullopt;
+    m_ask = AskFor(client, Frame());
+    if (mapping)
     {
-        // Before the manager has the window, the request changes what it will map.
-        const std::optional<Ask> mapping = !mapped && m_ask && m_ask->resize ? m_ask : std::nullopt;
-        m_ask = AskFor(client, Frame());
-        if (mapping)
-        {
-            m_ask->resize = true;
-            m_ask->area = mapping->area;
-        }
+        m_ask->resize = true;
+        m_ask->area = mapping->area;
+        m_normal = *m_ask;
     }
     return true;
 }
 
-PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, const Rect& current, bool mapped, const Rect& area)
+PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped, const Rect& area)
 {
-    m_requested = SameSize(current, SizeOf(client)) ? std::nullopt : std::optional<Point>(SizeOf(client));
     m_sentClient = client;
     m_sentSize = SizeOf(client);
     m_sentMapped = mapped;
-    m_user = false;
     if (!m_judged)
     {
         m_expected = {client.x, client.y};
@@ -221,43 +226,47 @@ std::optional<Rect> PlacementPolicy::Mapping(const Rect& area) const
     return wanted == m_sentClient ? std::nullopt : std::optional<Rect>(wanted);
 }
 
-void PlacementPolicy::Configured(const Rect& client)
-{
-    if (m_requested && !SameSize(client, *m_requested))
-        m_refusal = Refusal{*m_requested, SizeOf(client)};
-    m_requested.reset();
-}
-
 void PlacementPolicy::Framed(const FrameExtents& frame)
 {
-    // A frame drawn anew may move what the window wants: one more ask may follow it.
-    if (m_ask && m_drawn != frame)
-        m_ask->again = false;
+    // A frame drawn anew after the ask was sent again may move what the window wants: one more
+    // ask may follow it.
+    if (m_ask && m_drawn != frame && m_ask->retries > 0)
+        m_ask->allowed = Ask::kMostRetries;
     m_drawn = frame;
 }
 
 void PlacementPolicy::StateChanged(SizeKind kind)
 {
+    m_state = kind;
+    // What the program asked before tells nothing of where the window rests in another state.
+    m_pending.reset();
     if (kind != SizeKind::Maximized || !m_judged)
         return;
-    // Back from the maximise, the window asks for its normal rectangle wherever the manager puts it.
-    if (!m_ask)
-        m_ask = AskFor(m_normal, m_normalFrame.value_or(Frame()));
+    // Back from the maximise, the window asks for its normal rectangle wherever the manager puts it;
+    // whatever was asked since it last rested (the program holding the window at its limit as the
+    // manager gave it the whole area) is forgotten.
+    m_ask = m_normal;
     m_ask->insist = true;
     if (m_ask->area == Ask::Area::Any)
         m_ask->area = Ask::Area::Reachable;
-    m_ask->again = false;
 }
 
-void PlacementPolicy::Learn(Point error, const FrameExtents& frame)
+void PlacementPolicy::UserHeld()
+{
+    if (m_ask)
+        m_ask->held = true;
+}
+
+bool PlacementPolicy::Learn(Point error, const FrameExtents& frame)
 {
     ManagerShift shift = m_shift.value_or(ManagerShift{});
     Point& rule = m_sentMapped ? shift.afterMap : shift.atMap;
     const Point learnt{Add(rule.x, error.x), Add(rule.y, error.y)};
     if (!WithinFrame(learnt, frame))
-        return;
+        return false;
     rule = learnt;
     m_shift = shift;
+    return true;
 }
 
 bool PlacementPolicy::Landed(const Rect& client) const
@@ -270,15 +279,16 @@ bool PlacementPolicy::Landed(const Rect& client) const
 PlacementPolicy::Judged PlacementPolicy::Judge(const Ask& ask, const Rect& client) const
 {
     Judged judged;
-    if (m_user)
+    if (ask.held)
         return judged;
     const FrameExtents frame = Frame();
     // A frame drawn anew since a request after the map moved what the window wants, and where it
     // stands tells nothing of the manager's rule. (As it maps the window, the manager puts the
     // frame it draws where it was asked, whatever frame the window assumed.)
+    const bool may = ask.retries < ask.allowed;
     if (m_sentMapped && frame != m_sentFrame)
     {
-        judged.again = !ask.again;
+        judged.again = may;
         return judged;
     }
     judged.error = {Add(client.x, -(std::int64_t(frame.left) + m_expected.x)),
@@ -288,14 +298,21 @@ PlacementPolicy::Judged PlacementPolicy::Judge(const Ask& ask, const Rect& clien
     const bool asSent = !sized && judged.error == Point{};
     // Off by no more than its frame, the window was put by the manager's rule.
     judged.rule = !sized && !asSent && WithinFrame(judged.error, frame);
-    judged.again = !ask.again && (judged.rule || asSent || ask.insist || (sized && ask.resize));
+    judged.again = may && (judged.rule || asSent || ask.insist || (sized && ask.resize));
     return judged;
 }
 
 std::optional<Rect> PlacementPolicy::Settled(const Rect& client, SizeKind kind, const Rect& area)
 {
+    const std::optional<Rect> pending = std::exchange(m_pending, std::nullopt);
     if (kind != SizeKind::Restored)
         return std::nullopt;
+    // Where the window rests tells whether the program's last request was granted its size; a
+    // refusal holds while the window rests where it was refused.
+    if (m_refusal && m_refusal->got != client)
+        m_refusal.reset();
+    if (pending && !SameSize(client, SizeOf(*pending)))
+        m_refusal = Refusal{SizeOf(*pending), client};
     if (!m_ask)
         return Take(client, area, false);
     Ask& ask = *m_ask;
@@ -303,28 +320,29 @@ std::optional<Rect> PlacementPolicy::Settled(const Rect& client, SizeKind kind, 
     if (client == wanted)
         return Take(client, area, false);
     const Judged judged = Judge(ask, client);
-    if (judged.rule)
-        Learn(judged.error, Frame());
-    if (judged.again)
+    // A rule learnt now sets the next ask right: it may follow the one that found it.
+    const bool learnt = judged.rule && Learn(judged.error, Frame());
+    if (judged.again || (learnt && ask.retries < Ask::kMostRetries))
     {
-        ask.again = true;
+        ++ask.retries;
         return wanted;
     }
-    return Take(client, area, !m_user && !ask.fit);
+    return Take(client, area, !ask.held && !ask.fit);
 }
 
 std::optional<Rect> PlacementPolicy::Take(const Rect& client, const Rect& area, bool fit)
 {
     m_ask.reset();
-    m_normal = client;
-    m_normalFrame = m_drawn;
     const FrameExtents frame = Frame();
+    m_normal = AskFor(client, frame);
+    m_normal.frame = m_drawn;
     const Rect fitted = ClampWindowRect(FitClient(client, frame, area));
     if (!fit || fitted == client)
         return std::nullopt;
     m_ask = AskFor(fitted, frame);
     m_ask->area = Ask::Area::Inside;
-    m_ask->again = m_ask->fit = true;
+    m_ask->fit = true;
+    m_ask->retries = m_ask->allowed;
     return fitted;
 }
 
@@ -343,26 +361,19 @@ WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client,
         placement.frame = m_drawn;
         return placement;
     }
-    // Nothing is stored from a guessed frame: a frame not drawn yet is the one asked with, else
-    // the one announced.
-    std::optional<FrameExtents> frame = m_normalFrame;
-    if (!frame && m_ask)
-        frame = m_ask->frame;
+    // Otherwise what the window comes back to, or still asks. Nothing is stored from a guessed
+    // frame: a frame not drawn yet is the one asked with, else the one announced.
+    const Ask& ask = m_ask ? *m_ask : m_normal;
+    // A placement stored without its frame, and not drawn yet, is kept as it was.
+    if (!ask.size && !m_drawn)
+    {
+        placement.normal = {ask.corner.x, ask.corner.y, ask.frameSize.x, ask.frameSize.y};
+        return placement;
+    }
+    std::optional<FrameExtents> frame = ask.frame;
     if (!frame)
         frame = m_drawn ? m_drawn : announce(kAnnounceWaitMs);
-    if (!m_ask)
-    {
-        placement.normal = Outer(m_normal, frame.value_or(FrameExtents{}));
-        placement.frame = frame;
-        return placement;
-    }
-    // A placement stored without its frame, and not drawn yet, is kept as it was.
-    if (!m_ask->size && !m_normalFrame)
-    {
-        placement.normal = {m_ask->corner.x, m_ask->corner.y, m_ask->frameSize.x, m_ask->frameSize.y};
-        return placement;
-    }
-    placement.normal = Outer(ClientOf(*m_ask, frame.value_or(FrameExtents{})), frame.value_or(FrameExtents{}));
+    placement.normal = Outer(ClientOf(ask, frame.value_or(FrameExtents{})), frame.value_or(FrameExtents{}));
     placement.frame = frame;
     return placement;
 }

@@ -177,7 +177,7 @@ void Window::MoveResize(const Rect& clamped)
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
     const Detail::PlacementPolicy::Sent sent =
-        m_placement->Sending(clamped, CurrentRect(), m_visible, m_system.GetWorkArea());
+        m_placement->Sending(clamped, m_visible, m_system.GetWorkArea());
     m_native->SetClientRect(clamped, sent.position, sent.frameCorner);
     m_sentAt = GetTickCount64();
     m_changedSinceSent = false;
@@ -204,19 +204,22 @@ bool Window::OnConfigure(const ConfigureEvent& event)
     if (event.stale)
         return false;
     const Rect client = ClampWindowRect(event.client);
-    m_placement->Configured(client);
     // A user's drag holds a button: the place it leaves is the user's, whatever was asked.
     if (m_placement->Judging() && m_system.GetPointerButtons() != 0)
         m_placement->UserHeld();
     m_changedSinceSent = true;
     Unsettle();
-    // The size's handler may destroy the window.
+    // The size's handler sees where the window stands now, and may destroy it or move it.
+    const Point origin{client.x, client.y};
+    const bool moved = origin != m_origin;
+    m_origin = origin;
     const WindowId id = m_id;
     WindowSystem& system = m_system;
     const bool sized = OnSizeEvent(SizeEvent{event.kind, client.width, client.height});
     if (system.FindWindow(id) != this)
         return true;
-    const bool moved = OnMoveEvent(MoveEvent{{client.x, client.y}});
+    if (moved && m_origin == origin)
+        m_events.OnMove(MoveEvent{origin});
     return sized || moved;
 }
 

@@ -380,8 +380,8 @@ public:
     Point ScreenToClient(Point p) const;
     // Moves and sizes the client area (screen coordinates). Sizes are kept within 1..32767 and
     // positions within the 16-bit range. OnSize and OnMove run before it returns when they change.
-    // A request the window manager answered with another rectangle is not made again until
-    // something else moves or sizes the window.
+    // A request is not made again while the same one is still to be answered, nor while the window
+    // rests where the window manager left it when it answered that request with another size.
     void SetClientRect(const Rect& rect);
 
     // Answers whether the window was visible before.
@@ -426,10 +426,13 @@ public:
     WindowPlacement GetPlacement() const;
     // Held until the window stands in its drawn frame as the placement says, or the user or the
     // window manager moves or sizes it: a frame drawn late moves the window so that the
-    // placement's frame corner and client size stand.
+    // placement's frame corner and client size stand. It is what a maximised window comes back
+    // to until the window rests in the normal state elsewhere.
     void SetPlacement(const WindowPlacement& placement);
     // Nothing has moved, sized or framed the window anew for a quiet while, and nothing the
-    // placement asked of the window manager is still to be judged.
+    // placement asked of the window manager is still to be judged. A maximised window is settled
+    // while it holds its normal rectangle: that is asked for, and judged, only once it is back in
+    // the normal state.
     bool IsSettled() const;
 
     // A modal loop of this window is running.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace VX::Platform
@@ -112,15 +113,28 @@ bool TitleBarInArea(const Rect& frame, const FrameExtents& extents, const Rect& 
            frame.Right() - extents.right <= area.Right();
 }
 
-// Managers put a window by a rule as they map it and often another after it, tell what they did
-// late, out of order or wrongly, pass through another place first, and maximise at once, in steps
-// or state first. Under each of them, from the first start on every start stands at the same
-// frame rectangle with the title bar in the work area, a request of the program's lands, a window
-// the user moves comes back there, a maximised window comes back maximised and then returns where
-// it was, and a drag right after a request teaches nothing.
+// A manager's rule moves the window by no more than its frame on each axis: beyond it, a place is
+// someone's choice, and nothing promises that the window stands still.
+bool RuleWithinFrame(const PlaceRule& rule, const FrameExtents& frame)
+{
+    const Point shift{rule.offset.x - (rule.placing == Placing::ClientArea ? frame.left : 0),
+                      rule.offset.y - (rule.placing == Placing::ClientArea ? frame.top : 0)};
+    return std::abs(shift.x) <= frame.left + frame.right && std::abs(shift.y) <= frame.top + frame.bottom;
+}
+
+// Managers put a window by a rule as they map it and often another after it, draw frames of any
+// shape, tell what they did late (later than the window's quiet time too), out of order or
+// wrongly, pass through another place first, maximise at once, in steps or state first, to a frame
+// of another shape and beyond the window's largest size, and give back a size of their own. Under
+// each of them, from the first start on every start stands at the same frame rectangle with the
+// title bar in the work area, a request of the program's lands, a window the user moves comes back
+// there, a maximised window comes back maximised and then returns where it was whatever the program
+// asked meanwhile, a drag while the window is judged or right after a request teaches nothing and
+// is not held against later asks.
 TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
 {
-    const FrameExtents frame{4, 4, 20, 4};
+    // Held at its limit like the editor's window, which every maximise here goes beyond.
+    events.limit = {1280, 550};
     const Rect wide{0, 0, 1400, 800};
     const Rect asWide{0, 0, 1280, 800};
     const struct
@@ -159,6 +173,16 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
          {Placing::FrameCorner}, {Placing::ClientArea}, wide, {0, 0, 1280, 800}},
         {"gravity, in a work area narrower than the frame", {}, {}, wide, {0, 0, 1280, 800}},
     };
+    const struct
+    {
+        const char* shape;
+        FrameExtents frame;
+    } frames[] = {
+        {"a title bar and borders", {4, 4, 20, 4}},
+        {"a title bar and hairlines", {1, 1, 20, 1}},
+        {"a wide left handle", {25, 1, 8, 1}},
+        {"no frame", {}},
+    };
     ManagerTelling plain;
     ManagerTelling lying;
     lying.own = ManagerTelling::Own::Border;
@@ -168,6 +192,13 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     late.frameDelayMs = 300;
     late.answerDelayMs = 150;
     late.maximise = ManagerTelling::Maximise::InSteps;
+    late.maximisedFrame = FrameExtents{0, 0, 16, 0};
+    ManagerTelling slow;
+    slow.answerDelayMs = 600;
+    slow.frameDelayMs = 300;
+    slow.mapConfigureDelayMs = 700;
+    slow.maximise = ManagerTelling::Maximise::StateFirst;
+    slow.restoredSize = Point{853, 550};
     ManagerTelling passing;
     passing.passMs = 120;
     passing.jitterMs = 100;
@@ -178,23 +209,32 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     shuffled.jitterMs = 250;
     shuffled.maximise = ManagerTelling::Maximise::InSteps;
     shuffled.restoredSize = Point{853, 550};
+    // holdMs: how long the user holds the button after a drag.
     const struct
     {
         const char* telling;
         ManagerTelling how;
         bool announces;
+        int holdMs;
     } tellings[] = {
-        {"at once", plain, true},
-        {"its own configures 1 px off, and the map told again 150 ms later", lying, true},
-        {"the frame 300 ms late and not announced, answers 150 ms late, its configures telling the size asked", late,
-         false},
-        {"through the area's corner first, in any order within 100 ms", passing, true},
-        {"in any order within 250 ms, un-maximising to a size of its own", shuffled, false},
+        {"at once", plain, true, 0},
+        {"its own configures 1 px off, and the map told again 150 ms later", lying, true, 600},
+        {"the frame 300 ms late and not announced, answers 150 ms late, its configures telling the size asked, "
+         "maximised in steps to a thinner frame",
+         late, false, 0},
+        {"answers 600 ms late, the frame 300 ms late, the map told again 700 ms later, un-maximising to a size of its own",
+         slow, true, 600},
+        {"through the area's corner first, in any order within 100 ms", passing, true, 0},
+        {"in any order within 250 ms, un-maximising to a size of its own", shuffled, false, 600},
     };
     for (const auto& m : managers)
-        for (const auto& t : tellings)
+        for (const auto& f : frames)
+            for (const auto& t : tellings)
         {
-            const std::string what = std::string(m.manager) + "; told " + t.telling;
+            if (!RuleWithinFrame(m.atMap, f.frame) || !RuleWithinFrame(m.afterMap, f.frame))
+                continue;
+            const FrameExtents frame = f.frame;
+            const std::string what = std::string(m.manager) + "; " + f.shape + "; told " + t.telling;
             SCOPED_TRACE(what);
             display.SetScreen(m.screen, m.area);
             display.PlaceRequests(m.atMap, m.afterMap);
@@ -248,7 +288,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
             }
 
             // Moved by the user, it comes back there.
-            display.Drag(window->GetId(), {200, 150, 1000, 500});
+            display.Drag(window->GetId(), {200, 150, 1000, 500}, t.holdMs);
             Settle(*window);
             EXPECT_EQ(OnDisplay(*window), (Rect{200, 150, 1000, 500}));
             auto back = Start(window->GetPlacement());
@@ -260,6 +300,9 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
             ASSERT_TRUE(back->IsMaximized());
             auto maximised = Start(back->GetPlacement());
             EXPECT_TRUE(maximised->IsMaximized());
+            // What the program asks while maximised is not where it comes back to.
+            maximised->SetClientRect({500, 300, 900, 400});
+            Settle(*maximised);
             display.Maximise(maximised->GetId(), false);
             Settle(*maximised);
             EXPECT_FALSE(maximised->IsMaximized());
@@ -267,10 +310,17 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
             auto after = Start(maximised->GetPlacement());
             EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500}));
 
+            // Maximised and un-maximised in one run, it comes back too.
+            display.Maximise(after->GetId(), true);
+            Settle(*after);
+            display.Maximise(after->GetId(), false);
+            Settle(*after);
+            EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500})) << "maximised in the same run";
+
             // A drag right after a request, by less than the frame, is the user's: it stays (unless
             // the manager answers the request after it), and a later request lands as sent.
             after->SetClientRect({300, 200, 1000, 500});
-            display.Drag(after->GetId(), {302, 210, 1000, 500});
+            display.Drag(after->GetId(), {302, 210, 1000, 500}, t.holdMs);
             Settle(*after);
             if (t.how.answerDelayMs == 0)
             {
@@ -281,6 +331,24 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
             Settle(*after);
             EXPECT_EQ(OnDisplay(*after), (Rect{320, 220, 1000, 500}));
             EXPECT_EQ(Requests(*after), before + 1);
+
+            // Dragged while a start is judged, the window stays where the user left it, and a
+            // maximise after that comes back there at its size.
+            auto dragged = Make();
+            dragged->SetPlacement(*stored);
+            dragged->Show(ShowCommand::ShowNormal);
+            ASSERT_TRUE(system->RunUntil([&] { return display.IsQuiet(); }));
+            ASSERT_FALSE(dragged->IsSettled());
+            const Rect started = OnDisplay(*dragged);
+            const Rect moved{started.x, started.y + 30, started.width, started.height};
+            display.Drag(dragged->GetId(), moved, t.holdMs);
+            Settle(*dragged);
+            EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started";
+            display.Maximise(dragged->GetId(), true);
+            Settle(*dragged);
+            display.Maximise(dragged->GetId(), false);
+            Settle(*dragged);
+            EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started, then maximised";
         }
 }
 
@@ -390,6 +458,18 @@ TEST_F(Placement, a_size_the_manager_imposes_is_taken_after_one_request)
         Settle(*window);
         EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, half.width, half.height}));
         EXPECT_EQ(Requests(*window), before + 1);
+
+        // Given a size within its own for a while, then the first again: the refusal ended when the
+        // window rested elsewhere, and it asks once more.
+        const Rect small{tiled.x, tiled.y, 1000, 500};
+        display.ImposeClientRect(window->GetId(), small);
+        display.Configure(window->GetId(), small);
+        Settle(*window);
+        display.ImposeClientRect(window->GetId(), half);
+        display.Configure(window->GetId(), half);
+        Settle(*window);
+        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, half.width, half.height}));
+        EXPECT_EQ(Requests(*window), before + 2);
     }
 }
 
@@ -405,7 +485,9 @@ TEST_F(Placement, a_request_nobody_answers_leaves_the_window_where_the_display_h
     display.TellAs(silent);
     window->SetClientRect({300, 200, 1000, 500});
     display.Send(window->GetId(), ConfigureEvent{{0, 0, 640, 480}, SizeKind::Restored, true});
+    ASSERT_TRUE(system->RunUntil([&] { return display.IsQuiet(); }));
     EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1000, 500})) << "a stale configure changes nothing";
+    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{300, 200})) << "a stale configure changes nothing";
     Settle(*window);
     EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{shown.x, shown.y}));
     EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, shown.width, shown.height}));
@@ -433,6 +515,88 @@ TEST_F(Placement, a_move_by_someone_else_stands_and_is_stored_before_it_rests)
         Settle(*window);
         EXPECT_EQ(OnDisplay(*window), (Rect{400, 300, 1280, 550}));
     }
+}
+
+// A person who presses on the title bar as the window is about to be judged, and holds the button
+// past the quiet time without moving, has the window where it stands: it is not moved under the
+// pointer. The mark ends with that ask: un-maximised later to a size of the manager's own, the
+// window asks for its own size again.
+TEST_F(Placement, a_button_held_across_the_quiet_time_makes_the_place_the_users_until_the_next_ask)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    display.PlaceRequests({Placing::AsAsked, {0, -13}}, {});
+    ManagerTelling kwin;
+    kwin.restoredSize = Point{853, 550};
+    display.TellAs(kwin);
+    auto window = Make({40, 40, 1280, 550});
+    window->Show(ShowCommand::ShowNormal);
+    ASSERT_TRUE(system->RunUntil([&] { return display.IsQuiet(); }));
+    const Rect mapped = OnDisplay(*window);
+    EXPECT_EQ(mapped, (Rect{44, 47, 1280, 550})) << "put 13 px up by the manager's rule";
+    const std::size_t before = Requests(*window);
+    display.HoldButton(1000);
+    Settle(*window);
+    EXPECT_EQ(OnDisplay(*window), mapped) << "moved under a held button";
+    EXPECT_EQ(Requests(*window), before);
+
+    // A button held while the window is maximised (a drag on another window, the manager telling
+    // the place again) is no drag of an ask: none is judged until it is back.
+    display.Maximise(window->GetId(), true);
+    Settle(*window);
+    display.HoldButton(500);
+    display.Configure(window->GetId(), OnDisplay(*window), SizeKind::Maximized);
+    Settle(*window);
+    display.Maximise(window->GetId(), false);
+    Settle(*window);
+    EXPECT_EQ(OnDisplay(*window), mapped) << "un-maximised";
+}
+
+// Started under one manager, then under another with another frame or rule, or none, and back:
+// the frame's corner and the client size stand. A rule learnt under one manager is not taken where
+// the frame drawn now could not hold it, and one that no longer holds costs one request. (Under a
+// manager with a rule after the map, the first start may rest off by that rule, not learnt yet.)
+TEST_F(Placement, a_placement_stands_from_one_manager_to_another)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    const struct
+    {
+        const char* manager;
+        PlaceRule atMap;
+        PlaceRule afterMap;
+        FrameExtents frame;
+        bool ruleAfterMap;
+    } managers[] = {
+        {"13 px up at the map (lwm)", {Placing::AsAsked, {0, -13}}, {}, {4, 4, 20, 4}, false},
+        {"none", {}, {}, {}, false},
+        {"13 px up at the map again", {Placing::AsAsked, {0, -13}}, {}, {4, 4, 20, 4}, false},
+        {"the client area at the map, a thin frame", {Placing::ClientArea}, {}, {1, 1, 20, 1}, false},
+        {"2 px up and left after the map (twm)", {}, {Placing::AsAsked, {-2, -2}}, {2, 2, 22, 2}, true},
+        {"none again", {}, {}, {}, false},
+        {"the frame's corner, a wide left handle", {Placing::FrameCorner}, {}, {25, 1, 8, 1}, false},
+    };
+    std::optional<WindowPlacement> stored;
+    std::optional<Point> corner;
+    for (int round = 1; round <= 2; ++round)
+        for (const auto& m : managers)
+        {
+            SCOPED_TRACE(std::string(m.manager) + ", round " + std::to_string(round));
+            display.PlaceRequests(m.atMap, m.afterMap);
+            display.SetFrameExtents(m.frame);
+            for (int start = 1; start <= 2; ++start)
+            {
+                auto window = Start(stored);
+                const Rect frame = FrameOnDisplay(*window);
+                if (corner && (start == 2 || !m.ruleAfterMap))
+                {
+                    EXPECT_EQ((Point{frame.x, frame.y}), *corner) << "start " << start << " at " << Text(frame);
+                }
+                corner = Point{frame.x, frame.y};
+                EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1280, 550})) << "start " << start;
+                EXPECT_LE(Requests(*window), start == 1 ? 3u : 2u) << "start " << start;
+                stored = window->GetPlacement();
+            }
+        }
 }
 
 // The client area keeps its size wherever it fits the work area; only the side and bottom borders
@@ -464,8 +628,8 @@ TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_are
 }
 
 // A stored placement stands wherever its title bar can be taken, even partly off the work area;
-// one whose title bar cannot be taken (above the area, or mostly beside it), or larger than the
-// area, is fitted.
+// one whose title bar cannot be taken (above the area, or all but a few pixels beside it), or
+// larger than the area, is fitted.
 TEST(KeepReachable, keeps_a_window_whose_title_bar_can_be_taken_and_fits_the_others)
 {
     const Rect area{0, 0, 1400, 800};
@@ -479,7 +643,10 @@ TEST(KeepReachable, keeps_a_window_whose_title_bar_can_be_taken_and_fits_the_oth
         {"inside", {125, 128, 1000, 500}, {125, 128, 1000, 500}},
         {"6 px beyond the right edge (wm2 moved by a pager)", {125, 128, 1280, 550}, {125, 128, 1280, 550}},
         {"just under half beyond the left edge", {-600, 128, 1280, 550}, {-600, 128, 1280, 550}},
-        {"more than half beyond the right edge", {800, 128, 1280, 550}, {119, 128, 1280, 550}},
+        {"all but 100 px beyond the right edge", {1325, 128, 1280, 550}, {1325, 128, 1280, 550}},
+        {"all but 99 px beyond the right edge", {1326, 128, 1280, 550}, {119, 128, 1280, 550}},
+        {"all but 100 px beyond the left edge", {-1181, 128, 1280, 550}, {-1181, 128, 1280, 550}},
+        {"all but 99 px beyond the left edge", {-1182, 128, 1280, 550}, {25, 128, 1280, 550}},
         {"the title bar above the area", {125, 4, 1280, 550}, {119, 8, 1280, 550}},
         {"the title bar below the area", {125, 805, 1000, 500}, {125, 299, 1000, 500}},
         {"wider than the area", {0, 128, 1500, 550}, {0, 128, 1400, 550}},

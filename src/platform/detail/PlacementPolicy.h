@@ -9,20 +9,28 @@
 // - What a judged window asks is held as its frame's corner and its client area's size until the
 //   window rests as it says or is taken to be placed by someone else: where it is made, fitted to
 //   the work area with the frame; a stored placement, the same, unless it was stored partly off
-//   the area, where it stays wherever its title bar can be taken; each request of the program's,
-//   as asked.
+//   the area, where it stays wherever its title bar can be taken (at least kGrabWidth of it across
+//   the area); each request of the program's in the normal state, as asked.
 // - Resting in the normal state otherwise than asked, the window asks once more where the manager
-//   put it by a rule of its own (off by no more than its frame), where a frame drawn anew or the
-//   work area moved what it wants, where the manager cut it as it took it over, and wherever the
-//   manager brought it back from a maximise. Never a third time: what stands then, or anything
-//   else (a place or size someone chose), is the window's; a place the manager leaves off the work
-//   area is fitted to it once.
+//   put it by a rule of its own (off by no more than its frame on each axis), where the work area
+//   moved what it wants, where the manager cut it as it took it over, and wherever the manager
+//   brought it back from a maximise. One more may follow where that showed the manager's rule
+//   (learnt then) or a frame was drawn anew meanwhile: one ask is sent at most three times. What
+//   stands then, or anything else (a place or size someone chose), is the window's. A place the manager leaves off the work area is fitted to it
+//   once, an ask that is never asked again.
 // - Each such difference within the frame, in the frame the ask was sent with, teaches the
 //   manager's rule (as it maps a window, and after): later asks are sent less it, and it is kept
-//   with the placement for the next start.
-// - A pointer button held while an ask is judged makes the place the user's.
-// - The normal rectangle (the one a maximised window comes back to) changes only where the window
-//   rests in the normal state; what is stored is where the window would be judged to rest now.
+//   with the placement for the next start, where it is taken only if the frame drawn then could
+//   hold it.
+// - A pointer button held while an ask is judged makes where it rests the user's; the mark ends
+//   with that ask.
+// - The normal rectangle (the one a maximised window comes back to, and the one stored while it is
+//   maximised) is the placement given last, or where the window last rested in the normal state.
+//   Nothing the program asks outside the normal state changes it, nor what the manager does in the
+//   steps of a maximise, whatever size it gives: a maximise makes a new ask of it, judged once the
+//   window rests in the normal state again, and not before (Judging() is false meanwhile).
+// - A program's request the manager answers with another size is not sent again while the window
+//   rests where that answer left it; the same request is not sent twice before the window rests.
 // Everything runs on the UI thread.
 
 #include "platform/Window.h"
@@ -37,8 +45,11 @@ namespace VX::Platform::Detail
 // client area lies in the area with the frame's top above it; the frame lies in the area too where
 // it fits, else only its side and bottom borders hang off.
 Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area);
+// How much of a title bar must lie across the work area for a person to take it.
+inline constexpr std::int32_t kGrabWidth = 100;
 // The client rectangle as it is where its title bar can be taken (the frame's top in the area, at
-// least half the frame across it, the client area no larger than the area), else fitted.
+// least kGrabWidth of its width across the area, or all of it where it is narrower; the client area
+// no larger than the area), else fitted.
 Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& area);
 
 class PlacementPolicy
@@ -58,8 +69,9 @@ public:
 
     // A placement to hold; the client rectangle to ask for, fitted to the area.
     Rect Place(const WindowPlacement& placement, const Rect& area, const Announce& announce);
-    // The program asks for the client rectangle while the window stands at current: false when the
-    // last request of that size was answered with the size the window still has.
+    // The program asks for the client rectangle while the window stands at current: false when it
+    // is not to be sent (the same request still to be answered, or one the manager answered with
+    // another size where the window still rests).
     bool Request(const Rect& client, const Rect& current, bool mapped);
     // What to send the display for a client rectangle asked for; mapped: the manager has the
     // window, else it reads the position as it maps it.
@@ -69,28 +81,24 @@ public:
         // position is the frame's corner (north-west gravity), else the client area's (static).
         bool frameCorner = false;
     };
-    Sent Sending(const Rect& client, const Rect& current, bool mapped, const Rect& area);
+    Sent Sending(const Rect& client, bool mapped, const Rect& area);
     // The window is about to be mapped: the client rectangle to send first, where what was sent
     // does not fit the work area with the frame assumed.
     std::optional<Rect> Mapping(const Rect& area) const;
-    // A configure no older than the last request put the window at client.
-    void Configured(const Rect& client);
     // The manager drew the frame (the one of the normal state if the window rests so).
     void Framed(const FrameExtents& frame);
     // The window's state changed.
     void StateChanged(SizeKind kind);
     // A pointer button was held while an ask was judged.
-    void UserHeld() { m_user = true; }
-    // An ask is held and not yet judged.
-    bool Judging() const { return m_ask.has_value(); }
+    void UserHeld();
+    // An ask is held and judged where the window next rests: only in the normal state.
+    bool Judging() const { return m_ask.has_value() && m_state == SizeKind::Restored; }
 
     // The window rests at client in that state: the client rectangle to ask for, if any.
     std::optional<Rect> Settled(const Rect& client, SizeKind kind, const Rect& area);
     // The window stands where what was sent last should have put it.
     bool Landed(const Rect& client) const;
 
-    // The client rectangle of the normal state, as it last rested.
-    const Rect& NormalClient() const { return m_normal; }
     // The placement to store, the window standing at client in that state now: what it would be
     // judged to rest at.
     WindowPlacement Placement(ShowCommand show, const Rect& client, SizeKind kind, const Rect& area,
@@ -118,10 +126,15 @@ private:
             Reachable,
             Inside
         } area = Area::Any;
-        // Asked once more already.
-        bool again = false;
+        // Asked once more so often, of so many times it may be: once, and once more where that
+        // found the manager's rule or a frame was drawn anew meanwhile.
+        int retries = 0;
+        int allowed = 1;
+        static constexpr int kMostRetries = 2;
         // The fit of where the manager left the window.
         bool fit = false;
+        // A pointer button was held while it was judged.
+        bool held = false;
     };
     // The frame drawn last, else the one assumed.
     FrameExtents Frame() const;
@@ -141,12 +154,14 @@ private:
     // Where the window rests becomes the normal rectangle; a place the manager leaves off the work
     // area is asked to fit it.
     std::optional<Rect> Take(const Rect& client, const Rect& area, bool fit);
-    void Learn(Point error, const FrameExtents& frame);
+    // False where the rule it would make goes beyond the frame.
+    bool Learn(Point error, const FrameExtents& frame);
 
     bool m_judged = false;
-    Rect m_normal;
-    // The frame drawn when the window last rested in the normal state.
-    std::optional<FrameExtents> m_normalFrame;
+    SizeKind m_state = SizeKind::Restored;
+    // The normal rectangle, as an ask: the placement given last, or where the window last rested in
+    // the normal state, in the frame drawn then.
+    Ask m_normal;
     std::optional<Ask> m_ask;
     std::optional<FrameExtents> m_drawn;
     // The frame the last placement was converted with, until one is drawn.
@@ -161,14 +176,13 @@ private:
     Point m_sentSize;
     FrameExtents m_sentFrame;
     bool m_sentMapped = false;
-    bool m_user = false;
-    // The size of the last request not yet followed by a configure, and the last request the
-    // manager answered with another size.
-    std::optional<Point> m_requested;
+    // The program's last request since the window last rested, and the last one the manager
+    // answered with another size: its size, and where the window rested then.
+    std::optional<Rect> m_pending;
     struct Refusal
     {
         Point asked;
-        Point got;
+        Rect got;
     };
     std::optional<Refusal> m_refusal;
 };

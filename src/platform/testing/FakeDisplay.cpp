@@ -766,14 +766,30 @@ void FakeDisplay::Configure(WindowId window, Rect client, SizeKind kind)
     m_state->Push(window, ConfigureEvent{client, kind});
 }
 
-void FakeDisplay::Drag(WindowId window, Rect client)
+void FakeDisplay::Drag(WindowId window, Rect client, int holdMs)
 {
     const FakeWindow* w = m_state->Find(window);
     const Rect from = w ? w->clientRect : client;
     Call([state = m_state.get()] { state->buttons |= MouseButton::Left; });
     Configure(window, {(from.x + client.x) / 2, (from.y + client.y) / 2, client.width, client.height});
     Configure(window, client);
-    Call([state = m_state.get()] { state->buttons &= ~MouseButton::Left; });
+    Release(holdMs);
+}
+
+void FakeDisplay::HoldButton(int holdMs)
+{
+    Call([state = m_state.get()] { state->buttons |= MouseButton::Left; });
+    Release(holdMs);
+}
+
+void FakeDisplay::Release(int holdMs)
+{
+    Call([state = m_state.get(), holdMs] {
+        State::Step release;
+        release.kind = State::Step::Kind::Call;
+        release.call = [state] { state->buttons &= ~MouseButton::Left; };
+        state->At(holdMs, std::move(release), false);
+    });
 }
 
 void FakeDisplay::AllowRealWaits(int limitMs) { m_state->realWaitLimit = limitMs; }

@@ -169,8 +169,11 @@ public:
     void Resize(WindowId window, std::int32_t width, std::int32_t height, SizeKind kind = SizeKind::Restored);
     // The user or the window manager moves and sizes the window.
     void Configure(WindowId window, Rect client, SizeKind kind = SizeKind::Restored);
-    // The user drags the window there with a button held, and lets go.
-    void Drag(WindowId window, Rect client);
+    // The user drags the window there with a button held, and lets go that long after (on the
+    // clock) it got there.
+    void Drag(WindowId window, Rect client, int holdMs = 0);
+    // The user presses a button where the pointer is (on a title bar) and lets go that long after.
+    void HoldButton(int holdMs);
 
     // The loop may block on its descriptors for up to limitMs (0: never) before the fake gives up.
     void AllowRealWaits(int limitMs);
@@ -226,6 +229,8 @@ public:
     struct State;
 
 private:
+    void Release(int holdMs);
+
     std::shared_ptr<State> m_state;
 };
 
