@@ -24,9 +24,10 @@ std::string Text(const Rect& rect)
 
 std::string SettingName(const ::testing::TestParamInfo<Setting>& info)
 {
-    if (!info.param.name.empty())
-        return info.param.name;
-    return std::string(NameOf(info.param.manager)) + "_" + std::to_string(info.param.dpi);
+    const Setting& setting = info.param;
+    return (setting.name.empty() ? std::string(NameOf(setting.manager)) + "_" + std::to_string(setting.dpi)
+                                 : setting.name) +
+           (setting.busy ? "_busy" : "");
 }
 
 void PrintTo(const Setting& setting, std::ostream* out)
@@ -37,6 +38,8 @@ void PrintTo(const Setting& setting, std::ostream* out)
     *out << " at " << setting.dpi << " dpi";
     if (!setting.screen.empty())
         *out << " on a " << setting.screen << " screen of its own";
+    if (setting.busy)
+        *out << ", every core busy";
 }
 
 const char* NameOf(Ending ending)
@@ -83,6 +86,8 @@ std::string Placement::DisplayName() const
 void Placement::SetUp()
 {
     const Setting& setting = GetParam();
+    if (setting.busy)
+        m_busy.emplace(kBusyLimit);
     if (!setting.screen.empty())
     {
         m_server.emplace(setting.screen, setting.dpi);
@@ -106,6 +111,7 @@ void Placement::SetUp()
 
 void Placement::TearDown()
 {
+    m_busy.reset();
     EditorEndToEndBase::TearDown();
     m_manager.reset();
     m_noPool.reset();
@@ -353,8 +359,8 @@ void Placement::ExpectMaximiseKept()
 std::string Placement::Picture(const std::string& what) const
 {
     const Setting& setting = GetParam();
-    return what + "-" + NameOf(setting.manager) + (setting.name.empty() ? "" : "-" + setting.name) + "-" +
-           std::to_string(setting.dpi) + ".png";
+    return what + "-" + NameOf(setting.manager) + (setting.name.empty() ? "" : "-" + setting.name) +
+           (setting.busy ? "-busy" : "") + "-" + std::to_string(setting.dpi) + ".png";
 }
 
 void Placement::EndStuckEditor()

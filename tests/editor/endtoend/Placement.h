@@ -3,6 +3,7 @@
 // none: the fixture that starts the editor again and again, reads where the window rests from the
 // window tree, and the scenarios the tests under real managers and under rulewm's rules share.
 
+#include "BusyCores.h"
 #include "EndToEndDriver.h"
 #include "ScopedWindowManager.h"
 #include "WindowManagerView.h"
@@ -35,6 +36,8 @@ struct Setting
     std::string screen = {};
     // The row's name, where the options tell the rows apart.
     std::string name = {};
+    // Every core kept busy from before the X server starts to the test's end (BusyCores).
+    bool busy = false;
 };
 
 std::string SettingName(const ::testing::TestParamInfo<Setting>& info);
@@ -81,7 +84,8 @@ std::string Text(const Shown& shown);
 // The main window's placement over restarts with one settings folder, under each window manager
 // and without one. The manager is started before the test's first connection and goes after the
 // editor; a test may start one between two starts. A setting with a screen of its own runs on an
-// X server of the test's own, started before the manager and stopped after it.
+// X server of the test's own, started before the manager and stopped after it. A busy setting keeps
+// every core busy around all of them.
 class Placement : public EditorEndToEndBase, public ::testing::WithParamInterface<Setting>
 {
 protected:
@@ -168,6 +172,10 @@ private:
     // The value of one of the setting's options; empty when it is not given.
     std::string Option(const std::string& name) const;
 
+    // Beyond a busy run of the longest test, and within the time ctest gives a test.
+    static constexpr std::chrono::seconds kBusyLimit{180};
+
+    std::optional<BusyCores> m_busy;
     std::optional<VX::Platform::Testing::OwnXServer> m_server;
     std::optional<VX::Platform::Testing::ScopedEnvironment> m_serverDisplay;
     std::optional<VX::Platform::Testing::ScopedEnvironment> m_noPool;

@@ -3,7 +3,7 @@
 // reference point, the frame's corner, the client area's, or either shifted by a pixel or a title
 // bar), its frame extents written at once, late or never, nothing announced, its own configures
 // off by a border or missing, its answers late, a work area narrower than the screen, and a
-// maximise at once or in steps. What a musician sees is what the real managers' tests check:
+// maximise at once or in steps, with the machine quiet or every core busy. What a musician sees is what the real managers' tests check:
 // every start opens the window where the last one left it, its frame's corner where the first
 // start's stood, the picture whole and the title bar on the screen; a window moved by another
 // program comes back there; a window left maximised comes back maximised and, un-maximised, returns
@@ -43,7 +43,8 @@ TEST_P(UnderRulewm, every_start_opens_the_window_where_the_last_one_left_it)
     ExpectBackWhereMoved(4, before, moved);
 }
 
-// "HighDPI", the skin with a maximise box.
+// "HighDPI" has a maximise box; the window at 96 dpi has none and declares a largest size, which
+// rulewm's maximise goes beyond, as managers that ignore it do.
 TEST_P(MaximisedUnderRulewm, comes_back_maximised_and_once_un_maximised_where_it_was_before)
 {
     ExpectMaximiseKept();
@@ -86,10 +87,23 @@ INSTANTIATE_TEST_SUITE_P(
         Rules("workarea_gravity", {"--workarea", "0,0,1280,800"})),
     SettingName);
 
-INSTANTIATE_TEST_SUITE_P(Rules, MaximisedUnderRulewm,
-                         ::testing::Values(HighDpiRules("maximise_steps", {"--maximise", "steps"}),
-                                           HighDpiRules("maximise_direct", {"--maximise", "direct"})),
-                         SettingName);
+// Each maximise at both densities, quiet and with every core busy: the manager's size and its
+// state then reach the window in either order.
+std::vector<Setting> Maximises()
+{
+    std::vector<Setting> rows;
+    for (const bool busy : {false, true})
+        for (const std::string kind : {"steps", "direct"})
+            for (Setting row : {HighDpiRules("maximise_" + kind, {"--maximise", kind}),
+                                Rules("maximise_" + kind + "_96", {"--maximise", kind})})
+            {
+                row.busy = busy;
+                rows.push_back(std::move(row));
+            }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, MaximisedUnderRulewm, ::testing::ValuesIn(Maximises()), SettingName);
 
 } // namespace
 } // namespace EndToEnd
