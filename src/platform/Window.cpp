@@ -291,6 +291,12 @@ void Window::OnQuiet()
         Unsettle();
         return;
     }
+    // The display told more than has been delivered (the loop was held up): that comes first.
+    if (m_native->HasGeometryPending())
+    {
+        Unsettle();
+        return;
+    }
     const WindowId id = m_id;
     WindowSystem& system = m_system;
     // Where the display has the window now: a request answered by nothing, or only by a configure

@@ -429,10 +429,12 @@ public:
     // placement's frame corner and client size stand. It is what a maximised window comes back
     // to until the window rests in the normal state elsewhere.
     void SetPlacement(const WindowPlacement& placement);
-    // Nothing has moved, sized or framed the window anew for a quiet while, and nothing the
-    // placement asked of the window manager is still to be judged. A maximised window is settled
-    // while it holds its normal rectangle: that is asked for, and judged, only once it is back in
-    // the normal state.
+    // Nothing has moved, sized or framed the window anew for a quiet while (0.4 s, and never while
+    // a pointer button is held or the display has told more of the window than was delivered),
+    // and nothing the placement asked of the window manager is still to be judged: a request is
+    // awaited up to 1.5 s, and so is the frame of a window just shown. A maximised window is
+    // settled while it holds its normal rectangle: that is asked for, and judged, only once it is
+    // back in the normal state.
     bool IsSettled() const;
 
     // A modal loop of this window is running.

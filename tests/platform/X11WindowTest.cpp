@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowSystem.h"
+#include "platform/detail/WindowBackend.h"
 #include "platform/testing/CapturingDebugOutput.h"
 #include "platform/testing/DisplayLock.h"
 
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 #include <sstream>
 
@@ -496,6 +498,28 @@ TEST_F(X11Windows, a_managers_own_configure_moves_nothing)
     EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 300, 200}));
     ASSERT_EQ(events.moves.size(), 1u);
     EXPECT_EQ(events.moves[0], (Point{150, 95}));
+}
+
+// On a busy machine the loop can fall behind what the server sent: a place told but not delivered
+// yet is found without delivering it (the window is not judged before it), and then delivered in
+// order, after which nothing is pending.
+TEST_F(X11Windows, a_place_told_but_not_delivered_is_pending_until_it_is)
+{
+    Recorder events;
+    auto window = Make(events, {100, 80, 300, 200});
+    ShowAndWait(*window, events, false);
+    EXPECT_FALSE(window->GetNative().HasGeometryPending());
+    const auto xid = static_cast<::Window>(window->GetNativeHandle());
+    XMoveWindow(injector, xid, 150, 95);
+    XSync(injector, False);
+    bool pending = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(pending = window->GetNative().HasGeometryPending()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{100, 80})) << "delivered before the loop ran";
+    ASSERT_TRUE(RunUntil([&] { return window->ClientToScreen({0, 0}) == Point{150, 95}; }));
+    EXPECT_FALSE(window->GetNative().HasGeometryPending());
 }
 
 // A manager puts the window in a frame of its own and moves the frame, telling nothing: the window

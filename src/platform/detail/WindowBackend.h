@@ -33,6 +33,9 @@ public:
     // Where the display has the client area now (screen coordinates), as far as the events read
     // so far tell.
     virtual Rect GetClientRectNow() const = 0;
+    // The display has told more of the window's place, size, frame or state than has been
+    // delivered: what has reached the program is read now, to be delivered in order.
+    virtual bool HasGeometryPending() { return false; }
     // The frame the window manager draws or has announced; none while a manager runs that has
     // told nothing yet. Without a manager, no frame. Before the window first shows, a manager
     // that offers to announce the frame is asked once, and its answer awaited up to waitMs.

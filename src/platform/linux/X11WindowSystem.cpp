@@ -283,6 +283,7 @@ public:
 
     // --- where the server has the window, followed by its own events and its frame's
     Rect GetClientRectNow() const override;
+    bool HasGeometryPending() override;
     // The size the server gave the window.
     Point GetSize() const { return m_self.size; }
     // A configure of the server's of the window itself, or of one of the windows a manager put it
@@ -360,6 +361,11 @@ public:
     WindowStatus CreateWindow(WindowId id, const WindowOptions& options,
                               std::unique_ptr<INativeWindow>& window) override;
     void CollectEvents(std::vector<WindowEvent>& events) override;
+    // Events read and translated (from the connection too, or only those a round trip brought in).
+    void Read(bool fromConnection, std::vector<WindowEvent>& events);
+    // Reads what has reached the connection: whether a place, size, frame or state of the window
+    // waits to be delivered.
+    bool GeometryPending(WindowId id);
     void Wait(std::span<pollfd> fds, int timeoutMs) override;
 
     int GetDensity() override;
@@ -716,6 +722,11 @@ void X11Window::SetClientRect(const Rect& client, Point position, bool frameCorn
     }
     m_requestSerial = NextRequest(m_display);
     XMoveResizeWindow(m_display, m_xid, Coordinate(position.x), Coordinate(position.y), Extent(size.x), Extent(size.y));
+}
+
+bool X11Window::HasGeometryPending()
+{
+    return m_backend.GeometryPending(m_id);
 }
 
 Rect X11Window::GetClientRectNow() const
@@ -1308,7 +1319,12 @@ void X11Backend::CollectEvents(std::vector<WindowEvent>& events)
     // Read the connection only when poll saw it ready; what a round trip brought in is queued already.
     const bool read = m_connectionReadable;
     m_connectionReadable = false;
-    while (read ? XEventsQueued(m_display, QueuedAfterReading) > 0 : XQLength(m_display) > 0)
+    Read(read, events);
+}
+
+void X11Backend::Read(bool fromConnection, std::vector<WindowEvent>& events)
+{
+    while (fromConnection ? XEventsQueued(m_display, QueuedAfterReading) > 0 : XQLength(m_display) > 0)
     {
         XEvent event;
         XNextEvent(m_display, &event);
@@ -1320,6 +1336,18 @@ void X11Backend::CollectEvents(std::vector<WindowEvent>& events)
             continue;
         Translate(event, events);
     }
+}
+
+// A busy machine can hold back the second of two events the manager sent together (the frame moved,
+// then the window sized): the window is not judged between them.
+bool X11Backend::GeometryPending(WindowId id)
+{
+    Read(true, m_queued);
+    return std::any_of(m_queued.begin(), m_queued.end(), [&](const WindowEvent& event) {
+        return event.window == id &&
+               (std::holds_alternative<ConfigureEvent>(event.data) || std::holds_alternative<FrameEvent>(event.data) ||
+                std::holds_alternative<SizeEvent>(event.data));
+    });
 }
 
 void X11Backend::ReadModifierKeys()

@@ -312,16 +312,17 @@ void Placement::ExpectMaximiseKept()
 {
     const char* manager = NameOf(GetParam().manager);
     Shown before, maximised;
+    // Maximised, the window stands elsewhere: larger, or (where the manager keeps its largest size)
+    // moved into the work area's corner or middle.
+    const auto isMaximised = [&](const Shown& now) { return now.maximised && now.client != before.client; };
     Start(Ending::Close, {}, [&](Driver& driver, WindowManagerView& view, ::Window main) {
         before = Look(view, main);
         view.Maximise(main, true);
-        maximised = Rest(driver, view, main, [&](const Shown& now) {
-            return now.maximised && now.client.width > before.client.width;
-        });
+        maximised = Rest(driver, view, main, isMaximised);
     });
     if (Stuck())
         return;
-    ASSERT_TRUE(maximised.maximised && maximised.client.width > before.client.width)
+    ASSERT_TRUE(isMaximised(maximised))
         << manager << " did not maximise the window at " << Text(before) << ": it shows at " << Text(maximised);
 
     const auto back = [&](const Shown& now) { return now.maximised && now.client == maximised.client; };

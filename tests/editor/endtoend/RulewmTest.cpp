@@ -3,12 +3,12 @@
 // reference point, the frame's corner, the client area's, or either shifted by a pixel or a title
 // bar), its frame extents written at once, late or never, nothing announced, its own configures
 // off by a border or missing, its answers late, a work area narrower than the screen, and a
-// maximise at once or in steps, with the machine quiet or every core busy. What a musician sees is what the real managers' tests check:
-// every start opens the window where the last one left it, its frame's corner where the first
-// start's stood, the picture whole and the title bar on the screen; a window moved by another
-// program comes back there; a window left maximised comes back maximised and, un-maximised, returns
-// where it was. Each test runs on an X server of its own with the screen it needs, so that it
-// shares no display with another and may run beside them.
+// maximise at once or in steps, with the machine quiet or every core busy. What a musician sees is
+// what the real managers' tests check: every start opens the window where the last one left it,
+// its frame's corner where the first start's stood, the picture whole and the title bar on the
+// screen; a window moved by another program comes back there; a window left maximised comes back
+// maximised and, un-maximised, returns where it was. Each test runs on an X server of its own with
+// the screen it needs, so that it shares no display with another and may run beside them.
 #include "Placement.h"
 
 #include <string>
