@@ -230,126 +230,127 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     for (const auto& m : managers)
         for (const auto& f : frames)
             for (const auto& t : tellings)
-        {
-            if (!RuleWithinFrame(m.atMap, f.frame) || !RuleWithinFrame(m.afterMap, f.frame))
-                continue;
-            const FrameExtents frame = f.frame;
-            const std::string what = std::string(m.manager) + "; " + f.shape + "; told " + t.telling;
-            SCOPED_TRACE(what);
-            display.SetScreen(m.screen, m.area);
-            display.PlaceRequests(m.atMap, m.afterMap);
-            ManagerTelling how = t.how;
-            how.seed = 7;
-            display.TellAs(how);
-            display.AnnounceFrames(t.announces);
-            display.SetFrameExtents(frame);
-
-            // Five starts from the place the window is made at, each storing what the last one did;
-            // the picture whole unless the manager cuts every request.
-            std::optional<WindowPlacement> stored, second;
-            std::optional<Rect> first;
-            for (int start = 1; start <= 5; ++start)
             {
+                if (!RuleWithinFrame(m.atMap, f.frame) || !RuleWithinFrame(m.afterMap, f.frame))
+                    continue;
+                const FrameExtents frame = f.frame;
+                const std::string what = std::string(m.manager) + "; " + f.shape + "; told " + t.telling;
+                SCOPED_TRACE(what);
+                display.SetScreen(m.screen, m.area);
+                display.PlaceRequests(m.atMap, m.afterMap);
+                ManagerTelling how = t.how;
+                how.seed = 7;
+                display.TellAs(how);
+                display.AnnounceFrames(t.announces);
+                display.SetFrameExtents(frame);
+
+                // Five starts from the place the window is made at, each storing what the last one did;
+                // the picture whole unless the manager cuts every request.
+                std::optional<WindowPlacement> stored, second;
+                std::optional<Rect> first;
+                for (int start = 1; start <= 5; ++start)
+                {
+                    auto window = Start(stored);
+                    const Rect shown = FrameOnDisplay(*window);
+                    if (!first)
+                        first = shown;
+                    EXPECT_EQ(shown, *first) << "start " << start << " stands at " << Text(shown);
+                    EXPECT_TRUE(TitleBarInArea(shown, frame, m.area))
+                        << "start " << start << ", the frame at " << Text(shown);
+                    EXPECT_EQ(window->GetClientRect().width, OnDisplay(*window).width) << "start " << start;
+                    if (!m.afterMap.fits)
+                    {
+                        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1280, 550})) << "start " << start;
+                    }
+                    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{OnDisplay(*window).x, OnDisplay(*window).y}))
+                        << "start " << start;
+                    EXPECT_LE(Requests(*window), start == 1 ? 3u : 2u) << "start " << start;
+                    stored = window->GetPlacement();
+                    if (start == 2)
+                        second = stored;
+                }
+                EXPECT_EQ(stored->normal, second->normal);
+                EXPECT_EQ(stored->frame, second->frame);
+                EXPECT_EQ(stored->shift, second->shift) << "the rule learnt holds";
+
+                // The program's own requests land, the second without a correction.
                 auto window = Start(stored);
-                const Rect shown = FrameOnDisplay(*window);
-                if (!first)
-                    first = shown;
-                EXPECT_EQ(shown, *first) << "start " << start << " stands at " << Text(shown);
-                EXPECT_TRUE(TitleBarInArea(shown, frame, m.area)) << "start " << start << ", the frame at " << Text(shown);
-                EXPECT_EQ(window->GetClientRect().width, OnDisplay(*window).width) << "start " << start;
-                if (!m.afterMap.fits)
+                for (const Rect asked : {Rect{90, 110, 1000, 500}, Rect{60, 90, 1000, 500}})
                 {
-                    EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1280, 550})) << "start " << start;
+                    const std::size_t before = Requests(*window);
+                    window->SetClientRect(asked);
+                    Settle(*window);
+                    EXPECT_EQ(OnDisplay(*window), asked);
+                    EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{OnDisplay(*window).x, OnDisplay(*window).y}));
+                    if (asked.x == 60)
+                    {
+                        EXPECT_EQ(Requests(*window), before + 1) << "the rule learnt holds for later requests";
+                    }
                 }
-                EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{OnDisplay(*window).x, OnDisplay(*window).y}))
-                    << "start " << start;
-                EXPECT_LE(Requests(*window), start == 1 ? 3u : 2u) << "start " << start;
-                stored = window->GetPlacement();
-                if (start == 2)
-                    second = stored;
-            }
-            EXPECT_EQ(stored->normal, second->normal);
-            EXPECT_EQ(stored->frame, second->frame);
-            EXPECT_EQ(stored->shift, second->shift) << "the rule learnt holds";
 
-            // The program's own requests land, the second without a correction.
-            auto window = Start(stored);
-            for (const Rect asked : {Rect{90, 110, 1000, 500}, Rect{60, 90, 1000, 500}})
-            {
-                const std::size_t before = Requests(*window);
-                window->SetClientRect(asked);
+                // Moved by the user, it comes back there.
+                display.Drag(window->GetId(), {200, 150, 1000, 500}, t.holdMs);
                 Settle(*window);
-                EXPECT_EQ(OnDisplay(*window), asked);
-                EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{OnDisplay(*window).x, OnDisplay(*window).y}));
-                if (asked.x == 60)
+                EXPECT_EQ(OnDisplay(*window), (Rect{200, 150, 1000, 500}));
+                auto back = Start(window->GetPlacement());
+                EXPECT_EQ(OnDisplay(*back), (Rect{200, 150, 1000, 500}));
+
+                // Maximised, it comes back maximised, and un-maximised where it was before.
+                display.Maximise(back->GetId(), true);
+                Settle(*back);
+                ASSERT_TRUE(back->IsMaximized());
+                auto maximised = Start(back->GetPlacement());
+                EXPECT_TRUE(maximised->IsMaximized());
+                // What the program asks while maximised is not where it comes back to.
+                maximised->SetClientRect({500, 300, 900, 400});
+                Settle(*maximised);
+                display.Maximise(maximised->GetId(), false);
+                Settle(*maximised);
+                EXPECT_FALSE(maximised->IsMaximized());
+                EXPECT_EQ(OnDisplay(*maximised), (Rect{200, 150, 1000, 500}));
+                auto after = Start(maximised->GetPlacement());
+                EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500}));
+
+                // Maximised and un-maximised in one run, it comes back too.
+                display.Maximise(after->GetId(), true);
+                Settle(*after);
+                display.Maximise(after->GetId(), false);
+                Settle(*after);
+                EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500})) << "maximised in the same run";
+
+                // A drag right after a request, by less than the frame, is the user's: it stays (unless
+                // the manager answers the request after it), and a later request lands as sent.
+                after->SetClientRect({300, 200, 1000, 500});
+                display.Drag(after->GetId(), {302, 210, 1000, 500}, t.holdMs);
+                Settle(*after);
+                if (t.how.answerDelayMs == 0)
                 {
-                    EXPECT_EQ(Requests(*window), before + 1) << "the rule learnt holds for later requests";
+                    EXPECT_EQ(OnDisplay(*after), (Rect{302, 210, 1000, 500}));
                 }
+                const std::size_t before = Requests(*after);
+                after->SetClientRect({320, 220, 1000, 500});
+                Settle(*after);
+                EXPECT_EQ(OnDisplay(*after), (Rect{320, 220, 1000, 500}));
+                EXPECT_EQ(Requests(*after), before + 1);
+
+                // Dragged while a start is judged, the window stays where the user left it, and a
+                // maximise after that comes back there at its size.
+                auto dragged = Make();
+                dragged->SetPlacement(*stored);
+                dragged->Show(ShowCommand::ShowNormal);
+                ASSERT_TRUE(system->RunUntil([&] { return display.IsQuiet(); }));
+                ASSERT_FALSE(dragged->IsSettled());
+                const Rect started = OnDisplay(*dragged);
+                const Rect moved{started.x, started.y + 30, started.width, started.height};
+                display.Drag(dragged->GetId(), moved, t.holdMs);
+                Settle(*dragged);
+                EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started";
+                display.Maximise(dragged->GetId(), true);
+                Settle(*dragged);
+                display.Maximise(dragged->GetId(), false);
+                Settle(*dragged);
+                EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started, then maximised";
             }
-
-            // Moved by the user, it comes back there.
-            display.Drag(window->GetId(), {200, 150, 1000, 500}, t.holdMs);
-            Settle(*window);
-            EXPECT_EQ(OnDisplay(*window), (Rect{200, 150, 1000, 500}));
-            auto back = Start(window->GetPlacement());
-            EXPECT_EQ(OnDisplay(*back), (Rect{200, 150, 1000, 500}));
-
-            // Maximised, it comes back maximised, and un-maximised where it was before.
-            display.Maximise(back->GetId(), true);
-            Settle(*back);
-            ASSERT_TRUE(back->IsMaximized());
-            auto maximised = Start(back->GetPlacement());
-            EXPECT_TRUE(maximised->IsMaximized());
-            // What the program asks while maximised is not where it comes back to.
-            maximised->SetClientRect({500, 300, 900, 400});
-            Settle(*maximised);
-            display.Maximise(maximised->GetId(), false);
-            Settle(*maximised);
-            EXPECT_FALSE(maximised->IsMaximized());
-            EXPECT_EQ(OnDisplay(*maximised), (Rect{200, 150, 1000, 500}));
-            auto after = Start(maximised->GetPlacement());
-            EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500}));
-
-            // Maximised and un-maximised in one run, it comes back too.
-            display.Maximise(after->GetId(), true);
-            Settle(*after);
-            display.Maximise(after->GetId(), false);
-            Settle(*after);
-            EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500})) << "maximised in the same run";
-
-            // A drag right after a request, by less than the frame, is the user's: it stays (unless
-            // the manager answers the request after it), and a later request lands as sent.
-            after->SetClientRect({300, 200, 1000, 500});
-            display.Drag(after->GetId(), {302, 210, 1000, 500}, t.holdMs);
-            Settle(*after);
-            if (t.how.answerDelayMs == 0)
-            {
-                EXPECT_EQ(OnDisplay(*after), (Rect{302, 210, 1000, 500}));
-            }
-            const std::size_t before = Requests(*after);
-            after->SetClientRect({320, 220, 1000, 500});
-            Settle(*after);
-            EXPECT_EQ(OnDisplay(*after), (Rect{320, 220, 1000, 500}));
-            EXPECT_EQ(Requests(*after), before + 1);
-
-            // Dragged while a start is judged, the window stays where the user left it, and a
-            // maximise after that comes back there at its size.
-            auto dragged = Make();
-            dragged->SetPlacement(*stored);
-            dragged->Show(ShowCommand::ShowNormal);
-            ASSERT_TRUE(system->RunUntil([&] { return display.IsQuiet(); }));
-            ASSERT_FALSE(dragged->IsSettled());
-            const Rect started = OnDisplay(*dragged);
-            const Rect moved{started.x, started.y + 30, started.width, started.height};
-            display.Drag(dragged->GetId(), moved, t.holdMs);
-            Settle(*dragged);
-            EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started";
-            display.Maximise(dragged->GetId(), true);
-            Settle(*dragged);
-            display.Maximise(dragged->GetId(), false);
-            Settle(*dragged);
-            EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started, then maximised";
-        }
 }
 
 // A frame drawn anew while the window is judged, after the manager's rule has been corrected
