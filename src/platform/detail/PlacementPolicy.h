@@ -16,12 +16,12 @@
 //   moved what it wants, where the manager cut it as it took it over, and wherever the manager
 //   brought it back from a maximise. One more may follow where that showed the manager's rule
 //   (learnt then) or a frame was drawn anew meanwhile: one ask is sent at most three times. What
-//   stands then, or anything else (a place or size someone chose), is the window's. A place the manager leaves off the work area is fitted to it
-//   once, an ask that is never asked again.
-// - Each such difference within the frame, in the frame the ask was sent with, teaches the
+//   stands then, or anything else (a place or size someone chose), is the window's. A place the
+//   manager leaves off the work area is fitted to it once, an ask that is never asked again.
+// - Each such difference within the frame drawn, in the frame the ask was sent with, teaches the
 //   manager's rule (as it maps a window, and after): later asks are sent less it, and it is kept
-//   with the placement for the next start, where it is taken only if the frame drawn then could
-//   hold it.
+//   with the placement for the next start, where it holds only while the normal frame drawn then
+//   could hold it.
 // - A pointer button held while an ask is judged makes where it rests the user's; the mark ends
 //   with that ask.
 // - The normal rectangle (the one a maximised window comes back to, and the one stored while it is
@@ -29,8 +29,8 @@
 //   Nothing the program asks outside the normal state changes it, nor what the manager does in the
 //   steps of a maximise, whatever size it gives: a maximise makes a new ask of it, judged once the
 //   window rests in the normal state again, and not before (Judging() is false meanwhile).
-// - A program's request the manager answers with another size is not sent again while the window
-//   rests where that answer left it; the same request is not sent twice before the window rests.
+// - A program's request the window does not rest at the size of is not sent again while the
+//   window rests where it rested then; the same request is not sent twice before the window rests.
 // Everything runs on the UI thread.
 
 #include "platform/Window.h"
