@@ -228,12 +228,12 @@ INSTANTIATE_TEST_SUITE_P(Managers, RestUnderTiling,
                                            Setting{WindowManager::Bspwm, 96}, Setting{WindowManager::Bspwm, 192}),
                          SettingName);
 // "HighDPI" is the skin with a maximise box. The 96 dpi window asks for none; fluxbox maximises it
-// all the same, beyond its largest size on a screen wider than it, and cwm to its largest size.
+// all the same, beyond its largest size on a screen wider than it. (cwm maximises it to its largest
+// size, but in a place that differs from one start to the next.)
 INSTANTIATE_TEST_SUITE_P(Managers, Maximised,
                          ::testing::Values(Setting{WindowManager::Openbox, 192}, Setting{WindowManager::Icewm, 192},
                                            Setting{WindowManager::Fluxbox, 192}, Setting{WindowManager::Pekwm, 192},
-                                           Setting{WindowManager::Cwm, 192}, Setting{WindowManager::Fluxbox, 96, {}, "1400x800"},
-                                           Setting{WindowManager::Cwm, 96, {}, "1400x800"}),
+                                           Setting{WindowManager::Cwm, 192}, Setting{WindowManager::Fluxbox, 96, {}, "1400x800"}),
                          SettingName);
 
 INSTANTIATE_TEST_SUITE_P(Densities, FramesUnderOpenbox, ::testing::Values(96, 192), DensityName);
