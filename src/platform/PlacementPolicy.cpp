@@ -170,7 +170,7 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
     return Wanted(ask, area);
 }
 
-bool PlacementPolicy::Request(const Rect& client, const Rect& current, bool mapped)
+bool PlacementPolicy::Request(const Rect& client, const Rect& current, SizeKind kind, bool mapped)
 {
     if (m_pending == client || (m_refusal && SameSize(client, m_refusal->asked) && current == m_refusal->got))
         return false;
@@ -178,7 +178,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current, bool mapp
     // Outside the normal state the request moves the window as it is (a maximised one most often
     // not at all): neither what it comes back to nor what is judged. Nor does it on the way back
     // from a maximise, where the state may say normal before the manager has put the window back.
-    if (!m_judged || m_state != SizeKind::Restored || (m_ask && m_ask->insist))
+    if (!m_judged || kind != SizeKind::Restored || (m_ask && m_ask->insist))
         return true;
     // Before the manager has the window, the request changes what it will map: the normal
     // rectangle too.
@@ -241,7 +241,6 @@ void PlacementPolicy::Framed(const FrameExtents& frame, bool normal)
 
 void PlacementPolicy::StateChanged(SizeKind kind)
 {
-    m_state = kind;
     // What the program asked before tells nothing of where the window rests in another state.
     m_pending.reset();
     if (kind != SizeKind::Maximized || !m_judged)

@@ -168,7 +168,7 @@ void Window::SetClientRect(const Rect& rect)
     if (OffUiThread())
         return;
     const Rect clamped = ClampWindowRect(rect);
-    if (m_placement->Request(clamped, CurrentRect(), m_visible))
+    if (m_placement->Request(clamped, CurrentRect(), m_sizeKind, m_visible))
         MoveResize(clamped);
 }
 
@@ -205,7 +205,7 @@ bool Window::OnConfigure(const ConfigureEvent& event)
         return false;
     const Rect client = ClampWindowRect(event.client);
     // A user's drag holds a button: the place it leaves is the user's, whatever was asked.
-    if (m_placement->Judging() && m_system.GetPointerButtons() != 0)
+    if (m_placement->Judging(m_sizeKind) && m_system.GetPointerButtons() != 0)
         m_placement->UserHeld();
     m_changedSinceSent = true;
     Unsettle();
@@ -286,7 +286,7 @@ void Window::OnQuiet()
     // A drag goes on: whatever was asked, where it ends is the user's.
     if (m_system.GetPointerButtons() != 0)
     {
-        if (m_placement->Judging())
+        if (m_placement->Judging(m_sizeKind))
             m_placement->UserHeld();
         Unsettle();
         return;

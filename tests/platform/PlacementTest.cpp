@@ -87,6 +87,14 @@ protected:
         Settle(*window);
         return window;
     }
+    // Maximised and un-maximised by the manager, each left until the window rests.
+    void MaximiseAndBack(const Window& window)
+    {
+        display.Maximise(window.GetId(), true);
+        Settle(window);
+        display.Maximise(window.GetId(), false);
+        Settle(window);
+    }
     const Testing::FakeWindow& Record(const Window& window) { return *display.FindWindow(window.GetId()); }
     Rect OnDisplay(const Window& window) { return Record(window).clientRect; }
     std::size_t Requests(const Window& window) { return Record(window).requests.size(); }
@@ -312,10 +320,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
                 EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500}));
 
                 // Maximised and un-maximised in one run, it comes back too.
-                display.Maximise(after->GetId(), true);
-                Settle(*after);
-                display.Maximise(after->GetId(), false);
-                Settle(*after);
+                MaximiseAndBack(*after);
                 EXPECT_EQ(OnDisplay(*after), (Rect{200, 150, 1000, 500})) << "maximised in the same run";
 
                 // A drag right after a request, by less than the frame, is the user's: it stays (unless
@@ -345,10 +350,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
                 display.Drag(dragged->GetId(), moved, t.holdMs);
                 Settle(*dragged);
                 EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started";
-                display.Maximise(dragged->GetId(), true);
-                Settle(*dragged);
-                display.Maximise(dragged->GetId(), false);
-                Settle(*dragged);
+                MaximiseAndBack(*dragged);
                 EXPECT_EQ(OnDisplay(*dragged), moved) << "dragged as it started, then maximised";
             }
 }

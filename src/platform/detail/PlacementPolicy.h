@@ -28,7 +28,7 @@
 //   maximised) is the placement given last, or where the window last rested in the normal state.
 //   Nothing the program asks outside the normal state changes it, nor what the manager does in the
 //   steps of a maximise, whatever size it gives: a maximise makes a new ask of it, judged once the
-//   window rests in the normal state again, and not before (Judging() is false meanwhile).
+//   window rests in the normal state again, and not before.
 // - A program's request the window does not rest at the size of is not sent again while the
 //   window rests where it rested then; the same request is not sent twice before the window rests.
 // Everything runs on the UI thread.
@@ -69,10 +69,10 @@ public:
 
     // A placement to hold; the client rectangle to ask for, fitted to the area.
     Rect Place(const WindowPlacement& placement, const Rect& area, const Announce& announce);
-    // The program asks for the client rectangle while the window stands at current: false when it
-    // is not to be sent (the same request still to be answered, or one the manager answered with
+    // The program asks for the client rectangle while the window stands at current in that state:
+    // false when it is not to be sent (the same request still to be answered, or one the manager answered with
     // another size where the window still rests).
-    bool Request(const Rect& client, const Rect& current, bool mapped);
+    bool Request(const Rect& client, const Rect& current, SizeKind kind, bool mapped);
     // What to send the display for a client rectangle asked for; mapped: the manager has the
     // window, else it reads the position as it maps it.
     struct Sent
@@ -91,8 +91,9 @@ public:
     void StateChanged(SizeKind kind);
     // A pointer button was held while an ask was judged.
     void UserHeld();
-    // An ask is held and judged where the window next rests: only in the normal state.
-    bool Judging() const { return m_ask.has_value() && m_state == SizeKind::Restored; }
+    // An ask is held and judged where the window, in that state, next rests: only in the normal
+    // state.
+    bool Judging(SizeKind kind) const { return m_ask.has_value() && kind == SizeKind::Restored; }
 
     // The window rests at client in that state: the client rectangle to ask for, if any.
     std::optional<Rect> Settled(const Rect& client, SizeKind kind, const Rect& area);
@@ -158,7 +159,6 @@ private:
     bool Learn(Point error, const FrameExtents& frame);
 
     bool m_judged = false;
-    SizeKind m_state = SizeKind::Restored;
     // The normal rectangle, as an ask: the placement given last, or where the window last rested in
     // the normal state, in the frame drawn then.
     Ask m_normal;
