@@ -40,14 +40,30 @@ Point SizeOf(const Rect& rect)
     return {rect.width, rect.height};
 }
 
-// A manager's own rule moves the window by no more than its frame on either axis.
-bool WithinFrame(Point shift, const FrameExtents& frame)
+bool Holds(const ManagerShift& shift, const FrameExtents& frame)
+{
+    return RuleFits(shift.atMap, frame) && RuleFits(shift.afterMap, frame);
+}
+
+// Mapped with its frame beyond an edge of the work area, the window came to rest on that edge, the
+// frame whole on that side: the manager put it on the area as it mapped it (fluxbox in its corner,
+// others at the edge it passed), which is no rule of where it puts what it is asked.
+bool PutOnArea(const Rect& sent, const Rect& landed, const Rect& area)
+{
+    if (area.IsEmpty())
+        return false;
+    return (sent.x < area.x && landed.x == area.x) || (sent.y < area.y && landed.y == area.y) ||
+           (sent.Right() > area.Right() && landed.Right() == area.Right() && landed.x >= area.x) ||
+           (sent.Bottom() > area.Bottom() && landed.Bottom() == area.Bottom() && landed.y >= area.y);
+}
+
+} // namespace
+
+bool RuleFits(Point shift, const FrameExtents& frame)
 {
     return std::abs(std::int64_t(shift.x)) <= std::int64_t(frame.left) + frame.right &&
            std::abs(std::int64_t(shift.y)) <= std::int64_t(frame.top) + frame.bottom;
 }
-
-} // namespace
 
 Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
 {
@@ -87,17 +103,18 @@ Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& ar
     return reachable ? client : FitClient(client, frame, area);
 }
 
-// A window made where it asks for its frame's corner is placed by the manager as it maps it: that
+// The made rectangle's corner is where the frame's corner goes as the manager maps the window: that
 // is judged like any other ask.
-PlacementPolicy::PlacementPolicy(const Rect& client, bool judged)
-    : m_judged(judged), m_sentClient(client), m_expected{client.x, client.y}, m_sentSize(SizeOf(client))
+PlacementPolicy::PlacementPolicy(const Rect& client, bool keepsPlace)
+    : m_keepsPlace(keepsPlace), m_sentClient(client), m_sentPosition{client.x, client.y}
 {
-    m_normal = AskFor(client, FrameExtents{});
-    m_normal.frame.reset();
-    m_normal.resize = true;
-    m_normal.area = Ask::Area::Inside;
-    if (judged)
-        m_ask = m_normal;
+    m_place = SpotOf(client, FrameExtents{}, Spot::Area::Inside);
+    m_place.frame.reset();
+    if (!keepsPlace)
+        return;
+    m_ask = Ask{};
+    m_ask->resize = true;
+    m_ask->sent = true;
 }
 
 FrameExtents PlacementPolicy::Frame() const
@@ -105,35 +122,50 @@ FrameExtents PlacementPolicy::Frame() const
     return m_drawn.value_or(m_assumed);
 }
 
-Rect PlacementPolicy::ClientOf(const Ask& ask, const FrameExtents& frame) const
+PlacementPolicy::Spot PlacementPolicy::SpotOf(const Rect& client, const FrameExtents& frame, Spot::Area area)
 {
-    const Point size = ask.size ? *ask.size
-                                : Point{Add(ask.frameSize.x, -(std::int64_t(frame.left) + frame.right)),
-                                        Add(ask.frameSize.y, -(std::int64_t(frame.top) + frame.bottom))};
-    return ClampWindowRect({Add(ask.corner.x, frame.left), Add(ask.corner.y, frame.top), size.x, size.y});
+    Spot spot;
+    spot.corner = {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top))};
+    spot.size = SizeOf(client);
+    spot.frame = frame;
+    spot.area = area;
+    return spot;
 }
 
-PlacementPolicy::Ask PlacementPolicy::AskFor(const Rect& client, const FrameExtents& frame) const
+Rect PlacementPolicy::ClientOf(const Spot& spot, const FrameExtents& frame)
 {
-    Ask ask;
-    ask.corner = {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top))};
-    ask.size = SizeOf(client);
-    ask.frameSize = SizeOf(Outer(client, frame));
-    ask.frame = frame;
-    return ask;
+    const Point size = !spot.frameSize ? spot.size
+                                       : Point{Add(spot.size.x, -(std::int64_t(frame.left) + frame.right)),
+                                               Add(spot.size.y, -(std::int64_t(frame.top) + frame.bottom))};
+    return ClampWindowRect({Add(spot.corner.x, frame.left), Add(spot.corner.y, frame.top), size.x, size.y});
 }
 
-Rect PlacementPolicy::Wanted(const Ask& ask, const Rect& area) const
+Rect PlacementPolicy::Wanted(const Spot& spot, const FrameExtents& frame, const Rect& area)
 {
-    const FrameExtents frame = Frame();
-    const Rect client = ClientOf(ask, frame);
-    switch (ask.area)
+    const Rect client = ClientOf(spot, frame);
+    switch (spot.area)
     {
-    case Ask::Area::Any: return client;
-    case Ask::Area::Reachable: return ClampWindowRect(KeepReachable(client, frame, area));
-    case Ask::Area::Inside: break;
+    case Spot::Area::Any: return client;
+    case Spot::Area::Reachable: return ClampWindowRect(KeepReachable(client, frame, area));
+    case Spot::Area::Inside: break;
     }
     return ClampWindowRect(FitClient(client, frame, area));
+}
+
+Rect PlacementPolicy::Wanted(const Rect& area) const
+{
+    return Wanted(m_place, Frame(), area);
+}
+
+Point PlacementPolicy::Shift(bool mapped) const
+{
+    return !m_shift ? Point{} : mapped ? m_shift->afterMap : m_shift->atMap;
+}
+
+Point PlacementPolicy::Expected() const
+{
+    const Point shift = Shift(m_sentMapped);
+    return {Add(m_sentPosition.x, shift.x), Add(m_sentPosition.y, shift.y)};
 }
 
 // Until the manager draws the frame, the one it announces is the best guess, else the one the
@@ -146,118 +178,125 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
     if (!guess)
         guess = placement.frame;
     m_assumed = guess.value_or(FrameExtents{});
-    m_judged = true;
-    Ask ask;
-    ask.corner = {placement.normal.x, placement.normal.y};
-    ask.frameSize = SizeOf(placement.normal);
-    ask.frame = placement.frame;
+    m_keepsPlace = true;
+    Spot spot;
+    spot.corner = {placement.normal.x, placement.normal.y};
+    spot.size = SizeOf(placement.normal);
+    spot.frame = placement.frame;
     if (const std::optional<FrameExtents>& f = placement.frame)
-        ask.size = Point{Add(placement.normal.width, -(std::int64_t(f->left) + f->right)),
-                         Add(placement.normal.height, -(std::int64_t(f->top) + f->bottom))};
-    ask.resize = true;
+        spot.size = {Add(spot.size.x, -(std::int64_t(f->left) + f->right)), Add(spot.size.y, -(std::int64_t(f->top) + f->bottom))};
+    else
+        spot.frameSize = true;
     // Stored within the work area, it stays within it whatever frame is drawn now; left partly off
-    // it by the user, it comes back there as long as its title bar can be taken.
-    ask.area = Intersect(placement.normal, area) == placement.normal || area.IsEmpty() ? Ask::Area::Inside
-                                                                                        : Ask::Area::Reachable;
-    m_ask = m_normal = ask;
+    // it, it comes back there as long as its title bar can be taken.
+    spot.area = Intersect(placement.normal, area) == placement.normal || area.IsEmpty() ? Spot::Area::Inside
+                                                                                        : Spot::Area::Reachable;
+    m_place = spot;
+    m_beforeRequest.reset();
+    m_ask = Ask{};
+    m_ask->resize = true;
     // The rule stored with the placement is the manager's only where the frame it draws allows it
     // (without a manager, none is).
-    if (!m_shift && placement.shift && WithinFrame(placement.shift->atMap, m_assumed) &&
-        WithinFrame(placement.shift->afterMap, m_assumed))
+    if (!m_shift && placement.shift && Holds(*placement.shift, m_assumed))
         m_shift = placement.shift;
     m_refusal.reset();
     m_pending.reset();
-    return Wanted(ask, area);
+    m_rest.reset();
+    m_moved.reset();
+    m_held = false;
+    return Wanted(area);
 }
 
-bool PlacementPolicy::Request(const Rect& client, const Rect& current, SizeKind kind, bool mapped)
+bool PlacementPolicy::Request(const Rect& client, const Rect& current, SizeKind kind, bool mapped, std::uint64_t now)
 {
     if (m_pending == client || (m_refusal && SameSize(client, m_refusal->asked) && current == m_refusal->got))
         return false;
     m_pending = client;
     // Outside the normal state the request moves the window as it is (a maximised one most often
-    // not at all): neither what it comes back to nor what is judged. Nor does it on the way back
-    // from a maximise, where the state may say normal before the manager has put the window back.
-    if (!m_judged || kind != SizeKind::Restored || (m_ask && m_ask->insist))
+    // not at all), and so it does on the way back from a maximise, where the state may say normal
+    // before the manager has put the window back: neither is the window's place.
+    if (!m_keepsPlace || kind != SizeKind::Restored || (m_ask && m_ask->insist))
         return true;
-    // Before the manager has the window, the request changes what it will map: the normal
-    // rectangle too.
-    const std::optional<Ask> mapping = !mapped && m_ask && m_ask->resize ? m_ask : std::nullopt;
-    m_ask = AskFor(client, Frame());
-    if (mapping)
+    if (mapped)
     {
-        m_ask->resize = true;
-        m_ask->area = mapping->area;
-        m_normal = *m_ask;
+        if (!m_beforeRequest || now - m_requestedAt >= kHoldMs)
+            m_beforeRequest = m_place;
+        m_requestedAt = now;
     }
+    // Before the manager has the window, the request is what it maps, kept in the area as the
+    // place was; after, it stands where the program asks.
+    m_place = SpotOf(client, Frame(), mapped ? Spot::Area::Any : m_place.area);
+    m_ask = Ask{};
+    m_ask->resize = !mapped;
+    m_moved.reset();
     return true;
 }
 
-PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped, const Rect& area)
+PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped)
 {
     m_sentClient = client;
-    m_sentSize = SizeOf(client);
     m_sentMapped = mapped;
-    if (!m_judged)
+    m_held = false;
+    if (m_ask)
+        m_ask->sent = true;
+    if (!m_keepsPlace)
     {
-        m_expected = {client.x, client.y};
-        return {{client.x, client.y}, false};
+        m_sentPosition = {client.x, client.y};
+        m_sentFrame = {};
+        return {m_sentPosition, false};
     }
-    const FrameExtents frame = Frame();
-    m_sentFrame = frame;
-    const Point shift = !m_shift ? Point{} : mapped ? m_shift->afterMap : m_shift->atMap;
-    Point position{Add(client.x, -(std::int64_t(frame.left) + shift.x)),
-                   Add(client.y, -(std::int64_t(frame.top) + shift.y))};
-    // Managers place a window themselves when its frame's corner is off the work area as they map
-    // it (fluxbox puts it in the screen's corner, xfwm4 and awesome move it onto it), but take
-    // such a corner asked after the map: it is asked for once the window rests.
-    if (!mapped && !area.IsEmpty())
-        position = {std::max(position.x, area.x), std::max(position.y, area.y)};
-    const Rect sent = ClampWindowRect({position.x, position.y, client.width, client.height});
-    m_expected = {Add(sent.x, shift.x), Add(sent.y, shift.y)};
-    return {{sent.x, sent.y}, true};
+    // The place is asked for as it is, also beyond the work area: a manager that puts such a window
+    // on the area as it maps it is answered once it has.
+    m_sentFrame = Frame();
+    const Point shift = Shift(mapped);
+    const Rect sent = ClampWindowRect({Add(client.x, -(std::int64_t(m_sentFrame.left) + shift.x)),
+                                       Add(client.y, -(std::int64_t(m_sentFrame.top) + shift.y)), client.width,
+                                       client.height});
+    m_sentPosition = {sent.x, sent.y};
+    return {m_sentPosition, true};
 }
 
 std::optional<Rect> PlacementPolicy::Mapping(const Rect& area) const
 {
     if (!m_ask || m_sentMapped)
         return std::nullopt;
-    const Rect wanted = Wanted(*m_ask, area);
+    const Rect wanted = Wanted(area);
     return wanted == m_sentClient ? std::nullopt : std::optional<Rect>(wanted);
 }
 
-void PlacementPolicy::Framed(const FrameExtents& frame, bool normal)
+void PlacementPolicy::Framed(const FrameExtents& frame)
 {
     // A frame drawn anew after the ask was sent again may move what the window wants: one more
     // ask may follow it.
     if (m_ask && m_drawn != frame && m_ask->retries > 0)
         m_ask->allowed = Ask::kMostRetries;
     m_drawn = frame;
-    // A rule the normal frame drawn could not hold (one stored under another manager, taken in the
-    // frame stored with it) is not this manager's.
-    if (normal && m_shift && !(WithinFrame(m_shift->atMap, frame) && WithinFrame(m_shift->afterMap, frame)))
-        m_shift.reset();
 }
 
-void PlacementPolicy::StateChanged(SizeKind kind)
+void PlacementPolicy::StateChanged(SizeKind kind, std::uint64_t now)
 {
-    // What the program asked before tells nothing of where the window rests in another state.
+    // What was asked, moved or held before tells nothing of where the window rests in another state.
     m_pending.reset();
-    if (kind != SizeKind::Maximized || !m_judged)
+    m_moved.reset();
+    m_held = false;
+    if (kind != SizeKind::Maximized || !m_keepsPlace)
         return;
-    // Back from the maximise, the window asks for its normal rectangle wherever the manager puts it;
-    // whatever was asked since it last rested (the program holding the window at its limit as the
-    // manager gave it the whole area) is forgotten.
-    m_ask = m_normal;
+    // A request a maximise follows so soon was the program holding the window as the manager grew
+    // it: a step of the maximise.
+    if (m_beforeRequest && now - m_requestedAt < kHoldMs)
+        m_place = *m_beforeRequest;
+    m_beforeRequest.reset();
+    // Back from the maximise, the window asks for its place wherever the manager puts it, with its
+    // title bar on the work area as it is then.
+    if (m_place.area == Spot::Area::Any)
+        m_place.area = Spot::Area::Reachable;
+    m_ask = Ask{};
     m_ask->insist = true;
-    if (m_ask->area == Ask::Area::Any)
-        m_ask->area = Ask::Area::Reachable;
 }
 
 void PlacementPolicy::UserHeld()
 {
-    if (m_ask)
-        m_ask->held = true;
+    m_held = true;
 }
 
 bool PlacementPolicy::Learn(Point error, const FrameExtents& frame)
@@ -265,7 +304,7 @@ bool PlacementPolicy::Learn(Point error, const FrameExtents& frame)
     ManagerShift shift = m_shift.value_or(ManagerShift{});
     Point& rule = m_sentMapped ? shift.afterMap : shift.atMap;
     const Point learnt{Add(rule.x, error.x), Add(rule.y, error.y)};
-    if (!WithinFrame(learnt, frame))
+    if (!RuleFits(learnt, frame))
         return false;
     rule = learnt;
     m_shift = shift;
@@ -274,80 +313,126 @@ bool PlacementPolicy::Learn(Point error, const FrameExtents& frame)
 
 bool PlacementPolicy::Landed(const Rect& client) const
 {
+    if (!SameSize(client, SizeOf(m_sentClient)))
+        return false;
+    if (!m_keepsPlace)
+        return client.x == m_sentPosition.x && client.y == m_sentPosition.y;
     const FrameExtents frame = Frame();
-    return SameSize(client, m_sentSize) && Add(client.x, -std::int64_t(frame.left)) == m_expected.x &&
-           Add(client.y, -std::int64_t(frame.top)) == m_expected.y;
+    const Point expected = Expected();
+    return Add(client.x, -std::int64_t(frame.left)) == expected.x && Add(client.y, -std::int64_t(frame.top)) == expected.y;
 }
 
-PlacementPolicy::Judged PlacementPolicy::Judge(const Ask& ask, const Rect& client) const
+PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& client, const Rect& area) const
 {
-    Judged judged;
-    if (ask.held)
-        return judged;
+    // Back from a maximise, nothing sent since: where the manager put it tells nothing.
+    if (!ask.sent)
+        return {Verdict::Again};
     const FrameExtents frame = Frame();
     // A frame drawn anew since a request after the map moved what the window wants, and where it
     // stands tells nothing of the manager's rule. (As it maps the window, the manager puts the
     // frame it draws where it was asked, whatever frame the window assumed.)
-    const bool may = ask.retries < ask.allowed;
     if (m_sentMapped && frame != m_sentFrame)
-    {
-        judged.again = may;
-        return judged;
-    }
-    judged.error = {Add(client.x, -(std::int64_t(frame.left) + m_expected.x)),
-                    Add(client.y, -(std::int64_t(frame.top) + m_expected.y))};
-    const bool sized = !SameSize(client, m_sentSize);
+        return {Verdict::Again};
+    // Given another size: the manager took the window over so, or refused the program's.
+    if (!SameSize(client, SizeOf(m_sentClient)))
+        return {ask.resize || ask.insist ? Verdict::Again : Verdict::Stand};
+    const Point expected = Expected();
+    const Point error{Add(client.x, -(std::int64_t(frame.left) + expected.x)),
+                      Add(client.y, -(std::int64_t(frame.top) + expected.y))};
     // As sent, yet not where wanted: the frame drawn or the area moved what the window wants.
-    const bool asSent = !sized && judged.error == Point{};
+    if (error == Point{})
+        return {Verdict::Again};
+    const Rect sent = Outer({Add(m_sentPosition.x, m_sentFrame.left), Add(m_sentPosition.y, m_sentFrame.top),
+                             m_sentClient.width, m_sentClient.height},
+                            m_sentFrame);
+    if (!m_sentMapped && PutOnArea(sent, Outer(client, frame), area))
+        return {Verdict::Again};
     // Off by no more than its frame, the window was put by the manager's rule; only a frame drawn
-    // tells it.
-    judged.rule = !sized && !asSent && m_drawn && WithinFrame(judged.error, frame);
-    judged.again = may && (judged.rule || asSent || ask.insist || (sized && ask.resize));
-    return judged;
+    // tells it. Further off, someone else put it there, unless the manager brought it back from a
+    // maximise.
+    if (m_drawn && RuleFits(error, frame))
+        return {Verdict::Again, error};
+    return {ask.insist ? Verdict::Again : Verdict::Someone};
 }
 
-std::optional<Rect> PlacementPolicy::Settled(const Rect& client, SizeKind kind, const Rect& area)
+PlacementPolicy::Rest PlacementPolicy::Rested(const Rect& client, SizeKind kind, const Rect& area, std::uint64_t now)
 {
     const std::optional<Rect> pending = std::exchange(m_pending, std::nullopt);
     if (kind != SizeKind::Restored)
-        return std::nullopt;
+        return {};
     // Where the window rests tells whether the program's last request was granted its size; a
     // refusal holds while the window rests where it was refused.
     if (m_refusal && m_refusal->got != client)
         m_refusal.reset();
     if (pending && !SameSize(client, SizeOf(*pending)))
         m_refusal = Refusal{SizeOf(*pending), client};
-    if (!m_ask)
-        return Take(client, area, false);
-    Ask& ask = *m_ask;
-    const Rect wanted = Wanted(ask, area);
-    if (client == wanted)
-        return Take(client, area, false);
-    const Judged judged = Judge(ask, client);
-    // A rule learnt now sets the next ask right: it may follow the one that found it.
-    const bool learnt = judged.rule && Learn(judged.error, Frame());
-    if (judged.again || (learnt && ask.retries < Ask::kMostRetries))
+    if (!m_keepsPlace)
+        return {};
+    if (std::exchange(m_held, false))
     {
-        ++ask.retries;
-        return wanted;
+        Take(client);
+        return {};
     }
-    return Take(client, area, !ask.held && !ask.fit);
+    if (m_ask)
+    {
+        // A rule the frame drawn could not hold (one stored under another manager, taken in the
+        // frame stored with it) is not this manager's. Judged only where an ask rests: a maximise
+        // in steps may draw its frame while the state still says normal.
+        if (m_shift && m_drawn && !Holds(*m_shift, *m_drawn))
+            m_shift.reset();
+        Ask& ask = *m_ask;
+        const Rect wanted = Wanted(area);
+        const Verdict verdict = client == wanted ? Verdict{Verdict::Stand} : Judge(ask, client, area);
+        if (verdict.kind == Verdict::Someone)
+        {
+            Take(client);
+            return {};
+        }
+        // A rule learnt sets the next ask right: it may follow the one that found it.
+        if (verdict.rule && Learn(*verdict.rule, Frame()))
+            ask.allowed = Ask::kMostRetries;
+        if (verdict.kind == Verdict::Again && ask.retries < ask.allowed)
+        {
+            ++ask.retries;
+            return {wanted};
+        }
+        // Where its own asks leave it is the manager's doing: the place stays.
+        Stand(client);
+        return {};
+    }
+    if (m_rest == client)
+    {
+        m_moved.reset();
+        return {};
+    }
+    // Put elsewhere by someone else: the window's once it has stood there long enough.
+    if (m_moved != client)
+    {
+        m_moved = client;
+        m_movedAt = now;
+    }
+    const std::uint64_t stood = now - m_movedAt;
+    if (stood >= kHoldMs)
+    {
+        Take(client);
+        return {};
+    }
+    return {std::nullopt, kHoldMs - stood};
 }
 
-std::optional<Rect> PlacementPolicy::Take(const Rect& client, const Rect& area, bool fit)
+void PlacementPolicy::Stand(const Rect& client)
 {
     m_ask.reset();
-    const FrameExtents frame = Frame();
-    m_normal = AskFor(client, frame);
-    m_normal.frame = m_drawn;
-    const Rect fitted = ClampWindowRect(FitClient(client, frame, area));
-    if (!fit || fitted == client)
-        return std::nullopt;
-    m_ask = AskFor(fitted, frame);
-    m_ask->area = Ask::Area::Inside;
-    m_ask->fit = true;
-    m_ask->retries = m_ask->allowed;
-    return fitted;
+    m_rest = client;
+    m_moved.reset();
+}
+
+void PlacementPolicy::Take(const Rect& client)
+{
+    m_place = SpotOf(client, Frame(), Spot::Area::Any);
+    m_place.frame = m_drawn;
+    m_beforeRequest.reset();
+    Stand(client);
 }
 
 WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client, SizeKind kind, const Rect& area,
@@ -356,28 +441,28 @@ WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client,
     WindowPlacement placement;
     placement.show = show;
     placement.shift = m_shift;
-    // Standing in its drawn frame in the normal state, the window is where it would be judged to
-    // rest: an ask it would make once more stands for it, anything else is where it is.
-    if (kind == SizeKind::Restored && m_drawn &&
-        (!m_ask || client == Wanted(*m_ask, area) || !Judge(*m_ask, client).again))
+    // Moved by someone else since it last rested, or by the user now, the window is where it stands.
+    const bool moved = m_ask ? client != Wanted(area) && Judge(*m_ask, client, area).kind == Verdict::Someone
+                             : m_rest && client != *m_rest;
+    if (kind == SizeKind::Restored && m_drawn && (m_held || moved))
     {
         placement.normal = Outer(client, *m_drawn);
         placement.frame = m_drawn;
         return placement;
     }
-    // Otherwise what the window comes back to, or still asks. Nothing is stored from a guessed
-    // frame: a frame not drawn yet is the one asked with, else the one announced.
-    const Ask& ask = m_ask ? *m_ask : m_normal;
-    // A placement stored without its frame, and not drawn yet, is kept as it was.
-    if (!ask.size && !m_drawn)
+    // Otherwise its place, as it asks for it. A placement stored without its frame, and not drawn
+    // yet, is kept as it was; nothing is stored from a guessed frame: a frame not drawn yet is the
+    // one the place was taken in, else the one announced.
+    if (m_place.frameSize && !m_drawn)
     {
-        placement.normal = {ask.corner.x, ask.corner.y, ask.frameSize.x, ask.frameSize.y};
+        placement.normal = {m_place.corner.x, m_place.corner.y, m_place.size.x, m_place.size.y};
         return placement;
     }
-    std::optional<FrameExtents> frame = ask.frame;
+    std::optional<FrameExtents> frame = m_drawn ? m_drawn : m_place.frame;
     if (!frame)
-        frame = m_drawn ? m_drawn : announce(kAnnounceWaitMs);
-    placement.normal = Outer(ClientOf(ask, frame.value_or(FrameExtents{})), frame.value_or(FrameExtents{}));
+        frame = announce(kAnnounceWaitMs);
+    const FrameExtents with = frame.value_or(FrameExtents{});
+    placement.normal = Outer(Wanted(m_place, with, area), with);
     placement.frame = frame;
     return placement;
 }

@@ -168,7 +168,7 @@ void Window::SetClientRect(const Rect& rect)
     if (OffUiThread())
         return;
     const Rect clamped = ClampWindowRect(rect);
-    if (m_placement->Request(clamped, CurrentRect(), m_sizeKind, m_visible))
+    if (m_placement->Request(clamped, CurrentRect(), m_sizeKind, m_visible, GetTickCount64()))
         MoveResize(clamped);
 }
 
@@ -176,8 +176,7 @@ void Window::MoveResize(const Rect& clamped)
 {
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
-    const Detail::PlacementPolicy::Sent sent =
-        m_placement->Sending(clamped, m_visible, m_system.GetWorkArea());
+    const Detail::PlacementPolicy::Sent sent = m_placement->Sending(clamped, m_visible);
     m_native->SetClientRect(clamped, sent.position, sent.frameCorner);
     m_sentAt = GetTickCount64();
     m_changedSinceSent = false;
@@ -204,8 +203,9 @@ bool Window::OnConfigure(const ConfigureEvent& event)
     if (event.stale)
         return false;
     const Rect client = ClampWindowRect(event.client);
-    // A user's drag holds a button: the place it leaves is the user's, whatever was asked.
-    if (m_placement->Judging(m_sizeKind) && m_system.GetPointerButtons() != 0)
+    // A user's drag holds a button: the place it leaves is the user's, whatever was asked. Not so
+    // for a window coming back from a maximise or going to one.
+    if (event.kind == SizeKind::Restored && m_sizeKind == SizeKind::Restored && m_system.GetPointerButtons() != 0)
         m_placement->UserHeld();
     m_changedSinceSent = true;
     Unsettle();
@@ -234,7 +234,7 @@ bool Window::OnSizeEvent(const SizeEvent& event)
     m_sizeKind = event.kind;
     if (stateChanged)
     {
-        m_placement->StateChanged(event.kind);
+        m_placement->StateChanged(event.kind, GetTickCount64());
         Unsettle();
     }
     if (resized)
@@ -259,7 +259,8 @@ bool Window::OnFrame(const FrameEvent& event)
     if (!IsFramedKind())
         return false;
     m_framed = m_framed || event.normal;
-    m_placement->Framed(event.extents, event.normal);
+    if (event.normal)
+        m_placement->Framed(event.extents);
     Unsettle();
     if (m_framed && m_maximizeWhenFramed)
     {
@@ -283,10 +284,11 @@ void Window::OnQuiet()
 {
     m_system.StopTimer(m_settleTimer);
     m_settleTimer = 0;
-    // A drag goes on: whatever was asked, where it ends is the user's.
+    // A drag goes on, or a press on the title bar: the window is not moved under the pointer, and
+    // where it ends is the user's.
     if (m_system.GetPointerButtons() != 0)
     {
-        if (m_placement->Judging(m_sizeKind))
+        if (m_placement->Asking() && m_sizeKind == SizeKind::Restored)
             m_placement->UserHeld();
         Unsettle();
         return;
@@ -326,8 +328,12 @@ void Window::OnQuiet()
         m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(wait), [this] { OnQuiet(); });
         return;
     }
-    if (const std::optional<Rect> again = m_placement->Settled(CurrentRect(), m_sizeKind, m_system.GetWorkArea()))
-        MoveResize(*again);
+    const Detail::PlacementPolicy::Rest rest =
+        m_placement->Rested(CurrentRect(), m_sizeKind, m_system.GetWorkArea(), GetTickCount64());
+    if (rest.ask)
+        MoveResize(*rest.ask);
+    else if (rest.holdMs > 0)
+        m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(rest.holdMs), [this] { OnQuiet(); });
 }
 
 bool Window::Show(ShowCommand command)
@@ -407,7 +413,7 @@ bool Window::Show(ShowCommand command)
         m_maximizeWhenFramed = false;
     m_native->Show(command);
     if (m_sizeKind != wasKind)
-        m_placement->StateChanged(m_sizeKind);
+        m_placement->StateChanged(m_sizeKind, GetTickCount64());
     if (m_visible && !wasVisible)
     {
         m_shownAt = GetTickCount64();
@@ -578,7 +584,7 @@ WindowPlacement Window::GetPlacement() const
 
 bool Window::IsSettled() const
 {
-    return m_settleTimer == 0;
+    return m_settleTimer == 0 && (m_visible || !m_placement->Asking());
 }
 
 void Window::SetPlacement(const WindowPlacement& placement)

@@ -422,19 +422,21 @@ public:
 
     void SetIcons(std::span<const IconImage> icons);
 
-    // The placement to store: while the window manager has drawn no frame, the one given last.
+    // The placement to store: the window's place, which the next start asks for as it is, or where
+    // someone else put the window since it last rested.
     WindowPlacement GetPlacement() const;
-    // Held until the window stands in its drawn frame as the placement says, or the user or the
-    // window manager moves or sizes it: a frame drawn late moves the window so that the
-    // placement's frame corner and client size stand. It is what a maximised window comes back
-    // to until the window rests in the normal state elsewhere.
+    // The window's place from now on, its frame's corner and client size, whatever frame the
+    // manager draws: asked for until the user, the program or someone else puts the window
+    // elsewhere, and what a maximised window comes back to.
     void SetPlacement(const WindowPlacement& placement);
-    // Nothing has moved, sized or framed the window anew for a quiet while (0.4 s, and never while
-    // a pointer button is held or the display has told more of the window than was delivered),
-    // and nothing the placement asked of the window manager is still to be judged: a request is
-    // awaited up to 1.5 s, and so is the frame of a window just shown. A maximised window is
-    // settled while it holds its normal rectangle: that is asked for, and judged, only once it is
-    // back in the normal state.
+    // Shown, nothing has moved, sized or framed the window anew for a quiet while (0.4 s, and never
+    // while a pointer button is held or the display has told more of the window than was
+    // delivered), and nothing the placement asked of the window manager is still to be judged: a
+    // request is awaited up to 1.5 s, and so is the frame of a window just shown. A place someone
+    // else gave the window is settled once it has stood 3 s, when it becomes the window's. A
+    // maximised window is settled while it holds its normal rectangle: that is asked for, and
+    // judged, only once it is back in the normal state. A hidden window is settled once nothing is
+    // left to ask as it shows.
     bool IsSettled() const;
 
     // A modal loop of this window is running.
@@ -470,7 +472,7 @@ private:
     Point m_origin;
     Point m_size;
     std::unique_ptr<Detail::PlacementPolicy> m_placement;
-    // The frame the manager drew last.
+    // The frame the manager drew last, in any state.
     std::optional<FrameExtents> m_frame;
     // Ticks once the window has rested for a quiet while; 0 while it rests.
     std::uint64_t m_settleTimer = 0;

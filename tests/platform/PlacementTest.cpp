@@ -477,7 +477,8 @@ TEST_F(Placement, a_size_the_manager_imposes_is_taken_after_one_request)
 }
 
 // A request the manager never answers, or answers only after a configure the display sent before
-// it: once the window rests it stands where the display has it, and that is stored.
+// it: once the window rests it stands where the display has it. The program asked for its place:
+// that is stored, and the next start, under a manager that answers, stands there.
 TEST_F(Placement, a_request_nobody_answers_leaves_the_window_where_the_display_has_it)
 {
     display.SetFrameExtents({4, 4, 20, 4});
@@ -494,7 +495,10 @@ TEST_F(Placement, a_request_nobody_answers_leaves_the_window_where_the_display_h
     Settle(*window);
     EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{shown.x, shown.y}));
     EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, shown.width, shown.height}));
-    EXPECT_EQ(window->GetPlacement().normal, (Rect{shown.x - 4, shown.y - 20, shown.width + 8, shown.height + 24}));
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{296, 180, 1008, 524}));
+    display.TellAs(ManagerTelling{});
+    auto next = Start(window->GetPlacement());
+    EXPECT_EQ(OnDisplay(*next), (Rect{300, 200, 1000, 500}));
 }
 
 // Moved by someone else (a pager, the keyboard) further than a manager's rule goes, even while the
@@ -518,6 +522,33 @@ TEST_F(Placement, a_move_by_someone_else_stands_and_is_stored_before_it_rests)
         Settle(*window);
         EXPECT_EQ(OnDisplay(*window), (Rect{400, 300, 1280, 550}));
     }
+}
+
+// Moved by someone else (a pager, the keyboard) once it rests, the window stays there, and is
+// stored so even when the program ends before it rests again. Once it has stood there a few
+// seconds it is the place a maximise comes back to; a place a slow maximise passes through (the
+// frame to the area's corner, its size a second later, the state a second after that) is not.
+TEST_F(Placement, a_move_by_someone_else_stands_and_becomes_the_place_once_it_has_stood)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}});
+    ASSERT_EQ(OnDisplay(*window), (Rect{104, 100, 1280, 550}));
+    display.Configure(window->GetId(), {400, 300, 1280, 550});
+    system->RunPending();
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{396, 280, 1288, 574})) << "before it rests";
+    Settle(*window);
+    EXPECT_EQ(OnDisplay(*window), (Rect{400, 300, 1280, 550}));
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{396, 280, 1288, 574})) << "rested";
+
+    ManagerTelling slow;
+    slow.maximise = ManagerTelling::Maximise::InSteps;
+    slow.stepMs = 1000;
+    display.TellAs(slow);
+    MaximiseAndBack(*window);
+    EXPECT_EQ(OnDisplay(*window), (Rect{400, 300, 1280, 550}));
+    auto next = Start(window->GetPlacement());
+    EXPECT_EQ(OnDisplay(*next), (Rect{400, 300, 1280, 550}));
 }
 
 // A person who presses on the title bar as the window is about to be judged, and holds the button

@@ -536,7 +536,8 @@ TEST_F(WindowLoop, geometry_sent_to_the_display_stays_within_its_limits)
     system->RunPending();
     EXPECT_EQ(Join(trace), "size640x480");
     EXPECT_TRUE(window->IsMaximized());
-    EXPECT_EQ(window->GetPlacement().normal, (Rect{10, 20, 32767, 300}));
+    // What it comes back to is the request as it would map it: fitted to the work area.
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{0, 20, 1920, 300}));
 }
 
 TEST_F(WindowLoop, frame_extents_and_placement_convert_between_frame_and_client)

@@ -953,7 +953,16 @@ void X11Window::SetFocus()
         m_focusWhenMapped = true;
         return;
     }
-    if (m_backend.HasWindowManager())
+    // Asked to activate a window whose frame lies mostly beyond the screen, a manager with a
+    // virtual desktop (fvwm3) turns to the page that holds it, and the window is shown a screen
+    // away from where it asked to be: the input focus alone is asked for then.
+    const FrameExtents frame = FrameNow();
+    const Rect client = GetClientRectNow();
+    const std::int64_t centreX = std::int64_t(client.x) + (std::int64_t(client.width) + frame.right - frame.left) / 2;
+    const std::int64_t centreY = std::int64_t(client.y) + (std::int64_t(client.height) + frame.bottom - frame.top) / 2;
+    const Rect screen = m_backend.GetScreenRect();
+    const bool onScreen = centreX >= screen.x && centreX < screen.Right() && centreY >= screen.y && centreY < screen.Bottom();
+    if (m_backend.HasWindowManager() && onScreen)
     {
         XEvent event{};
         event.xclient.type = ClientMessage;
