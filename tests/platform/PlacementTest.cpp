@@ -101,6 +101,15 @@ protected:
     const Testing::FakeWindow& Record(const Window& window) { return *display.FindWindow(window.GetId()); }
     Rect OnDisplay(const Window& window) { return Record(window).clientRect; }
     std::size_t Requests(const Window& window) { return Record(window).requests.size(); }
+    // The requests sent from that one on, for a failure's message.
+    std::string Sent(const Window& window, std::size_t from = 0)
+    {
+        std::string text = "sent:";
+        const auto& requests = Record(window).requests;
+        for (std::size_t i = from; i < requests.size(); ++i)
+            text += " [" + Text(requests[i]) + "]";
+        return text;
+    }
     // The frame as the display has it.
     Rect FrameOnDisplay(const Window& window)
     {
@@ -870,7 +879,7 @@ TEST_F(Placement, the_fit_of_a_place_left_off_the_work_area_is_asked_at_most_onc
     const std::size_t before = Requests(*window);
     display.Configure(window->GetId(), {-900, 300, 1280, 550});
     Settle(*window);
-    EXPECT_LE(Requests(*window) - before, 1u);
+    EXPECT_LE(Requests(*window) - before, 1u) << Sent(*window, before);
 }
 
 // A rule learnt under one manager (13 px up as it maps a window) is nothing to a manager that
@@ -936,7 +945,7 @@ TEST_F(Placement, a_first_start_under_rules_at_the_map_and_after_it_is_moved_onc
             auto window = Start(stored ? std::optional<WindowPlacement>(WindowPlacement{
                                              ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}})
                                        : std::nullopt);
-            EXPECT_LE(Requests(*window), 2u);
+            EXPECT_LE(Requests(*window), 2u) << Sent(*window);
         }
 }
 
@@ -977,7 +986,7 @@ TEST_F(Placement, an_ask_the_manager_never_grants_is_sent_three_times)
         window->SetPlacement({ShowCommand::ShowNormal, {100, 80, 1288, 574}, frame});
         window->Show(ShowCommand::ShowNormal);
         Settle(*window);
-        EXPECT_EQ(Requests(*window), 3u);
+        EXPECT_EQ(Requests(*window), 3u) << Sent(*window);
         EXPECT_EQ(OnDisplay(*window), (Rect{107, 103, 1280, 550}));
     }
     {
@@ -987,7 +996,7 @@ TEST_F(Placement, an_ask_the_manager_never_grants_is_sent_three_times)
         const std::size_t before = Requests(*window);
         window->SetClientRect({300, 200, 1000, 500});
         Settle(*window);
-        EXPECT_EQ(Requests(*window) - before, 3u);
+        EXPECT_EQ(Requests(*window) - before, 3u) << Sent(*window, before);
         EXPECT_EQ(OnDisplay(*window), (Rect{303, 203, 1000, 500}));
     }
 }
