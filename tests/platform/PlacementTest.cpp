@@ -154,10 +154,12 @@ bool RuleWithinFrame(const PlaceRule& rule, const FrameExtents& frame)
 
 // Managers put a window by a rule as they map it and often another after it, draw frames of any
 // shape, tell what they did late (later than the window's quiet time too), out of order or
-// wrongly, pass through another place first, maximise at once, in steps or state first, to a frame
-// of another shape and beyond the window's largest size, and give back a size of their own. Under
-// each of them, from the first start on every start stands at the same frame rectangle with the
-// title bar in the work area, a request of the program's lands, a window the user moves comes back
+// wrongly, pass through another place first, maximise at once, in steps or state first (steps
+// slower than the quiet time too), to a frame of another shape and beyond the window's largest
+// size, and give back a size of their own; work areas leave out panels on any side and may be
+// narrower than the frame or the window. Under each of them, from the first start on every start
+// stands at the same frame rectangle with the title bar in the work area and stores what the next
+// start stores, a request of the program's lands, a window the user moves comes back
 // there, a maximised window comes back maximised and then returns where it was whatever the program
 // asked meanwhile, a drag while the window is judged or right after a request teaches nothing and
 // is not held against later asks.

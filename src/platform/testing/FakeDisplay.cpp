@@ -144,7 +144,7 @@ struct FakeDisplay::State
         for (const Later& other : later)
             if (other.step.event.window == window && !other.step.own && other.step.kind == Step::Kind::Event &&
                 std::holds_alternative<ConfigureEvent>(other.step.event.data))
-                due = std::max(due, other.due);
+                due = std::max(due, other.step.held ? other.step.toldAt : other.due);
         Tell(due, std::move(step));
     }
     void AtState(int delayMs, WindowId window, SizeKind kind)
