@@ -2,8 +2,9 @@
 // beside it are either refused or put a window back somewhere within the display's limits, whatever
 // frame the window manager then draws, by whatever rule it puts the window, however late, wrongly
 // or out of order it tells it, and the window comes to rest. Under a manager that tells promptly and
-// whose rules move the window by no more than its frame, starts stand still: from the second on,
-// each stands at the same frame rectangle and stores the same rule.
+// whose rules move the window by no more than its frame, starts stand still, at the work area's
+// edges and wider than it too: from the second on, each stands at the same frame rectangle and
+// stores the same placement and rule.
 
 #include "framework/window/WindowPlacementRecord.h"
 #include "platform/WindowSystem.h"
@@ -120,8 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     // Three more starts under the same manager, told promptly and with its rules kept within its
-    // frame, from a window of the bytes' size and place clear of the work area's edges: from the
-    // second on, none walks, and the rule stored returns.
+    // frame, from a window of the bytes' size and place: clear of the work area's edges, against
+    // one of them, or wider than the area. From the second on, none walks, and the placement and
+    // rule stored return.
     window.reset();
     const auto inFrame = [&](Testing::PlaceRule r) {
         const bool client = r.placing == Testing::Placing::ClientArea;
@@ -140,9 +142,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     telling.jitterMs = prompt(telling.jitterMs);
     display.TellAs(telling);
     const std::int32_t margin = 200;
-    const Point extent{200 + rest.Next() * 3, 100 + rest.Next()};
-    const Point corner{area.x + margin + rest.Next() % std::max(1, area.width - extent.x - 2 * margin),
-                       area.y + margin + rest.Next() % std::max(1, area.height - extent.y - 2 * margin)};
+    const std::uint8_t where = rest.Next() % 6;
+    Point extent{200 + rest.Next() * 3, 100 + rest.Next()};
+    // Wider than the area by up to 63 px, hanging off its left edge by up to 63.
+    if (where == 5)
+        extent.x = area.width + rest.Side();
+    Point corner{area.x + margin + rest.Next() % std::max(1, area.width - extent.x - 2 * margin),
+                 area.y + margin + rest.Next() % std::max(1, area.height - extent.y - 2 * margin)};
+    switch (where)
+    {
+    case 1: corner.x = area.x; break;
+    case 2: corner.x = area.Right() - extent.x; break;
+    case 3: corner.y = area.y; break;
+    case 4: corner.y = area.Bottom() - extent.y; break;
+    case 5: corner.x = area.x - rest.Side(); break;
+    default: break;
+    }
     struct Start
     {
         Rect frame;
@@ -165,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Start first = start(WindowPlacement{ShowCommand::ShowNormal, {corner.x, corner.y, extent.x, extent.y}});
     const Start second = start(first.stored);
     const Start third = start(second.stored);
-    if (third.frame != second.frame || third.stored.shift != second.stored.shift)
+    if (third.frame != second.frame || third.stored.normal != second.stored.normal ||
+        third.stored.frame != second.stored.frame || third.stored.shift != second.stored.shift)
         std::abort();
     return 0;
 }

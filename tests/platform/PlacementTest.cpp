@@ -6,12 +6,15 @@
 // told all it does).
 #include "platform/WindowSystem.h"
 #include "platform/detail/PlacementPolicy.h"
+#include "platform/detail/WindowBackend.h"
 #include "platform/testing/FakeDisplay.h"
 #include "platform/testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace VX::Platform
@@ -98,6 +101,15 @@ protected:
     const Testing::FakeWindow& Record(const Window& window) { return *display.FindWindow(window.GetId()); }
     Rect OnDisplay(const Window& window) { return Record(window).clientRect; }
     std::size_t Requests(const Window& window) { return Record(window).requests.size(); }
+    // The requests sent from that one on, for a failure's message.
+    std::string Sent(const Window& window, std::size_t from = 0)
+    {
+        std::string text = "sent:";
+        const auto& requests = Record(window).requests;
+        for (std::size_t i = from; i < requests.size(); ++i)
+            text += " [" + Text(requests[i]) + "]";
+        return text;
+    }
     // The frame as the display has it.
     Rect FrameOnDisplay(const Window& window)
     {
@@ -121,6 +133,16 @@ bool TitleBarInArea(const Rect& frame, const FrameExtents& extents, const Rect& 
            frame.Right() - extents.right <= area.Right();
 }
 
+// A person can take the title bar: its top edge in the work area, and at least 100 px of the frame's
+// width across it (all of it for a narrower window).
+bool TitleBarReachable(const Rect& frame, const FrameExtents& extents, const Rect& area)
+{
+    const std::int64_t across =
+        std::min<std::int64_t>(frame.Right(), area.Right()) - std::max<std::int64_t>(frame.x, area.x);
+    return frame.y >= area.y && frame.y + extents.top <= area.Bottom() &&
+           across >= std::min<std::int64_t>(frame.width, 100);
+}
+
 // A manager's rule moves the window by no more than its frame on each axis: beyond it, a place is
 // someone's choice, and nothing promises that the window stands still.
 bool RuleWithinFrame(const PlaceRule& rule, const FrameExtents& frame)
@@ -132,10 +154,12 @@ bool RuleWithinFrame(const PlaceRule& rule, const FrameExtents& frame)
 
 // Managers put a window by a rule as they map it and often another after it, draw frames of any
 // shape, tell what they did late (later than the window's quiet time too), out of order or
-// wrongly, pass through another place first, maximise at once, in steps or state first, to a frame
-// of another shape and beyond the window's largest size, and give back a size of their own. Under
-// each of them, from the first start on every start stands at the same frame rectangle with the
-// title bar in the work area, a request of the program's lands, a window the user moves comes back
+// wrongly, pass through another place first, maximise at once, in steps or state first (steps
+// slower than the quiet time too), to a frame of another shape and beyond the window's largest
+// size, and give back a size of their own; work areas leave out panels on any side and may be
+// narrower than the frame or the window. Under each of them, from the first start on every start
+// stands at the same frame rectangle with the title bar in the work area and stores what the next
+// start stores, a request of the program's lands, a window the user moves comes back
 // there, a maximised window comes back maximised and then returns where it was whatever the program
 // asked meanwhile, a drag while the window is judged or right after a request teaches nothing and
 // is not held against later asks.
@@ -145,6 +169,16 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     events.limit = {1280, 550};
     const Rect wide{0, 0, 1400, 800};
     const Rect asWide{0, 0, 1280, 800};
+    // A 1366x768 laptop with a panel on the right: a work area narrower than the window.
+    const Rect laptop{0, 0, 1366, 768};
+    const Rect laptopArea{0, 0, 1246, 768};
+    // Work areas as wide as the window, so narrower than its frame, with a panel on each side.
+    const Rect panelLeft{120, 0, 1280, 800};
+    const Rect panelTopScreen{0, 0, 1280, 830};
+    const Rect panelTop{0, 30, 1280, 800};
+    const Rect panelBottomScreen{0, 0, 1280, 620};
+    const Rect panelBottom{0, 0, 1280, 590};
+    // only: the one of the frames below the manager draws (else each of them).
     const struct
     {
         const char* manager;
@@ -152,6 +186,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         PlaceRule afterMap;
         Rect screen;
         Rect area;
+        std::optional<FrameExtents> only = std::nullopt;
     } managers[] = {
         {"gravity at the map and after", {}, {}, wide, wide},
         {"the frame's corner whatever the gravity", {Placing::FrameCorner}, {Placing::FrameCorner}, wide, wide},
@@ -180,6 +215,29 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         {"the frame's corner at the map, the client area after, in a work area narrower than the frame",
          {Placing::FrameCorner}, {Placing::ClientArea}, wide, {0, 0, 1280, 800}},
         {"gravity, in a work area narrower than the frame", {}, {}, wide, {0, 0, 1280, 800}},
+        {"gravity, a panel left of a work area narrower than the frame", {}, {}, wide, panelLeft},
+        {"the frame's corner at the map, the client area after, a panel left of a work area narrower than the frame",
+         {Placing::FrameCorner}, {Placing::ClientArea}, wide, panelLeft},
+        {"gravity, a panel above a work area narrower than the frame", {}, {}, panelTopScreen, panelTop},
+        {"the frame's corner at the map, the client area after, a panel above a work area narrower than the frame",
+         {Placing::FrameCorner}, {Placing::ClientArea}, panelTopScreen, panelTop},
+        {"gravity, a panel below a work area narrower than the frame", {}, {}, panelBottomScreen, panelBottom},
+        {"the frame's corner at the map, the client area after, a panel below a work area narrower than the frame",
+         {Placing::FrameCorner}, {Placing::ClientArea}, panelBottomScreen, panelBottom},
+        {"gravity, a work area narrower than the window", {}, {}, laptop, laptopArea},
+        {"the frame's corner at the map, the client area after, a work area narrower than the window",
+         {Placing::FrameCorner}, {Placing::ClientArea}, laptop, laptopArea},
+        {"2 px up and left after the map (twm), a work area narrower than the window", {},
+         {Placing::AsAsked, {-2, -2}}, laptop, laptopArea},
+        {"13 px up at the map (lwm), a work area narrower than the window", {Placing::AsAsked, {0, -13}}, {}, laptop,
+         laptopArea},
+        // Further than the title bar, within the frame only with its bottom border.
+        {"22 px down at the map", {Placing::AsAsked, {0, 22}}, {}, wide, wide},
+        {"22 px down after the map", {}, {Placing::AsAsked, {0, 22}}, wide, wide},
+        // fvwm3 reads a request after the map as the client area's corner; the window made at 40,40
+        // stands with its frame in the area's top left corner, the side border hanging off.
+        {"the client area after the map (fvwm3), in the corner of a work area narrower than the frame", {},
+         {Placing::ClientArea}, {0, 0, 1280, 840}, {0, 40, 1280, 800}, FrameExtents{5, 5, 23, 5}},
     };
     const struct
     {
@@ -189,6 +247,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         {"a title bar and borders", {4, 4, 20, 4}},
         {"a title bar and hairlines", {1, 1, 20, 1}},
         {"a wide left handle", {25, 1, 8, 1}},
+        {"a title bar and borders of 5 (fvwm3)", {5, 5, 23, 5}},
         {"no frame", {}},
     };
     ManagerTelling plain;
@@ -212,6 +271,16 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     passing.jitterMs = 100;
     passing.maximise = ManagerTelling::Maximise::StateFirst;
     passing.maximisedFrame = FrameExtents{0, 0, 18, 0};
+    // Steps of a maximise slower than the window's quiet time.
+    ManagerTelling steps700;
+    steps700.maximise = ManagerTelling::Maximise::InSteps;
+    steps700.stepMs = 700;
+    ManagerTelling steps1000 = steps700;
+    steps1000.stepMs = 1000;
+    ManagerTelling stateFirst700 = steps700;
+    stateFirst700.maximise = ManagerTelling::Maximise::StateFirst;
+    ManagerTelling stateFirst1000 = stateFirst700;
+    stateFirst1000.stepMs = 1000;
     ManagerTelling shuffled;
     shuffled.own = ManagerTelling::Own::Exact;
     shuffled.jitterMs = 250;
@@ -234,12 +303,17 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
          slow, true, 600},
         {"through the area's corner first, in any order within 100 ms", passing, true, 0},
         {"in any order within 250 ms, un-maximising to a size of its own", shuffled, false, 600},
+        {"maximised in steps 700 ms apart", steps700, true, 0},
+        {"maximised in steps 1000 ms apart", steps1000, true, 0},
+        {"maximised state first, the place and size 700 ms later", stateFirst700, true, 0},
+        {"maximised state first, the place and size 1000 ms later", stateFirst1000, false, 0},
     };
     for (const auto& m : managers)
         for (const auto& f : frames)
             for (const auto& t : tellings)
             {
-                if (!RuleWithinFrame(m.atMap, f.frame) || !RuleWithinFrame(m.afterMap, f.frame))
+                if (!RuleWithinFrame(m.atMap, f.frame) || !RuleWithinFrame(m.afterMap, f.frame) ||
+                    (m.only && *m.only != f.frame))
                     continue;
                 const FrameExtents frame = f.frame;
                 const std::string what = std::string(m.manager) + "; " + f.shape + "; told " + t.telling;
@@ -253,8 +327,8 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
                 display.SetFrameExtents(frame);
 
                 // Five starts from the place the window is made at, each storing what the last one did;
-                // the picture whole unless the manager cuts every request.
-                std::optional<WindowPlacement> stored, second;
+                // the picture whole unless the manager cuts every request or the work area is narrower.
+                std::optional<WindowPlacement> stored;
                 std::optional<Rect> first;
                 for (int start = 1; start <= 5; ++start)
                 {
@@ -268,18 +342,22 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
                     EXPECT_EQ(window->GetClientRect().width, OnDisplay(*window).width) << "start " << start;
                     if (!m.afterMap.fits)
                     {
-                        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, 1280, 550})) << "start " << start;
+                        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, std::min(1280, m.area.width), 550}))
+                            << "start " << start;
                     }
                     EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{OnDisplay(*window).x, OnDisplay(*window).y}))
                         << "start " << start;
                     EXPECT_LE(Requests(*window), start == 1 ? 3u : 2u) << "start " << start;
-                    stored = window->GetPlacement();
-                    if (start == 2)
-                        second = stored;
+                    const WindowPlacement now = window->GetPlacement();
+                    // What a start stores is what the next asks for: from the first on, the same.
+                    if (start > 1)
+                    {
+                        EXPECT_EQ(now.normal, stored->normal) << "start " << start << " stores " << Text(now.normal);
+                        EXPECT_EQ(now.frame, stored->frame) << "start " << start;
+                        EXPECT_EQ(now.shift, stored->shift) << "start " << start << ": the rule learnt holds";
+                    }
+                    stored = now;
                 }
-                EXPECT_EQ(stored->normal, second->normal);
-                EXPECT_EQ(stored->frame, second->frame);
-                EXPECT_EQ(stored->shift, second->shift) << "the rule learnt holds";
 
                 // The program's own requests land, the second without a correction.
                 auto window = Start(stored);
@@ -704,6 +782,277 @@ TEST_F(Placement, a_stored_placement_comes_back_within_the_work_area_or_partly_o
     display.SetFrameExtents({1, 1, 20, 1});
     auto within = Start(WindowPlacement{ShowCommand::ShowNormal, {0, 40, 1280, 550}, FrameExtents{}});
     EXPECT_EQ(OnDisplay(*within), (Rect{0, 60, 1280, 550}));
+}
+
+// Left partly off the work area with its title bar on it, the window comes back to the pixel and
+// stands there start after start, under a manager that keeps the place asked as it maps a window
+// and under one that reads a request after the map as the client area's corner. Left with a client
+// area taller than the area below its title bar, it is fitted instead.
+TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_comes_back_to_the_pixel)
+{
+    const Rect area{0, 0, 1400, 800};
+    display.SetScreen(area, area);
+    const FrameExtents frame{4, 4, 20, 4};
+    display.SetFrameExtents(frame);
+    const struct
+    {
+        const char* manager;
+        PlaceRule atMap;
+        PlaceRule afterMap;
+    } managers[] = {
+        {"gravity at the map and after", {}, {}},
+        {"gravity at the map, the client area after (fvwm3)", {}, {Placing::ClientArea}},
+    };
+    const struct
+    {
+        const char* where;
+        Rect normal;
+    } places[] = {
+        {"400 px showing at the right edge", {1000, 100, 1288, 574}},
+        {"the title bar along the bottom edge", {100, 780, 1288, 574}},
+        {"150 px showing at the left edge", {-1138, 100, 1288, 574}},
+    };
+    for (const auto& m : managers)
+        for (const auto& p : places)
+        {
+            SCOPED_TRACE(std::string(m.manager) + "; " + p.where);
+            display.PlaceRequests(m.atMap, m.afterMap);
+            WindowPlacement stored{ShowCommand::ShowNormal, p.normal, frame};
+            for (int start = 1; start <= 3; ++start)
+            {
+                auto window = Start(stored);
+                EXPECT_EQ(FrameOnDisplay(*window), p.normal) << "start " << start;
+                const WindowPlacement now = window->GetPlacement();
+                EXPECT_EQ(now.normal, p.normal) << "start " << start;
+                if (start > 1)
+                {
+                    EXPECT_EQ(now.shift, stored.shift) << "start " << start;
+                }
+                stored = now;
+            }
+        }
+
+    // 790 px of client area below a title bar of 20 in an area 800 tall: the whole frame is brought
+    // into the area and the client area cut to the 780 px below the title bar.
+    display.PlaceRequests({}, {});
+    auto tall = Start(WindowPlacement{ShowCommand::ShowNormal, {1000, 100, 1288, 814}, frame});
+    EXPECT_EQ(OnDisplay(*tall), (Rect{116, 20, 1280, 780}));
+}
+
+// Maximised on a large screen (2560x1440) that then gives way to a small one (1366x768), and
+// un-maximised there by a manager that gives back the place it had: the window lands with its
+// title bar on the new work area, whether it stood off the small screen or across its edge.
+TEST_F(Placement, a_window_maximised_as_the_screen_shrinks_comes_back_with_its_title_bar_on_the_new_area)
+{
+    const FrameExtents frame{4, 4, 20, 4};
+    const Rect large{0, 0, 2560, 1440};
+    const Rect small{0, 0, 1366, 768};
+    const Rect smallArea{0, 0, 1366, 740};
+    ManagerTelling stateFirst;
+    stateFirst.maximise = ManagerTelling::Maximise::StateFirst;
+    const struct
+    {
+        const char* telling;
+        ManagerTelling how;
+    } tellings[] = {
+        {"at once", {}},
+        {"state first", stateFirst},
+    };
+    const struct
+    {
+        const char* where;
+        Rect normal;
+        ShowCommand show;
+    } places[] = {
+        {"wholly off the small screen", {1800, 1000, 1288, 574}, ShowCommand::ShowNormal},
+        {"across the small screen's corner", {1200, 700, 1288, 574}, ShowCommand::ShowNormal},
+        {"wholly off the small screen, started maximised", {1800, 1000, 1288, 574}, ShowCommand::ShowMaximized},
+    };
+    display.SetFrameExtents(frame);
+    for (const auto& t : tellings)
+        for (const auto& p : places)
+        {
+            SCOPED_TRACE(std::string(p.where) + "; " + t.telling);
+            display.TellAs(t.how);
+            display.SetScreen(large, large);
+            auto window = Start(WindowPlacement{p.show, p.normal, frame});
+            if (p.show == ShowCommand::ShowNormal)
+            {
+                EXPECT_EQ(FrameOnDisplay(*window), p.normal);
+                display.Maximise(window->GetId(), true);
+                Settle(*window);
+            }
+            ASSERT_TRUE(window->IsMaximized());
+            display.SetScreen(small, smallArea);
+            Settle(*window);
+            EXPECT_TRUE(window->IsMaximized());
+            display.Maximise(window->GetId(), false);
+            Settle(*window);
+            EXPECT_FALSE(window->IsMaximized());
+            const Rect shown = FrameOnDisplay(*window);
+            EXPECT_TRUE(TitleBarReachable(shown, frame, smallArea)) << "the frame at " << Text(shown);
+        }
+}
+
+// --- promises the placement makes, each where a fault would break it
+
+// A place left off the work area is fitted once: moved far left by someone else while a start is
+// judged, under a manager that puts every request after the map 2 px off, the window asks for the
+// fit once at most and then rests wherever that lands.
+TEST_F(Placement, the_fit_of_a_place_left_off_the_work_area_is_asked_at_most_once)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    display.PlaceRequests({}, {Placing::AsAsked, {2, 2}});
+    auto window = Make();
+    window->SetPlacement({ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}});
+    window->Show(ShowCommand::ShowNormal);
+    ASSERT_TRUE(system->RunUntil([&] { return display.IsQuiet(); }));
+    ASSERT_FALSE(window->IsSettled());
+    const std::size_t before = Requests(*window);
+    display.Configure(window->GetId(), {-900, 300, 1280, 550});
+    Settle(*window);
+    EXPECT_LE(Requests(*window) - before, 1u) << Sent(*window, before);
+}
+
+// A rule learnt under one manager (13 px up as it maps a window) is nothing to a manager that
+// announces no frame and draws a thin one that could not hold it: the start under it stands with
+// its frame's corner where it was stored, not 13 px lower.
+TEST_F(Placement, a_rule_stored_under_another_manager_does_not_move_a_start_under_a_thin_unannounced_frame)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    display.PlaceRequests({Placing::AsAsked, {0, -13}}, {});
+    auto lwm = Start(WindowPlacement{ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}});
+    lwm = Start(lwm->GetPlacement());
+    const WindowPlacement stored = lwm->GetPlacement();
+    lwm.reset();
+    ASSERT_TRUE(stored.shift.has_value());
+    ASSERT_EQ(stored.shift->atMap, (Point{0, -13}));
+
+    display.PlaceRequests({}, {});
+    display.AnnounceFrames(false);
+    display.SetFrameExtents({2, 2, 2, 2});
+    auto window = Start(stored);
+    const Rect shown = FrameOnDisplay(*window);
+    EXPECT_EQ((Point{shown.x, shown.y}), (Point{stored.normal.x, stored.normal.y})) << "the frame at " << Text(shown);
+}
+
+// A hidden window given a placement has an ask still to be judged: it is not settled until shown
+// and rested.
+TEST_F(Placement, a_hidden_window_holding_a_placement_not_shown_yet_is_not_settled)
+{
+    display.SetFrameExtents({4, 4, 20, 4});
+    auto window = Make();
+    window->SetPlacement({ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}});
+    EXPECT_FALSE(window->IsSettled());
+    window->Show(ShowCommand::ShowNormal);
+    Settle(*window);
+    EXPECT_EQ(FrameOnDisplay(*window), (Rect{100, 80, 1288, 574}));
+}
+
+// The README promises that a window a manager put elsewhere by a rule of its own "is moved once":
+// the first start sends what it maps with and one correction, no more, even where the manager has
+// a rule as it maps a window and another for a request after it (the second rule is learnt at the
+// next start).
+TEST_F(Placement, a_first_start_under_rules_at_the_map_and_after_it_is_moved_once)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    const struct
+    {
+        const char* manager;
+        PlaceRule atMap;
+        PlaceRule afterMap;
+    } managers[] = {
+        {"13 px up at the map, 2 px up and left after", {Placing::AsAsked, {0, -13}}, {Placing::AsAsked, {-2, -2}}},
+        {"the client area at the map, the frame's corner after (pekwm)", {Placing::ClientArea}, {Placing::FrameCorner}},
+        {"2 px up and left at the map, the client area after", {Placing::AsAsked, {-2, -2}}, {Placing::ClientArea}},
+        {"1,1 off at the map and after", {Placing::AsAsked, {1, 1}}, {Placing::AsAsked, {1, 1}}},
+    };
+    for (const auto& m : managers)
+        for (const bool stored : {false, true})
+        {
+            SCOPED_TRACE(std::string(m.manager) + (stored ? ", from a stored placement" : ", as made"));
+            display.PlaceRequests(m.atMap, m.afterMap);
+            auto window = Start(stored ? std::optional<WindowPlacement>(WindowPlacement{
+                                             ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}})
+                                       : std::nullopt);
+            EXPECT_LE(Requests(*window), 2u) << Sent(*window);
+        }
+}
+
+// A size the manager refused is not asked again while the window rests where the manager left it
+// then; another size is.
+TEST_F(Placement, a_request_answered_with_another_size_is_not_sent_again_while_the_window_rests_there)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    auto window = Start(std::nullopt);
+    const Rect given{100, 100, 900, 500};
+    display.ImposeClientRect(window->GetId(), given);
+    const std::size_t before = Requests(*window);
+    window->SetClientRect({100, 100, 1000, 500});
+    Settle(*window);
+    ASSERT_EQ(OnDisplay(*window), given);
+    const std::size_t refused = Requests(*window);
+    EXPECT_GE(refused, before + 1);
+    window->SetClientRect({100, 100, 1000, 500});
+    Settle(*window);
+    EXPECT_EQ(Requests(*window), refused) << "asked again where the manager refused it";
+    window->SetClientRect({100, 100, 1000, 480});
+    Settle(*window);
+    EXPECT_EQ(Requests(*window), refused + 1) << "another size is asked";
+}
+
+// A manager that never lets the window land where it asks (it puts the window 3 px off, wherever
+// it is sent): the ask is sent three times, the bound, and then the window rests where it is put.
+TEST_F(Placement, an_ask_the_manager_never_grants_is_sent_three_times)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    const FrameExtents frame{4, 4, 20, 4};
+    display.SetFrameExtents(frame);
+    {
+        SCOPED_TRACE("a stored placement");
+        auto window = Make();
+        display.ImposeClientRect(window->GetId(), Rect{107, 103, 1280, 550});
+        window->SetPlacement({ShowCommand::ShowNormal, {100, 80, 1288, 574}, frame});
+        window->Show(ShowCommand::ShowNormal);
+        Settle(*window);
+        EXPECT_EQ(Requests(*window), 3u) << Sent(*window);
+        EXPECT_EQ(OnDisplay(*window), (Rect{107, 103, 1280, 550}));
+    }
+    {
+        SCOPED_TRACE("a request of the program's");
+        auto window = Start(std::nullopt);
+        display.ImposeClientRect(window->GetId(), Rect{303, 203, 1000, 500});
+        const std::size_t before = Requests(*window);
+        window->SetClientRect({300, 200, 1000, 500});
+        Settle(*window);
+        EXPECT_EQ(Requests(*window) - before, 3u) << Sent(*window, before);
+        EXPECT_EQ(OnDisplay(*window), (Rect{303, 203, 1000, 500}));
+    }
+}
+
+// On a busy machine the loop reads what the display told late. Under twm (a request after the map
+// put 2 px up and left), the answer to a request reaches the loop 2 s after the display told it:
+// the window waits for it rather than judging where it stood before (which would take the old
+// place, then leave the window 2 px off), and so lands where it asked.
+TEST_F(Placement, a_window_waits_for_geometry_the_display_told_and_the_loop_has_not_read)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    display.PlaceRequests({}, {Placing::AsAsked, {-2, -2}});
+    auto window = Start(std::nullopt);
+    display.HoldDelivery(2000);
+    const Rect asked{300, 200, 1000, 500};
+    window->SetClientRect(asked);
+    ASSERT_TRUE(system->RunUntil([&] { return window->GetNative().HasGeometryPending(); }));
+    EXPECT_EQ(OnDisplay(*window).width, 1280) << "held: the loop has not read the answer";
+    Settle(*window);
+    display.HoldDelivery(0);
+    EXPECT_EQ(OnDisplay(*window), asked);
+    EXPECT_FALSE(window->GetNative().HasGeometryPending());
 }
 
 } // namespace

@@ -39,6 +39,9 @@ struct FakeDisplay::State
         bool own = false;
         // A configure of the manager's doing: in the state written by the time it is read.
         bool stateNow = false;
+        // Told by the display at toldAt, read by the loop only at its due time.
+        bool held = false;
+        std::uint64_t toldAt = 0;
     };
     std::deque<Step> script;
     // What the manager tells later: by the clock's time, then in the order it was scheduled.
@@ -52,6 +55,7 @@ struct FakeDisplay::State
     std::uint64_t laterOrder = 0;
     ManagerTelling telling;
     std::mt19937 jitter;
+    int holdMs = 0;
     int realWaitLimit = 0;
     int waits = 0;
     int lastWaitTimeout = 0;
@@ -112,6 +116,12 @@ struct FakeDisplay::State
     // What is due now follows what is scripted by now; the rest waits for its time.
     void Tell(std::uint64_t due, Step step)
     {
+        if (holdMs > 0 && clock && step.kind != Step::Kind::Call)
+        {
+            step.held = true;
+            step.toldAt = due;
+            due += static_cast<std::uint64_t>(holdMs);
+        }
         if (!clock || due <= Now())
             script.push_back(std::move(step));
         else
@@ -134,7 +144,7 @@ struct FakeDisplay::State
         for (const Later& other : later)
             if (other.step.event.window == window && !other.step.own && other.step.kind == Step::Kind::Event &&
                 std::holds_alternative<ConfigureEvent>(other.step.event.data))
-                due = std::max(due, other.due);
+                due = std::max(due, other.step.held ? other.step.toldAt : other.due);
         Tell(due, std::move(step));
     }
     void AtState(int delayMs, WindowId window, SizeKind kind)
@@ -166,6 +176,20 @@ struct FakeDisplay::State
         step.own = true;
         step.stateNow = true;
         At(delayMs, std::move(step), true);
+    }
+    // Something the display has told of the window has not reached the loop yet.
+    bool Pending(WindowId window) const
+    {
+        const std::uint64_t now = Now();
+        return std::any_of(later.begin(), later.end(), [&](const Later& l) {
+            return l.step.held && l.step.event.window == window && l.step.toldAt <= now;
+        });
+    }
+    // The client rectangle of a window maximised to the work area in that frame.
+    Rect Full(const FrameExtents& f) const
+    {
+        return {workArea.x + f.left, workArea.y + f.top, std::max(1, workArea.width - f.left - f.right),
+                std::max(1, workArea.height - f.top - f.bottom)};
     }
     std::optional<std::uint64_t> NextLater() const
     {
@@ -249,22 +273,23 @@ struct FakeDisplay::State
     void Maximise(FakeWindow& w, bool maximise, int delayMs = 0)
     {
         const FrameExtents maximisedFrame = telling.maximisedFrame.value_or(frame);
-        const int step = telling.maximise == ManagerTelling::Maximise::InSteps ? telling.stepMs : 0;
+        const bool inSteps = telling.maximise == ManagerTelling::Maximise::InSteps;
         const bool stateFirst = telling.maximise == ManagerTelling::Maximise::StateFirst;
+        const int step = inSteps ? telling.stepMs : 0;
         if (maximise)
         {
             w.beforeMaximise = w.clientRect;
             const Point size{w.clientRect.width, w.clientRect.height};
-            const Rect full{workArea.x + maximisedFrame.left, workArea.y + maximisedFrame.top,
-                            std::max(1, workArea.width - maximisedFrame.left - maximisedFrame.right),
-                            std::max(1, workArea.height - maximisedFrame.top - maximisedFrame.bottom)};
+            const Rect full = Full(maximisedFrame);
+            // State first: the place and size follow the state stepMs later.
+            const int placeAt = delayMs + (stateFirst ? telling.stepMs : 0);
             if (stateFirst)
                 AtState(delayMs, w.id, SizeKind::Maximized);
             if (step > 0)
                 AtPlace(delayMs, w.id, {workArea.x + frame.left, workArea.y + frame.top, size.x, size.y});
-            AtPlace(delayMs + step, w.id, full);
-            AtOwn(delayMs + step, w.id, full, size);
-            AtEvent(delayMs + step, w.id, FrameEvent{maximisedFrame, false}, true);
+            AtPlace(placeAt + step, w.id, full);
+            AtOwn(placeAt + step, w.id, full, size);
+            AtEvent(placeAt + step, w.id, FrameEvent{maximisedFrame, false}, true);
             if (!stateFirst)
                 AtState(delayMs + 2 * step, w.id, SizeKind::Maximized);
             return;
@@ -310,6 +335,7 @@ public:
             m_state->Request(w, client);
     }
     Rect GetClientRectNow() const override { return Record().clientRect; }
+    bool HasGeometryPending() override { return m_state->Pending(m_id); }
     std::optional<FrameExtents> GetFrameExtents(int) const override
     {
         const FakeWindow& w = Record();
@@ -802,7 +828,13 @@ void FakeDisplay::SetScreen(Rect screen, Rect workArea)
 {
     m_state->screen = screen;
     m_state->workArea = workArea;
+    // The manager keeps a maximised window filling the work area.
+    for (auto& [id, window] : m_state->windows)
+        if (window.visible && window.state == SizeKind::Maximized)
+            m_state->AtPlace(0, id, m_state->Full(m_state->telling.maximisedFrame.value_or(m_state->frame)));
 }
+
+void FakeDisplay::HoldDelivery(int ms) { m_state->holdMs = ms; }
 
 void FakeDisplay::SetFrameExtents(FrameExtents extents)
 {

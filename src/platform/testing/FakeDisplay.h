@@ -100,7 +100,8 @@ struct ManagerTelling
     // A request is answered this long after it is made; -1: never (it moves nothing).
     int answerDelayMs = 0;
     // How it maximises: the place, size and state at once; in steps, stepMs apart (the frame to the
-    // area's corner, then the size, then the state); or the state before the place and size.
+    // area's corner, then the size, then the state); or the state, and the place and size stepMs
+    // after it.
     enum class Maximise
     {
         AtOnce,
@@ -183,6 +184,7 @@ public:
 
     // --- screen state
     void SetDensity(int dpi);
+    // A maximised window is made to fill the new work area.
     void SetScreen(Rect screen, Rect workArea);
     // The window manager draws every shown window in this frame from now on, and announces it to
     // windows not shown yet (unless AnnounceFrames(false)).
@@ -195,6 +197,10 @@ public:
     void TellAs(const ManagerTelling& telling);
     // The manager maximises a shown window, or un-maximises it, as its maximise box would.
     void Maximise(WindowId window, bool maximise);
+    // What the manager does from now on reaches the loop ms later than the display tells it (a
+    // loop held up on a busy machine): meanwhile the window's geometry is pending
+    // (INativeWindow::HasGeometryPending). Needs the clock; 0: read as told.
+    void HoldDelivery(int ms);
     // Nothing scripted, and nothing the manager does, is still to be told.
     bool IsQuiet() const;
     // A manager that gives the window this client rectangle whatever the program asks for (a
