@@ -4,12 +4,12 @@
 // bar), its frame extents written at once, late or never, nothing announced, its own configures
 // off by a border or missing, its answers late, a work area narrower than the screen or than the
 // window, and a maximise at once or in steps, quick or slow, with the machine quiet or every core
-// busy. What a musician sees is
-// what the real managers' tests check: every start opens the window where the last one left it,
-// its frame's corner where the first start's stood, the picture whole and the title bar on the
-// screen; a window moved by another program comes back there; a window left maximised comes back
-// maximised and, un-maximised, returns where it was. Each test runs on an X server of its own with
-// the screen it needs, so that it shares no display with another and may run beside them.
+// busy. What a musician sees is what the real managers' tests check: every start opens the window
+// where the last one left it, its frame's corner where the first start's stood, the picture whole
+// and the title bar on the screen; a window moved by another program comes back there; a window
+// left maximised comes back maximised and, un-maximised, returns where it was. Each test runs on
+// an X server of its own with the screen it needs, so that it shares no display with another and
+// may run beside them.
 #include "Placement.h"
 
 #include <string>
@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, MaximisedUnderRulewm, ::testing::ValuesIn(Maximi
 
 // At 96 dpi the frame is 1288x574 (the 1280x550 picture in rulewm's 4,4,20,4): each area is a
 // little narrower or lower than that, with a panel on one side; the last one is narrower than the
-// picture itself, a 1366x768 laptop screen with a 120 px panel. Each with rulewm reading a request
-// after the map as the client area's corner, and by the window's gravity.
+// picture itself, a 1366x768 laptop screen with a 120 px panel, and cuts the window to its width.
+// Each with rulewm reading a request after the map as the client area's corner, and by the
+// window's gravity.
 std::vector<Setting> WorkAreaEdges()
 {
     Setting laptop = Rules("narrower_than_picture", {"--workarea", "120,0,1246,768"});
