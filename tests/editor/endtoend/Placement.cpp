@@ -149,6 +149,7 @@ Shown Placement::Start(Ending ending, const Wanted& wanted, const Act& act, cons
                   // Read while a connection holds the server: one without a manager resets
                   // when its last client goes, and turns connections away meanwhile.
                   m_screen = view.Screen();
+                  m_area = view.WorkArea();
                   EXPECT_TRUE(Driver::WaitUntil([&] { return Framed(view, main); }, 10000))
                       << NameOf(m_current) << " did not frame the window";
                   shown = Rest(driver, view, main, wanted);
@@ -198,34 +199,63 @@ Shown Placement::Look(WindowManagerView& view, ::Window main)
             view.IsMaximised(main)};
 }
 
+namespace
+{
+
+struct Size
+{
+    int width, height;
+};
+
+// The picture's size in a work area that may be too small for it and the title bar above it.
+Size PictureIn(const Rect& area, const Shown& shown, int scale)
+{
+    return {std::min(1280 * scale, area.width), std::min(550 * scale, area.height - shown.Around(Shown::kTop))};
+}
+
+// The title bar, the frame's top band, where a person can take it in that rectangle: its top edge
+// in it, and nothing but the side borders beyond its left or right edge.
+void ExpectTitleBarIn(const Rect& within, const char* what, const Shown& shown, int start)
+{
+    const Rect frame = shown.FrameRect();
+    const int top = shown.Around(Shown::kTop);
+    EXPECT_TRUE(frame.y >= within.y && frame.y + top <= within.y + within.height)
+        << "start " << start << ": the title bar spans y " << frame.y << " to " << frame.y + top << ", off the "
+        << what << " " << within.y << " to " << within.y + within.height << "; the window at " << Text(shown);
+    EXPECT_TRUE(frame.x >= within.x - shown.Around(Shown::kLeft) &&
+                frame.x + frame.width <= within.x + within.width + shown.Around(Shown::kRight))
+        << "start " << start << ": the title bar spans x " << frame.x << " to " << frame.x + frame.width
+        << ", more than its side borders beyond the " << what << " " << within.x << " to "
+        << within.x + within.width << "; the window at " << Text(shown);
+}
+
+} // namespace
+
 bool Placement::PictureWhole(const Shown& shown) const
 {
+    const Size picture = PictureIn(m_area, shown, Scale());
     return Tiles(m_current) ||
-           (shown.client.width == 1280 * Scale() && shown.client.height == 550 * Scale() &&
+           (shown.client.width == picture.width && shown.client.height == picture.height &&
             VX::Platform::Intersect(shown.client, m_screen) == shown.client);
 }
 
 void Placement::ExpectPictureWhole(const Shown& shown, int start) const
 {
-    EXPECT_TRUE(PictureWhole(shown)) << "start " << start << ": the window shows at " << Text(shown)
-                                     << ", not the " << 1280 * Scale() << "x" << 550 * Scale()
-                                     << " picture whole on the " << m_screen.width << "x" << m_screen.height
-                                     << " screen";
+    const Size picture = PictureIn(m_area, shown, Scale());
+    EXPECT_TRUE(PictureWhole(shown)) << "start " << start << ": the window shows at " << Text(shown) << ", not the "
+                                     << picture.width << "x" << picture.height << " picture whole on the "
+                                     << m_screen.width << "x" << m_screen.height << " screen, work area "
+                                     << Text(m_area);
 }
 
 void Placement::ExpectTitleBarOnScreen(const Shown& shown, int start) const
 {
-    const Rect frame = shown.FrameRect(), screen = Screen();
-    const int top = shown.Around(Shown::kTop);
-    EXPECT_TRUE(frame.y >= screen.y && frame.y + top <= screen.y + screen.height)
-        << "start " << start << ": the title bar spans y " << frame.y << " to " << frame.y + top
-        << ", off the screen's " << screen.y << " to " << screen.y + screen.height << "; the window at "
-        << Text(shown);
-    EXPECT_TRUE(frame.x >= screen.x - shown.Around(Shown::kLeft) &&
-                frame.x + frame.width <= screen.x + screen.width + shown.Around(Shown::kRight))
-        << "start " << start << ": the title bar spans x " << frame.x << " to " << frame.x + frame.width
-        << ", more than its side borders beyond the screen's " << screen.x << " to " << screen.x + screen.width
-        << "; the window at " << Text(shown);
+    ExpectTitleBarIn(Screen(), "screen's", shown, start);
+}
+
+void Placement::ExpectTitleBarInWorkArea(const Shown& shown, int start) const
+{
+    ExpectTitleBarIn(WorkArea(), "work area's", shown, start);
 }
 
 Shown Placement::FirstStart()
@@ -355,6 +385,36 @@ void Placement::ExpectMaximiseKept()
     EXPECT_TRUE(!last.maximised && last.client == before.client)
         << "start 4 after un-maximising: the window shows at " << Text(last) << ", before maximising at "
         << Text(before);
+}
+
+void Placement::ExpectMaximiseUndone()
+{
+    const char* manager = NameOf(GetParam().manager);
+    Shown before, maximised, restored;
+    const auto isMaximised = [&](const Shown& now) { return now.maximised && now.client != before.client; };
+    const auto isBack = [&](const Shown& now) {
+        return !now.maximised && now.client == before.client && now.FrameCorner() == before.FrameCorner();
+    };
+    Start(Ending::Close, {}, [&](Driver& driver, WindowManagerView& view, ::Window main) {
+        before = Look(view, main);
+        view.Maximise(main, true);
+        maximised = Rest(driver, view, main, isMaximised);
+        if (!isMaximised(maximised))
+            return;
+        view.Maximise(main, false);
+        restored = Rest(driver, view, main, isBack);
+    });
+    if (Stuck())
+        return;
+    ASSERT_TRUE(isMaximised(maximised))
+        << manager << " did not maximise the window at " << Text(before) << ": it shows at " << Text(maximised);
+    EXPECT_TRUE(isBack(restored)) << "maximised at " << Text(maximised) << " and un-maximised in the same start under "
+                                  << manager << ", the window shows at " << Text(restored)
+                                  << ", before maximising at " << Text(before);
+
+    const Shown next = Start(Ending::Close, isBack);
+    EXPECT_TRUE(isBack(next)) << "start 2 after un-maximising: the window shows at " << Text(next)
+                              << ", before maximising at " << Text(before);
 }
 
 std::string Placement::Picture(const std::string& what) const

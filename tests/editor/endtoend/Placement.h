@@ -116,11 +116,13 @@ protected:
     static Shown Rest(Driver& driver, WindowManagerView& view, ::Window main, const Wanted& wanted = {});
     static Shown Look(WindowManagerView& view, ::Window main);
 
-    // The screen, as the first start found it.
+    // The screen and the work area, as the first start found them.
     Rect Screen() const { return m_screen; }
+    Rect WorkArea() const { return m_area; }
 
     // The picture of the controller at its own size (1280x550 at 96 dpi), all of it on the
-    // screen: what every start shows under a floating manager or none. A tiling manager decides
+    // screen: what every start shows under a floating manager or none. A work area narrower than
+    // the picture, or lower than it and the title bar, cuts it to fit. A tiling manager decides
     // the size itself.
     bool PictureWhole(const Shown& shown) const;
     void ExpectPictureWhole(const Shown& shown, int start) const;
@@ -129,6 +131,8 @@ protected:
     // screen where a person can take it: its top edge on the screen, and nothing but the side
     // borders beyond the screen's left or right edge.
     void ExpectTitleBarOnScreen(const Shown& shown, int start) const;
+    // The same in the work area, where a panel beside it would cover it.
+    void ExpectTitleBarInWorkArea(const Shown& shown, int start) const;
 
     // --- what the tests check, start after start
 
@@ -152,6 +156,9 @@ protected:
     // time; then, un-maximised, it returns to the place and size it had before maximising, and
     // ended by Alt+F4 so, the next start opens it there.
     void ExpectMaximiseKept();
+    // One start: maximised, then un-maximised, the window returns to the place and size it had
+    // before, its frame's corner where it stood; ended by Alt+F4 so, the next start opens it there.
+    void ExpectMaximiseUndone();
 
     // The name of a picture of the setting: "what-openbox-96.png".
     std::string Picture(const std::string& what) const;
@@ -182,6 +189,7 @@ private:
     std::optional<ScopedWindowManager> m_manager;
     WindowManager m_current = WindowManager::Absent;
     Rect m_screen{};
+    Rect m_area{};
     bool m_stuck = false;
 };
 
