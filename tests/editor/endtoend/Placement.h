@@ -119,10 +119,11 @@ protected:
     // The screen, as the first start found it.
     Rect Screen() const { return m_screen; }
 
-    // The picture of the controller at its own size (1280x550 at 96 dpi), all of it on the
-    // screen: what every start shows under a floating manager or none. A tiling manager decides
-    // the size itself.
+    // The picture of the controller at its own size (1280x550 at 96 dpi), cut only to a work area
+    // narrower than that (its side borders then hang off), all of it on the screen: what every
+    // start shows under a floating manager or none. A tiling manager decides the size itself.
     bool PictureWhole(const Shown& shown) const;
+    int PictureWidth() const;
     void ExpectPictureWhole(const Shown& shown, int start) const;
 
     // The title bar, the frame's top band (the frame's width, its top side high), lies on the
@@ -145,6 +146,9 @@ protected:
     // down as far as its frame stays on the screen. before is where it rested, moved where it
     // rests after the move.
     void MoveAsAPager(Driver& driver, WindowManagerView& view, ::Window main, Shown& before, Shown& moved);
+    // An act: the window moved as a pager moves it, its frame's outer corner to target, wherever
+    // that is. moved is where it rests after the move.
+    void MoveFrameAsAPager(Driver& driver, WindowManagerView& view, ::Window main, Point target, Shown& moved);
     // The start after that move, ended by Alt+F4: the window opens where it was moved, its title
     // bar on the screen.
     void ExpectBackWhereMoved(int start, const Shown& before, const Shown& moved);
@@ -182,6 +186,7 @@ private:
     std::optional<ScopedWindowManager> m_manager;
     WindowManager m_current = WindowManager::Absent;
     Rect m_screen{};
+    Rect m_area{}; // the work area, as the last start found it
     bool m_stuck = false;
 };
 
