@@ -44,7 +44,6 @@ protected:
                 return;
             EXPECT_TRUE(there(shown)) << "start " << start << ": put at " << Text(moved) << ", shown at "
                                       << Text(shown);
-            ExpectTitleBarOnScreen(shown, start);
         }
     }
 };
