@@ -302,7 +302,14 @@ void Placement::MoveAsAPager(Driver& driver, WindowManagerView& view, ::Window m
     const Rect frame = before.FrameRect(), area = view.WorkArea();
     const int right = std::clamp(area.x + area.width - (frame.x + frame.width), 0, 40 * Scale());
     const int down = std::clamp(area.y + area.height - (frame.y + frame.height), 0, 60 * Scale());
-    XMoveWindow(view.Get(), main, before.client.x + right, before.client.y + down);
+    MoveFrameAsAPager(driver, view, main, {before.FrameCorner().x + right, before.FrameCorner().y + down}, moved);
+}
+
+void Placement::MoveFrameAsAPager(Driver& driver, WindowManagerView& view, ::Window main, Point target, Shown& moved)
+{
+    const Shown before = Look(view, main);
+    const Point by{target.x - before.FrameCorner().x, target.y - before.FrameCorner().y};
+    XMoveWindow(view.Get(), main, before.client.x + by.x, before.client.y + by.y);
     XSync(view.Get(), False);
     ASSERT_TRUE(Driver::WaitUntil(
         [&] {
@@ -315,11 +322,10 @@ void Placement::MoveAsAPager(Driver& driver, WindowManagerView& view, ::Window m
     // The position is the client area's or the frame's corner as the window's gravity says,
     // and some managers take it as the frame's whatever it says (pekwm, lwm): where the
     // frame went elsewhere, it is asked again, by the difference.
-    const Point target{before.FrameCorner().x + right, before.FrameCorner().y + down};
     const Point off{moved.FrameCorner().x - target.x, moved.FrameCorner().y - target.y};
     if (off.x != 0 || off.y != 0)
     {
-        XMoveWindow(view.Get(), main, before.client.x + right - off.x, before.client.y + down - off.y);
+        XMoveWindow(view.Get(), main, before.client.x + by.x - off.x, before.client.y + by.y - off.y);
         XSync(view.Get(), False);
         moved = Rest(driver, view, main, [&](const Shown& now) { return now.FrameCorner() == target; });
     }
@@ -460,6 +466,8 @@ bool Placement::Framed(WindowManagerView& view, ::Window main) const
         return actions && WindowManagerView::OffersMaximise(*actions) == (Scale() == 2) &&
                !view.FrameExtents(main).empty() && view.Reparented(main);
     }
+    // fvwm3 writes the frame as it reparents the window.
+    case WindowManager::Fvwm3: return view.Reparented(main) && !view.FrameExtents(main).empty();
     // awesome writes the frame once it manages the window.
     case WindowManager::Awesome: return !view.FrameExtents(main).empty();
     // rulewm writes the frame as it maps the window, 300 ms after, or never, as its options say.

@@ -149,6 +149,9 @@ protected:
     // down as far as its frame stays on the screen. before is where it rested, moved where it
     // rests after the move.
     void MoveAsAPager(Driver& driver, WindowManagerView& view, ::Window main, Shown& before, Shown& moved);
+    // An act: the window moved as a pager moves it, its frame's outer corner to target, wherever
+    // that is. moved is where it rests after the move.
+    void MoveFrameAsAPager(Driver& driver, WindowManagerView& view, ::Window main, Point target, Shown& moved);
     // The start after that move, ended by Alt+F4: the window opens where it was moved, its title
     // bar on the screen.
     void ExpectBackWhereMoved(int start, const Shown& before, const Shown& moved);

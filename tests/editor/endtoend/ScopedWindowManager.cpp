@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -91,12 +92,56 @@ bool DesktopNamed(Display* display, const char* name)
     return named;
 }
 
+// The stock configuration fvwm3 runs on, as Debian installs it.
+constexpr const char* kFvwm3StockConfig = "/usr/share/fvwm3/default-config/config";
+
+// fvwm3's stock configuration has applied: its panel is among the managed windows and the work area
+// leaves out the panel's strip on the right.
+bool Fvwm3PanelStands(Display* display)
+{
+    const ::Window root = DefaultRootWindow(display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long areaWidth = 0;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data)
+    {
+        if (format == 32 && count == 4)
+            areaWidth = reinterpret_cast<long*>(data)[2];
+        XFree(data);
+    }
+    if (areaWidth <= 0 || areaWidth >= DisplayWidth(display, DefaultScreen(display)))
+        return false;
+    std::vector<::Window> clients;
+    data = nullptr;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data)
+    {
+        if (format == 32)
+            clients.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return std::any_of(clients.begin(), clients.end(), [&](::Window client) {
+        XClassHint hint{};
+        if (!XGetClassHint(display, client, &hint))
+            return false;
+        const bool panel = hint.res_name && std::strcmp(hint.res_name, "RightPanel") == 0;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return panel;
+    });
+}
+
 // The manager manages windows mapped from now on. openbox, icewm, pekwm and i3 own the screen's
 // manager selection once they redirect; fluxbox, cwm, awesome, lwm, bspwm and rulewm take no
 // selection and name their check window instead. wm2, and rulewm told to announce nothing, do
 // neither: redirecting is all they do, and the window they are then asked to show waits for them.
 // awesome and bspwm run their configuration once they have the screen: the tag or desktop the
-// configuration names tells that it applies.
+// configuration names tells that it applies; fvwm3's panel, started as a module, tells it for fvwm3.
 bool ManagesScreen(Display* display, WindowManager manager, bool announces)
 {
     if (!RootRedirected(display))
@@ -107,7 +152,7 @@ bool ManagesScreen(Display* display, WindowManager manager, bool announces)
         XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != 0 || SupportingWindowLives(display);
     const bool configured =
         (manager != WindowManager::Awesome && manager != WindowManager::Bspwm) || DesktopNamed(display, kDesktop);
-    return announced && configured;
+    return announced && configured && (manager != WindowManager::Fvwm3 || Fvwm3PanelStands(display));
 }
 
 // The manager names itself on the root as it takes the screen: wm2 never does, rulewm not where
@@ -320,6 +365,18 @@ Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder&
                                                                   "}\n");
         return Launch({"pekwm", "--config", config});
     }
+    case WindowManager::Fvwm3:
+    {
+        // The stock configuration as it is, and Alt+F4, which it does not bind. Started on a file
+        // it reads no ~/.fvwm/config and asks nothing; its folder for what it writes is the home.
+        if (access(kFvwm3StockConfig, R_OK) != 0)
+            return Launch::Fails(std::string(kFvwm3StockConfig) + " cannot be read (scripts/setup installs fvwm3)");
+        std::filesystem::create_directories(path + "/.fvwm");
+        const std::string config = home.WriteFile(".fvwm/editor-test-config", std::string("Read ") +
+                                                                                   kFvwm3StockConfig + "\n"
+                                                                                   "Key F4 A M Close\n");
+        return Launch({"fvwm3", "-f", config}, {"FVWM_USERDIR=" + path + "/.fvwm"});
+    }
     case WindowManager::Bspwm:
     {
         // bspwm runs its configuration as a program that talks to it through bspc, on a socket
@@ -358,6 +415,7 @@ const char* NameOf(WindowManager manager)
     case WindowManager::Lwm: return "lwm";
     case WindowManager::Wm2: return "wm2";
     case WindowManager::Pekwm: return "pekwm";
+    case WindowManager::Fvwm3: return "fvwm3";
     case WindowManager::Rulewm: return "rulewm";
     case WindowManager::I3: return "i3";
     case WindowManager::Bspwm: return "bspwm";
@@ -372,7 +430,8 @@ bool Tiles(WindowManager manager)
 
 bool FocusFollowsPointer(WindowManager manager)
 {
-    return manager == WindowManager::Wm2;
+    // fvwm3's stock configuration: sloppy focus, and a new window is not given the keyboard.
+    return manager == WindowManager::Wm2 || manager == WindowManager::Fvwm3;
 }
 
 ScopedWindowManager::ScopedWindowManager(WindowManager manager, const std::string& name,

@@ -1,6 +1,6 @@
 #pragma once
-// A window manager (openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, i3, bspwm, or the
-// build's rulewm on the rules its options choose) on an X server, for as long as the object
+// A window manager (openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, fvwm3, i3, bspwm, or
+// the build's rulewm on the rules its options choose) on an X server, for as long as the object
 // lives: started before the editor maps its window, ended after. Tests that must hold under
 // window managers as well as without one run their scenario inside it. Each manager runs on a
 // small configuration of the test's own (lwm and wm2 read no file: they run as they come), in a
@@ -35,6 +35,7 @@ enum class WindowManager
     Lwm,
     Wm2,
     Pekwm,
+    Fvwm3, // on its stock configuration: a panel on the right, four pages, sloppy focus
     Rulewm, // the build's own (tools/rulewm), its rules chosen by its options
 
     // Tiling: they decide the window's place and size themselves.
@@ -42,8 +43,8 @@ enum class WindowManager
     Bspwm
 };
 
-// "none", "openbox", "fluxbox", "icewm", "cwm", "awesome", "lwm", "wm2", "pekwm", "rulewm", "i3",
-// "bspwm".
+// "none", "openbox", "fluxbox", "icewm", "cwm", "awesome", "lwm", "wm2", "pekwm", "fvwm3", "rulewm",
+// "i3", "bspwm".
 const char* NameOf(WindowManager manager);
 // One of the tiling ones.
 bool Tiles(WindowManager manager);
