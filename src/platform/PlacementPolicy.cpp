@@ -106,7 +106,7 @@ Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& ar
 // The made rectangle's corner is where the frame's corner goes as the manager maps the window: that
 // is judged like any other ask.
 PlacementPolicy::PlacementPolicy(const Rect& client, bool keepsPlace)
-    : m_keepsPlace(keepsPlace), m_sentClient(client), m_sentPosition{client.x, client.y}
+    : m_keepsPlace(keepsPlace), m_sentClient(client), m_sentPosition{client.x, client.y}, m_sentFrameCorner(keepsPlace)
 {
     m_place = SpotOf(client, FrameExtents{}, Spot::Area::Inside);
     m_place.frame.reset();
@@ -165,7 +165,9 @@ Point PlacementPolicy::Shift(bool mapped) const
 Point PlacementPolicy::Expected() const
 {
     const Point shift = Shift(m_sentMapped);
-    return {Add(m_sentPosition.x, shift.x), Add(m_sentPosition.y, shift.y)};
+    // The frame's corner is put where it was sent in the frame drawn, whatever frame it was sent with.
+    const FrameExtents frame = m_sentFrameCorner ? Frame() : FrameExtents{};
+    return {Add(m_sentPosition.x, std::int64_t(shift.x) + frame.left), Add(m_sentPosition.y, std::int64_t(shift.y) + frame.top)};
 }
 
 // Until the manager draws the frame, the one it announces is the best guess, else the one the
@@ -239,21 +241,20 @@ PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped)
     m_held = false;
     if (m_ask)
         m_ask->sent = true;
-    if (!m_keepsPlace)
-    {
-        m_sentPosition = {client.x, client.y};
-        m_sentFrame = {};
-        return {m_sentPosition, false};
-    }
-    // The place is asked for as it is, also beyond the work area: a manager that puts such a window
-    // on the area as it maps it is answered once it has.
-    m_sentFrame = Frame();
+    m_sentFrame = m_keepsPlace ? Frame() : FrameExtents{};
+    // As it maps a window, every manager takes the position for its frame's corner, which puts the
+    // place where it was wherever the frame drawn differs from the one assumed; after that, a
+    // position for the client area's corner is read one way all the window's life (fvwm3 reads a
+    // frame's corner after the map one way or the other). The place is asked for as it is, also
+    // beyond the work area: a manager that puts such a window on the area as it maps it is
+    // answered once it has.
+    m_sentFrameCorner = m_keepsPlace && !mapped;
+    const FrameExtents with = m_sentFrameCorner ? m_sentFrame : FrameExtents{};
     const Point shift = Shift(mapped);
-    const Rect sent = ClampWindowRect({Add(client.x, -(std::int64_t(m_sentFrame.left) + shift.x)),
-                                       Add(client.y, -(std::int64_t(m_sentFrame.top) + shift.y)), client.width,
-                                       client.height});
+    const Rect sent = ClampWindowRect({Add(client.x, -(std::int64_t(with.left) + shift.x)),
+                                       Add(client.y, -(std::int64_t(with.top) + shift.y)), client.width, client.height});
     m_sentPosition = {sent.x, sent.y};
-    return {m_sentPosition, true};
+    return {m_sentPosition, m_sentFrameCorner};
 }
 
 std::optional<Rect> PlacementPolicy::Mapping(const Rect& area) const
@@ -313,13 +314,7 @@ bool PlacementPolicy::Learn(Point error, const FrameExtents& frame)
 
 bool PlacementPolicy::Landed(const Rect& client) const
 {
-    if (!SameSize(client, SizeOf(m_sentClient)))
-        return false;
-    if (!m_keepsPlace)
-        return client.x == m_sentPosition.x && client.y == m_sentPosition.y;
-    const FrameExtents frame = Frame();
-    const Point expected = Expected();
-    return Add(client.x, -std::int64_t(frame.left)) == expected.x && Add(client.y, -std::int64_t(frame.top)) == expected.y;
+    return SameSize(client, SizeOf(m_sentClient)) && Point{client.x, client.y} == Expected();
 }
 
 PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& client, const Rect& area) const
@@ -337,8 +332,7 @@ PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& clie
     if (!SameSize(client, SizeOf(m_sentClient)))
         return {ask.resize || ask.insist ? Verdict::Again : Verdict::Stand};
     const Point expected = Expected();
-    const Point error{Add(client.x, -(std::int64_t(frame.left) + expected.x)),
-                      Add(client.y, -(std::int64_t(frame.top) + expected.y))};
+    const Point error{Add(client.x, -std::int64_t(expected.x)), Add(client.y, -std::int64_t(expected.y))};
     // As sent, yet not where wanted: the frame drawn or the area moved what the window wants.
     if (error == Point{})
         return {Verdict::Again};

@@ -306,8 +306,8 @@ struct IconImage
     std::vector<std::uint32_t> pixels;
 };
 
-// Where a window manager puts a window's frame corner, less where the window asked for it: as it
-// maps the window, and for a request after that.
+// Where a window manager puts a window, less where the window asked for it: as it maps the window
+// (the frame's corner), and for a request after that (the client area's corner).
 struct ManagerShift
 {
     Point atMap;

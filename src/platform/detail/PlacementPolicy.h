@@ -4,9 +4,9 @@
 // state); the policy judges the window only where it rests, never by the order it is told things.
 //
 // A main window, and a window given a placement before it first shows, keeps a place: its frame's
-// corner and its client area's size, asked for with the default north-west gravity. Others
-// (dialogs over their owner) ask for their client area's place with static gravity and take where
-// they are put.
+// corner and its client area's size. It asks for its frame's corner as the manager maps it
+// (north-west gravity) and for its client area's after that (static gravity). Others (dialogs over
+// their owner) ask for their client area's place with static gravity and take where they are put.
 //
 // The place is a fixed point: what is stored is the place, and the next start asks for exactly
 // that. Only these change it:
@@ -159,7 +159,7 @@ private:
     Rect Wanted(const Rect& area) const;
     // The rule the manager follows for a request at the map or after it.
     Point Shift(bool mapped) const;
-    // Where the frame's corner should land for what was sent last.
+    // Where the client area's corner should land for what was sent last.
     Point Expected() const;
     // The window rests at client otherwise than wanted while an ask is judged: the manager's doing,
     // to ask once more (off by its rule, when it is one) or to stand, or someone else's place.
@@ -192,13 +192,14 @@ private:
     std::optional<FrameExtents> m_drawn;
     // The frame a placement was converted with, until one is drawn.
     FrameExtents m_assumed;
-    // The manager's rule: where it puts the frame's corner, less where it was sent, as it maps a
-    // window and for a request after that.
+    // The manager's rule: where it puts the window, less where it was sent, as it maps a window and
+    // for a request after that.
     std::optional<ManagerShift> m_shift;
-    // What was sent last: the client rectangle asked for, the position sent, the frame it was sent
-    // with, and whether the manager had the window.
+    // What was sent last: the client rectangle asked for, the position sent (the frame's corner, or
+    // the client area's), the frame it was sent with, and whether the manager had the window.
     Rect m_sentClient;
     Point m_sentPosition;
+    bool m_sentFrameCorner = false;
     FrameExtents m_sentFrame;
     bool m_sentMapped = false;
     // Where the window last rested in the normal state with nothing left to judge; a place someone

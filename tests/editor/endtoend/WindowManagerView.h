@@ -119,7 +119,9 @@ public:
     {
         if (pointerFocus)
         {
-            const Rect client = ClientRect(window);
+            // Into the middle of what shows of the window, as a hand would: a pointer held at the
+            // screen's edge turns a manager's virtual desktop (fvwm3) to the next page.
+            const Rect client = VX::Platform::Intersect(ClientRect(window), Screen());
             XTestFakeMotionEvent(m_display, DefaultScreen(m_display), client.x + client.width / 2,
                                  client.y + client.height / 2, CurrentTime);
             XSync(m_display, False);
