@@ -323,11 +323,6 @@ PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& clie
     if (!ask.sent)
         return {Verdict::Again};
     const FrameExtents frame = Frame();
-    // A frame drawn anew since a request after the map moved what the window wants, and where it
-    // stands tells nothing of the manager's rule. (As it maps the window, the manager puts the
-    // frame it draws where it was asked, whatever frame the window assumed.)
-    if (m_sentMapped && frame != m_sentFrame)
-        return {Verdict::Again};
     // Given another size: the manager took the window over so, or refused the program's.
     if (!SameSize(client, SizeOf(m_sentClient)))
         return {ask.resize || ask.insist ? Verdict::Again : Verdict::Stand};

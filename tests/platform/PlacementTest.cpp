@@ -841,7 +841,8 @@ TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_come
 
 // Maximised on a large screen (2560x1440) that then gives way to a small one (1366x768), and
 // un-maximised there by a manager that gives back the place it had: the window lands with its
-// title bar on the new work area, whether it stood off the small screen or across its edge.
+// title bar on the new work area, whether it stood off the small screen or across its edge, and
+// whether a stored placement or the user's drag put it there.
 TEST_F(Placement, a_window_maximised_as_the_screen_shrinks_comes_back_with_its_title_bar_on_the_new_area)
 {
     const FrameExtents frame{4, 4, 20, 4};
@@ -863,10 +864,12 @@ TEST_F(Placement, a_window_maximised_as_the_screen_shrinks_comes_back_with_its_t
         const char* where;
         Rect normal;
         ShowCommand show;
+        bool dragged;
     } places[] = {
-        {"wholly off the small screen", {1800, 1000, 1288, 574}, ShowCommand::ShowNormal},
-        {"across the small screen's corner", {1200, 700, 1288, 574}, ShowCommand::ShowNormal},
-        {"wholly off the small screen, started maximised", {1800, 1000, 1288, 574}, ShowCommand::ShowMaximized},
+        {"wholly off the small screen", {1800, 1000, 1288, 574}, ShowCommand::ShowNormal, false},
+        {"across the small screen's corner", {1200, 700, 1288, 574}, ShowCommand::ShowNormal, false},
+        {"wholly off the small screen, started maximised", {1800, 1000, 1288, 574}, ShowCommand::ShowMaximized, false},
+        {"dragged wholly off the small screen", {1800, 1000, 1288, 574}, ShowCommand::ShowNormal, true},
     };
     display.SetFrameExtents(frame);
     for (const auto& t : tellings)
@@ -875,7 +878,12 @@ TEST_F(Placement, a_window_maximised_as_the_screen_shrinks_comes_back_with_its_t
             SCOPED_TRACE(std::string(p.where) + "; " + t.telling);
             display.TellAs(t.how);
             display.SetScreen(large, large);
-            auto window = Start(WindowPlacement{p.show, p.normal, frame});
+            auto window = Start(WindowPlacement{p.show, p.dragged ? Rect{100, 100, 1288, 574} : p.normal, frame});
+            if (p.dragged)
+            {
+                display.Drag(window->GetId(), {p.normal.x + 4, p.normal.y + 20, 1280, 550});
+                Settle(*window);
+            }
             if (p.show == ShowCommand::ShowNormal)
             {
                 EXPECT_EQ(FrameOnDisplay(*window), p.normal);
@@ -936,6 +944,29 @@ TEST_F(Placement, a_rule_stored_under_another_manager_does_not_move_a_start_unde
     auto window = Start(stored);
     const Rect shown = FrameOnDisplay(*window);
     EXPECT_EQ((Point{shown.x, shown.y}), (Point{stored.normal.x, stored.normal.y})) << "the frame at " << Text(shown);
+
+    // Announced, the thin frame keeps the rule out of the map's request: nothing to correct.
+    display.AnnounceFrames(true);
+    auto announced = Start(stored);
+    EXPECT_EQ(FrameOnDisplay(*announced), shown);
+    EXPECT_EQ(Requests(*announced), 1u) << Sent(*announced);
+}
+
+// Dragged by the user, then asked by the program for a place before the window rests: where the
+// request's answer rests is judged as any ask's (the manager's rule after the map learnt, and the
+// window put where the program asked), not taken for the user's.
+TEST_F(Placement, a_request_right_after_a_drag_is_the_programs_ask)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    display.PlaceRequests({}, {Placing::AsAsked, {-2, -2}});
+    auto window = Start(std::nullopt);
+    display.Drag(window->GetId(), {200, 150, 1000, 500});
+    system->RunPending();
+    ASSERT_EQ(OnDisplay(*window), (Rect{200, 150, 1000, 500}));
+    window->SetClientRect({300, 200, 1000, 500});
+    Settle(*window);
+    EXPECT_EQ(OnDisplay(*window), (Rect{300, 200, 1000, 500})) << Sent(*window);
 }
 
 // A hidden window given a placement has an ask still to be judged: it is not settled until shown

@@ -25,11 +25,11 @@
 // Each ask (the place, once given, requested or come back to from a maximise) is judged where the
 // window next rests in the normal state. Resting otherwise than wanted, it is asked once more; once
 // more after that only where that showed the manager's rule or the frame was drawn anew: at most
-// three sends. A difference within the frame drawn, in the frame it was sent with, teaches the
-// manager's rule (as it maps a window, and after), except where the window was mapped beyond the work
-// area and came to rest on its edge (managers put such a window on the area as they map it). Later
-// asks are sent less the rule, and it is kept with the placement for the next start, where it
-// holds only while the normal frame drawn then could hold it.
+// three sends. A difference within the frame drawn teaches the manager's rule (as it maps a
+// window, and after), except where the window was mapped beyond the work area and came to rest on
+// its edge (managers put such a window on the area as they map it). Later asks are sent less the
+// rule, and it is kept with the placement for the next start, where it holds only while the
+// normal frame drawn then could hold it.
 //
 // A program's request the window does not rest at the size of is not sent again while the window
 // rests where it rested then; the same request is not sent twice before the window rests.
