@@ -45,9 +45,8 @@ bool Holds(const ManagerShift& shift, const FrameExtents& frame)
     return RuleFits(shift.atMap, frame) && RuleFits(shift.afterMap, frame);
 }
 
-// Mapped with its frame beyond an edge of the work area, the window came to rest on that edge, the
-// frame whole on that side: the manager put it on the area as it mapped it (fluxbox in its corner,
-// others at the edge it passed), which is no rule of where it puts what it is asked.
+// Sent with its frame beyond an edge of the work area, the window came to rest on that edge, the
+// frame whole on that side.
 bool PutOnArea(const Rect& sent, const Rect& landed, const Rect& area)
 {
     if (area.IsEmpty())
@@ -234,7 +233,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current, SizeKind 
     return true;
 }
 
-PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped)
+PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped, const Rect& area)
 {
     m_sentClient = client;
     m_sentMapped = mapped;
@@ -251,8 +250,18 @@ PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped)
     m_sentFrameCorner = m_keepsPlace && !mapped;
     const FrameExtents with = m_sentFrameCorner ? m_sentFrame : FrameExtents{};
     const Point shift = Shift(mapped);
-    const Rect sent = ClampWindowRect({Add(client.x, -(std::int64_t(with.left) + shift.x)),
-                                       Add(client.y, -(std::int64_t(with.top) + shift.y)), client.width, client.height});
+    Rect sent = ClampWindowRect({Add(client.x, -(std::int64_t(with.left) + shift.x)),
+                                 Add(client.y, -(std::int64_t(with.top) + shift.y)), client.width, client.height});
+    // Only a frame hanging off the area by its borders (a window as wide as the area) is mapped with
+    // its corner on the area, where a manager that places such a frame itself leaves it but a
+    // border's width from where it is wanted.
+    if (m_sentFrameCorner && !area.IsEmpty())
+    {
+        if (sent.x < area.x && std::int64_t(sent.x) + with.left >= area.x)
+            sent.x = area.x;
+        if (sent.y < area.y && std::int64_t(sent.y) + with.top >= area.y)
+            sent.y = area.y;
+    }
     m_sentPosition = {sent.x, sent.y};
     return {m_sentPosition, m_sentFrameCorner};
 }
@@ -331,17 +340,21 @@ PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& clie
     // As sent, yet not where wanted: the frame drawn or the area moved what the window wants.
     if (error == Point{})
         return {Verdict::Again};
+    // Mapped reaching beyond the work area, the window is put on it by the manager, each its own way
+    // (fluxbox in the area's corner, or only up to its top edge): no rule of where it puts what it
+    // is asked, nor anyone else's place.
     const Rect sent = Outer({Add(m_sentPosition.x, m_sentFrame.left), Add(m_sentPosition.y, m_sentFrame.top),
                              m_sentClient.width, m_sentClient.height},
                             m_sentFrame);
-    if (!m_sentMapped && PutOnArea(sent, Outer(client, frame), area))
+    const bool mappedBeyond = !m_sentMapped && !area.IsEmpty() && Intersect(sent, area) != sent;
+    if (mappedBeyond && PutOnArea(sent, Outer(client, frame), area))
         return {Verdict::Again};
     // Off by no more than its frame, the window was put by the manager's rule; only a frame drawn
     // tells it. Further off, someone else put it there, unless the manager brought it back from a
-    // maximise.
+    // maximise or put it on the area.
     if (m_drawn && RuleFits(error, frame))
         return {Verdict::Again, error};
-    return {ask.insist ? Verdict::Again : Verdict::Someone};
+    return {ask.insist || mappedBeyond ? Verdict::Again : Verdict::Someone};
 }
 
 PlacementPolicy::Rest PlacementPolicy::Rested(const Rect& client, SizeKind kind, const Rect& area, std::uint64_t now)

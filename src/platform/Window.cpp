@@ -7,6 +7,7 @@
 #include "platform/detail/WindowBackend.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace VX::Platform
 {
@@ -176,7 +177,7 @@ void Window::MoveResize(const Rect& clamped)
 {
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
-    const Detail::PlacementPolicy::Sent sent = m_placement->Sending(clamped, m_visible);
+    const Detail::PlacementPolicy::Sent sent = m_placement->Sending(clamped, m_visible, m_system.GetWorkArea());
     m_native->SetClientRect(clamped, sent.position, sent.frameCorner);
     m_sentAt = GetTickCount64();
     m_changedSinceSent = false;

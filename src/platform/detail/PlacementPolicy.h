@@ -89,7 +89,7 @@ public:
         // position is the frame's corner (north-west gravity), else the client area's (static).
         bool frameCorner = false;
     };
-    Sent Sending(const Rect& client, bool mapped);
+    Sent Sending(const Rect& client, bool mapped, const Rect& area);
     // The window is about to be mapped: the client rectangle to send first, where the place wants
     // another than was sent (fitted to the work area with the frame assumed).
     std::optional<Rect> Mapping(const Rect& area) const;
