@@ -952,6 +952,20 @@ TEST_F(Placement, a_rule_stored_under_another_manager_does_not_move_a_start_unde
     EXPECT_EQ(Requests(*announced), 1u) << Sent(*announced);
 }
 
+// Stored with its frame hanging off a screen as wide as the picture by its side borders, the window
+// is mapped with the frame's corner on the screen, where a manager that places a frame whose corner
+// lies off the screen itself (fluxbox, in the screen's corner) leaves it: it shows a border's width
+// from where it stands once asked again, not a title bar's height.
+TEST_F(Placement, a_frame_hanging_off_by_its_borders_is_mapped_a_border_from_its_place)
+{
+    display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
+    display.SetFrameExtents({1, 1, 20, 4});
+    display.PlaceRequests({Placing::AsAsked, {}, true}, {});
+    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {-1, 40, 1282, 574}, FrameExtents{1, 1, 20, 4}});
+    EXPECT_EQ(OnDisplay(*window), (Rect{0, 60, 1280, 550}));
+    EXPECT_EQ(Record(*window).mapped, (Rect{1, 60, 1280, 550}));
+}
+
 // Dragged by the user, then asked by the program for a place before the window rests: where the
 // request's answer rests is judged as any ask's (the manager's rule after the map learnt, and the
 // window put where the program asked), not taken for the user's.
