@@ -39,11 +39,17 @@ protected:
         const auto there = [&](const Shown& now) { return now.outer == moved.outer && now.client == moved.client; };
         for (int start = 2; start <= 3; ++start)
         {
-            const Shown shown = Start(Ending::Close, there);
+            // On the page the user was on: asked to activate a window mostly beyond it, fvwm3 turns
+            // to the page that holds it, and every other window goes from view.
+            Point viewport{-1, -1};
+            const Shown shown = Start(Ending::Close, there,
+                                      [&](Driver&, WindowManagerView& view, ::Window) { viewport = view.Viewport(); });
             if (Stuck())
                 return;
             EXPECT_TRUE(there(shown)) << "start " << start << ": put at " << Text(moved) << ", shown at "
                                       << Text(shown);
+            EXPECT_TRUE(viewport == Point{}) << "start " << start << ": the desktop turned to the page at "
+                                             << Text(viewport);
         }
     }
 };

@@ -236,7 +236,7 @@ bool Placement::PictureWhole(const Shown& shown) const
     const Size picture = PictureIn(m_area, shown, Scale());
     return Tiles(m_current) ||
            (shown.client.width == picture.width && shown.client.height == picture.height &&
-            VX::Platform::Intersect(shown.client, m_screen) == shown.client);
+            VX::Platform::Intersect(shown.client, m_area) == shown.client);
 }
 
 void Placement::ExpectPictureWhole(const Shown& shown, int start) const

@@ -120,10 +120,10 @@ protected:
     Rect Screen() const { return m_screen; }
     Rect WorkArea() const { return m_area; }
 
-    // The picture of the controller at its own size (1280x550 at 96 dpi), all of it on the
-    // screen: what every start shows under a floating manager or none. A work area narrower than
-    // the picture, or lower than it and the title bar, cuts it to fit. A tiling manager decides
-    // the size itself.
+    // The picture of the controller at its own size (1280x550 at 96 dpi), all of it on the work
+    // area, none under a panel: what every start shows under a floating manager or none. A work
+    // area narrower than the picture, or lower than it and the title bar, cuts it to fit. A tiling
+    // manager decides the size itself.
     bool PictureWhole(const Shown& shown) const;
     void ExpectPictureWhole(const Shown& shown, int start) const;
 

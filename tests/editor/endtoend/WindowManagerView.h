@@ -184,6 +184,15 @@ public:
                 static_cast<int>(area[3])};
     }
 
+    // The corner of the page a manager with a virtual desktop shows (fvwm3's), else 0,0.
+    Point Viewport()
+    {
+        const std::vector<long> viewport = Longs(DefaultRootWindow(m_display), "_NET_DESKTOP_VIEWPORT", XA_CARDINAL);
+        if (viewport.size() < 2)
+            return {};
+        return {static_cast<int>(viewport[0]), static_cast<int>(viewport[1])};
+    }
+
     struct Activity
     {
         int configures = 0;
