@@ -7,7 +7,6 @@
 #include "platform/detail/WindowBackend.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace VX::Platform
 {
