@@ -37,24 +37,32 @@ bool RootRedirected(Display* display)
            (attributes.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
+// The 32-bit values of one of the root's properties, at most that many; none where it is not set.
+std::vector<unsigned long> RootValues(Display* display, const char* name, Atom type, long most)
+{
+    std::vector<unsigned long> values;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, most, False, type,
+                           &actual, &format, &count, &after, &data) == Success &&
+        data)
+    {
+        if (format == 32)
+            values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return values;
+}
+
 // The root's _NET_SUPPORTING_WM_CHECK names a window that exists: one the manager of a killed
 // run left names none, and reading a property of a window that is gone would be an X error.
 bool SupportingWindowLives(Display* display)
 {
     const ::Window root = DefaultRootWindow(display);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    ::Window named = 0;
-    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data)
-    {
-        if (format == 32 && count == 1)
-            named = static_cast<::Window>(*reinterpret_cast<unsigned long*>(data));
-        XFree(data);
-    }
+    const std::vector<unsigned long> check = RootValues(display, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+    const ::Window named = check.size() == 1 ? static_cast<::Window>(check[0]) : 0;
     if (!named)
         return false;
     ::Window rootReturn = 0, parent = 0, *children = nullptr;
@@ -99,32 +107,11 @@ constexpr const char* kFvwm3StockConfig = "/usr/share/fvwm3/default-config/confi
 // leaves out the panel's strip on the right.
 bool Fvwm3PanelStands(Display* display)
 {
-    const ::Window root = DefaultRootWindow(display);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long areaWidth = 0;
-    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data)
-    {
-        if (format == 32 && count == 4)
-            areaWidth = reinterpret_cast<long*>(data)[2];
-        XFree(data);
-    }
+    const std::vector<unsigned long> area = RootValues(display, "_NET_WORKAREA", XA_CARDINAL, 4);
+    const long areaWidth = area.size() == 4 ? static_cast<long>(area[2]) : 0;
     if (areaWidth <= 0 || areaWidth >= DisplayWidth(display, DefaultScreen(display)))
         return false;
-    std::vector<::Window> clients;
-    data = nullptr;
-    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data)
-    {
-        if (format == 32)
-            clients.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-        XFree(data);
-    }
+    const std::vector<unsigned long> clients = RootValues(display, "_NET_CLIENT_LIST", XA_WINDOW, 1024);
     return std::any_of(clients.begin(), clients.end(), [&](::Window client) {
         XClassHint hint{};
         if (!XGetClassHint(display, client, &hint))
