@@ -125,16 +125,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // one of them, or wider than the area. From the second on, none walks, and the placement and
     // rule stored return.
     window.reset();
-    const auto inFrame = [&](Testing::PlaceRule r) {
-        const bool client = r.placing == Testing::Placing::ClientArea;
-        const std::int32_t x = client ? drawn.left : 0;
-        const std::int32_t y = client ? drawn.top : 0;
+    // The window asks for its frame's corner as it is mapped and for its client area's after: a rule
+    // within the frame puts either no further than the frame from where it was asked.
+    const auto inFrame = [&](Testing::PlaceRule r, bool afterTheMap) {
+        const bool other = r.placing == (afterTheMap ? Testing::Placing::FrameCorner : Testing::Placing::ClientArea);
+        const std::int32_t sign = afterTheMap ? -1 : 1;
+        const std::int32_t x = other ? sign * drawn.left : 0;
+        const std::int32_t y = other ? sign * drawn.top : 0;
         r.offset = {std::clamp(r.offset.x, x - drawn.left - drawn.right, x + drawn.left + drawn.right),
                     std::clamp(r.offset.y, y - drawn.top - drawn.bottom, y + drawn.top + drawn.bottom)};
         r.onScreen = r.fits = false;
         return r;
     };
-    display.PlaceRequests(inFrame(atMap), inFrame(afterMap));
+    display.PlaceRequests(inFrame(atMap, false), inFrame(afterMap, true));
     const auto prompt = [](int delayMs) { return std::min(delayMs, 300); };
     telling.answerDelayMs = std::max(prompt(telling.answerDelayMs), 0);
     telling.passMs = prompt(telling.passMs);

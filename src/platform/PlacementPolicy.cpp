@@ -437,30 +437,33 @@ void PlacementPolicy::Take(const Rect& client)
     Stand(client);
 }
 
-WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client, SizeKind kind, const Rect& area,
+WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client, SizeKind kind,
+                                           const std::optional<FrameExtents>& drawnNow, const Rect& area,
                                            const Announce& announce) const
 {
+    // In the normal state the frame drawn now is the normal one, also before the window first rests.
+    const std::optional<FrameExtents> drawn = kind == SizeKind::Restored && drawnNow ? drawnNow : m_drawn;
     WindowPlacement placement;
     placement.show = show;
     placement.shift = m_shift;
     // Moved by someone else since it last rested, or by the user now, the window is where it stands.
     const bool moved = m_ask ? client != Wanted(area) && Judge(*m_ask, client, area).kind == Verdict::Someone
                              : m_rest && client != *m_rest;
-    if (kind == SizeKind::Restored && m_drawn && (m_held || moved))
+    if (kind == SizeKind::Restored && drawn && (m_held || moved))
     {
-        placement.normal = Outer(client, *m_drawn);
-        placement.frame = m_drawn;
+        placement.normal = Outer(client, *drawn);
+        placement.frame = drawn;
         return placement;
     }
     // Otherwise its place, as it asks for it. A placement stored without its frame, and not drawn
     // yet, is kept as it was; nothing is stored from a guessed frame: a frame not drawn yet is the
     // one the place was taken in, else the one announced.
-    if (m_place.frameSize && !m_drawn)
+    if (m_place.frameSize && !drawn)
     {
         placement.normal = {m_place.corner.x, m_place.corner.y, m_place.size.x, m_place.size.y};
         return placement;
     }
-    std::optional<FrameExtents> frame = m_drawn ? m_drawn : m_place.frame;
+    std::optional<FrameExtents> frame = drawn ? drawn : m_place.frame;
     if (!frame)
         frame = announce(kAnnounceWaitMs);
     const FrameExtents with = frame.value_or(FrameExtents{});

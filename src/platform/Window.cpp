@@ -259,8 +259,6 @@ bool Window::OnFrame(const FrameEvent& event)
     if (!IsFramedKind())
         return false;
     m_framed = m_framed || event.normal;
-    if (event.normal)
-        m_placement->Framed(event.extents);
     Unsettle();
     if (m_framed && m_maximizeWhenFramed)
     {
@@ -328,6 +326,10 @@ void Window::OnQuiet()
         m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(wait), [this] { OnQuiet(); });
         return;
     }
+    // The frame of the normal state is the one drawn where the window rests in it: managers tell a
+    // maximise's frame and its state in either order.
+    if (m_frame && m_sizeKind == SizeKind::Restored)
+        m_placement->Framed(*m_frame);
     const Detail::PlacementPolicy::Rest rest =
         m_placement->Rested(CurrentRect(), m_sizeKind, m_system.GetWorkArea(), GetTickCount64());
     if (rest.ask)
@@ -578,7 +580,7 @@ WindowPlacement Window::GetPlacement() const
     const ShowCommand show = m_sizeKind == SizeKind::Minimized ? ShowCommand::ShowMinimized
                              : maximized                       ? ShowCommand::ShowMaximized
                                                                : ShowCommand::ShowNormal;
-    return m_placement->Placement(show, CurrentRect(), m_sizeKind, m_system.GetWorkArea(),
+    return m_placement->Placement(show, CurrentRect(), m_sizeKind, m_frame, m_system.GetWorkArea(),
                                   [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
 }
 

@@ -93,7 +93,7 @@ public:
     // The window is about to be mapped: the client rectangle to send first, where the place wants
     // another than was sent (fitted to the work area with the frame assumed).
     std::optional<Rect> Mapping(const Rect& area) const;
-    // The manager drew the frame of the normal state.
+    // The frame drawn where the window rests in the normal state.
     void Framed(const FrameExtents& frame);
     // The window's state changed at now.
     void StateChanged(SizeKind kind, std::uint64_t now);
@@ -114,8 +114,10 @@ public:
     // The window stands where what was sent last should have put it.
     bool Landed(const Rect& client) const;
 
-    // The placement to store, the window standing at client in that state now.
-    WindowPlacement Placement(ShowCommand show, const Rect& client, SizeKind kind, const Rect& area,
+    // The placement to store, the window standing at client in that state now, in the frame drawn
+    // now, if any.
+    WindowPlacement Placement(ShowCommand show, const Rect& client, SizeKind kind,
+                              const std::optional<FrameExtents>& drawnNow, const Rect& area,
                               const Announce& announce) const;
 
 private:

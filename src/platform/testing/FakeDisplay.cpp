@@ -289,7 +289,8 @@ struct FakeDisplay::State
                 AtPlace(delayMs, w.id, {workArea.x + frame.left, workArea.y + frame.top, size.x, size.y});
             AtPlace(placeAt + step, w.id, full);
             AtOwn(placeAt + step, w.id, full, size);
-            AtEvent(placeAt + step, w.id, FrameEvent{maximisedFrame, false}, true);
+            // Told as the display would: normal while the state still says so.
+            AtEvent(placeAt + step, w.id, FrameEvent{maximisedFrame, !stateFirst}, true);
             if (!stateFirst)
                 AtState(delayMs + 2 * step, w.id, SizeKind::Maximized);
             return;
@@ -304,7 +305,7 @@ struct FakeDisplay::State
             AtState(delayMs, w.id, SizeKind::Restored);
         AtPlace(delayMs, w.id, back);
         AtOwn(delayMs, w.id, back, {back.width, back.height});
-        AtEvent(delayMs, w.id, FrameEvent{frame, true}, true);
+        AtEvent(delayMs, w.id, FrameEvent{frame, stateFirst}, true);
         if (!stateFirst)
             AtState(delayMs, w.id, SizeKind::Restored);
     }
