@@ -20,16 +20,19 @@
 // Where the window rests in answer to its own asks is the manager's doing and never becomes the
 // place, so no manager that answers the same ask the same way can make the window walk. A manager
 // moves the window by no more than its frame to answer an ask, or puts it on the work area as it
-// maps it: further off than that, someone else put it there, and that is its place.
+// maps it where it reached beyond it: further off than that, someone else put it there, and that
+// is its place.
 //
 // Each ask (the place, once given, requested or come back to from a maximise) is judged where the
 // window next rests in the normal state. Resting otherwise than wanted, it is asked once more; once
 // more after that only where that showed the manager's rule or the frame was drawn anew: at most
-// three sends. A difference within the frame drawn teaches the manager's rule (as it maps a
-// window, and after), except where the window was mapped beyond the work area and came to rest on
-// its edge (managers put such a window on the area as they map it). Later asks are sent less the
-// rule, and it is kept with the placement for the next start, where it holds only while the
-// normal frame drawn then could hold it.
+// three sends. The window is judged in the frame drawn where it rests in the normal state (a
+// manager may tell a maximise's frame before its state). A difference within it teaches the
+// manager's rule (as it maps a window, and after), except where the window was mapped beyond the
+// work area and came to rest on its edge (managers put such a window on the area as they map it).
+// Later asks are sent less the rule, and it is kept with the placement for the next start, where
+// it holds only while the normal frame drawn then could hold it. A frame hanging off the area by
+// its borders only is mapped with its corner on the area and moved once mapped.
 //
 // A program's request the window does not rest at the size of is not sent again while the window
 // rests where it rested then; the same request is not sent twice before the window rests.
