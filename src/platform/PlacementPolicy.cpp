@@ -378,7 +378,7 @@ PlacementPolicy::Rest PlacementPolicy::Rested(const Rect& client, SizeKind kind,
     if (m_ask)
     {
         // A rule the frame drawn could not hold (one stored under another manager, taken in the
-        // frame stored with it) is not this manager's. Judged only where an ask rests: a maximise
+        // frame stored with it) is not this manager's. Checked only where an ask rests: a maximise
         // in steps may draw its frame while the state still says normal.
         if (m_shift && m_drawn && !Holds(*m_shift, *m_drawn))
             m_shift.reset();
