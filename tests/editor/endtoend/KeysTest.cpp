@@ -90,6 +90,9 @@ protected:
                 driver.Settle();
                 return done;
             };
+            // Sized by another program only once the start has been judged: until then a size
+            // the window did not ask for is taken for a manager's cut, and asked away once.
+            ASSERT_TRUE(Driver::WaitUntil([&] { return driver.MainWindowSettled(); }, 10000));
             // The whole controller in sight, whatever size the window was left at.
             ASSERT_TRUE(resize(1280, 550));
 
