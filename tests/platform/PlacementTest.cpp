@@ -785,9 +785,11 @@ TEST_F(Placement, a_stored_placement_comes_back_within_the_work_area_or_partly_o
 }
 
 // Left partly off the work area with its title bar on it, the window comes back to the pixel and
-// stands there start after start, under a manager that keeps the place asked as it maps a window
-// and under one that reads a request after the map as the client area's corner. Left with a client
-// area taller than the area below its title bar, it is fitted instead.
+// stands there start after start, under a manager that keeps the place asked as it maps a window,
+// one that reads a request after the map as the client area's corner, and ones that put a window
+// on the area as they map it (asked there once more after the map). What those do teaches no rule:
+// a start after it in the middle of the area is mapped right at once. Left with a client area
+// taller than the area below its title bar, it is fitted instead.
 TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_comes_back_to_the_pixel)
 {
     const Rect area{0, 0, 1400, 800};
@@ -802,6 +804,10 @@ TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_come
     } managers[] = {
         {"gravity at the map and after", {}, {}},
         {"gravity at the map, the client area after (fvwm3)", {}, {Placing::ClientArea}},
+        {"a frame off the area put in its corner at the map", {Placing::AsAsked, {}, true}, {}},
+        {"a frame off the area put 2 px left of its corner at the map (fluxbox)",
+         {Placing::AsAsked, {}, true, false, false, {-2, 0}}, {}},
+        {"a frame moved just onto the area at the map (xfwm4)", {Placing::AsAsked, {}, false, false, true}, {}},
     };
     const struct
     {
@@ -809,6 +815,7 @@ TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_come
         Rect normal;
     } places[] = {
         {"400 px showing at the right edge", {1000, 100, 1288, 574}},
+        {"6 px beyond the right edge", {118, 100, 1288, 574}},
         {"the title bar along the bottom edge", {100, 780, 1288, 574}},
         {"150 px showing at the left edge", {-1138, 100, 1288, 574}},
     };
@@ -830,6 +837,9 @@ TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_come
                 }
                 stored = now;
             }
+            auto middle = Start(WindowPlacement{ShowCommand::ShowNormal, {50, 50, 1288, 574}, frame, stored.shift});
+            EXPECT_EQ(FrameOnDisplay(*middle), (Rect{50, 50, 1288, 574}));
+            EXPECT_EQ(Requests(*middle), 1u) << Sent(*middle);
         }
 
     // 790 px of client area below a title bar of 20 in an area 800 tall: the whole frame is brought

@@ -231,7 +231,15 @@ struct FakeDisplay::State
         Rect placed{w.position.x + (corner ? f.left : 0) + rule.offset.x,
                     w.position.y + (corner ? f.top : 0) + rule.offset.y, size.x, size.y};
         if (rule.onScreen && (placed.x - f.left < workArea.x || placed.y - f.top < workArea.y))
-            placed = {workArea.x + f.left, workArea.y + f.top, size.x, size.y};
+            placed = {workArea.x + f.left + rule.corner.x, workArea.y + f.top + rule.corner.y, size.x, size.y};
+        if (rule.ontoArea)
+        {
+            const Rect frameRect = FitToScreen({placed.x - f.left, placed.y - f.top, size.x + f.left + f.right,
+                                                size.y + f.top + f.bottom},
+                                               workArea);
+            placed.x = frameRect.x + f.left;
+            placed.y = frameRect.y + f.top;
+        }
         return placed;
     }
 

@@ -61,8 +61,11 @@ struct FakeWindow
 // Where a window manager puts a window for the position it was sent: by the gravity the window
 // asks for (the frame's corner at it, or the client area), or by a rule of its own whatever the
 // gravity; offset moves the window further; onScreen: a frame whose corner is left of or above the
-// work area is put in the area's corner instead (fluxbox as it maps a window); fits: the client
-// area is cut so that the frame fits the work area (jwm always, wm2 and pekwm as they map it).
+// work area is put in the area's corner instead, moved by corner (fluxbox as it maps a window puts
+// it 2 px left of the corner); ontoArea: a frame
+// reaching beyond the work area is moved just onto it (xfwm4, icewm and awesome as they map a
+// window); fits: the client area is cut so that the frame fits the work area (jwm always, wm2 and
+// pekwm as they map it).
 enum class Placing
 {
     AsAsked,
@@ -75,6 +78,8 @@ struct PlaceRule
     Point offset = {};
     bool onScreen = false;
     bool fits = false;
+    bool ontoArea = false;
+    Point corner = {};
 };
 
 // How and when a manager tells what it does, in ms of the clock (without a clock, at once).
