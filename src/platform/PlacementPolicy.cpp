@@ -105,7 +105,7 @@ Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& ar
 // The made rectangle's corner is where the frame's corner goes as the manager maps the window: that
 // is judged like any other ask.
 PlacementPolicy::PlacementPolicy(const Rect& client, bool keepsPlace)
-    : m_keepsPlace(keepsPlace), m_sentClient(client), m_sentPosition{client.x, client.y}, m_sentFrameCorner(keepsPlace)
+    : m_keepsPlace(keepsPlace), m_sentClient(client), m_sentPosition{client.x, client.y}
 {
     m_place = SpotOf(client, FrameExtents{}, Spot::Area::Inside);
     m_place.frame.reset();
@@ -165,7 +165,7 @@ Point PlacementPolicy::Expected() const
 {
     const Point shift = Shift(m_sentMapped);
     // The frame's corner is put where it was sent in the frame drawn, whatever frame it was sent with.
-    const FrameExtents frame = m_sentFrameCorner ? Frame() : FrameExtents{};
+    const FrameExtents frame = SentFrameCorner() ? Frame() : FrameExtents{};
     return {Add(m_sentPosition.x, std::int64_t(shift.x) + frame.left), Add(m_sentPosition.y, std::int64_t(shift.y) + frame.top)};
 }
 
@@ -240,22 +240,22 @@ PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped, 
     m_held = false;
     if (m_ask)
         m_ask->sent = true;
-    m_sentFrame = m_keepsPlace ? Frame() : FrameExtents{};
+    m_sentFrame = Frame();
     // As it maps a window, every manager takes the position for its frame's corner, which puts the
     // place where it was wherever the frame drawn differs from the one assumed; after that, a
     // position for the client area's corner is read one way all the window's life (fvwm3 reads a
     // frame's corner after the map one way or the other). The place is asked for as it is, also
     // beyond the work area: a manager that puts such a window on the area as it maps it is
     // answered once it has.
-    m_sentFrameCorner = m_keepsPlace && !mapped;
-    const FrameExtents with = m_sentFrameCorner ? m_sentFrame : FrameExtents{};
+    const bool frameCorner = SentFrameCorner();
+    const FrameExtents with = frameCorner ? m_sentFrame : FrameExtents{};
     const Point shift = Shift(mapped);
     Rect sent = ClampWindowRect({Add(client.x, -(std::int64_t(with.left) + shift.x)),
                                  Add(client.y, -(std::int64_t(with.top) + shift.y)), client.width, client.height});
     // Only a frame hanging off the area by its borders (a window as wide as the area) is mapped with
     // its corner on the area, where a manager that places such a frame itself leaves it but a
     // border's width from where it is wanted.
-    if (m_sentFrameCorner && !area.IsEmpty())
+    if (frameCorner && !area.IsEmpty())
     {
         if (sent.x < area.x && std::int64_t(sent.x) + with.left >= area.x)
             sent.x = area.x;
@@ -263,7 +263,7 @@ PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped, 
             sent.y = area.y;
     }
     m_sentPosition = {sent.x, sent.y};
-    return {m_sentPosition, m_sentFrameCorner};
+    return {m_sentPosition, frameCorner};
 }
 
 std::optional<Rect> PlacementPolicy::Mapping(const Rect& area) const
@@ -343,9 +343,9 @@ PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& clie
     // Mapped reaching beyond the work area, the window is put on it by the manager, each its own way
     // (fluxbox in the area's corner, or only up to its top edge): no rule of where it puts what it
     // is asked, nor anyone else's place.
-    const Rect sent = Outer({Add(m_sentPosition.x, m_sentFrame.left), Add(m_sentPosition.y, m_sentFrame.top),
-                             m_sentClient.width, m_sentClient.height},
-                            m_sentFrame);
+    const Rect sent{m_sentPosition.x, m_sentPosition.y,
+                    Add(m_sentClient.width, std::int64_t(m_sentFrame.left) + m_sentFrame.right),
+                    Add(m_sentClient.height, std::int64_t(m_sentFrame.top) + m_sentFrame.bottom)};
     const bool mappedBeyond = !m_sentMapped && !area.IsEmpty() && Intersect(sent, area) != sent;
     if (mappedBeyond && PutOnArea(sent, Outer(client, frame), area))
         return {Verdict::Again};

@@ -914,10 +914,10 @@ TEST_F(Placement, a_window_maximised_as_the_screen_shrinks_comes_back_with_its_t
 
 // --- promises the placement makes, each where a fault would break it
 
-// A place left off the work area is fitted once: moved far left by someone else while a start is
-// judged, under a manager that puts every request after the map 2 px off, the window asks for the
-// fit once at most and then rests wherever that lands.
-TEST_F(Placement, the_fit_of_a_place_left_off_the_work_area_is_asked_at_most_once)
+// Moved far left by someone else while a start is judged, under a manager that puts every request
+// after the map 2 px off, the window stays where it was put, its title bar still to be taken:
+// nothing asks it back onto the work area.
+TEST_F(Placement, a_place_someone_else_gives_off_the_work_area_is_not_asked_back)
 {
     display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
     display.SetFrameExtents({4, 4, 20, 4});
@@ -930,7 +930,9 @@ TEST_F(Placement, the_fit_of_a_place_left_off_the_work_area_is_asked_at_most_onc
     const std::size_t before = Requests(*window);
     display.Configure(window->GetId(), {-900, 300, 1280, 550});
     Settle(*window);
-    EXPECT_LE(Requests(*window) - before, 1u) << Sent(*window, before);
+    EXPECT_EQ(Requests(*window), before) << Sent(*window, before);
+    EXPECT_EQ(OnDisplay(*window), (Rect{-900, 300, 1280, 550}));
+    EXPECT_EQ(window->GetPlacement().normal, (Rect{-904, 280, 1288, 574}));
 }
 
 // A rule learnt under one manager (13 px up as it maps a window) is nothing to a manager that

@@ -164,6 +164,9 @@ private:
     Rect Wanted(const Rect& area) const;
     // The rule the manager follows for a request at the map or after it.
     Point Shift(bool mapped) const;
+    // The position sent last is the frame's corner (as the manager maps a window that keeps a
+    // place), else the client area's.
+    bool SentFrameCorner() const { return m_keepsPlace && !m_sentMapped; }
     // Where the client area's corner should land for what was sent last.
     Point Expected() const;
     // The window rests at client otherwise than wanted while an ask is judged: the manager's doing,
@@ -200,11 +203,10 @@ private:
     // The manager's rule: where it puts the window, less where it was sent, as it maps a window and
     // for a request after that.
     std::optional<ManagerShift> m_shift;
-    // What was sent last: the client rectangle asked for, the position sent (the frame's corner, or
-    // the client area's), the frame it was sent with, and whether the manager had the window.
+    // What was sent last: the client rectangle asked for, the position sent, the frame it was sent
+    // with, and whether the manager had the window.
     Rect m_sentClient;
     Point m_sentPosition;
-    bool m_sentFrameCorner = false;
     FrameExtents m_sentFrame;
     bool m_sentMapped = false;
     // Where the window last rested in the normal state with nothing left to judge; a place someone

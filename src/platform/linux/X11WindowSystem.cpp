@@ -958,10 +958,11 @@ void X11Window::SetFocus()
     // away from where it asked to be: the input focus alone is asked for then.
     const FrameExtents frame = FrameNow();
     const Rect client = GetClientRectNow();
-    const std::int64_t centreX = std::int64_t(client.x) + (std::int64_t(client.width) + frame.right - frame.left) / 2;
-    const std::int64_t centreY = std::int64_t(client.y) + (std::int64_t(client.height) + frame.bottom - frame.top) / 2;
-    const Rect screen = m_backend.GetScreenRect();
-    const bool onScreen = centreX >= screen.x && centreX < screen.Right() && centreY >= screen.y && centreY < screen.Bottom();
+    const std::int64_t left = std::int64_t(client.x) - frame.left;
+    const std::int64_t top = std::int64_t(client.y) - frame.top;
+    const Point centre{static_cast<std::int32_t>(left + (std::int64_t(client.width) + frame.left + frame.right) / 2),
+                       static_cast<std::int32_t>(top + (std::int64_t(client.height) + frame.top + frame.bottom) / 2)};
+    const bool onScreen = !Intersect(m_backend.GetScreenRect(), {centre.x, centre.y, 1, 1}).IsEmpty();
     if (m_backend.HasWindowManager() && onScreen)
     {
         XEvent event{};

@@ -281,9 +281,8 @@ struct FakeDisplay::State
     void Maximise(FakeWindow& w, bool maximise, int delayMs = 0)
     {
         const FrameExtents maximisedFrame = telling.maximisedFrame.value_or(frame);
-        const bool inSteps = telling.maximise == ManagerTelling::Maximise::InSteps;
+        const int step = telling.maximise == ManagerTelling::Maximise::InSteps ? telling.stepMs : 0;
         const bool stateFirst = telling.maximise == ManagerTelling::Maximise::StateFirst;
-        const int step = inSteps ? telling.stepMs : 0;
         if (maximise)
         {
             w.beforeMaximise = w.clientRect;

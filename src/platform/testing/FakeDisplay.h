@@ -62,10 +62,9 @@ struct FakeWindow
 // asks for (the frame's corner at it, or the client area), or by a rule of its own whatever the
 // gravity; offset moves the window further; onScreen: a frame whose corner is left of or above the
 // work area is put in the area's corner instead, moved by corner (fluxbox as it maps a window puts
-// it 2 px left of the corner); ontoArea: a frame
-// reaching beyond the work area is moved just onto it (xfwm4, icewm and awesome as they map a
-// window); fits: the client area is cut so that the frame fits the work area (jwm always, wm2 and
-// pekwm as they map it).
+// it 2 px left of the corner); ontoArea: a frame reaching beyond the work area is moved just onto
+// it (xfwm4, icewm and awesome as they map a window); fits: the client area is cut so that the
+// frame fits the work area (jwm always, wm2 and pekwm as they map it).
 enum class Placing
 {
     AsAsked,
