@@ -45,15 +45,19 @@ bool Holds(const ManagerShift& shift, const FrameExtents& frame)
     return RuleFits(shift.atMap, frame) && RuleFits(shift.afterMap, frame);
 }
 
-// Sent with its frame beyond an edge of the work area, the window came to rest on that edge, the
-// frame whole on that side.
+// Sent with its frame beyond an edge of the work area, the window came to rest on the area with
+// nothing else moved: each axis as sent, or on an edge of the area where it reached beyond it
+// (fluxbox puts such a frame in the area's corner, others just onto the area).
 bool PutOnArea(const Rect& sent, const Rect& landed, const Rect& area)
 {
-    if (area.IsEmpty())
+    if (area.IsEmpty() || sent == landed)
         return false;
-    return (sent.x < area.x && landed.x == area.x) || (sent.y < area.y && landed.y == area.y) ||
-           (sent.Right() > area.Right() && landed.Right() == area.Right() && landed.x >= area.x) ||
-           (sent.Bottom() > area.Bottom() && landed.Bottom() == area.Bottom() && landed.y >= area.y);
+    const bool acrossX = sent.x < area.x || sent.Right() > area.Right();
+    const bool acrossY = sent.y < area.y || sent.Bottom() > area.Bottom();
+    const bool x = landed.x == sent.x || (acrossX && (landed.x == area.x || landed.Right() == area.Right()));
+    const bool y = landed.y == sent.y || (acrossY && (landed.y == area.y || landed.Bottom() == area.Bottom())) ||
+                   (acrossX && landed.y == area.y);
+    return x && y;
 }
 
 } // namespace
@@ -68,7 +72,11 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
 {
     if (area.IsEmpty())
         return client;
-    client.width = std::clamp(client.width, 1, area.width);
+    // Cut anyway, a window loses its borders' width too: its frame lies on the area, where no
+    // manager moves it as it maps it.
+    if (client.width > area.width)
+        client.width = std::max(1, Add(area.width, -(std::int64_t(frame.left) + frame.right)));
+    client.width = std::max(client.width, 1);
     client.height = std::clamp(client.height, 1, std::max(1, Add(area.height, -std::int64_t(frame.top))));
     // The whole frame in the area where it fits; else the client area, the side borders hanging off.
     std::int64_t low = std::int64_t(area.x) + frame.left;
@@ -102,51 +110,51 @@ Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& ar
     return reachable ? client : FitClient(client, frame, area);
 }
 
-// The made rectangle's corner is where the frame's corner goes as the manager maps the window: that
-// is judged like any other ask.
+// The made rectangle is where the client area goes as the manager maps the window: that is judged
+// like any other ask.
 PlacementPolicy::PlacementPolicy(const Rect& client, bool keepsPlace)
     : m_keepsPlace(keepsPlace), m_sentClient(client), m_sentPosition{client.x, client.y}
 {
-    m_place = SpotOf(client, FrameExtents{}, Spot::Area::Inside);
+    m_place = PlaceOf(client, FrameExtents{}, Place::Area::Inside);
     m_place.frame.reset();
     if (!keepsPlace)
         return;
     m_ask = Ask{};
-    m_ask->resize = true;
+    m_ask->ownSize = true;
     m_ask->sent = true;
 }
 
 FrameExtents PlacementPolicy::Frame() const
 {
-    return m_drawn.value_or(m_assumed);
+    return m_drawn.value_or(m_assumed.value_or(FrameExtents{}));
 }
 
-PlacementPolicy::Spot PlacementPolicy::SpotOf(const Rect& client, const FrameExtents& frame, Spot::Area area)
+PlacementPolicy::Place PlacementPolicy::PlaceOf(const Rect& client, const FrameExtents& frame, Place::Area area)
 {
-    Spot spot;
-    spot.corner = {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top))};
-    spot.size = SizeOf(client);
-    spot.frame = frame;
-    spot.area = area;
-    return spot;
+    Place place;
+    place.corner = {Add(client.x, -std::int64_t(frame.left)), Add(client.y, -std::int64_t(frame.top))};
+    place.size = SizeOf(client);
+    place.frame = frame;
+    place.area = area;
+    return place;
 }
 
-Rect PlacementPolicy::ClientOf(const Spot& spot, const FrameExtents& frame)
+Rect PlacementPolicy::ClientOf(const Place& place, const FrameExtents& frame)
 {
-    const Point size = !spot.frameSize ? spot.size
-                                       : Point{Add(spot.size.x, -(std::int64_t(frame.left) + frame.right)),
-                                               Add(spot.size.y, -(std::int64_t(frame.top) + frame.bottom))};
-    return ClampWindowRect({Add(spot.corner.x, frame.left), Add(spot.corner.y, frame.top), size.x, size.y});
+    const Point size = !place.frameSize ? place.size
+                                        : Point{Add(place.size.x, -(std::int64_t(frame.left) + frame.right)),
+                                                Add(place.size.y, -(std::int64_t(frame.top) + frame.bottom))};
+    return ClampWindowRect({Add(place.corner.x, frame.left), Add(place.corner.y, frame.top), size.x, size.y});
 }
 
-Rect PlacementPolicy::Wanted(const Spot& spot, const FrameExtents& frame, const Rect& area)
+Rect PlacementPolicy::Wanted(const Place& place, const FrameExtents& frame, const Rect& area)
 {
-    const Rect client = ClientOf(spot, frame);
-    switch (spot.area)
+    const Rect client = ClientOf(place, frame);
+    switch (place.area)
     {
-    case Spot::Area::Any: return client;
-    case Spot::Area::Reachable: return ClampWindowRect(KeepReachable(client, frame, area));
-    case Spot::Area::Inside: break;
+    case Place::Area::Any: return client;
+    case Place::Area::Reachable: return ClampWindowRect(KeepReachable(client, frame, area));
+    case Place::Area::Inside: break;
     }
     return ClampWindowRect(FitClient(client, frame, area));
 }
@@ -164,14 +172,18 @@ Point PlacementPolicy::Shift(bool mapped) const
 Point PlacementPolicy::Expected() const
 {
     const Point shift = Shift(m_sentMapped);
-    // The frame's corner is put where it was sent in the frame drawn, whatever frame it was sent with.
-    const FrameExtents frame = SentFrameCorner() ? Frame() : FrameExtents{};
-    return {Add(m_sentPosition.x, std::int64_t(shift.x) + frame.left), Add(m_sentPosition.y, std::int64_t(shift.y) + frame.top)};
+    return {Add(m_sentPosition.x, shift.x), Add(m_sentPosition.y, shift.y)};
+}
+
+bool PlacementPolicy::InAreaCorner(const Rect& client, const Rect& area) const
+{
+    const FrameExtents frame = Frame();
+    return !area.IsEmpty() && std::int64_t(client.x) - frame.left == area.x && std::int64_t(client.y) - frame.top == area.y;
 }
 
 // Until the manager draws the frame, the one it announces is the best guess, else the one the
 // placement was stored with (most often the same manager draws it again).
-Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, const Announce& announce)
+Rect PlacementPolicy::Give(const WindowPlacement& placement, const Rect& area, const Announce& announce)
 {
     std::optional<FrameExtents> guess = m_drawn;
     if (!guess)
@@ -180,29 +192,31 @@ Rect PlacementPolicy::Place(const WindowPlacement& placement, const Rect& area, 
         guess = placement.frame;
     m_assumed = guess.value_or(FrameExtents{});
     m_keepsPlace = true;
-    Spot spot;
-    spot.corner = {placement.normal.x, placement.normal.y};
-    spot.size = SizeOf(placement.normal);
-    spot.frame = placement.frame;
-    if (const std::optional<FrameExtents>& f = placement.frame)
-        spot.size = {Add(spot.size.x, -(std::int64_t(f->left) + f->right)), Add(spot.size.y, -(std::int64_t(f->top) + f->bottom))};
+    Place place;
+    place.corner = {placement.normal.x, placement.normal.y};
+    place.size = SizeOf(placement.normal);
+    place.frame = placement.frame;
+    if (placement.size)
+        place.size = *placement.size;
+    else if (const std::optional<FrameExtents>& f = placement.frame)
+        place.size = {Add(place.size.x, -(std::int64_t(f->left) + f->right)), Add(place.size.y, -(std::int64_t(f->top) + f->bottom))};
     else
-        spot.frameSize = true;
+        place.frameSize = true;
     // Stored within the work area, it stays within it whatever frame is drawn now; left partly off
     // it, it comes back there as long as its title bar can be taken.
-    spot.area = Intersect(placement.normal, area) == placement.normal || area.IsEmpty() ? Spot::Area::Inside
-                                                                                        : Spot::Area::Reachable;
-    m_place = spot;
+    place.area = Intersect(placement.normal, area) == placement.normal || area.IsEmpty() ? Place::Area::Inside
+                                                                                         : Place::Area::Reachable;
+    m_place = place;
     m_beforeRequest.reset();
     m_ask = Ask{};
-    m_ask->resize = true;
+    m_ask->ownSize = true;
     // The rule stored with the placement is the manager's only where the frame it draws allows it
     // (without a manager, none is).
-    if (!m_shift && placement.shift && Holds(*placement.shift, m_assumed))
+    if (!m_shift && placement.shift && Holds(*placement.shift, *m_assumed))
         m_shift = placement.shift;
     m_refusal.reset();
     m_pending.reset();
-    m_rest.reset();
+    m_still.reset();
     m_moved.reset();
     m_held = false;
     return Wanted(area);
@@ -216,7 +230,7 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current, SizeKind 
     // Outside the normal state the request moves the window as it is (a maximised one most often
     // not at all), and so it does on the way back from a maximise, where the state may say normal
     // before the manager has put the window back: neither is the window's place.
-    if (!m_keepsPlace || kind != SizeKind::Restored || (m_ask && m_ask->insist))
+    if (!m_keepsPlace || kind != SizeKind::Restored || (m_ask && m_ask->anywhere))
         return true;
     if (mapped)
     {
@@ -226,50 +240,48 @@ bool PlacementPolicy::Request(const Rect& client, const Rect& current, SizeKind 
     }
     // Before the manager has the window, the request is what it maps, kept in the area as the
     // place was; after, it stands where the program asks.
-    m_place = SpotOf(client, Frame(), mapped ? Spot::Area::Any : m_place.area);
+    m_place = PlaceOf(client, Frame(), mapped ? Place::Area::Any : m_place.area);
     m_ask = Ask{};
-    m_ask->resize = !mapped;
+    m_ask->ownSize = !mapped;
     m_moved.reset();
     return true;
 }
 
-PlacementPolicy::Sent PlacementPolicy::Sending(const Rect& client, bool mapped, const Rect& area)
+Point PlacementPolicy::Sending(const Rect& client, bool mapped, const Rect& area)
 {
     m_sentClient = client;
     m_sentMapped = mapped;
     m_held = false;
     if (m_ask)
         m_ask->sent = true;
-    m_sentFrame = Frame();
-    // As it maps a window, every manager takes the position for its frame's corner, which puts the
-    // place where it was wherever the frame drawn differs from the one assumed; after that, a
-    // position for the client area's corner is read one way all the window's life (fvwm3 reads a
-    // frame's corner after the map one way or the other). The place is asked for as it is, also
-    // beyond the work area: a manager that puts such a window on the area as it maps it is
-    // answered once it has.
-    const bool frameCorner = SentFrameCorner();
-    const FrameExtents with = frameCorner ? m_sentFrame : FrameExtents{};
-    const Point shift = Shift(mapped);
-    Rect sent = ClampWindowRect({Add(client.x, -(std::int64_t(with.left) + shift.x)),
-                                 Add(client.y, -(std::int64_t(with.top) + shift.y)), client.width, client.height});
-    // Only a frame hanging off the area by its borders (a window as wide as the area) is mapped with
-    // its corner on the area, where a manager that places such a frame itself leaves it but a
-    // border's width from where it is wanted.
-    if (frameCorner && !area.IsEmpty())
+    // The place is asked for as it is, also beyond the work area: a manager that puts such a window
+    // on the area as it maps it is left to. Only a frame hanging off the area by its borders (a
+    // window as wide as the area) is mapped with its corner on the area, where a manager that places
+    // such a frame itself leaves it but a border's width from where it is wanted.
+    Point target{client.x, client.y};
+    if (m_keepsPlace && !mapped && !area.IsEmpty() && m_shift && m_shift->ontoArea)
     {
-        if (sent.x < area.x && std::int64_t(sent.x) + with.left >= area.x)
-            sent.x = area.x;
-        if (sent.y < area.y && std::int64_t(sent.y) + with.top >= area.y)
-            sent.y = area.y;
+        const FrameExtents frame = Frame();
+        if (std::int64_t(target.x) - frame.left < area.x && target.x >= area.x)
+            target.x = Add(area.x, frame.left);
+        if (std::int64_t(target.y) - frame.top < area.y && target.y >= area.y)
+            target.y = Add(area.y, frame.top);
     }
+    const Point shift = Shift(mapped);
+    const Rect sent = ClampWindowRect({Add(target.x, -std::int64_t(shift.x)), Add(target.y, -std::int64_t(shift.y)),
+                                       client.width, client.height});
     m_sentPosition = {sent.x, sent.y};
-    return {m_sentPosition, frameCorner};
+    return m_sentPosition;
 }
 
-std::optional<Rect> PlacementPolicy::Mapping(const Rect& area) const
+std::optional<Rect> PlacementPolicy::Mapping(const Rect& area, const Announce& announce)
 {
     if (!m_ask || m_sentMapped)
         return std::nullopt;
+    // The made rectangle's corner is the frame's: the frame the manager will draw places the client
+    // area, where it tells it.
+    if (!m_drawn && !m_assumed)
+        m_assumed = announce(kAnnounceWaitMs);
     const Rect wanted = Wanted(area);
     return wanted == m_sentClient ? std::nullopt : std::optional<Rect>(wanted);
 }
@@ -298,10 +310,11 @@ void PlacementPolicy::StateChanged(SizeKind kind, std::uint64_t now)
     m_beforeRequest.reset();
     // Back from the maximise, the window asks for its place wherever the manager puts it, with its
     // title bar on the work area as it is then.
-    if (m_place.area == Spot::Area::Any)
-        m_place.area = Spot::Area::Reachable;
+    if (m_place.area == Place::Area::Any)
+        m_place.area = Place::Area::Reachable;
     m_ask = Ask{};
-    m_ask->insist = true;
+    m_ask->ownSize = true;
+    m_ask->anywhere = true;
 }
 
 void PlacementPolicy::UserHeld()
@@ -334,30 +347,37 @@ PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& clie
     const FrameExtents frame = Frame();
     // Given another size: the manager took the window over so, or refused the program's.
     if (!SameSize(client, SizeOf(m_sentClient)))
-        return {ask.resize || ask.insist ? Verdict::Again : Verdict::Stand};
+        return {ask.ownSize ? Verdict::Again : Verdict::Keep};
     const Point expected = Expected();
     const Point error{Add(client.x, -std::int64_t(expected.x)), Add(client.y, -std::int64_t(expected.y))};
     // As sent, yet not where wanted: the frame drawn or the area moved what the window wants.
     if (error == Point{})
         return {Verdict::Again};
     // Mapped reaching beyond the work area, the window is put on it by the manager, each its own way
-    // (fluxbox in the area's corner, or only up to its top edge): no rule of where it puts what it
-    // is asked, nor anyone else's place.
-    const Rect sent{m_sentPosition.x, m_sentPosition.y,
-                    Add(m_sentClient.width, std::int64_t(m_sentFrame.left) + m_sentFrame.right),
-                    Add(m_sentClient.height, std::int64_t(m_sentFrame.top) + m_sentFrame.bottom)};
+    // (fluxbox in the area's corner, or only up to its edge), as any window is: it stays there this
+    // start, and teaches no rule of where the manager puts what it is asked, nor anyone's place.
+    // Where the frame known as it mapped was not the one drawn, what was sent was not the place: it
+    // is asked once more.
+    const Rect sent = Outer({m_sentPosition.x, m_sentPosition.y, m_sentClient.width, m_sentClient.height}, frame);
     const bool mappedBeyond = !m_sentMapped && !area.IsEmpty() && Intersect(sent, area) != sent;
-    if (mappedBeyond && PutOnArea(sent, Outer(client, frame), area))
-        return {Verdict::Again};
+    if (mappedBeyond && (!RuleFits(error, frame) || PutOnArea(sent, Outer(client, frame), area)))
+    {
+        // Only the borders hanging off, the client area is asked back where it was wanted (the
+        // picture whole), and the next start maps it with its frame on the area.
+        const Rect landing{expected.x, expected.y, m_sentClient.width, m_sentClient.height};
+        if (Intersect(landing, area) == landing)
+            return {Verdict::Again, std::nullopt, true};
+        return {m_sentClient == Wanted(area) ? Verdict::Keep : Verdict::Again};
+    }
     // Off by no more than its frame, the window was put by the manager's rule; only a frame drawn
     // tells it. Further off, someone else put it there, unless the manager brought it back from a
-    // maximise or put it on the area.
+    // maximise.
     if (m_drawn && RuleFits(error, frame))
         return {Verdict::Again, error};
-    return {ask.insist || mappedBeyond ? Verdict::Again : Verdict::Someone};
+    return {ask.anywhere || mappedBeyond ? Verdict::Again : Verdict::Someone};
 }
 
-PlacementPolicy::Rest PlacementPolicy::Rested(const Rect& client, SizeKind kind, const Rect& area, std::uint64_t now)
+PlacementPolicy::Next PlacementPolicy::Rested(const Rect& client, SizeKind kind, const Rect& area, std::uint64_t now)
 {
     const std::optional<Rect> pending = std::exchange(m_pending, std::nullopt);
     if (kind != SizeKind::Restored)
@@ -372,7 +392,7 @@ PlacementPolicy::Rest PlacementPolicy::Rested(const Rect& client, SizeKind kind,
         return {};
     if (std::exchange(m_held, false))
     {
-        Take(client);
+        Adopt(client);
         return {};
     }
     if (m_ask)
@@ -384,30 +404,46 @@ PlacementPolicy::Rest PlacementPolicy::Rested(const Rect& client, SizeKind kind,
             m_shift.reset();
         Ask& ask = *m_ask;
         const Rect wanted = Wanted(area);
-        const Verdict verdict = client == wanted ? Verdict{Verdict::Stand} : Judge(ask, client, area);
-        if (verdict.kind == Verdict::Someone)
+        Verdict verdict = Judge(ask, client, area);
+        // Where wanted, the window needs no more asks, yet may show the manager's rule (a frame not
+        // known as the window mapped hid it).
+        if (client == wanted)
+            verdict.kind = Verdict::Keep;
+        if (verdict.ontoArea)
         {
-            Take(client);
+            m_shift = m_shift.value_or(ManagerShift{});
+            m_shift->ontoArea = true;
+        }
+        if (verdict.kind != Verdict::Someone)
+        {
+            // A rule learnt sets the next ask right: it may follow the one that found it.
+            if (verdict.rule && Learn(*verdict.rule, Frame()))
+                ask.allowed = Ask::kMostRetries;
+            if (verdict.kind == Verdict::Again && ask.retries < ask.allowed)
+            {
+                ++ask.retries;
+                return {wanted};
+            }
+            // Where its own asks leave it is the manager's doing: the place stays.
+            EndAsk(client);
             return {};
         }
-        // A rule learnt sets the next ask right: it may follow the one that found it.
-        if (verdict.rule && Learn(*verdict.rule, Frame()))
-            ask.allowed = Ask::kMostRetries;
-        if (verdict.kind == Verdict::Again && ask.retries < ask.allowed)
-        {
-            ++ask.retries;
-            return {wanted};
-        }
-        // Where its own asks leave it is the manager's doing: the place stays.
-        Stand(client);
-        return {};
+        // Someone else put it there (or a maximise's first step did): the ask is over, and where the
+        // window stands is judged as any place someone else gives.
+        EndAsk(wanted);
     }
-    if (m_rest == client)
+    if (m_still == client)
     {
         m_moved.reset();
         return {};
     }
-    // Put elsewhere by someone else: the window's once it has stood there long enough.
+    // Put elsewhere by someone else: the window's once it has stood there long enough, unless a
+    // maximise in steps may have put it there.
+    if (InAreaCorner(client, area))
+    {
+        m_moved.reset();
+        return {};
+    }
     if (m_moved != client)
     {
         m_moved = client;
@@ -416,30 +452,30 @@ PlacementPolicy::Rest PlacementPolicy::Rested(const Rect& client, SizeKind kind,
     const std::uint64_t stood = now - m_movedAt;
     if (stood >= kHoldMs)
     {
-        Take(client);
+        Adopt(client);
         return {};
     }
     return {std::nullopt, kHoldMs - stood};
 }
 
-void PlacementPolicy::Stand(const Rect& client)
+void PlacementPolicy::EndAsk(const Rect& client)
 {
     m_ask.reset();
-    m_rest = client;
+    m_still = client;
     m_moved.reset();
 }
 
-void PlacementPolicy::Take(const Rect& client)
+void PlacementPolicy::Adopt(const Rect& client)
 {
-    m_place = SpotOf(client, Frame(), Spot::Area::Any);
+    m_place = PlaceOf(client, Frame(), Place::Area::Any);
     m_place.frame = m_drawn;
     m_beforeRequest.reset();
-    Stand(client);
+    EndAsk(client);
 }
 
-WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client, SizeKind kind,
-                                           const std::optional<FrameExtents>& drawnNow, const Rect& area,
-                                           const Announce& announce) const
+WindowPlacement PlacementPolicy::ToStore(ShowCommand show, const Rect& client, SizeKind kind,
+                                         const std::optional<FrameExtents>& drawnNow, const Rect& area,
+                                         const Announce& announce) const
 {
     // In the normal state the frame drawn now is the normal one, also before the window first rests.
     const std::optional<FrameExtents> drawn = kind == SizeKind::Restored && drawnNow ? drawnNow : m_drawn;
@@ -448,7 +484,7 @@ WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client,
     placement.shift = m_shift;
     // Moved by someone else since it last rested, or by the user now, the window is where it stands.
     const bool moved = m_ask ? client != Wanted(area) && Judge(*m_ask, client, area).kind == Verdict::Someone
-                             : m_rest && client != *m_rest;
+                             : m_still && client != *m_still;
     if (kind == SizeKind::Restored && drawn && (m_held || moved))
     {
         placement.normal = Outer(client, *drawn);
@@ -467,8 +503,13 @@ WindowPlacement PlacementPolicy::Placement(ShowCommand show, const Rect& client,
     if (!frame)
         frame = announce(kAnnounceWaitMs);
     const FrameExtents with = frame.value_or(FrameExtents{});
-    placement.normal = Outer(Wanted(m_place, with, area), with);
+    // The rectangle the window is asked at on this work area, and the size chosen where the area
+    // cut it: the next start fits that afresh to the area it finds.
+    const Rect wanted = Wanted(m_place, with, area);
+    placement.normal = Outer(wanted, with);
     placement.frame = frame;
+    if (const Point chosen = SizeOf(ClientOf(m_place, with)); !SameSize(wanted, chosen))
+        placement.size = chosen;
     return placement;
 }
 

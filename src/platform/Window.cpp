@@ -176,8 +176,7 @@ void Window::MoveResize(const Rect& clamped)
 {
     const Point origin{clamped.x, clamped.y};
     const Point size{clamped.width, clamped.height};
-    const Detail::PlacementPolicy::Sent sent = m_placement->Sending(clamped, m_visible, m_system.GetWorkArea());
-    m_native->SetClientRect(clamped, sent.position, sent.frameCorner);
+    m_native->SetClientRect(clamped, m_placement->Sending(clamped, m_visible, m_system.GetWorkArea()));
     m_sentAt = GetTickCount64();
     m_changedSinceSent = false;
     Unsettle();
@@ -330,12 +329,12 @@ void Window::OnQuiet()
     // maximise's frame and its state in either order.
     if (m_frame && m_sizeKind == SizeKind::Restored)
         m_placement->Framed(*m_frame);
-    const Detail::PlacementPolicy::Rest rest =
+    const Detail::PlacementPolicy::Next next =
         m_placement->Rested(CurrentRect(), m_sizeKind, m_system.GetWorkArea(), GetTickCount64());
-    if (rest.ask)
-        MoveResize(*rest.ask);
-    else if (rest.holdMs > 0)
-        m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(rest.holdMs), [this] { OnQuiet(); });
+    if (next.ask)
+        MoveResize(*next.ask);
+    else if (next.holdMs > 0)
+        m_settleTimer = m_system.StartTimer(static_cast<std::uint32_t>(next.holdMs), [this] { OnQuiet(); });
 }
 
 bool Window::Show(ShowCommand command)
@@ -345,7 +344,8 @@ bool Window::Show(ShowCommand command)
     // Where it was made or asked for, the window's frame may reach beyond the work area: it is
     // fitted before the manager maps it. The size's handler may destroy the window.
     if (!m_visible && command != ShowCommand::Hide && IsFramedKind())
-        if (const std::optional<Rect> fitted = m_placement->Mapping(m_system.GetWorkArea()))
+        if (const std::optional<Rect> fitted = m_placement->Mapping(
+                m_system.GetWorkArea(), [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }))
         {
             const WindowId id = m_id;
             WindowSystem& system = m_system;
@@ -580,8 +580,8 @@ WindowPlacement Window::GetPlacement() const
     const ShowCommand show = m_sizeKind == SizeKind::Minimized ? ShowCommand::ShowMinimized
                              : maximized                       ? ShowCommand::ShowMaximized
                                                                : ShowCommand::ShowNormal;
-    return m_placement->Placement(show, CurrentRect(), m_sizeKind, m_frame, m_system.GetWorkArea(),
-                                  [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
+    return m_placement->ToStore(show, CurrentRect(), m_sizeKind, m_frame, m_system.GetWorkArea(),
+                                [this](int waitMs) { return m_native->GetFrameExtents(waitMs); });
 }
 
 bool Window::IsSettled() const
@@ -595,8 +595,8 @@ void Window::SetPlacement(const WindowPlacement& placement)
         return;
     if (m_sizeKind != SizeKind::Restored && m_visible)
         Show(ShowCommand::Restore);
-    MoveResize(m_placement->Place(placement, m_system.GetWorkArea(),
-                                  [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }));
+    MoveResize(m_placement->Give(placement, m_system.GetWorkArea(),
+                                 [this](int waitMs) { return m_native->GetFrameExtents(waitMs); }));
     const bool maximize = placement.show == ShowCommand::ShowMaximized;
     if (maximize && m_visible)
         Show(ShowCommand::ShowMaximized);

@@ -306,12 +306,14 @@ struct IconImage
     std::vector<std::uint32_t> pixels;
 };
 
-// Where a window manager puts a window, less where the window asked for it: as it maps the window
-// (the frame's corner), and for a request after that (the client area's corner).
+// Where a window manager puts a window, less where the window asked for it (its client area's
+// corner): as it maps the window, and for a request after that. ontoArea: as it maps a window whose
+// frame hangs off the work area by its borders, it puts the frame on the area.
 struct ManagerShift
 {
     Point atMap;
     Point afterMap;
+    bool ontoArea = false;
     friend bool operator==(const ManagerShift&, const ManagerShift&) = default;
 };
 
@@ -323,6 +325,9 @@ struct WindowPlacement
     std::optional<FrameExtents> frame = std::nullopt;
     // The rule the manager that drew it was seen to follow, when one was.
     std::optional<ManagerShift> shift = std::nullopt;
+    // The client area's size the user or the program chose, where normal holds less (cut to a
+    // smaller work area): asked for again, and fitted afresh to the work area, at the next start.
+    std::optional<Point> size = std::nullopt;
 };
 
 

@@ -178,7 +178,9 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     const Rect panelTop{0, 30, 1280, 800};
     const Rect panelBottomScreen{0, 0, 1280, 620};
     const Rect panelBottom{0, 0, 1280, 590};
-    // only: the one of the frames below the manager draws (else each of them).
+    // only: the one of the frames below the manager draws (else each of them); learnt: the start
+    // from which every start stands still (a rule at the map that the manager's own placing of a
+    // frame off the area hid is seen at the second).
     const struct
     {
         const char* manager;
@@ -187,6 +189,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         Rect screen;
         Rect area;
         std::optional<FrameExtents> only = std::nullopt;
+        int learnt = 2;
     } managers[] = {
         {"gravity at the map and after", {}, {}, wide, wide},
         {"the frame's corner whatever the gravity", {Placing::FrameCorner}, {Placing::FrameCorner}, wide, wide},
@@ -207,7 +210,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         {"a frame off the area put in its corner at the map (fluxbox), on a screen as wide as the window",
          {Placing::AsAsked, {}, true}, {}, asWide, asWide},
         {"a frame off the area put in its corner at the map, and 1,1 off at the map and after, as wide as the window",
-         {Placing::AsAsked, {1, 1}, true}, {Placing::AsAsked, {1, 1}}, asWide, asWide},
+         {Placing::AsAsked, {1, 1}, true}, {Placing::AsAsked, {1, 1}}, asWide, asWide, std::nullopt, 3},
         {"the window cut to fit its frame at the map (wm2, pekwm), as wide as the window", {Placing::AsAsked, {}, false, true},
          {}, asWide, asWide},
         {"the window cut to fit its frame always (jwm), as wide as the window", {Placing::AsAsked, {}, false, true},
@@ -271,6 +274,9 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
     passing.jitterMs = 100;
     passing.maximise = ManagerTelling::Maximise::StateFirst;
     passing.maximisedFrame = FrameExtents{0, 0, 18, 0};
+    // Through the area's corner to where its rule puts the window, a step quicker than the quiet time.
+    ManagerTelling passingSlowly;
+    passingSlowly.passMs = 300;
     // Steps of a maximise slower than the window's quiet time.
     ManagerTelling steps700;
     steps700.maximise = ManagerTelling::Maximise::InSteps;
@@ -302,6 +308,7 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
         {"answers and the frame 600 ms late, the map told again 700 ms later, un-maximising to a size of its own",
          slow, true, 600},
         {"through the area's corner first, in any order within 100 ms", passing, true, 0},
+        {"through the area's corner first, 300 ms before where it puts the window", passingSlowly, false, 0},
         {"in any order within 250 ms, un-maximising to a size of its own", shuffled, false, 600},
         {"maximised in steps 700 ms apart", steps700, true, 0},
         {"maximised in steps 1000 ms apart", steps1000, true, 0},
@@ -340,10 +347,22 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
                     EXPECT_TRUE(TitleBarInArea(shown, frame, m.area))
                         << "start " << start << ", the frame at " << Text(shown);
                     EXPECT_EQ(window->GetClientRect().width, OnDisplay(*window).width) << "start " << start;
+                    // Cut to a narrower work area, the window loses its borders' width too.
+                    const int width = m.area.width >= 1280 ? 1280 : m.area.width - frame.left - frame.right;
                     if (!m.afterMap.fits)
                     {
-                        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, std::min(1280, m.area.width), 550}))
-                            << "start " << start;
+                        EXPECT_EQ(window->GetClientRect(), (Rect{0, 0, width, 550})) << "start " << start;
+                    }
+                    // From the second start on, the frame shows once, where it stays; only a frame hanging
+                    // off the area by its borders that the manager puts on the area as it maps it is
+                    // moved by its border once mapped, so that the picture shows whole.
+                    if (start >= m.learnt)
+                    {
+                        const Rect mapped = Record(*window).mapped;
+                        const bool onArea = (m.atMap.onScreen || m.atMap.ontoArea) && m.area.width == 1280;
+                        EXPECT_EQ((Point{mapped.x - (onArea ? frame.left : 0), mapped.y}),
+                                  (Point{OnDisplay(*window).x, OnDisplay(*window).y}))
+                            << "start " << start << " mapped at " << Text(mapped) << ", " << Sent(*window);
                     }
                     EXPECT_EQ(window->ClientToScreen({0, 0}), (Point{OnDisplay(*window).x, OnDisplay(*window).y}))
                         << "start " << start;
@@ -354,6 +373,10 @@ TEST_F(Placement, under_every_managers_rule_and_telling_the_window_stands_still)
                     {
                         EXPECT_EQ(now.normal, stored->normal) << "start " << start << " stores " << Text(now.normal);
                         EXPECT_EQ(now.frame, stored->frame) << "start " << start;
+                        EXPECT_EQ(now.size, stored->size) << "start " << start;
+                    }
+                    if (start >= m.learnt)
+                    {
                         EXPECT_EQ(now.shift, stored->shift) << "start " << start << ": the rule learnt holds";
                     }
                     stored = now;
@@ -499,6 +522,12 @@ TEST_F(Placement, a_placement_holds_its_frames_corner_and_client_size_whatever_f
     display.SetFrameExtents({3, 3, 30, 3});
     auto legacy = Start(WindowPlacement{ShowCommand::ShowNormal, {99, 100, 1282, 574}});
     EXPECT_EQ(OnDisplay(*legacy), (Rect{102, 130, 1276, 541}));
+    // Once framed, it is stored with its frame: under another frame the client area keeps its size.
+    const WindowPlacement framed = legacy->GetPlacement();
+    EXPECT_EQ(framed.frame, (FrameExtents{3, 3, 30, 3}));
+    display.SetFrameExtents({1, 1, 20, 4});
+    auto next = Start(framed);
+    EXPECT_EQ(OnDisplay(*next), (Rect{100, 120, 1276, 541}));
 }
 
 // Made where its frame would reach beyond the work area (the editor's first start on a screen as
@@ -513,6 +542,57 @@ TEST_F(Placement, a_window_made_beyond_the_work_area_is_fitted_before_it_is_mapp
     Settle(*window);
     EXPECT_EQ(OnDisplay(*window), (Rect{0, 40, 1280, 550}));
     EXPECT_EQ(Requests(*window), 1u);
+}
+
+// Asked by the program for a place beyond the work area before it shows, the window is kept on the
+// area as its place would be.
+TEST_F(Placement, a_request_made_before_the_window_shows_is_kept_on_the_work_area)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    auto window = Make();
+    window->SetClientRect({1000, 700, 1280, 550});
+    window->Show(ShowCommand::ShowNormal);
+    Settle(*window);
+    EXPECT_EQ(OnDisplay(*window), (Rect{116, 246, 1280, 550}));
+}
+
+// Cut to a work area narrower than it (a laptop with a panel at the side), the window is not made
+// smaller for good: the size stored is its own, fitted afresh at each start, so that it opens whole
+// once the area is wide enough (the panel moved to the bottom, a wide monitor), and cut again on
+// the narrow one. A size the program asked for is kept the same way.
+TEST_F(Placement, a_window_cut_to_a_narrow_work_area_opens_whole_on_a_wide_one)
+{
+    events.limit = {1280, 550};
+    const FrameExtents frame{1, 1, 20, 4};
+    display.SetFrameExtents(frame);
+    const Rect laptop{0, 0, 1366, 768};
+    const Rect panelLeft{150, 0, 1216, 768};
+    const Rect panelBottom{0, 0, 1366, 738};
+    display.SetScreen(laptop, panelLeft);
+    auto cut = Start(std::nullopt);
+    EXPECT_EQ(OnDisplay(*cut), (Rect{151, 60, 1214, 550})) << "cut, its frame on the area";
+    const WindowPlacement stored = cut->GetPlacement();
+    EXPECT_EQ(stored.normal, (Rect{150, 40, 1216, 574}));
+    EXPECT_EQ(stored.size, (Point{1280, 550}));
+    EXPECT_EQ(Start(stored)->GetPlacement().size, stored.size) << "the same start again";
+
+    display.SetScreen(laptop, panelBottom);
+    auto whole = Start(stored);
+    EXPECT_EQ(OnDisplay(*whole), (Rect{85, 60, 1280, 550}));
+    EXPECT_FALSE(whole->GetPlacement().size.has_value());
+    display.SetScreen({0, 0, 2560, 1440}, {0, 0, 2560, 1440});
+    EXPECT_EQ(OnDisplay(*Start(stored)), (Rect{151, 60, 1280, 550})) << "a wide monitor";
+
+    display.SetScreen(laptop, panelLeft);
+    auto again = Start(whole->GetPlacement());
+    EXPECT_EQ(OnDisplay(*again), (Rect{151, 60, 1214, 550}));
+
+    // Asked for a size by the program, the window comes back at that size.
+    again->SetClientRect({200, 100, 1250, 500});
+    Settle(*again);
+    display.SetScreen(laptop, panelBottom);
+    EXPECT_EQ(OnDisplay(*Start(again->GetPlacement())).width, 1250);
 }
 
 // A tiling manager gives the window the room it decides whatever it asks: the window asks once for
@@ -629,6 +709,80 @@ TEST_F(Placement, a_move_by_someone_else_stands_and_becomes_the_place_once_it_ha
     EXPECT_EQ(OnDisplay(*next), (Rect{400, 300, 1280, 550}));
 }
 
+// Moved by someone else, the window comes back from a maximise to the place it had before unless the
+// move has stood 3 s since the window rested there: maximised 2.5 s after the move, it returns where
+// it was before; 3.5 s after, where it was moved. Either way the move is stored for the next start.
+TEST_F(Placement, a_move_by_someone_else_is_what_a_maximise_returns_to_only_once_it_has_stood_3_s)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    const WindowPlacement stored{ShowCommand::ShowNormal, {100, 80, 1288, 574}, FrameExtents{4, 4, 20, 4}};
+    const Rect moved{400, 300, 1280, 550};
+    for (const int after : {2500, 3500})
+    {
+        SCOPED_TRACE(std::to_string(after) + " ms after the move");
+        auto window = Start(stored);
+        display.Configure(window->GetId(), moved);
+        const std::uint64_t movedAt = clock.GetMilliseconds();
+        ASSERT_TRUE(system->RunUntil([&] { return clock.GetMilliseconds() >= movedAt + 400; }));
+        system->RunPending();
+        EXPECT_EQ(window->GetPlacement().normal, (Rect{396, 280, 1288, 574}));
+        clock.Advance(after - (clock.GetMilliseconds() - movedAt));
+        system->RunPending();
+        display.Maximise(window->GetId(), true);
+        Settle(*window);
+        ASSERT_TRUE(window->IsMaximized());
+        EXPECT_EQ(window->GetPlacement().normal, after < 3000 ? stored.normal : (Rect{396, 280, 1288, 574}));
+        display.Maximise(window->GetId(), false);
+        Settle(*window);
+        EXPECT_EQ(OnDisplay(*window), after < 3000 ? (Rect{104, 100, 1280, 550}) : moved);
+    }
+}
+
+// Maximised as soon as it shows, while its start is still judged, by a manager that maximises in
+// steps however far apart (the frame to the work area's corner, its size, then the state), the
+// window comes back to its place, in the same run and at the next start. Steps that pass through
+// the corner are no one's place.
+TEST_F(Placement, a_maximise_made_as_the_window_shows_comes_back_to_its_place_whatever_the_steps_pace)
+{
+    display.SetScreen({0, 0, 1400, 800}, {0, 0, 1400, 800});
+    display.SetFrameExtents({4, 4, 20, 4});
+    display.PlaceRequests({Placing::AsAsked, {0, -13}}, {});
+    const WindowPlacement stored{ShowCommand::ShowNormal, {40, 40, 1288, 574}, FrameExtents{4, 4, 20, 4}};
+    const Rect place{44, 60, 1280, 550};
+    for (const int stepMs : {100, 1000, 2500, 5000})
+    {
+        SCOPED_TRACE("steps " + std::to_string(stepMs) + " ms apart");
+        ManagerTelling steps;
+        steps.maximise = ManagerTelling::Maximise::InSteps;
+        steps.stepMs = stepMs;
+        display.TellAs(steps);
+        auto window = Make();
+        window->SetPlacement(stored);
+        window->Show(ShowCommand::ShowNormal);
+        system->RunPending();
+        display.Maximise(window->GetId(), true);
+        Settle(*window);
+        ASSERT_TRUE(window->IsMaximized());
+        const WindowPlacement maximised = window->GetPlacement();
+        EXPECT_EQ(maximised.normal, stored.normal);
+        display.Maximise(window->GetId(), false);
+        Settle(*window);
+        EXPECT_EQ(OnDisplay(*window), place) << "in the same run";
+        auto next = Start(maximised);
+        ASSERT_TRUE(next->IsMaximized());
+        display.Maximise(next->GetId(), false);
+        Settle(*next);
+        EXPECT_EQ(OnDisplay(*next), place) << "at the next start";
+        // Maximised again once rested, as slowly: the same.
+        display.Maximise(next->GetId(), true);
+        Settle(*next);
+        display.Maximise(next->GetId(), false);
+        Settle(*next);
+        EXPECT_EQ(OnDisplay(*next), place) << "maximised again";
+    }
+}
+
 // A person who presses on the title bar as the window is about to be judged, and holds the button
 // past the quiet time without moving, has the window where it stands: it is not moved under the
 // pointer. The mark ends with that ask: un-maximised later to a size of the manager's own, the
@@ -725,7 +879,8 @@ TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_are
     } cases[] = {
         {"frame and all inside", {40, 40, 800, 500}, {40, 40, 800, 500}},
         {"as wide as the area: side borders hang off", {1, 40, 1280, 550}, {0, 40, 1280, 550}},
-        {"wider than the area: cut to it", {0, 40, 1500, 550}, {0, 40, 1280, 550}},
+        {"wider than the area: cut to it, less the borders so that the frame lies on it", {0, 40, 1500, 550},
+         {2, 40, 1275, 550}},
         {"title bar above the area", {40, 5, 800, 500}, {40, 20, 800, 500}},
         {"beyond the right edge", {900, 40, 800, 500}, {477, 40, 800, 500}},
         {"beyond the bottom", {40, 700, 800, 500}, {40, 496, 800, 500}},
@@ -761,7 +916,7 @@ TEST(KeepReachable, keeps_a_window_whose_title_bar_can_be_taken_and_fits_the_oth
         {"all but 99 px beyond the left edge", {-1182, 128, 1280, 550}, {25, 128, 1280, 550}},
         {"the title bar above the area", {125, 4, 1280, 550}, {119, 8, 1280, 550}},
         {"the title bar below the area", {125, 805, 1000, 500}, {125, 299, 1000, 500}},
-        {"wider than the area", {0, 128, 1500, 550}, {0, 128, 1400, 550}},
+        {"wider than the area", {0, 128, 1500, 550}, {25, 128, 1374, 550}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Detail::KeepReachable(c.client, frame, area), c.kept) << c.what;
@@ -785,9 +940,10 @@ TEST_F(Placement, a_stored_placement_comes_back_within_the_work_area_or_partly_o
 }
 
 // Left partly off the work area with its title bar on it, the window comes back to the pixel and
-// stands there start after start, under a manager that keeps the place asked as it maps a window,
-// one that reads a request after the map as the client area's corner, and ones that put a window
-// on the area as they map it (asked there once more after the map). What those do teaches no rule:
+// stands there start after start, under a manager that keeps the place asked as it maps a window
+// and one that reads a request after the map as the client area's corner. Under ones that put a
+// window on the area as they map it, it stays where they put it, as any window does, and nothing
+// more is sent; its place is kept for the next start all the same. What those do teaches no rule:
 // a start after it in the middle of the area is mapped right at once. Left with a client area
 // taller than the area below its title bar, it is fitted instead.
 TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_comes_back_to_the_pixel)
@@ -824,11 +980,25 @@ TEST_F(Placement, a_place_partly_off_the_work_area_with_the_title_bar_on_it_come
         {
             SCOPED_TRACE(std::string(m.manager) + "; " + p.where);
             display.PlaceRequests(m.atMap, m.afterMap);
+            // Known to put a frame hanging off by its borders on the area: a place partly off is no
+            // such frame, and is mapped as it is.
+            const bool putsOnArea = m.atMap.onScreen || m.atMap.ontoArea;
             WindowPlacement stored{ShowCommand::ShowNormal, p.normal, frame};
+            if (putsOnArea)
+                stored.shift = ManagerShift{{}, {}, true};
             for (int start = 1; start <= 3; ++start)
             {
                 auto window = Start(stored);
-                EXPECT_EQ(FrameOnDisplay(*window), p.normal) << "start " << start;
+                if (!putsOnArea)
+                {
+                    EXPECT_EQ(FrameOnDisplay(*window), p.normal) << "start " << start;
+                }
+                else
+                {
+                    EXPECT_EQ(OnDisplay(*window), Record(*window).mapped) << "start " << start;
+                    EXPECT_TRUE(TitleBarReachable(FrameOnDisplay(*window), frame, area)) << "start " << start;
+                    EXPECT_EQ(Requests(*window), 1u) << "start " << start << ", " << Sent(*window);
+                }
                 const WindowPlacement now = window->GetPlacement();
                 EXPECT_EQ(now.normal, p.normal) << "start " << start;
                 if (start > 1)
@@ -965,17 +1135,32 @@ TEST_F(Placement, a_rule_stored_under_another_manager_does_not_move_a_start_unde
 }
 
 // Stored with its frame hanging off a screen as wide as the picture by its side borders, the window
-// is mapped with the frame's corner on the screen, where a manager that places a frame whose corner
-// lies off the screen itself (fluxbox, in the screen's corner) leaves it: it shows a border's width
-// from where it stands once asked again, not a title bar's height.
+// is mapped as it is; a manager that places a frame whose corner lies off the screen itself
+// (fluxbox, in the screen's corner) has it asked back once, and that is learnt: the next start maps
+// the frame's corner on the screen, where the manager leaves it a border's width from its place,
+// not a title bar's height. A manager that keeps such a frame where it is asked is asked nothing
+// more.
 TEST_F(Placement, a_frame_hanging_off_by_its_borders_is_mapped_a_border_from_its_place)
 {
     display.SetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1024});
-    display.SetFrameExtents({1, 1, 20, 4});
+    const FrameExtents frame{1, 1, 20, 4};
+    display.SetFrameExtents(frame);
+    const WindowPlacement hanging{ShowCommand::ShowNormal, {-1, 40, 1282, 574}, frame};
+    auto keeps = Start(hanging);
+    EXPECT_EQ(Record(*keeps).mapped, (Rect{0, 60, 1280, 550}));
+    EXPECT_EQ(Requests(*keeps), 1u) << Sent(*keeps);
+    EXPECT_FALSE(keeps->GetPlacement().shift.has_value());
+
     display.PlaceRequests({Placing::AsAsked, {}, true}, {});
-    auto window = Start(WindowPlacement{ShowCommand::ShowNormal, {-1, 40, 1282, 574}, FrameExtents{1, 1, 20, 4}});
-    EXPECT_EQ(OnDisplay(*window), (Rect{0, 60, 1280, 550}));
-    EXPECT_EQ(Record(*window).mapped, (Rect{1, 60, 1280, 550}));
+    auto first = Start(hanging);
+    EXPECT_EQ(Record(*first).mapped, (Rect{1, 20, 1280, 550})) << "in the screen's corner";
+    EXPECT_EQ(OnDisplay(*first), (Rect{0, 60, 1280, 550}));
+    const WindowPlacement learnt = first->GetPlacement();
+    ASSERT_TRUE(learnt.shift.has_value());
+    EXPECT_TRUE(learnt.shift->ontoArea);
+    auto next = Start(learnt);
+    EXPECT_EQ(Record(*next).mapped, (Rect{1, 60, 1280, 550}));
+    EXPECT_EQ(OnDisplay(*next), (Rect{0, 60, 1280, 550}));
 }
 
 // Dragged by the user, then asked by the program for a place before the window rests: where the

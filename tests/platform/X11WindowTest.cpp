@@ -602,19 +602,21 @@ TEST_F(X11Windows, window_properties_tell_the_window_manager_what_the_window_is)
         }
         return values;
     };
-    // A main window's position is its frame's corner, as every manager agrees as it maps a window;
-    // a dialog's is its client area's, until it is given a placement before it shows.
+    // Every window's position is its client area's corner, all its life: given a placement, asked
+    // for a place, a main window or a dialog, another program's move lands it the same way.
     auto gravity = [&](::Window xid) {
         XSizeHints hints{};
         long supplied = 0;
         return XGetWMNormalHints(injector, xid, &hints, &supplied) && (hints.flags & PWinGravity) ? hints.win_gravity
                                                                                                 : -1;
     };
-    EXPECT_EQ(gravity(ownerXid), NorthWestGravity);
+    EXPECT_EQ(gravity(ownerXid), StaticGravity);
     EXPECT_EQ(gravity(dialogXid), StaticGravity);
     dialog->SetPlacement({ShowCommand::ShowNormal, {30, 30, 100, 80}, FrameExtents{}});
+    owner->SetClientRect({20, 20, 300, 200});
     system->GetPointerPosition();
-    EXPECT_EQ(gravity(dialogXid), NorthWestGravity);
+    EXPECT_EQ(gravity(dialogXid), StaticGravity);
+    EXPECT_EQ(gravity(ownerXid), StaticGravity);
 
     const auto name = readProperty(ownerXid, "_NET_WM_NAME", XInternAtom(injector, "UTF8_STRING", False));
     EXPECT_EQ(std::string(name.begin(), name.end()), std::string(mainOptions.title));

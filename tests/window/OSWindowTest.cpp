@@ -769,6 +769,14 @@ TEST(WindowPlacementRecordTest, the_frame_and_the_managers_rule_beside_the_recor
         EXPECT_FALSE(WindowPlacementRecord::DecodeShift(WindowPlacementRecord::EncodeShift(beyond), frame).has_value())
             << "beyond the frame";
     EXPECT_FALSE(WindowPlacementRecord::DecodeShift(std::string(15, '\0'), frame).has_value()) << "cut short";
+    // A manager that puts a hanging frame on the area is told by a fifth word, written only then so
+    // that earlier versions read every other rule.
+    const Platform::ManagerShift onto{{0, -13}, {-1, -20}, true};
+    EXPECT_EQ(WindowPlacementRecord::EncodeShift(shift).size(), WindowPlacementRecord::kShiftSize);
+    EXPECT_EQ(WindowPlacementRecord::DecodeShift(WindowPlacementRecord::EncodeShift(onto), frame), onto);
+    std::string two = WindowPlacementRecord::EncodeShift(onto);
+    two[16] = 2;
+    EXPECT_FALSE(WindowPlacementRecord::DecodeShift(two, frame).has_value()) << "a fifth word of 2";
 
     struct Case
     {
@@ -784,6 +792,33 @@ TEST(WindowPlacementRecordTest, the_frame_and_the_managers_rule_beside_the_recor
         EXPECT_FALSE(WindowPlacementRecord::DecodeFrame(WindowPlacementRecord::EncodeFrame(c.frame), normal).has_value())
             << c.name;
     EXPECT_FALSE(WindowPlacementRecord::DecodeFrame(std::string(15, '\0'), normal).has_value()) << "cut short";
+}
+
+// The size chosen beside the record, where the work area cut the window: kept while a placement has
+// one, removed with one that has none, ignored when it is no size a window can have.
+TEST(WindowPlacementRecordTest, the_size_chosen_beside_the_record_goes_and_comes_with_it)
+{
+    const std::shared_ptr<Platform::IRegistryStore> store = Platform::Testing::CreateMemoryRegistryStore();
+    const std::string section = "Sizes";
+    Platform::WindowPlacement cut{Platform::ShowCommand::ShowNormal, {149, 20, 1216, 574}, Platform::FrameExtents{1, 1, 20, 4}};
+    cut.size = Platform::Point{1280, 550};
+    ASSERT_EQ(WindowPlacementRecord::Save(section, cut, store), S_OK);
+    auto loaded = WindowPlacementRecord::Load(section, store);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->normal, cut.normal);
+    EXPECT_EQ(loaded->size, cut.size);
+
+    cut.size.reset();
+    ASSERT_EQ(WindowPlacementRecord::Save(section, cut, store), S_OK);
+    loaded = WindowPlacementRecord::Load(section, store);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_FALSE(loaded->size.has_value()) << "a size written with an earlier record stays with it";
+
+    EXPECT_EQ(WindowPlacementRecord::DecodeSize(WindowPlacementRecord::EncodeSize({32767, 1})), (Platform::Point{32767, 1}));
+    for (const Platform::Point damaged : {Platform::Point{0, 550}, Platform::Point{1280, -1}, Platform::Point{32768, 550}})
+        EXPECT_FALSE(WindowPlacementRecord::DecodeSize(WindowPlacementRecord::EncodeSize(damaged)).has_value())
+            << damaged.x << "x" << damaged.y;
+    EXPECT_FALSE(WindowPlacementRecord::DecodeSize(std::string(7, '\0')).has_value()) << "cut short";
 }
 
 TEST_F(OSWindowFixture, a_damaged_stored_placement_leaves_the_window_where_it_was)

@@ -179,8 +179,7 @@ TEST_F(OSWindowX11, the_tree_is_painted_through_the_renderer_and_a_size_from_out
     for (const Case& c : {Case{{100, 60}, {240, 150}}, Case{{400, 250}, {400, 250}}, Case{{900, 280}, {480, 280}}})
     {
         const Platform::Point origin = window->GetPlatformWindow()->ClientToScreen({0, 0});
-        window->GetPlatformWindow()->GetNative().SetClientRect({origin.x, origin.y, c.proposed.x, c.proposed.y},
-                                                               origin, false);
+        window->GetPlatformWindow()->GetNative().SetClientRect({origin.x, origin.y, c.proposed.x, c.proposed.y}, origin);
         const bool settled = RunUntil(*system, [&] {
             const Platform::Rect client = window->GetPlatformWindow()->GetClientRect();
             return Platform::Point{client.width, client.height} == c.held && ServerSize(*window) == c.held &&

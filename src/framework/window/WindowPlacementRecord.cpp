@@ -98,18 +98,24 @@ std::optional<Platform::FrameExtents> DecodeFrame(std::string_view bytes, const 
 
 std::string EncodeShift(const Platform::ManagerShift& shift)
 {
-    std::string out(kShiftSize, '\0');
+    // Written as earlier versions read it unless the manager puts a hanging frame on the area.
+    std::string out(shift.ontoArea ? kShiftWithAreaSize : kShiftSize, '\0');
     const std::array<std::int32_t, 4> offsets = {shift.atMap.x, shift.atMap.y, shift.afterMap.x, shift.afterMap.y};
     for (std::size_t i = 0; i < offsets.size(); ++i)
         Put(out, 4 * i, offsets[i]);
+    if (shift.ontoArea)
+        Put(out, kShiftSize, 1);
     return out;
 }
 
 std::optional<Platform::ManagerShift> DecodeShift(std::string_view bytes, const Platform::FrameExtents& frame)
 {
-    if (bytes.size() != kShiftSize)
+    if (bytes.size() != kShiftSize && bytes.size() != kShiftWithAreaSize)
         return std::nullopt;
-    const Platform::ManagerShift shift{{Get(bytes, 0), Get(bytes, 4)}, {Get(bytes, 8), Get(bytes, 12)}};
+    const std::int32_t ontoArea = bytes.size() == kShiftWithAreaSize ? Get(bytes, kShiftSize) : 0;
+    if (ontoArea != 0 && ontoArea != 1)
+        return std::nullopt;
+    const Platform::ManagerShift shift{{Get(bytes, 0), Get(bytes, 4)}, {Get(bytes, 8), Get(bytes, 12)}, ontoArea == 1};
     // A manager's rule moves a window by no more than its frame.
     const auto within = [&](Platform::Point p) {
         return std::abs(std::int64_t(p.x)) <= std::int64_t(frame.left) + frame.right &&
@@ -120,6 +126,24 @@ std::optional<Platform::ManagerShift> DecodeShift(std::string_view bytes, const 
     return shift;
 }
 
+std::string EncodeSize(const Platform::Point& size)
+{
+    std::string out(kSizeSize, '\0');
+    Put(out, 0, size.x);
+    Put(out, 4, size.y);
+    return out;
+}
+
+std::optional<Platform::Point> DecodeSize(std::string_view bytes)
+{
+    if (bytes.size() != kSizeSize)
+        return std::nullopt;
+    const Platform::Point size{Get(bytes, 0), Get(bytes, 4)};
+    if (size.x < 1 || size.y < 1 || size.x > Platform::kMaxCoordinate || size.y > Platform::kMaxCoordinate)
+        return std::nullopt;
+    return size;
+}
+
 VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
               const std::shared_ptr<Platform::IRegistryStore>& store)
 {
@@ -127,6 +151,11 @@ VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placeme
     const std::string path = SectionPath(section);
     const Platform::RegistryValue value{Platform::RegistryValueKind::Record, Encode(placement)};
     if (!target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kValueName, value).Ok())
+        return E_FAIL;
+    if (!placement.size)
+        (void)target->DeleteValue(Platform::RegistryRoot::CurrentUser, path, kSizeValueName);
+    else if (const Platform::RegistryValue size{Platform::RegistryValueKind::Record, EncodeSize(*placement.size)};
+             !target->WriteValue(Platform::RegistryRoot::CurrentUser, path, kSizeValueName, size).Ok())
         return E_FAIL;
     // A frame or a rule that does not belong to the record must not stay beside it.
     if (!placement.frame)
@@ -163,6 +192,9 @@ std::optional<Platform::WindowPlacement> Load(std::string_view section,
     const Platform::RegistryValue* shift = contents.FindValue(kShiftValueName);
     if (placement && placement->frame && shift && shift->kind == Platform::RegistryValueKind::Record)
         placement->shift = DecodeShift(shift->bytes, *placement->frame);
+    const Platform::RegistryValue* size = contents.FindValue(kSizeValueName);
+    if (placement && size && size->kind == Platform::RegistryValueKind::Record)
+        placement->size = DecodeSize(size->bytes);
     return placement;
 }
 

@@ -6,9 +6,11 @@
 // manager drew when the record was written (left, right, top, bottom), so that the client area
 // comes back at its size under another frame; a record without it (written by earlier versions)
 // is still put back, as the frame rectangle it is. Beside the frame, "WPShift" keeps the rule the
-// manager that drew it was seen to follow (where it put the frame's corner less where it was
-// asked for, as it mapped the window and after: x, y and x, y), so that the next start under it
-// asks right the first time.
+// manager that drew it was seen to follow (where it put the client area's corner less where it
+// was asked for, as it mapped the window and after: x, y and x, y), so that the next start under it
+// asks right the first time. "WPSize" keeps the client area's size the user or the program chose
+// (width, height), where the record holds less because the work area cut the window: the next
+// start fits that afresh to the work area it finds.
 
 #include "framework/core/Result.h"
 #include "platform/RegistryStore.h"
@@ -28,7 +30,12 @@ inline constexpr const char* kValueName = "WP";
 inline constexpr std::size_t kFrameSize = 16;
 inline constexpr const char* kFrameValueName = "WPFrame";
 inline constexpr std::size_t kShiftSize = 16;
+// With a fifth word, 1 where the manager puts a frame hanging off the work area by its borders on
+// the area as it maps the window.
+inline constexpr std::size_t kShiftWithAreaSize = 20;
 inline constexpr const char* kShiftValueName = "WPShift";
+inline constexpr std::size_t kSizeSize = 8;
+inline constexpr const char* kSizeValueName = "WPSize";
 // Where the program's profile sections live (below the current user's root).
 inline constexpr const char* kProfileKey = "Software/Brightwave/Kestrel II Program Editor";
 
@@ -43,12 +50,16 @@ std::optional<Platform::WindowPlacement> Decode(std::string_view bytes);
 // rectangle a client area.
 std::string EncodeFrame(const Platform::FrameExtents& frame);
 std::optional<Platform::FrameExtents> DecodeFrame(std::string_view bytes, const Platform::Rect& normal);
-// The manager's rule beside them: null unless 16 bytes of offsets no larger than the frame's sides.
+// The manager's rule beside them: null unless 16 bytes of offsets no larger than the frame's sides,
+// or 20 with a last word of 0 or 1.
 std::string EncodeShift(const Platform::ManagerShift& shift);
 std::optional<Platform::ManagerShift> DecodeShift(std::string_view bytes, const Platform::FrameExtents& frame);
+// The size chosen beside them: null unless 8 bytes of a width and a height of 1 to 32767.
+std::string EncodeSize(const Platform::Point& size);
+std::optional<Platform::Point> DecodeSize(std::string_view bytes);
 
 // The store is the installed registry store when null. E_FAIL when the store refuses. A
-// placement without its frame or rule removes one stored before.
+// placement without its frame, rule or size removes one stored before.
 VXRESULT Save(std::string_view section, const Platform::WindowPlacement& placement,
               const std::shared_ptr<Platform::IRegistryStore>& store = nullptr);
 // Null when nothing usable is stored.

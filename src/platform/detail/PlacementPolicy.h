@@ -3,36 +3,38 @@
 // above the backends, which report what the display says (each configure, the frame drawn, the
 // state); the policy judges the window only where it rests, never by the order it is told things.
 //
-// A main window, and a window given a placement before it first shows, keeps a place: its frame's
-// corner and its client area's size. It asks for its frame's corner as the manager maps it
-// (north-west gravity) and for its client area's after that (static gravity). Others (dialogs over
-// their owner) ask for their client area's place with static gravity and take where they are put.
+// Every window asks for its client area's corner (static gravity), all its life: another program's
+// move lands it the same way at every start. A main window, and a window given a placement before
+// it first shows, keeps a place: its frame's corner and its client area's size. Others (dialogs
+// over their owner) take where they are put.
 //
 // The place is a fixed point: what is stored is the place, and the next start asks for exactly
-// that. Only these change it:
+// that, fitted afresh to the work area it finds (a fit, a manager's cut or a tile is an answer to
+// the ask, never a size of the window's). Only these change it:
 // - a placement given (kept in the work area, or, stored partly off it, wherever its title bar can
 //   be taken: at least kGrabWidth of it across the area);
 // - a request of the program's in the normal state (one a maximise follows within kHoldMs is a
 //   step of that maximise: the program holding the window at its limit as the manager grows it);
 // - a move or size while a pointer button is held in the normal state (the user's drag);
-// - anything else the window stands at in the normal state for kHoldMs once it has rested from its
-//   own asks (another program, the keyboard), longer than any step of a maximise takes.
+// - anything else the window stands at in the normal state for kHoldMs once its own asks are over
+//   (another program, the keyboard), except with its frame in the work area's corner, where a
+//   maximise in steps first puts it, however slow its steps.
 // Where the window rests in answer to its own asks is the manager's doing and never becomes the
 // place, so no manager that answers the same ask the same way can make the window walk. A manager
 // moves the window by no more than its frame to answer an ask, or puts it on the work area as it
-// maps it where it reached beyond it: further off than that, someone else put it there, and that
-// is its place.
+// maps it where it reached beyond it: further off than that, someone else put it there.
 //
 // Each ask (the place, once given, requested or come back to from a maximise) is judged where the
 // window next rests in the normal state. Resting otherwise than wanted, it is asked once more; once
 // more after that only where that showed the manager's rule or the frame was drawn anew: at most
 // three sends. The window is judged in the frame drawn where it rests in the normal state (a
 // manager may tell a maximise's frame before its state). A difference within it teaches the
-// manager's rule (as it maps a window, and after), except where the window was mapped beyond the
-// work area and came to rest on its edge (managers put such a window on the area as they map it).
-// Later asks are sent less the rule, and it is kept with the placement for the next start, where
-// it holds only while the normal frame drawn then could hold it. A frame hanging off the area by
-// its borders only is mapped with its corner on the area and moved once mapped.
+// manager's rule (as it maps a window, and after); later asks are sent less the rule, and it is
+// kept with the placement for the next start, where it holds only while the normal frame drawn
+// then could hold it. A window mapped reaching beyond the work area that the manager puts on it is
+// left there for that start, as any window is, and its place kept for the next. A window wider
+// than the work area is cut so that its frame lies on it; one as wide as the area hangs off it by
+// its side borders, mapped with its frame's corner on the area and moved once mapped.
 //
 // A program's request the window does not rest at the size of is not sent again while the window
 // rests where it rested then; the same request is not sent twice before the window rests.
@@ -47,9 +49,9 @@
 namespace VX::Platform::Detail
 {
 
-// The client rectangle moved, and its size cut only where it is larger than the area, so that the
-// client area lies in the area with the frame's top above it; the frame lies in the area too where
-// it fits, else only its side and bottom borders hang off.
+// The client rectangle moved, and cut where it is larger than the area, so that the client area
+// lies in the area with the frame's top above it; the frame lies in the area too where it fits or
+// the client area is cut anyway, else only its side and bottom borders hang off.
 Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area);
 // How much of a title bar must lie across the work area for a person to take it.
 inline constexpr std::int32_t kGrabWidth = 100;
@@ -75,27 +77,22 @@ public:
     static constexpr int kAnnounceWaitMs = 1000;
     static constexpr int kAnnounceWaitWithStoredFrameMs = 200;
     // How long a place must stand in the normal state to be the window's, where nobody held a
-    // button for it: longer than the steps of a slow maximise.
+    // button for it.
     static constexpr std::uint64_t kHoldMs = 3000;
 
     // A placement to keep; the client rectangle to ask for.
-    Rect Place(const WindowPlacement& placement, const Rect& area, const Announce& announce);
+    Rect Give(const WindowPlacement& placement, const Rect& area, const Announce& announce);
     // The program asks for the client rectangle at now while the window stands at current in that
     // state: false when it is not to be sent (the same request still to be answered, or one the
     // manager answered with another size where the window still rests).
     bool Request(const Rect& client, const Rect& current, SizeKind kind, bool mapped, std::uint64_t now);
-    // What to send the display for a client rectangle asked for; mapped: the manager has the
-    // window, else it reads the position as it maps it.
-    struct Sent
-    {
-        Point position;
-        // position is the frame's corner (north-west gravity), else the client area's (static).
-        bool frameCorner = false;
-    };
-    Sent Sending(const Rect& client, bool mapped, const Rect& area);
+    // The position to send the display for a client rectangle asked for (the client area's corner,
+    // less the manager's rule); mapped: the manager has the window, else it reads the position as it
+    // maps it.
+    Point Sending(const Rect& client, bool mapped, const Rect& area);
     // The window is about to be mapped: the client rectangle to send first, where the place wants
-    // another than was sent (fitted to the work area with the frame assumed).
-    std::optional<Rect> Mapping(const Rect& area) const;
+    // another than was sent (fitted to the work area with the frame assumed, or announced).
+    std::optional<Rect> Mapping(const Rect& area, const Announce& announce);
     // The frame drawn where the window rests in the normal state.
     void Framed(const FrameExtents& frame);
     // The window's state changed at now.
@@ -106,27 +103,28 @@ public:
     // An ask is still to be judged.
     bool Asking() const { return m_ask.has_value(); }
 
-    // The window rests at client in that state at now: a client rectangle to ask for, or how much
-    // longer a place someone else gave must stand to become the window's.
-    struct Rest
+    // What follows a rest: a client rectangle to ask for, or how much longer a place someone else
+    // gave must stand to become the window's.
+    struct Next
     {
         std::optional<Rect> ask;
         std::uint64_t holdMs = 0;
     };
-    Rest Rested(const Rect& client, SizeKind kind, const Rect& area, std::uint64_t now);
+    // The window rests at client in that state at now.
+    Next Rested(const Rect& client, SizeKind kind, const Rect& area, std::uint64_t now);
     // The window stands where what was sent last should have put it.
     bool Landed(const Rect& client) const;
 
     // The placement to store, the window standing at client in that state now, in the frame drawn
     // now, if any.
-    WindowPlacement Placement(ShowCommand show, const Rect& client, SizeKind kind,
-                              const std::optional<FrameExtents>& drawnNow, const Rect& area,
-                              const Announce& announce) const;
+    WindowPlacement ToStore(ShowCommand show, const Rect& client, SizeKind kind,
+                            const std::optional<FrameExtents>& drawnNow, const Rect& area,
+                            const Announce& announce) const;
 
 private:
     // The window's place: its frame's corner and its client area's size, or, stored without its
     // frame, the frame's size (the client area is that less the frame drawn).
-    struct Spot
+    struct Place
     {
         Point corner;
         Point size;
@@ -144,10 +142,10 @@ private:
     };
     struct Ask
     {
-        // Asked once more wherever the window rests (back from a maximise), or where it was given
-        // another size (as the manager takes it over).
-        bool insist = false;
-        bool resize = false;
+        // Asked once more where the window rests at another size (the manager took it over so),
+        // and, back from a maximise, wherever it rests.
+        bool ownSize = false;
+        bool anywhere = false;
         // Sent since it was made: what the window rests at answers it.
         bool sent = false;
         // Asked once more so often, of so many times it may be: once, and once more where that
@@ -158,60 +156,62 @@ private:
     };
     // The normal frame drawn last, else the one assumed.
     FrameExtents Frame() const;
-    static Spot SpotOf(const Rect& client, const FrameExtents& frame, Spot::Area area);
-    static Rect ClientOf(const Spot& spot, const FrameExtents& frame);
-    static Rect Wanted(const Spot& spot, const FrameExtents& frame, const Rect& area);
+    static Place PlaceOf(const Rect& client, const FrameExtents& frame, Place::Area area);
+    static Rect ClientOf(const Place& place, const FrameExtents& frame);
+    static Rect Wanted(const Place& place, const FrameExtents& frame, const Rect& area);
     Rect Wanted(const Rect& area) const;
     // The rule the manager follows for a request at the map or after it.
     Point Shift(bool mapped) const;
-    // The position sent last is the frame's corner (as the manager maps a window that keeps a
-    // place), else the client area's.
-    bool SentFrameCorner() const { return m_keepsPlace && !m_sentMapped; }
     // Where the client area's corner should land for what was sent last.
     Point Expected() const;
     // The window rests at client otherwise than wanted while an ask is judged: the manager's doing,
-    // to ask once more (off by its rule, when it is one) or to stand, or someone else's place.
+    // to ask once more (off by its rule, when it is one, or having put a frame that hung off by its
+    // borders on the work area) or to keep, or someone else's place.
     struct Verdict
     {
         enum Kind
         {
             Again,
-            Stand,
+            Keep,
             Someone
         } kind = Again;
         std::optional<Point> rule = std::nullopt;
+        bool ontoArea = false;
     };
     Verdict Judge(const Ask& ask, const Rect& client, const Rect& area) const;
     // False where the rule it would make goes beyond the frame.
     bool Learn(Point error, const FrameExtents& frame);
-    // The window rests at client: where its place says, or the place becomes it.
-    void Stand(const Rect& client);
-    void Take(const Rect& client);
+    // The ask is over with the window at client.
+    void EndAsk(const Rect& client);
+    // Where the window stands becomes its place.
+    void Adopt(const Rect& client);
+    // The frame stands in the work area's corner, where a maximise in steps passes.
+    bool InAreaCorner(const Rect& client, const Rect& area) const;
 
     bool m_keepsPlace = false;
-    Spot m_place;
+    Place m_place;
     // The place before the program's last request, and when it asked: a maximise that follows
     // sooner than kHoldMs brings it back.
-    std::optional<Spot> m_beforeRequest;
+    std::optional<Place> m_beforeRequest;
     std::uint64_t m_requestedAt = 0;
     std::optional<Ask> m_ask;
     // The normal frame drawn last: where the window rests in the normal state is judged in it, and
     // its place is stored with it, maximised too.
     std::optional<FrameExtents> m_drawn;
-    // The frame a placement was converted with, until one is drawn.
-    FrameExtents m_assumed;
+    // The frame a placement was converted with, or the one announced as the window maps, until one
+    // is drawn.
+    std::optional<FrameExtents> m_assumed;
     // The manager's rule: where it puts the window, less where it was sent, as it maps a window and
     // for a request after that.
     std::optional<ManagerShift> m_shift;
-    // What was sent last: the client rectangle asked for, the position sent, the frame it was sent
-    // with, and whether the manager had the window.
+    // What was sent last: the client rectangle asked for, the position sent, and whether the
+    // manager had the window.
     Rect m_sentClient;
     Point m_sentPosition;
-    FrameExtents m_sentFrame;
     bool m_sentMapped = false;
-    // Where the window last rested in the normal state with nothing left to judge; a place someone
-    // else gave since, and since when it stands there; a button held for where it next rests.
-    std::optional<Rect> m_rest;
+    // Where the window stood still last in the normal state with no ask left; a place someone else
+    // gave since, and since when it stands there; a button held for where it next rests.
+    std::optional<Rect> m_still;
     std::optional<Rect> m_moved;
     std::uint64_t m_movedAt = 0;
     bool m_held = false;

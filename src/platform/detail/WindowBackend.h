@@ -26,10 +26,9 @@ public:
 
     virtual std::uint64_t GetHandle() const = 0;
     virtual void SetTitle(std::string_view utf8) = 0;
-    // Asks for the client area at client (clamped, screen coordinates) by sending position: the
-    // frame's corner with the default north-west gravity where frameCorner, else the client
-    // area's own with static gravity.
-    virtual void SetClientRect(const Rect& client, Point position, bool frameCorner) = 0;
+    // Asks for the client area at client (clamped, screen coordinates) by sending position, the
+    // client area's corner as the window's static gravity has it (less the manager's rule).
+    virtual void SetClientRect(const Rect& client, Point position) = 0;
     // Where the display has the client area now (screen coordinates), as far as the events read
     // so far tell.
     virtual Rect GetClientRectNow() const = 0;

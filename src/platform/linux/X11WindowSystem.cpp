@@ -242,7 +242,7 @@ public:
 
     std::uint64_t GetHandle() const override { return m_xid; }
     void SetTitle(std::string_view utf8) override;
-    void SetClientRect(const Rect& client, Point position, bool frameCorner) override;
+    void SetClientRect(const Rect& client, Point position) override;
     std::optional<FrameExtents> GetFrameExtents(int waitMs) const override;
     void Show(ShowCommand command) override;
     void BringToTop() override;
@@ -326,8 +326,6 @@ private:
     bool m_maximized = false;
     bool m_userSizingWithdrawn = false;
     mutable bool m_extentsRequested = false;
-    // Positions are asked for as the frame's corner (north-west gravity), else the client area's.
-    bool m_frameCornerGravity = false;
     // The first request serial whose configure events can tell of the program's last request.
     unsigned long m_requestSerial = 0;
     // A window as the server has it: its outer corner in its parent, its size and its X border.
@@ -485,7 +483,6 @@ private:
 
 X11Window::X11Window(X11Backend& backend, WindowId id, ::Window xid, const WindowOptions& options)
     : m_backend(backend), m_id(id), m_xid(xid), m_options(options), m_display(backend.GetDisplay()),
-      m_frameCornerGravity(options.kind == WindowKind::Normal),
       m_self{xid,
              {Coordinate(options.rect.x), Coordinate(options.rect.y)},
              {static_cast<std::int32_t>(Extent(options.rect.width)), static_cast<std::int32_t>(Extent(options.rect.height))},
@@ -657,7 +654,8 @@ void X11Window::SetSizeHints(Point size)
 {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PPosition | PSize | USPosition | USSize | PWinGravity;
-    hints->win_gravity = m_frameCornerGravity ? NorthWestGravity : StaticGravity;
+    // One gravity for the window's life: a position is its client area's corner, whoever asks.
+    hints->win_gravity = StaticGravity;
     if (!m_options.resizable)
     {
         hints->flags |= PMinSize | PMaxSize;
@@ -711,15 +709,12 @@ void X11Window::SetTitle(std::string_view utf8)
     }
 }
 
-void X11Window::SetClientRect(const Rect& client, Point position, bool frameCorner)
+void X11Window::SetClientRect(const Rect& client, Point position)
 {
     const Point size{static_cast<std::int32_t>(Extent(client.width)), static_cast<std::int32_t>(Extent(client.height))};
-    // The gravity the position is read with, before the request that uses it.
-    if (!m_options.resizable || frameCorner != m_frameCornerGravity)
-    {
-        m_frameCornerGravity = frameCorner;
+    // A window the user cannot size holds its size in its hints: they change before the request.
+    if (!m_options.resizable)
         SetSizeHints(size);
-    }
     m_requestSerial = NextRequest(m_display);
     XMoveResizeWindow(m_display, m_xid, Coordinate(position.x), Coordinate(position.y), Extent(size.x), Extent(size.y));
 }

@@ -223,8 +223,7 @@ struct FakeDisplay::State
     // The client rectangle of that size the manager makes of the position last sent.
     Rect Placed(const PlaceRule& rule, const FakeWindow& w, const FrameExtents& f, Point size) const
     {
-        const bool corner =
-            rule.placing == Placing::FrameCorner || (rule.placing == Placing::AsAsked && w.frameCornerGravity);
+        const bool corner = rule.placing == Placing::FrameCorner;
         if (rule.fits)
             size = {std::min(size.x, std::max(1, workArea.width - f.left - f.right)),
                     std::min(size.y, std::max(1, workArea.height - f.top - f.bottom))};
@@ -330,12 +329,11 @@ public:
 
     std::uint64_t GetHandle() const override { return 0x100000 + m_id; }
     void SetTitle(std::string_view utf8) override { Record().options.title = std::string(utf8); }
-    void SetClientRect(const Rect& client, Point position, bool frameCorner) override
+    void SetClientRect(const Rect& client, Point position) override
     {
         FakeWindow& w = Record();
         w.requests.push_back(client);
         w.position = position;
-        w.frameCornerGravity = frameCorner;
         // Until the manager frames the window, it stands where it was sent.
         if (!w.frame)
             w.clientRect = {position.x, position.y, client.width, client.height};
@@ -447,7 +445,6 @@ public:
         record.options = options;
         record.clientRect = options.rect;
         record.position = {options.rect.x, options.rect.y};
-        record.frameCornerGravity = options.kind == WindowKind::Normal;
         record.topMost = options.topMost;
         m_state->windows[id] = std::move(record);
         window = std::make_unique<FakeNativeWindow>(m_state, id);

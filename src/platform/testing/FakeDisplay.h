@@ -50,16 +50,15 @@ struct FakeWindow
     std::optional<FrameExtents> frame;
     std::vector<Rect> requests;
     std::optional<Rect> imposed;
-    // The position last sent, and whether it is the frame's corner (else the client area's).
+    // The position last sent: the client area's corner, as the window's static gravity has it.
     Point position;
-    bool frameCornerGravity = false;
     // Where the manager put the window as it mapped it, and the place a maximise left.
     Rect mapped;
     Rect beforeMaximise;
 };
 
-// Where a window manager puts a window for the position it was sent: by the gravity the window
-// asks for (the frame's corner at it, or the client area), or by a rule of its own whatever the
+// Where a window manager puts a window for the position it was sent: by the window's static gravity
+// (the client area at it, as AsAsked and ClientArea both do), or the frame's corner at it whatever the
 // gravity; offset moves the window further; onScreen: a frame whose corner is left of or above the
 // work area is put in the area's corner instead, moved by corner (fluxbox as it maps a window puts
 // it 2 px left of the corner); ontoArea: a frame reaching beyond the work area is moved just onto

@@ -207,10 +207,13 @@ struct Size
     int width, height;
 };
 
-// The picture's size in a work area that may be too small for it and the title bar above it.
+// The picture's size in a work area that may be too small for it and the title bar above it: in a
+// narrower one, the window is cut so that its frame lies on the area.
 Size PictureIn(const Rect& area, const Shown& shown, int scale)
 {
-    return {std::min(1280 * scale, area.width), std::min(550 * scale, area.height - shown.Around(Shown::kTop))};
+    const int sides = shown.Around(Shown::kLeft) + shown.Around(Shown::kRight);
+    return {1280 * scale > area.width ? area.width - sides : 1280 * scale,
+            std::min(550 * scale, area.height - shown.Around(Shown::kTop))};
 }
 
 // The title bar, the frame's top band, where a person can take it in that rectangle: its top edge
