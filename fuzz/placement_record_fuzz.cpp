@@ -3,8 +3,9 @@
 // frame the window manager then draws, by whatever rule it puts the window, however late, wrongly
 // or out of order it tells it, and the window comes to rest. Under a manager that tells promptly and
 // whose rules move the window by no more than its frame, starts stand still, at the work area's
-// edges and wider than it too: from the second on, each stands at the same frame rectangle and
-// stores the same placement and rule.
+// edges and wider than it too: from the second on, each stands at the same frame rectangle, and once
+// the manager is known, each stores the same placement and rule and shows where the manager maps it
+// and stays there.
 
 #include "framework/window/WindowPlacementRecord.h"
 #include "platform/WindowSystem.h"
@@ -120,24 +121,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stored.frame && Record::DecodeFrame(Record::EncodeFrame(*stored.frame), stored.normal) != stored.frame)
         std::abort();
 
-    // Three more starts under the same manager, told promptly and with its rules kept within its
+    // Four more starts under the same manager, told promptly and with its rules kept within its
     // frame, from a window of the bytes' size and place: clear of the work area's edges, against
-    // one of them, or wider than the area. From the second on, none walks, and the placement and
-    // rule stored return.
+    // one of them, or wider than the area. From the second on, none walks; from the third, the
+    // placement and rule stored return and the window stays where the manager maps it.
     window.reset();
-    // The window asks for its frame's corner as it is mapped and for its client area's after: a rule
-    // within the frame puts either no further than the frame from where it was asked.
-    const auto inFrame = [&](Testing::PlaceRule r, bool afterTheMap) {
-        const bool other = r.placing == (afterTheMap ? Testing::Placing::FrameCorner : Testing::Placing::ClientArea);
-        const std::int32_t sign = afterTheMap ? -1 : 1;
-        const std::int32_t x = other ? sign * drawn.left : 0;
-        const std::int32_t y = other ? sign * drawn.top : 0;
+    // The window asks for its client area's corner: a rule within the frame puts it no further than
+    // the frame from where it was asked, also where the manager puts the frame's corner there.
+    const auto inFrame = [&](Testing::PlaceRule r) {
+        const bool frameCorner = r.placing == Testing::Placing::FrameCorner;
+        const std::int32_t x = frameCorner ? -drawn.left : 0;
+        const std::int32_t y = frameCorner ? -drawn.top : 0;
         r.offset = {std::clamp(r.offset.x, x - drawn.left - drawn.right, x + drawn.left + drawn.right),
                     std::clamp(r.offset.y, y - drawn.top - drawn.bottom, y + drawn.top + drawn.bottom)};
         r.onScreen = r.fits = false;
         return r;
     };
-    display.PlaceRequests(inFrame(atMap, false), inFrame(afterMap, true));
+    display.PlaceRequests(inFrame(atMap), inFrame(afterMap));
     const auto prompt = [](int delayMs) { return std::min(delayMs, 300); };
     telling.answerDelayMs = std::max(prompt(telling.answerDelayMs), 0);
     telling.passMs = prompt(telling.passMs);
@@ -165,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Rect frame;
         WindowPlacement stored;
+        // Nothing moved the window once the manager had mapped it.
+        bool stood;
     };
     const auto start = [&](const WindowPlacement& from) {
         std::unique_ptr<Window> again;
@@ -178,13 +180,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FrameExtents f = record.frame.value_or(FrameExtents{});
         const Rect client = record.clientRect;
         return Start{{client.x - f.left, client.y - f.top, client.width + f.left + f.right, client.height + f.top + f.bottom},
-                     again->GetPlacement()};
+                     again->GetPlacement(), record.mapped.x == client.x && record.mapped.y == client.y};
     };
     const Start first = start(WindowPlacement{ShowCommand::ShowNormal, {corner.x, corner.y, extent.x, extent.y}});
     const Start second = start(first.stored);
     const Start third = start(second.stored);
-    if (third.frame != second.frame || third.stored.normal != second.stored.normal ||
-        third.stored.frame != second.stored.frame || third.stored.shift != second.stored.shift)
+    // A rule at the map that moves a frame hanging off by its borders just onto the area looks like
+    // a manager putting it there: told apart at the start after.
+    const Start fourth = start(third.stored);
+    if (third.frame != second.frame || fourth.frame != second.frame || fourth.stored.normal != third.stored.normal ||
+        fourth.stored.frame != third.stored.frame || fourth.stored.shift != third.stored.shift ||
+        fourth.stored.size != third.stored.size || !fourth.stood)
         std::abort();
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
 
 namespace VX::Platform::Detail
@@ -40,11 +39,6 @@ Point SizeOf(const Rect& rect)
     return {rect.width, rect.height};
 }
 
-bool Holds(const ManagerShift& shift, const FrameExtents& frame)
-{
-    return RuleFits(shift.atMap, frame) && RuleFits(shift.afterMap, frame);
-}
-
 // Sent with its frame beyond an edge of the work area, the window came to rest on the area with
 // nothing else moved: each axis as sent, or on an edge of the area where it reached beyond it
 // (fluxbox puts such a frame in the area's corner, others just onto the area).
@@ -61,12 +55,6 @@ bool PutOnArea(const Rect& sent, const Rect& landed, const Rect& area)
 }
 
 } // namespace
-
-bool RuleFits(Point shift, const FrameExtents& frame)
-{
-    return std::abs(std::int64_t(shift.x)) <= std::int64_t(frame.left) + frame.right &&
-           std::abs(std::int64_t(shift.y)) <= std::int64_t(frame.top) + frame.bottom;
-}
 
 Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
 {
@@ -212,13 +200,11 @@ Rect PlacementPolicy::Give(const WindowPlacement& placement, const Rect& area, c
     m_ask->ownSize = true;
     // The rule stored with the placement is the manager's only where the frame it draws allows it
     // (without a manager, none is).
-    if (!m_shift && placement.shift && Holds(*placement.shift, *m_assumed))
+    if (!m_shift && placement.shift && placement.shift->Fits(*m_assumed))
         m_shift = placement.shift;
     m_refusal.reset();
-    m_pending.reset();
     m_still.reset();
-    m_moved.reset();
-    m_held = false;
+    ForgetMarks();
     return Wanted(area);
 }
 
@@ -256,8 +242,9 @@ Point PlacementPolicy::Sending(const Rect& client, bool mapped, const Rect& area
         m_ask->sent = true;
     // The place is asked for as it is, also beyond the work area: a manager that puts such a window
     // on the area as it maps it is left to. Only a frame hanging off the area by its borders (a
-    // window as wide as the area) is mapped with its corner on the area, where a manager that places
-    // such a frame itself leaves it but a border's width from where it is wanted.
+    // window as wide as the area) under a manager known to put it on the area is mapped with its
+    // corner on the area, where such a manager leaves it but a border's width from where it is
+    // wanted.
     Point target{client.x, client.y};
     if (m_keepsPlace && !mapped && !area.IsEmpty() && m_shift && m_shift->ontoArea)
     {
@@ -297,10 +284,7 @@ void PlacementPolicy::Framed(const FrameExtents& frame)
 
 void PlacementPolicy::StateChanged(SizeKind kind, std::uint64_t now)
 {
-    // What was asked, moved or held before tells nothing of where the window rests in another state.
-    m_pending.reset();
-    m_moved.reset();
-    m_held = false;
+    ForgetMarks();
     if (kind != SizeKind::Maximized || !m_keepsPlace)
         return;
     // A request a maximise follows so soon was the program holding the window as the manager grew
@@ -317,6 +301,13 @@ void PlacementPolicy::StateChanged(SizeKind kind, std::uint64_t now)
     m_ask->anywhere = true;
 }
 
+void PlacementPolicy::ForgetMarks()
+{
+    m_pending.reset();
+    m_moved.reset();
+    m_held = false;
+}
+
 void PlacementPolicy::UserHeld()
 {
     m_held = true;
@@ -327,7 +318,7 @@ bool PlacementPolicy::Learn(Point error, const FrameExtents& frame)
     ManagerShift shift = m_shift.value_or(ManagerShift{});
     Point& rule = m_sentMapped ? shift.afterMap : shift.atMap;
     const Point learnt{Add(rule.x, error.x), Add(rule.y, error.y)};
-    if (!RuleFits(learnt, frame))
+    if (!WithinFrame(learnt, frame))
         return false;
     rule = learnt;
     m_shift = shift;
@@ -360,19 +351,24 @@ PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& clie
     // is asked once more.
     const Rect sent = Outer({m_sentPosition.x, m_sentPosition.y, m_sentClient.width, m_sentClient.height}, frame);
     const bool mappedBeyond = !m_sentMapped && !area.IsEmpty() && Intersect(sent, area) != sent;
-    if (mappedBeyond && (!RuleFits(error, frame) || PutOnArea(sent, Outer(client, frame), area)))
+    const Rect landed = Outer(client, frame);
+    if (mappedBeyond && (!WithinFrame(error, frame) || PutOnArea(sent, landed, area)))
     {
-        // Only the borders hanging off, the client area is asked back where it was wanted (the
-        // picture whole), and the next start maps it with its frame on the area.
         const Rect landing{expected.x, expected.y, m_sentClient.width, m_sentClient.height};
-        if (Intersect(landing, area) == landing)
+        if (Intersect(landing, area) != landing)
+            return {m_sentClient == Wanted(area) ? Verdict::Keep : Verdict::Again};
+        // Only the borders hanging off, the client area is asked back where it was wanted (the
+        // picture whole), and the next start maps the frame with its corner on the area, which the
+        // clamp can only do at the left and top edges. Moved within its frame otherwise, the window
+        // shows a rule.
+        if (!WithinFrame(error, frame) || (sent.x < area.x && landed.x == area.x) ||
+            (sent.y < area.y && landed.y == area.y))
             return {Verdict::Again, std::nullopt, true};
-        return {m_sentClient == Wanted(area) ? Verdict::Keep : Verdict::Again};
     }
     // Off by no more than its frame, the window was put by the manager's rule; only a frame drawn
     // tells it. Further off, someone else put it there, unless the manager brought it back from a
     // maximise.
-    if (m_drawn && RuleFits(error, frame))
+    if (m_drawn && WithinFrame(error, frame))
         return {Verdict::Again, error};
     return {ask.anywhere || mappedBeyond ? Verdict::Again : Verdict::Someone};
 }
@@ -400,7 +396,7 @@ PlacementPolicy::Next PlacementPolicy::Rested(const Rect& client, SizeKind kind,
         // A rule the frame drawn could not hold (one stored under another manager, taken in the
         // frame stored with it) is not this manager's. Checked only where an ask rests: a maximise
         // in steps may draw its frame while the state still says normal.
-        if (m_shift && m_drawn && !Holds(*m_shift, *m_drawn))
+        if (m_shift && m_drawn && !m_shift->Fits(*m_drawn))
             m_shift.reset();
         Ask& ask = *m_ask;
         const Rect wanted = Wanted(area);
@@ -414,6 +410,11 @@ PlacementPolicy::Next PlacementPolicy::Rested(const Rect& client, SizeKind kind,
             m_shift = m_shift.value_or(ManagerShift{});
             m_shift->ontoArea = true;
         }
+        // Off by just what the frame was moved onto the area by, the window shows that what was taken
+        // for the manager putting the frame there was its rule at the map.
+        if (verdict.rule && !m_sentMapped && m_shift && m_shift->ontoArea &&
+            *verdict.rule == Point{Add(Expected().x, -std::int64_t(m_sentClient.x)), Add(Expected().y, -std::int64_t(m_sentClient.y))})
+            m_shift->ontoArea = false;
         if (verdict.kind != Verdict::Someone)
         {
             // A rule learnt sets the next ask right: it may follow the one that found it.

@@ -7,6 +7,7 @@
 #include "platform/detail/WindowBackend.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace VX::Platform
 {
@@ -47,6 +48,12 @@ Rect Union(const Rect& a, const Rect& b)
     const std::int64_t bottom = std::max(a.Bottom(), b.Bottom());
     auto fit = [](std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)); };
     return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), fit(right - left), fit(bottom - top)};
+}
+
+bool WithinFrame(Point shift, const FrameExtents& frame)
+{
+    return std::abs(std::int64_t(shift.x)) <= std::int64_t(frame.left) + frame.right &&
+           std::abs(std::int64_t(shift.y)) <= std::int64_t(frame.top) + frame.bottom;
 }
 
 Rect ClampWindowRect(const Rect& rect)
@@ -257,9 +264,8 @@ bool Window::OnFrame(const FrameEvent& event)
     // Only a window the manager frames is kept on the screen by its frame.
     if (!IsFramedKind())
         return false;
-    m_framed = m_framed || event.normal;
     Unsettle();
-    if (m_framed && m_maximizeWhenFramed)
+    if (m_maximizeWhenFramed)
     {
         m_maximizeWhenFramed = false;
         Show(ShowCommand::ShowMaximized);
@@ -405,7 +411,7 @@ bool Window::Show(ShowCommand command)
     // asks to be maximised once framed, as the user's maximise box would: a manager that maps a
     // window already maximised may keep no normal size to give back (icewm) or take only one of
     // the two states (Window Maker), and the placement's own request would race the maximise.
-    if (command == ShowCommand::ShowMaximized && IsFramedKind() && !m_framed)
+    if (command == ShowCommand::ShowMaximized && IsFramedKind() && !m_frame)
     {
         m_maximizeWhenFramed = true;
         m_sizeKind = SizeKind::Restored;

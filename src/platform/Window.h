@@ -306,6 +306,9 @@ struct IconImage
     std::vector<std::uint32_t> pixels;
 };
 
+// A manager's own rule moves a window by no more than its frame on either axis.
+bool WithinFrame(Point shift, const FrameExtents& frame);
+
 // Where a window manager puts a window, less where the window asked for it (its client area's
 // corner): as it maps the window, and for a request after that. ontoArea: as it maps a window whose
 // frame hangs off the work area by its borders, it puts the frame on the area.
@@ -314,6 +317,8 @@ struct ManagerShift
     Point atMap;
     Point afterMap;
     bool ontoArea = false;
+    // A rule of the manager that draws that frame.
+    bool Fits(const FrameExtents& frame) const { return WithinFrame(atMap, frame) && WithinFrame(afterMap, frame); }
     friend bool operator==(const ManagerShift&, const ManagerShift&) = default;
 };
 
@@ -487,9 +492,7 @@ private:
     std::uint64_t m_shownAt = 0;
     bool m_changedSinceSent = false;
     bool m_maximizeWhenShown = false;
-    // The manager has drawn a normal frame.
-    bool m_framed = false;
-    // Shown maximised before that: maximised once framed.
+    // Shown maximised before the manager drew a frame: maximised once framed.
     bool m_maximizeWhenFramed = false;
     SizeKind m_sizeKind = SizeKind::Restored;
     bool m_visible = false;

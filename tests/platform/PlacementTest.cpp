@@ -1161,6 +1161,24 @@ TEST_F(Placement, a_frame_hanging_off_by_its_borders_is_mapped_a_border_from_its
     auto next = Start(learnt);
     EXPECT_EQ(Record(*next).mapped, (Rect{1, 60, 1280, 550}));
     EXPECT_EQ(OnDisplay(*next), (Rect{0, 60, 1280, 550}));
+
+    // A manager whose rule at the map moves every window 1 px right looks, for a frame hanging off by
+    // its 1 px border, like one that puts it on the area: the start after tells them apart, and the
+    // next maps the window right at once.
+    display.PlaceRequests({Placing::AsAsked, {1, 0}}, {});
+    std::optional<WindowPlacement> stored = hanging;
+    for (int start = 1; start <= 4; ++start)
+    {
+        auto window = Start(stored);
+        EXPECT_EQ(OnDisplay(*window), (Rect{0, 60, 1280, 550})) << "start " << start;
+        if (start >= 3)
+        {
+            EXPECT_EQ(Record(*window).mapped, OnDisplay(*window)) << "start " << start << ", " << Sent(*window);
+        }
+        stored = window->GetPlacement();
+    }
+    ASSERT_TRUE(stored->shift.has_value());
+    EXPECT_EQ(*stored->shift, (ManagerShift{{1, 0}, {}, false}));
 }
 
 // Dragged by the user, then asked by the program for a place before the window rests: where the

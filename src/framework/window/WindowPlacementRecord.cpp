@@ -3,7 +3,6 @@
 #include "framework/core/detail/VariantBytes.h"
 
 #include <array>
-#include <cstdlib>
 
 namespace VX::WindowPlacementRecord
 {
@@ -116,12 +115,7 @@ std::optional<Platform::ManagerShift> DecodeShift(std::string_view bytes, const 
     if (ontoArea != 0 && ontoArea != 1)
         return std::nullopt;
     const Platform::ManagerShift shift{{Get(bytes, 0), Get(bytes, 4)}, {Get(bytes, 8), Get(bytes, 12)}, ontoArea == 1};
-    // A manager's rule moves a window by no more than its frame.
-    const auto within = [&](Platform::Point p) {
-        return std::abs(std::int64_t(p.x)) <= std::int64_t(frame.left) + frame.right &&
-               std::abs(std::int64_t(p.y)) <= std::int64_t(frame.top) + frame.bottom;
-    };
-    if (!within(shift.atMap) || !within(shift.afterMap))
+    if (!shift.Fits(frame))
         return std::nullopt;
     return shift;
 }

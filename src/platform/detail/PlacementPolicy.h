@@ -59,9 +59,6 @@ inline constexpr std::int32_t kGrabWidth = 100;
 // least kGrabWidth of its width across the area, or all of it where it is narrower; the client area
 // no larger than the area below the title bar), else fitted.
 Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& area);
-// A manager's own rule moves the window by no more than its frame on either axis.
-bool RuleFits(Point shift, const FrameExtents& frame);
-
 class PlacementPolicy
 {
 public:
@@ -185,6 +182,9 @@ private:
     void EndAsk(const Rect& client);
     // Where the window stands becomes its place.
     void Adopt(const Rect& client);
+    // What was asked, moved or held before tells nothing of where the window rests next (in another
+    // state, or at a placement given).
+    void ForgetMarks();
     // The frame stands in the work area's corner, where a maximise in steps passes.
     bool InAreaCorner(const Rect& client, const Rect& area) const;
 
