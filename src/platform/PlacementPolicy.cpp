@@ -98,8 +98,8 @@ Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& ar
     return reachable ? client : FitClient(client, frame, area);
 }
 
-// The made rectangle is where the client area goes as the manager maps the window: that is judged
-// like any other ask.
+// The made rectangle is the window's first place, sent again as it maps like any other: some managers
+// read where a window was made otherwise than a position asked before the map (wm2).
 PlacementPolicy::PlacementPolicy(const Rect& client, bool keepsPlace)
     : m_keepsPlace(keepsPlace), m_sentClient(client), m_sentPosition{client.x, client.y}
 {
@@ -109,7 +109,6 @@ PlacementPolicy::PlacementPolicy(const Rect& client, bool keepsPlace)
         return;
     m_ask = Ask{};
     m_ask->ownSize = true;
-    m_ask->sent = true;
 }
 
 FrameExtents PlacementPolicy::Frame() const
@@ -270,7 +269,7 @@ std::optional<Rect> PlacementPolicy::Mapping(const Rect& area, const Announce& a
     if (!m_drawn && !m_assumed)
         m_assumed = announce(kAnnounceWaitMs);
     const Rect wanted = Wanted(area);
-    return wanted == m_sentClient ? std::nullopt : std::optional<Rect>(wanted);
+    return m_ask->sent && wanted == m_sentClient ? std::nullopt : std::optional<Rect>(wanted);
 }
 
 void PlacementPolicy::Framed(const FrameExtents& frame)

@@ -87,8 +87,9 @@ public:
     // less the manager's rule); mapped: the manager has the window, else it reads the position as it
     // maps it.
     Point Sending(const Rect& client, bool mapped, const Rect& area);
-    // The window is about to be mapped: the client rectangle to send first, where the place wants
-    // another than was sent (fitted to the work area with the frame assumed, or announced).
+    // The window is about to be mapped: the client rectangle to send first, where nothing was sent
+    // since it was made or the place wants another (fitted to the work area with the frame assumed,
+    // or announced).
     std::optional<Rect> Mapping(const Rect& area, const Announce& announce);
     // The frame drawn where the window rests in the normal state.
     void Framed(const FrameExtents& frame);
