@@ -34,7 +34,9 @@
 // then could hold it. A window mapped reaching beyond the work area that the manager puts on it is
 // left there for that start, as any window is, and its place kept for the next. A window wider
 // than the work area is cut so that its frame lies on it; one as wide as the area hangs off it by
-// its side borders, mapped with its frame's corner on the area and moved once mapped.
+// its side borders, mapped so, or, under a manager seen to put such a frame on the area as it maps
+// it, mapped with its frame's corner on the area and moved once mapped (a rule at the map that
+// looks the same is told apart at the start after).
 //
 // A program's request the window does not rest at the size of is not sent again while the window
 // rests where it rested then; the same request is not sent twice before the window rests.
@@ -59,6 +61,7 @@ inline constexpr std::int32_t kGrabWidth = 100;
 // least kGrabWidth of its width across the area, or all of it where it is narrower; the client area
 // no larger than the area below the title bar), else fitted.
 Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& area);
+
 class PlacementPolicy
 {
 public:
