@@ -387,7 +387,7 @@ PlacementPolicy::Next PlacementPolicy::Rested(const Rect& client, SizeKind kind,
         return {};
     if (std::exchange(m_held, false))
     {
-        Adopt(client);
+        Adopt(client, area);
         return {};
     }
     if (m_ask)
@@ -452,7 +452,7 @@ PlacementPolicy::Next PlacementPolicy::Rested(const Rect& client, SizeKind kind,
     const std::uint64_t stood = now - m_movedAt;
     if (stood >= kHoldMs)
     {
-        Adopt(client);
+        Adopt(client, area);
         return {};
     }
     return {std::nullopt, kHoldMs - stood};
@@ -465,9 +465,20 @@ void PlacementPolicy::EndAsk(const Rect& client)
     m_moved.reset();
 }
 
-void PlacementPolicy::Adopt(const Rect& client)
+PlacementPolicy::Place PlacementPolicy::PlaceAt(const Rect& client, const FrameExtents& frame, const Rect& area) const
 {
-    m_place = PlaceOf(client, Frame(), Place::Area::Any);
+    Place place = PlaceOf(client, frame, Place::Area::Any);
+    // Moved at the size the work area cut it to, the window keeps the size chosen.
+    const Rect wanted = Wanted(m_place, frame, area);
+    const Point chosen = SizeOf(ClientOf(m_place, frame));
+    if (SameSize(client, SizeOf(wanted)) && !SameSize(wanted, chosen))
+        place.size = chosen;
+    return place;
+}
+
+void PlacementPolicy::Adopt(const Rect& client, const Rect& area)
+{
+    m_place = PlaceAt(client, Frame(), area);
     m_place.frame = m_drawn;
     m_beforeRequest.reset();
     EndAsk(client);
@@ -487,7 +498,7 @@ WindowPlacement PlacementPolicy::ToStore(ShowCommand show, const Rect& client, S
                              : m_still && client != *m_still;
     if (kind == SizeKind::Restored && drawn && (m_held || moved))
     {
-        placement.normal = Outer(client, *drawn);
+        placement.normal = Outer(ClientOf(PlaceAt(client, *drawn, area), *drawn), *drawn);
         placement.frame = drawn;
         return placement;
     }
@@ -503,13 +514,15 @@ WindowPlacement PlacementPolicy::ToStore(ShowCommand show, const Rect& client, S
     if (!frame)
         frame = announce(kAnnounceWaitMs);
     const FrameExtents with = frame.value_or(FrameExtents{});
-    // The rectangle the window is asked at on this work area, and the size chosen where the area
-    // cut it: the next start fits that afresh to the area it finds.
-    const Rect wanted = Wanted(m_place, with, area);
-    placement.normal = Outer(wanted, with);
+    // A place kept in the work area as it is asked on this one, and the size chosen where the area
+    // cut it; any other place as it was given: the next start fits either afresh to the area it
+    // finds.
+    const Rect chosen = ClientOf(m_place, with);
+    const Rect stored = m_place.area == Place::Area::Inside ? Wanted(m_place, with, area) : chosen;
+    placement.normal = Outer(stored, with);
     placement.frame = frame;
-    if (const Point chosen = SizeOf(ClientOf(m_place, with)); !SameSize(wanted, chosen))
-        placement.size = chosen;
+    if (!SameSize(stored, SizeOf(chosen)))
+        placement.size = SizeOf(chosen);
     return placement;
 }
 

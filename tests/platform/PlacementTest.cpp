@@ -560,7 +560,8 @@ TEST_F(Placement, a_request_made_before_the_window_shows_is_kept_on_the_work_are
 // Cut to a work area narrower than it (a laptop with a panel at the side), the window is not made
 // smaller for good: the size stored is its own, fitted afresh at each start, so that it opens whole
 // once the area is wide enough (the panel moved to the bottom, a wide monitor), and cut again on
-// the narrow one. A size the program asked for is kept the same way.
+// the narrow one, also once moved while cut; a place someone gave it is not lost to a start that
+// fitted it. A size the program asked for is kept the same way.
 TEST_F(Placement, a_window_cut_to_a_narrow_work_area_opens_whole_on_a_wide_one)
 {
     events.limit = {1280, 550};
@@ -587,6 +588,31 @@ TEST_F(Placement, a_window_cut_to_a_narrow_work_area_opens_whole_on_a_wide_one)
     display.SetScreen(laptop, panelLeft);
     auto again = Start(whole->GetPlacement());
     EXPECT_EQ(OnDisplay(*again), (Rect{151, 60, 1214, 550}));
+
+    // Moved while cut, by another program or dragged by the user, it keeps the size chosen; a place
+    // the user gave comes back after a start on the narrow area fitted it.
+    for (const bool dragged : {false, true})
+    {
+        SCOPED_TRACE(dragged ? "dragged" : "moved by another program");
+        display.SetScreen(laptop, panelLeft);
+        auto cutAgain = Start(stored);
+        const Rect moved{200, 100, 1214, 550};
+        if (dragged)
+            display.Drag(cutAgain->GetId(), moved);
+        else
+            display.Configure(cutAgain->GetId(), moved);
+        Settle(*cutAgain);
+        ASSERT_EQ(OnDisplay(*cutAgain), moved);
+        const WindowPlacement kept = cutAgain->GetPlacement();
+        display.SetScreen(laptop, panelBottom);
+        auto wide = Start(kept);
+        EXPECT_EQ(OnDisplay(*wide), (Rect{200, 100, 1280, 550}));
+        display.SetScreen(laptop, panelLeft);
+        auto narrowAgain = Start(wide->GetPlacement());
+        EXPECT_EQ(OnDisplay(*narrowAgain), (Rect{151, 100, 1214, 550}));
+        display.SetScreen(laptop, panelBottom);
+        EXPECT_EQ(OnDisplay(*Start(narrowAgain->GetPlacement())), (Rect{200, 100, 1280, 550}));
+    }
 
     // Asked for a size by the program, the window comes back at that size.
     again->SetClientRect({200, 100, 1250, 500});

@@ -184,8 +184,10 @@ private:
     bool Learn(Point error, const FrameExtents& frame);
     // The ask is over with the window at client.
     void EndAsk(const Rect& client);
+    // The place of the window standing at client, in that frame.
+    Place PlaceAt(const Rect& client, const FrameExtents& frame, const Rect& area) const;
     // Where the window stands becomes its place.
-    void Adopt(const Rect& client);
+    void Adopt(const Rect& client, const Rect& area);
     // What was asked, moved or held before tells nothing of where the window rests next (in another
     // state, or at a placement given).
     void ForgetMarks();
