@@ -245,7 +245,7 @@ Point PlacementPolicy::Sending(const Rect& client, bool mapped, const Rect& area
     // corner on the area, where such a manager leaves it but a border's width from where it is
     // wanted.
     Point target{client.x, client.y};
-    if (m_keepsPlace && !mapped && !area.IsEmpty() && m_shift && m_shift->ontoArea)
+    if (m_keepsPlace && !mapped && m_shift && m_shift->ontoArea && !area.IsEmpty() && Intersect(client, area) == client)
     {
         const FrameExtents frame = Frame();
         if (std::int64_t(target.x) - frame.left < area.x && target.x >= area.x)
