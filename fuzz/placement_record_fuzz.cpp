@@ -165,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Rect frame;
         WindowPlacement stored;
-        // Nothing moved the window once the manager had mapped it.
+        // Nothing moved the window once the manager had mapped it, but for a frame hanging off the
+        // area by its borders under a manager taken to put it on the area (seen under the first
+        // start's, drawing the same frame), moved back by its border.
         bool stood;
     };
     const auto start = [&](const WindowPlacement& from) {
@@ -179,8 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Testing::FakeWindow& record = *display.FindWindow(again->GetId());
         const FrameExtents f = record.frame.value_or(FrameExtents{});
         const Rect client = record.clientRect;
+        const bool hung = from.shift && from.shift->ontoArea && record.mapped.y == client.y &&
+                          record.mapped.x - client.x > 0 && record.mapped.x - client.x <= f.left;
         return Start{{client.x - f.left, client.y - f.top, client.width + f.left + f.right, client.height + f.top + f.bottom},
-                     again->GetPlacement(), record.mapped.x == client.x && record.mapped.y == client.y};
+                     again->GetPlacement(), (record.mapped.x == client.x && record.mapped.y == client.y) || hung};
     };
     const Start first = start(WindowPlacement{ShowCommand::ShowNormal, {corner.x, corner.y, extent.x, extent.y}});
     const Start second = start(first.stored);

@@ -397,6 +397,10 @@ PlacementPolicy::Next PlacementPolicy::Rested(const Rect& client, SizeKind kind,
         // in steps may draw its frame while the state still says normal.
         if (m_shift && m_drawn && !m_shift->Fits(*m_drawn))
             m_shift.reset();
+        // Another frame than the one it was seen with, another manager: one that puts a hanging
+        // frame on the area is learnt anew.
+        if (m_shift && m_drawn && m_place.frame && *m_place.frame != *m_drawn)
+            m_shift->ontoArea = false;
         Ask& ask = *m_ask;
         const Rect wanted = Wanted(area);
         Verdict verdict = Judge(ask, client, area);
@@ -498,7 +502,7 @@ WindowPlacement PlacementPolicy::ToStore(ShowCommand show, const Rect& client, S
                              : m_still && client != *m_still;
     if (kind == SizeKind::Restored && drawn && (m_held || moved))
     {
-        placement.normal = Outer(ClientOf(PlaceAt(client, *drawn, area), *drawn), *drawn);
+        placement.normal = ClampWindowRect(Outer(ClientOf(PlaceAt(client, *drawn, area), *drawn), *drawn));
         placement.frame = drawn;
         return placement;
     }
@@ -519,7 +523,8 @@ WindowPlacement PlacementPolicy::ToStore(ShowCommand show, const Rect& client, S
     // finds.
     const Rect chosen = ClientOf(m_place, with);
     const Rect stored = m_place.area == Place::Area::Inside ? Wanted(m_place, with, area) : chosen;
-    placement.normal = Outer(stored, with);
+    // As large as a window can be, frame and all, to be read back.
+    placement.normal = ClampWindowRect(Outer(stored, with));
     placement.frame = frame;
     if (!SameSize(stored, SizeOf(chosen)))
         placement.size = SizeOf(chosen);

@@ -1188,6 +1188,19 @@ TEST_F(Placement, a_frame_hanging_off_by_its_borders_is_mapped_a_border_from_its
     EXPECT_EQ(Record(*next).mapped, (Rect{1, 60, 1280, 550}));
     EXPECT_EQ(OnDisplay(*next), (Rect{0, 60, 1280, 550}));
 
+    // Another manager, drawing another frame, that keeps a hanging frame where it is asked: what the
+    // last one did is forgotten, and the start after maps the window as it stands.
+    display.PlaceRequests({}, {});
+    display.SetFrameExtents({1, 1, 22, 4});
+    auto other = Start(learnt);
+    EXPECT_EQ(OnDisplay(*other), (Rect{0, 62, 1280, 550}));
+    const WindowPlacement forgotten = other->GetPlacement();
+    EXPECT_FALSE(forgotten.shift && forgotten.shift->ontoArea);
+    auto otherNext = Start(forgotten);
+    EXPECT_EQ(Record(*otherNext).mapped, (Rect{0, 62, 1280, 550}));
+    EXPECT_EQ(Requests(*otherNext), 1u) << Sent(*otherNext);
+    display.SetFrameExtents(frame);
+
     // A manager whose rule at the map moves every window 1 px right looks, for a frame hanging off by
     // its 1 px border, like one that puts it on the area: the start after tells them apart, and the
     // next maps the window right at once.
