@@ -3,7 +3,8 @@
 // 5-pixel border and sloppy focus. The window, larger than the work area, is cut to it; every start
 // then opens the frame where the first start left it, and a frame the user put partly beyond the
 // work area's right, bottom or left edge, its title bar still to be taken, comes back to the pixel
-// at the next start and stays there at the start after. The screens are a laptop's at 96 dpi and
+// at the next start and stays there at the start after; from the second start on, the frame shows
+// once, there, without a move after the map. The screens are a laptop's at 96 dpi and
 // at 192, each on an X server of the test's own.
 #include "Placement.h"
 
@@ -42,10 +43,14 @@ protected:
             // On the page the user was on: asked to activate a window mostly beyond it, fvwm3 turns
             // to the page that holds it, and every other window goes from view.
             Point viewport{-1, -1};
-            const Shown shown = Start(Ending::Close, there,
-                                      [&](Driver&, WindowManagerView& view, ::Window) { viewport = view.Viewport(); });
+            Trail trail;
+            const Shown shown =
+                WatchedStart(trail, Ending::Close, there,
+                             [&](Driver&, WindowManagerView& view, ::Window) { viewport = view.Viewport(); });
             if (Stuck())
                 return;
+            ExpectShownOnce(trail, shown, start);
+            ExpectStaticGravity(trail, start);
             EXPECT_TRUE(there(shown)) << "start " << start << ": put at " << Text(moved) << ", shown at "
                                       << Text(shown);
             EXPECT_TRUE(viewport == Point{}) << "start " << start << ": the desktop turned to the page at "

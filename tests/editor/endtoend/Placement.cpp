@@ -38,6 +38,8 @@ void PrintTo(const Setting& setting, std::ostream* out)
     *out << " at " << setting.dpi << " dpi";
     if (!setting.screen.empty())
         *out << " on a " << setting.screen << " screen of its own";
+    if (setting.panel)
+        *out << " beside a " << setting.panel << " px panel";
     if (setting.busy)
         *out << ", every core busy";
 }
@@ -105,6 +107,11 @@ void Placement::SetUp()
         StartManager(m_current, setting.options);
         if (HasFatalFailure())
             return;
+        if (setting.panel && !DisplayName().empty())
+        {
+            m_panel.emplace(DisplayName(), setting.panel * Scale());
+            ASSERT_TRUE(m_panel->Standing()) << NameOf(m_current) << ": " << m_panel->Failure();
+        }
     }
     EditorEndToEndBase::SetUp();
 }
@@ -113,6 +120,7 @@ void Placement::TearDown()
 {
     m_busy.reset();
     EditorEndToEndBase::TearDown();
+    m_panel.reset();
     m_manager.reset();
     m_noPool.reset();
     m_serverDisplay.reset();
@@ -129,7 +137,8 @@ void Placement::StartManager(WindowManager manager, const std::vector<std::strin
     ASSERT_TRUE(m_manager->Running()) << m_manager->Failure();
 }
 
-Shown Placement::Start(Ending ending, const Wanted& wanted, const Act& act, const std::string& picture)
+Shown Placement::Start(Ending ending, const Wanted& wanted, const Act& act, const std::string& picture,
+                       const Act& atShow)
 {
     Shown shown;
     std::optional<bool> ended; // once the end was asked for
@@ -152,6 +161,8 @@ Shown Placement::Start(Ending ending, const Wanted& wanted, const Act& act, cons
                   m_area = view.WorkArea();
                   EXPECT_TRUE(Driver::WaitUntil([&] { return Framed(view, main); }, 10000))
                       << NameOf(m_current) << " did not frame the window";
+                  if (atShow)
+                      atShow(driver, view, main);
                   shown = Rest(driver, view, main, wanted);
                   if (act)
                       act(driver, view, main);
@@ -175,6 +186,40 @@ Shown Placement::Start(Ending ending, const Wanted& wanted, const Act& act, cons
     watchdog.join();
     EXPECT_NE(ended, false) << NameOf(ending) << " did not end the editor";
     return shown;
+}
+
+Shown Placement::WatchedStart(Trail& trail, Ending ending, const Wanted& wanted, const Act& act,
+                              const std::string& picture, const Act& atShow)
+{
+    FrameWatch watch(kMainClass);
+    EXPECT_TRUE(watch.Watching()) << "no connection to watch the window from";
+    return Start(
+        ending, wanted,
+        [&](Driver& driver, WindowManagerView& view, ::Window main) {
+            trail = watch.Stop(main);
+            if (act)
+                act(driver, view, main);
+        },
+        picture, atShow);
+}
+
+void Placement::ExpectStaticGravity(const Trail& trail, int start)
+{
+    EXPECT_EQ(trail.gravity, StaticGravity) << "start " << start << ": " << trail.Text();
+}
+
+void Placement::ExpectShownOnce(const Trail& trail, const Shown& shown, int start) const
+{
+    // A window as wide as the work area whose frame is wider hangs off it by its side borders: it is
+    // mapped with its frame's corner on the area, which every manager takes, and moved once mapped.
+    const std::size_t places =
+        shown.client.width <= m_area.width && shown.FrameRect().width > m_area.width ? 2 : 1;
+    const auto within = [&](const std::vector<Point>& trail) { return !trail.empty() && trail.size() <= places; };
+    EXPECT_TRUE(within(trail.frame) && within(trail.client))
+        << "start " << start << " under " << NameOf(m_current) << ": the window "
+        << (trail.frame.empty() || trail.client.empty() ? "was not seen from its map on" : "moved after it showed")
+        << (places == 2 ? " more than once, hanging off the work area " + Text(m_area) + " by its side borders" : "")
+        << ": " << trail.Text() << "; it rests at " << Text(shown);
 }
 
 Shown Placement::Rest(Driver& driver, WindowManagerView& view, ::Window main, const Wanted& wanted)
@@ -263,9 +308,11 @@ void Placement::ExpectTitleBarInWorkArea(const Shown& shown, int start) const
 
 Shown Placement::FirstStart()
 {
-    const Shown first = Start(Ending::Close, [&](const Shown& now) { return PictureWhole(now); });
+    Trail trail;
+    const Shown first = WatchedStart(trail, Ending::Close, [&](const Shown& now) { return PictureWhole(now); });
     if (Stuck())
         return first;
+    ExpectStaticGravity(trail, 1);
     EXPECT_FALSE(first.client.IsEmpty()) << "the first start showed no window";
     ExpectPictureWhole(first, 1);
     ExpectTitleBarOnScreen(first, 1);
@@ -275,14 +322,17 @@ Shown Placement::FirstStart()
 Shown Placement::StartAsTheFirst(int start, const Shown& first, Ending previous, Ending ending, const Act& act,
                                  const std::string& picture)
 {
-    const Shown shown = Start(
-        ending,
+    Trail trail;
+    const Shown shown = WatchedStart(
+        trail, ending,
         [&](const Shown& now) {
             return now.client == first.client && now.FrameCorner() == first.FrameCorner() && PictureWhole(now);
         },
         act, picture);
     if (Stuck())
         return shown;
+    ExpectStaticGravity(trail, start);
+    ExpectShownOnce(trail, shown, start);
     EXPECT_EQ(shown.client, first.client) << "start " << start << " after " << NameOf(previous)
                                           << ": the window shows at " << Text(shown) << ", the first start at "
                                           << Text(first);
@@ -469,8 +519,9 @@ bool Placement::Framed(WindowManagerView& view, ::Window main) const
         return actions && WindowManagerView::OffersMaximise(*actions) == (Scale() == 2) &&
                !view.FrameExtents(main).empty() && view.Reparented(main);
     }
-    // fvwm3 writes the frame as it reparents the window.
-    case WindowManager::Fvwm3: return view.Reparented(main) && !view.FrameExtents(main).empty();
+    // fvwm3 and xfwm4 write the frame as they reparent the window.
+    case WindowManager::Fvwm3:
+    case WindowManager::Xfwm4: return view.Reparented(main) && !view.FrameExtents(main).empty();
     // awesome writes the frame once it manages the window.
     case WindowManager::Awesome: return !view.FrameExtents(main).empty();
     // rulewm writes the frame as it maps the window, 300 ms after, or never, as its options say.

@@ -5,7 +5,9 @@
 
 #include "BusyCores.h"
 #include "EndToEndDriver.h"
+#include "FrameWatch.h"
 #include "ScopedWindowManager.h"
+#include "SidePanel.h"
 #include "WindowManagerView.h"
 
 #include "platform/testing/OwnXServer.h"
@@ -38,6 +40,9 @@ struct Setting
     std::string name = {};
     // Every core kept busy from before the X server starts to the test's end (BusyCores).
     bool busy = false;
+    // A panel that wide (at 96 dpi) at the screen's left edge, out of the work area, from once the
+    // manager runs; 0: none.
+    int panel = 0;
 };
 
 std::string SettingName(const ::testing::TestParamInfo<Setting>& info);
@@ -102,10 +107,20 @@ protected:
     // Starts that manager on the test's server; options go on its command line.
     void StartManager(WindowManager manager, const std::vector<std::string>& options = {});
 
-    // One start of the editor: once the manager has framed the window and it rests (as wanted,
-    // when that is given, or as it stands after a while), act runs, and the editor is ended.
-    // The window as it rested.
-    Shown Start(Ending ending, const Wanted& wanted = {}, const Act& act = {}, const std::string& picture = {});
+    // One start of the editor: once the manager has framed the window, atShow runs; once it
+    // rests (as wanted, when that is given, or as it stands after a while), act runs, and the
+    // editor is ended. The window as it rested.
+    Shown Start(Ending ending, const Wanted& wanted = {}, const Act& act = {}, const std::string& picture = {},
+                const Act& atShow = {});
+    // The same, watched from before the window maps until it rests: trail is where its frame and
+    // client area stood in turn meanwhile, and the gravity it rests with.
+    Shown WatchedStart(Trail& trail, Ending ending, const Wanted& wanted = {}, const Act& act = {},
+                       const std::string& picture = {}, const Act& atShow = {});
+    // The window asks for its client area's corner (static gravity) whatever the start did.
+    static void ExpectStaticGravity(const Trail& trail, int start);
+    // From the second start on, the frame shows once, where it stays (shown, as it rested), and so
+    // does the client area: a window that shows and then moves is seen jumping.
+    void ExpectShownOnce(const Trail& trail, const Shown& shown, int start) const;
 
     // A start whose editor still ran then: the test ends after it.
     bool Stuck() const { return m_stuck; }
@@ -137,12 +152,13 @@ protected:
     // --- what the tests check, start after start
 
     // The first start, ended by Alt+F4: under a floating manager or none, the picture whole; the
-    // title bar on the screen. The window as it rested.
+    // title bar on the screen; static gravity, however often the start moved the window. The
+    // window as it rested.
     Shown FirstStart();
     // A later start, after one ended by previous, and ended so: the window opens as the first
     // start showed it, its client area and its frame's corner where they were, the picture whole
-    // and the title bar on the screen; act runs once it rests, and the picture, when named, is
-    // written.
+    // and the title bar on the screen, shown once there with static gravity; act runs once it
+    // rests, and the picture, when named, is written.
     Shown StartAsTheFirst(int start, const Shown& first, Ending previous, Ending ending, const Act& act = {},
                           const std::string& picture = {});
     // An act: the window moved as a pager moves it, from another program's connection, right and
@@ -190,6 +206,7 @@ private:
     std::optional<VX::Platform::Testing::ScopedEnvironment> m_serverDisplay;
     std::optional<VX::Platform::Testing::ScopedEnvironment> m_noPool;
     std::optional<ScopedWindowManager> m_manager;
+    std::optional<SidePanel> m_panel;
     WindowManager m_current = WindowManager::Absent;
     Rect m_screen{};
     Rect m_area{};

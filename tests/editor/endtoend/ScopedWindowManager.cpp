@@ -364,6 +364,32 @@ Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder&
                                                                                    "Key F4 A M Close\n");
         return Launch({"fvwm3", "-f", config}, {"FVWM_USERDIR=" + path + "/.fvwm"});
     }
+    case WindowManager::Xfwm4:
+    {
+        // xfwm4 reads its settings, its keys among them, from xfconfd, which a session bus starts
+        // on demand: a bus of its own in the home, ended with it. Its defaults close a window on
+        // Alt+F4 and give a new one the keyboard.
+        const std::string bus = FindProgram("dbus-daemon");
+        const std::string xfwm4 = FindProgram("xfwm4");
+        if (bus.empty() || xfwm4.empty())
+            return Launch::Fails("xfwm4 and dbus-daemon are needed (scripts/setup installs them)");
+        const std::string script = home.WriteFile(
+            "xfwm4-session",
+            "#!/bin/sh\n"
+            "socket=\"$HOME/bus\"\n"
+            "'" + bus + "' --session --address=\"unix:path=$socket\" --nofork --nopidfile &\n"
+            "bus=$!\n"
+            "tries=0\n"
+            "while [ ! -S \"$socket\" ] && [ $tries -lt 200 ]; do sleep 0.05; tries=$((tries + 1)); done\n"
+            "export DBUS_SESSION_BUS_ADDRESS=\"unix:path=$socket\"\n"
+            "'" + xfwm4 + "' --compositor=off --sm-client-disable \"$@\" &\n"
+            "wm=$!\n"
+            "trap 'kill $wm $bus; wait' TERM\n"
+            "wait $wm\n"
+            "kill $bus\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        return Launch({script}, {"NO_AT_BRIDGE=1", "GTK_A11Y=none"});
+    }
     case WindowManager::Bspwm:
     {
         // bspwm runs its configuration as a program that talks to it through bspc, on a socket
@@ -403,6 +429,7 @@ const char* NameOf(WindowManager manager)
     case WindowManager::Wm2: return "wm2";
     case WindowManager::Pekwm: return "pekwm";
     case WindowManager::Fvwm3: return "fvwm3";
+    case WindowManager::Xfwm4: return "xfwm4";
     case WindowManager::Rulewm: return "rulewm";
     case WindowManager::I3: return "i3";
     case WindowManager::Bspwm: return "bspwm";

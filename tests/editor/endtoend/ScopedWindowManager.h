@@ -1,5 +1,5 @@
 #pragma once
-// A window manager (openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, fvwm3, i3, bspwm, or
+// A window manager (openbox, fluxbox, icewm, cwm, awesome, lwm, wm2, pekwm, fvwm3, xfwm4, i3, bspwm, or
 // the build's rulewm on the rules its options choose) on an X server, for as long as the object
 // lives: started before the editor maps its window, ended after. Tests that must hold under
 // window managers as well as without one run their scenario inside it. Each manager runs on a
@@ -36,6 +36,7 @@ enum class WindowManager
     Wm2,
     Pekwm,
     Fvwm3, // on its stock configuration: a panel on the right, four pages, sloppy focus
+    Xfwm4, // on its defaults, without the compositor, its settings daemon on a bus of its own
     Rulewm, // the build's own (tools/rulewm), its rules chosen by its options
 
     // Tiling: they decide the window's place and size themselves.
@@ -43,7 +44,7 @@ enum class WindowManager
     Bspwm
 };
 
-// "none", "openbox", "fluxbox", "icewm", "cwm", "awesome", "lwm", "wm2", "pekwm", "fvwm3", "rulewm",
+// "none", "openbox", "fluxbox", "icewm", "cwm", "awesome", "lwm", "wm2", "pekwm", "fvwm3", "xfwm4", "rulewm",
 // "i3", "bspwm".
 const char* NameOf(WindowManager manager);
 // One of the tiling ones.

@@ -106,10 +106,11 @@ using FrameChange = Placement;
 using RestUnderTiling = Placement;
 using Maximised = Placement;
 
-// Five starts, ended in turn by Alt+F4 and by SIGTERM. Under a floating manager or none, the
-// picture of the controller shows whole at each: the client area as large as the picture and all
-// of it on the screen, even where the screen is just as wide as the picture (1280 pixels at 96
-// dpi) and the manager draws side borders. A tiling manager decides the size itself.
+// Five starts, ended in turn by Alt+F4 and by SIGTERM. From the second on, the window shows once,
+// where it stays: no move after the map. Under a floating manager or none, the picture of the
+// controller shows whole at each: the client area as large as the picture and all of it on the
+// screen, even where the screen is just as wide as the picture (1280 pixels at 96 dpi) and the
+// manager draws side borders. A tiling manager decides the size itself.
 TEST_P(Placement, every_start_opens_the_window_as_the_last_one_left_it_with_its_title_bar_on_the_screen)
 {
     const Shown first = FirstStart();
