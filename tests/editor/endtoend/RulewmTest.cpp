@@ -78,6 +78,118 @@ TEST_P(AtTheWorkAreasEdge, every_start_stands_at_the_first_starts_frame_rectangl
     }
 }
 
+using RuleLearnt = Placement;
+using CutToANarrowArea = Placement;
+using MaximisedAsItShows = Placement;
+
+// rulewm shifts the frame by a pixel from where the window asks: the first start moves the window
+// to make up for it (at most twice: as it maps and after), and keeps the rule, so that the next
+// shows it in place at once. Neither gives up static gravity, which another program's move relies
+// on.
+TEST_P(RuleLearnt, the_first_start_moves_to_make_up_for_it_and_the_next_not_at_all_both_with_static_gravity)
+{
+    Trail trail;
+    const Shown first = WatchedStart(trail, Ending::Close, [&](const Shown& now) { return PictureWhole(now); });
+    if (Stuck())
+        return;
+    ExpectPictureWhole(first, 1);
+    EXPECT_TRUE(trail.frame.size() >= 2 && trail.frame.size() <= 3) << "start 1: " << trail.Text();
+    ExpectStaticGravity(trail, 1);
+    StartAsTheFirst(2, first, Ending::Close, Ending::Close);
+}
+
+// A window cut to a narrow work area keeps the size it was given: once the manager gives it the
+// whole screen, the next start opens it whole; cut again on the narrow area, it is whole again
+// after. The options give the narrow area; the wide one is the screen.
+TEST_P(CutToANarrowArea, opens_whole_again_once_the_work_area_is_wide)
+{
+    const std::vector<std::string> narrow = GetParam().options;
+    std::vector<std::string> wide;
+    for (std::size_t i = 0; i < narrow.size(); ++i)
+        if (narrow[i] == "--workarea")
+            ++i;
+        else
+            wide.push_back(narrow[i]);
+    const int scale = Scale();
+    for (int start = 1; start <= 4; ++start)
+    {
+        const bool whole = start % 2 == 0;
+        if (start > 1)
+        {
+            StartManager(WindowManager::Rulewm, whole ? wide : narrow);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        Trail trail;
+        const Shown shown =
+            WatchedStart(trail, Ending::Close, [&](const Shown& now) { return PictureWhole(now); });
+        if (Stuck())
+            return;
+        ExpectPictureWhole(shown, start);
+        ExpectTitleBarInWorkArea(shown, start);
+        ExpectStaticGravity(trail, start);
+        if (whole)
+        {
+            EXPECT_EQ(shown.client.width, 1280 * scale) << "start " << start << ": " << Text(shown);
+            EXPECT_EQ(shown.client.height, 550 * scale) << "start " << start << ": " << Text(shown);
+        }
+        else
+            EXPECT_LT(shown.client.width, 1280 * scale)
+                << "start " << start << ": not cut to the work area " << Text(WorkArea()) << ": " << Text(shown);
+    }
+}
+
+// Maximised as soon as it shows, before its start has been judged, by a manager whose maximise
+// comes in steps a second apart (the frame to the work area's corner, then the size, then the
+// state): un-maximised, the window comes back to where a start without the maximise rests, within
+// the run and after a run ended maximised.
+TEST_P(MaximisedAsItShows, un_maximised_it_comes_back_to_its_normal_place)
+{
+    const Shown normal = FirstStart();
+    if (Stuck())
+        return;
+    const auto maximise = [](Driver&, WindowManagerView& view, ::Window main) { view.Maximise(main, true); };
+    const auto isMaximised = [&](const Shown& now) { return now.maximised && now.client != normal.client; };
+    const auto isNormal = [&](const Shown& now) {
+        return !now.maximised && now.client == normal.client && now.FrameCorner() == normal.FrameCorner();
+    };
+    const auto unmaximise = [&](Shown& restored) {
+        return [&](Driver& driver, WindowManagerView& view, ::Window main) {
+            view.Maximise(main, false);
+            restored = Rest(driver, view, main, isNormal);
+        };
+    };
+
+    Shown restored;
+    const Shown maximised = Start(Ending::Close, isMaximised, unmaximise(restored), {}, maximise);
+    if (Stuck())
+        return;
+    ASSERT_TRUE(isMaximised(maximised)) << "start 2: not maximised: " << Text(maximised);
+    EXPECT_TRUE(isNormal(restored)) << "start 2, un-maximised: the window at " << Text(restored)
+                                    << ", its normal place " << Text(normal);
+
+    // Ended maximised this time; it shows first where the last start left it, un-maximised.
+    Trail trail;
+    const Shown maximisedAgain = WatchedStart(trail, Ending::Close, isMaximised, {}, {}, maximise);
+    if (Stuck())
+        return;
+    ASSERT_TRUE(isMaximised(maximisedAgain)) << "start 3: not maximised: " << Text(maximisedAgain);
+    EXPECT_TRUE(!trail.client.empty() && (trail.client.front() == Point{normal.client.x, normal.client.y}))
+        << "start 3 showed the window first elsewhere than its normal place " << Text(normal) << ": "
+        << trail.Text();
+
+    const Shown back = Start(
+        Ending::Close, [&](const Shown& now) { return now.maximised && now.client == maximisedAgain.client; },
+        unmaximise(restored), Picture("unmaximised-after-a-maximised-end"));
+    if (Stuck())
+        return;
+    EXPECT_TRUE(back.maximised && back.client == maximisedAgain.client)
+        << "start 4 after a maximised end: the window at " << Text(back) << ", maximised at " << Text(maximisedAgain);
+    EXPECT_TRUE(isNormal(restored)) << "start 4, un-maximised: the window at " << Text(restored)
+                                    << ", its normal place " << Text(normal);
+
+    StartAsTheFirst(5, normal, Ending::Close, Ending::Close);
+}
+
 // At 96 dpi on a screen wider than the picture and its frame, so that a frame a rule puts beside
 // where it was asked still fits.
 Setting Rules(std::string name, std::vector<std::string> options)
@@ -162,6 +274,34 @@ std::vector<Setting> WorkAreaEdges()
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, AtTheWorkAreasEdge, ::testing::ValuesIn(WorkAreaEdges()), SettingName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RuleLearnt,
+    ::testing::Values(Rules("offset_1_1_96", {"--map", "offset:1,1", "--after", "offset:1,1"}),
+                      HighDpiRules("offset_1_1", {"--map", "offset:1,1", "--after", "offset:1,1"})),
+    SettingName);
+
+// 80 px (at 96 dpi) short of the frame's width, on the screen's left.
+INSTANTIATE_TEST_SUITE_P(Rules, CutToANarrowArea,
+                         ::testing::Values(Rules("narrow_area_96", {"--workarea", "0,0,1200,800"}),
+                                           HighDpiRules("narrow_area", {"--workarea", "0,0,2300,1600"})),
+                         SettingName);
+
+// Quiet and with every core busy: the window judges its start while the steps come.
+std::vector<Setting> MaximisesAsItShows()
+{
+    std::vector<Setting> rows;
+    for (const bool busy : {false, true})
+        for (Setting row : {Rules("maximise_steps_1000_96", {"--maximise", "steps", "--step", "1000"}),
+                            HighDpiRules("maximise_steps_1000", {"--maximise", "steps", "--step", "1000"})})
+        {
+            row.busy = busy;
+            rows.push_back(std::move(row));
+        }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, MaximisedAsItShows, ::testing::ValuesIn(MaximisesAsItShows()), SettingName);
 
 } // namespace
 } // namespace EndToEnd
