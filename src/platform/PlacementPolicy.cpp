@@ -84,10 +84,13 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
     return client;
 }
 
-Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& area)
+Rect KeepReachable(Rect client, const FrameExtents& frame, const Rect& area)
 {
     if (area.IsEmpty())
         return client;
+    // Wider than the area, it is cut as a fit cuts it, where it stands.
+    if (client.width > area.width)
+        client.width = std::max(1, Add(area.width, -(std::int64_t(frame.left) + frame.right)));
     const std::int64_t top = std::int64_t(client.y) - frame.top;
     const std::int64_t left = std::int64_t(client.x) - frame.left;
     const std::int64_t width = std::int64_t(client.width) + frame.left + frame.right;

@@ -609,7 +609,7 @@ TEST_F(Placement, a_window_cut_to_a_narrow_work_area_opens_whole_on_a_wide_one)
         EXPECT_EQ(OnDisplay(*wide), (Rect{200, 100, 1280, 550}));
         display.SetScreen(laptop, panelLeft);
         auto narrowAgain = Start(wide->GetPlacement());
-        EXPECT_EQ(OnDisplay(*narrowAgain), (Rect{151, 100, 1214, 550}));
+        EXPECT_EQ(OnDisplay(*narrowAgain), moved) << "cut where it was put, partly off the area";
         display.SetScreen(laptop, panelBottom);
         EXPECT_EQ(OnDisplay(*Start(narrowAgain->GetPlacement())), (Rect{200, 100, 1280, 550}));
     }
@@ -920,9 +920,9 @@ TEST(FitClient, keeps_a_client_area_that_fits_whole_and_the_title_bar_on_the_are
         << "a work area that leaves out a panel";
 }
 
-// A stored placement stands wherever its title bar can be taken, even partly off the work area;
-// one whose title bar cannot be taken (above the area, or all but a few pixels beside it), or
-// larger than the area, is fitted.
+// A stored placement stands wherever its title bar can be taken, even partly off the work area, cut
+// where it stands when it is wider than the area; one whose title bar cannot be taken (above the
+// area, or all but a few pixels beside it), or taller than the area, is fitted.
 TEST(KeepReachable, keeps_a_window_whose_title_bar_can_be_taken_and_fits_the_others)
 {
     const Rect area{0, 0, 1400, 800};
@@ -942,7 +942,8 @@ TEST(KeepReachable, keeps_a_window_whose_title_bar_can_be_taken_and_fits_the_oth
         {"all but 99 px beyond the left edge", {-1182, 128, 1280, 550}, {25, 128, 1280, 550}},
         {"the title bar above the area", {125, 4, 1280, 550}, {119, 8, 1280, 550}},
         {"the title bar below the area", {125, 805, 1000, 500}, {125, 299, 1000, 500}},
-        {"wider than the area", {0, 128, 1500, 550}, {25, 128, 1374, 550}},
+        {"wider than the area: cut where it stands", {0, 128, 1500, 550}, {0, 128, 1374, 550}},
+        {"wider than the area, cut where its title bar cannot be taken", {1330, 128, 1500, 550}, {25, 128, 1374, 550}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Detail::KeepReachable(c.client, frame, area), c.kept) << c.what;

@@ -59,8 +59,9 @@ Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area);
 inline constexpr std::int32_t kGrabWidth = 100;
 // The client rectangle as it is where its title bar can be taken (the frame's top in the area, at
 // least kGrabWidth of its width across the area, or all of it where it is narrower; the client area
-// no larger than the area below the title bar), else fitted.
-Rect KeepReachable(const Rect& client, const FrameExtents& frame, const Rect& area);
+// no taller than the area below the title bar), cut where it stands if it is wider than the area;
+// else fitted.
+Rect KeepReachable(Rect client, const FrameExtents& frame, const Rect& area);
 
 class PlacementPolicy
 {
