@@ -154,26 +154,6 @@ bool Announces(WindowManager manager, const std::vector<std::string>& options)
     return true;
 }
 
-// Looked up on the system's standard path: a test's PATH may hold only its fake helpers. A path
-// is taken as it is.
-std::string FindProgram(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return access(name.c_str(), X_OK) == 0 ? name : std::string();
-    std::string folders(confstr(_CS_PATH, nullptr, 0), '\0');
-    confstr(_CS_PATH, folders.data(), folders.size());
-    folders.resize(std::strlen(folders.c_str()));
-    for (std::size_t from = 0; from <= folders.size();)
-    {
-        const std::size_t to = std::min(folders.find(':', from), folders.size());
-        const std::string program = folders.substr(from, to - from) + "/" + name;
-        if (access(program.c_str(), X_OK) == 0)
-            return program;
-        from = to + 1;
-    }
-    return {};
-}
-
 // How a manager is started on its configuration.
 struct Launch
 {
@@ -414,6 +394,26 @@ Launch Configure(WindowManager manager, const VX::Platform::Testing::TempFolder&
 }
 
 } // namespace
+
+// Looked up on the system's standard path: a test's PATH may hold only its fake helpers. A path
+// is taken as it is.
+std::string FindProgram(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    std::string folders(confstr(_CS_PATH, nullptr, 0), '\0');
+    confstr(_CS_PATH, folders.data(), folders.size());
+    folders.resize(std::strlen(folders.c_str()));
+    for (std::size_t from = 0; from <= folders.size();)
+    {
+        const std::size_t to = std::min(folders.find(':', from), folders.size());
+        const std::string program = folders.substr(from, to - from) + "/" + name;
+        if (access(program.c_str(), X_OK) == 0)
+            return program;
+        from = to + 1;
+    }
+    return {};
+}
 
 const char* NameOf(WindowManager manager)
 {

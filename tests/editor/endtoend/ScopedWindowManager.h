@@ -51,6 +51,9 @@ const char* NameOf(WindowManager manager);
 bool Tiles(WindowManager manager);
 // The keyboard goes to the window the pointer enters, and only so.
 bool FocusFollowsPointer(WindowManager manager);
+// Looked up on the system's standard path: a test's PATH may hold only its fake helpers. A path
+// is taken as it is. Empty when there is none.
+std::string FindProgram(const std::string& name);
 
 class ScopedWindowManager
 {

@@ -7,7 +7,6 @@
 #include "Placement.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,23 +106,6 @@ TEST_P(PutOffTheLeft, by_the_work_areas_left_edge_it_shows_once_where_the_manage
     }, "put-off-the-left");
 }
 
-// The program on the system's standard path: a test's PATH may hold only its fake helpers.
-std::string Program(const std::string& name)
-{
-    std::string folders(confstr(_CS_PATH, nullptr, 0), '\0');
-    confstr(_CS_PATH, folders.data(), folders.size());
-    folders.resize(std::strlen(folders.c_str()));
-    for (std::size_t from = 0; from <= folders.size();)
-    {
-        const std::size_t to = std::min(folders.find(':', from), folders.size());
-        const std::string program = folders.substr(from, to - from) + "/" + name;
-        if (access(program.c_str(), X_OK) == 0)
-            return program;
-        from = to + 1;
-    }
-    return {};
-}
-
 // Runs it to its end; its exit status, or -1.
 int RunToItsEnd(std::vector<std::string> command)
 {
@@ -144,7 +126,7 @@ int RunToItsEnd(std::vector<std::string> command)
 // corner lands on each, and the start after opens it there.
 TEST_P(MovedByAnotherProgram, with_xdotool_its_client_area_lands_where_asked_at_every_start)
 {
-    const std::string xdotool = Program("xdotool");
+    const std::string xdotool = FindProgram("xdotool");
     if (xdotool.empty())
         GTEST_SKIP() << "xdotool is not installed";
     const Shown first = FirstStart();
