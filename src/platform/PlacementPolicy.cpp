@@ -165,6 +165,12 @@ Point PlacementPolicy::Expected() const
     return {Add(m_sentPosition.x, shift.x), Add(m_sentPosition.y, shift.y)};
 }
 
+Point PlacementPolicy::OntoArea() const
+{
+    const Point expected = Expected();
+    return {Add(expected.x, -std::int64_t(m_sentClient.x)), Add(expected.y, -std::int64_t(m_sentClient.y))};
+}
+
 bool PlacementPolicy::InAreaCorner(const Rect& client, const Rect& area) const
 {
     const FrameExtents frame = Frame();
@@ -349,13 +355,13 @@ PlacementPolicy::Verdict PlacementPolicy::Judge(const Ask& ask, const Rect& clie
     // Mapped reaching beyond the work area, the window is put on it by the manager, each its own way
     // (fluxbox in the area's corner, or only up to its edge), as any window is: it stays there this
     // start, and teaches no rule of where the manager puts what it is asked, nor anyone's place.
-    // Where the frame known as it mapped was not the one drawn, what was sent was not the place: it
-    // is asked once more.
     const Rect sent = Outer({m_sentPosition.x, m_sentPosition.y, m_sentClient.width, m_sentClient.height}, frame);
     const bool mappedBeyond = !m_sentMapped && !area.IsEmpty() && Intersect(sent, area) != sent;
     const Rect landed = Outer(client, frame);
     if (mappedBeyond && (!WithinFrame(error, frame) || PutOnArea(sent, landed, area)))
     {
+        // Where the frame known as it mapped was not the one drawn, what was sent was not the place:
+        // it is asked once more.
         const Rect landing{expected.x, expected.y, m_sentClient.width, m_sentClient.height};
         if (Intersect(landing, area) != landing)
             return {m_sentClient == Wanted(area) ? Verdict::Keep : Verdict::Again};
@@ -416,10 +422,9 @@ PlacementPolicy::Next PlacementPolicy::Rested(const Rect& client, SizeKind kind,
             m_shift = m_shift.value_or(ManagerShift{});
             m_shift->ontoArea = true;
         }
-        // Off by just what the frame was moved onto the area by, the window shows that what was taken
-        // for the manager putting the frame there was its rule at the map.
-        if (verdict.rule && !m_sentMapped && m_shift && m_shift->ontoArea &&
-            *verdict.rule == Point{Add(Expected().x, -std::int64_t(m_sentClient.x)), Add(Expected().y, -std::int64_t(m_sentClient.y))})
+        // Off by just what the frame was moved onto the area by as it mapped, the window shows that
+        // what was taken for the manager putting the frame there was its rule at the map.
+        if (verdict.rule && !m_sentMapped && m_shift && m_shift->ontoArea && *verdict.rule == OntoArea())
             m_shift->ontoArea = false;
         if (verdict.kind != Verdict::Someone)
         {

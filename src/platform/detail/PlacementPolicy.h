@@ -166,6 +166,8 @@ private:
     Point Shift(bool mapped) const;
     // Where the client area's corner should land for what was sent last.
     Point Expected() const;
+    // How far the frame was moved onto the work area as the window mapped (Sending).
+    Point OntoArea() const;
     // The window rests at client otherwise than wanted while an ask is judged: the manager's doing,
     // to ask once more (off by its rule, when it is one, or having put a frame that hung off by its
     // borders on the work area) or to keep, or someone else's place.
