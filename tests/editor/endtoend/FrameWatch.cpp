@@ -4,6 +4,8 @@
 
 #include <poll.h>
 
+#include <mutex>
+
 namespace EndToEnd
 {
 
@@ -16,6 +18,17 @@ std::string Points(const std::vector<Point>& points)
     for (const Point& point : points)
         text += (text.empty() ? "" : " -> ") + std::to_string(point.x) + "," + std::to_string(point.y);
     return text.empty() ? "none" : text;
+}
+
+XErrorHandler g_previousHandler = nullptr;
+
+// The windows watched are other programs', which may go at any moment: a request about one that went
+// is answered with an error, which Xlib's own handler takes for the end of the process.
+int IgnoreWindowsGone(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    return g_previousHandler ? g_previousHandler(display, error) : 0;
 }
 
 ::Window TopLevel(Display* display, ::Window window)
@@ -73,6 +86,8 @@ const char* GravityName(int gravity)
 
 FrameWatch::FrameWatch(const char* className) : m_className(className)
 {
+    static std::once_flag handlerSet;
+    std::call_once(handlerSet, [] { g_previousHandler = XSetErrorHandler(IgnoreWindowsGone); });
     // A server without a manager resets as its last client goes, and turns connections away meanwhile.
     Driver::WaitUntil([&] { return (m_display = XOpenDisplay(nullptr)) != nullptr; }, 5000);
     if (!m_display)
