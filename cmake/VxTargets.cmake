@@ -43,6 +43,25 @@ function(vx_precompile_test_headers target)
   vx_reuse_precompiled_headers(${target} vx_test_pch)
 endfunction()
 
+# A GoogleTest program's tests for ctest: one ctest test each, or with VX_TEST_SHARDS set that many
+# ctest tests, each running its share of the program's tests in one process. Under the sanitizers
+# a process costs a tenth of a second to start and end, more than most tests take.
+set(VX_TEST_SHARDS 0 CACHE STRING "ctest tests a test program is split into; 0: one per test")
+function(vx_register_tests program label)
+  if(VX_TEST_SHARDS GREATER 0)
+    foreach(index RANGE 1 ${VX_TEST_SHARDS})
+      math(EXPR zero_based "${index} - 1")
+      add_test(NAME ${program}.${index}_of_${VX_TEST_SHARDS} COMMAND ${program})
+      # A share holds many tests: a longer time-out, and a start before the end-to-end tests (COST
+      # 10), so that the longest shares do not end the run alone.
+      set_tests_properties(${program}.${index}_of_${VX_TEST_SHARDS} PROPERTIES LABELS "${label}" TIMEOUT 1500
+        COST 20 ENVIRONMENT "GTEST_TOTAL_SHARDS=${VX_TEST_SHARDS};GTEST_SHARD_INDEX=${zero_based}")
+    endforeach()
+  else()
+    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${label}")
+  endif()
+endfunction()
+
 # One GoogleTest program per test folder; tests in its threads/ subfolder form a second
 # program labelled "threads" (also run under ThreadSanitizer).
 function(vx_add_test_folder folder)
@@ -52,7 +71,7 @@ function(vx_add_test_folder folder)
     add_executable(${folder}_tests ${sources})
     target_link_libraries(${folder}_tests PRIVATE ${ARG_LINK} GTest::gtest_main)
     vx_precompile_test_headers(${folder}_tests)
-    gtest_discover_tests(${folder}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${folder}")
+    vx_register_tests(${folder}_tests "${folder}")
   endif()
   file(GLOB thread_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/threads/*.cpp")
   if(thread_sources)
@@ -61,6 +80,6 @@ function(vx_add_test_folder folder)
     vx_precompile_test_headers(${folder}_thread_tests)
     # One label: a list does not survive test discovery. "ctest -L" takes a regular expression,
     # so both "-L threads" and "-L <folder>" select these tests.
-    gtest_discover_tests(${folder}_thread_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${folder}_threads")
+    vx_register_tests(${folder}_thread_tests "${folder}_threads")
   endif()
 endfunction()

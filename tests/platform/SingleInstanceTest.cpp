@@ -1,15 +1,14 @@
 // The single-instance channel: the frame format, the lock, and a second process handing its
 // command line to the first one's loop.
+#include "SingleInstanceSupport.h"
+
 #include "platform/SingleInstance.h"
-#include "platform/WindowSystem.h"
 #include "platform/DebugOutput.h"
 #include "platform/testing/CapturingDebugOutput.h"
-#include "platform/testing/FakeDisplay.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,7 +23,7 @@ namespace
 
 using namespace VX::Platform;
 using Decoder = InstanceFrame::Decoder;
-using Testing::FakeDisplay;
+using Testing::SingleInstanceTest;
 using Testing::TempFolder;
 
 std::string Frame(std::uint32_t identifier, std::uint32_t count, std::string_view bytes)
@@ -114,72 +113,6 @@ TEST(InstanceFrameTest, JoinsArgumentsSoTheyCanBeSplitAgain)
     for (const auto& c : cases)
         EXPECT_EQ(JoinCommandLine(c.arguments), c.line);
 }
-
-class SingleInstanceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_system = m_display.CreateSystem();
-        ASSERT_TRUE(m_system);
-        m_display.AllowRealWaits(5000);
-        WindowOptions options;
-        options.title = "main";
-        ASSERT_EQ(m_system->CreateWindow(options, m_events, m_main), WindowStatus::Ok);
-        m_main->Show(ShowCommand::Show);
-        m_system->RunPending();
-        m_first = SingleInstance::Acquire("EditorTestPrevent", m_folder.Path());
-        ASSERT_TRUE(m_first && m_first->IsFirst());
-    }
-
-    bool Listen()
-    {
-        return m_first->Listen(*m_system, *m_main, [this](const CopyData& data) {
-            m_received.push_back(data);
-            m_system->Quit();
-        });
-    }
-
-    // Runs body in a child process and answers its exit code.
-    template <class Body>
-    static pid_t Spawn(Body body)
-    {
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(body());
-        return child;
-    }
-
-    static int ExitCode(pid_t child)
-    {
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
-
-    // What a later process does at start-up: find the lock taken and forward.
-    int SecondInstance(const std::vector<std::string>& arguments)
-    {
-        auto second = SingleInstance::Acquire("EditorTestPrevent", m_folder.Path());
-        if (!second || second->IsFirst())
-            return 10;
-        const ForwardResult result = second->Forward(MakeForwardedCommandLine(JoinCommandLine(arguments)), 5000);
-        return result == ForwardResult::Delivered ? 0 : 20 + static_cast<int>(result);
-    }
-
-    struct Events : IWindowEvents
-    {
-    };
-
-    TempFolder m_folder;
-    FakeDisplay m_display;
-    std::unique_ptr<WindowSystem> m_system;
-    Events m_events;
-    std::unique_ptr<Window> m_main;
-    std::unique_ptr<SingleInstance> m_first;
-    std::vector<CopyData> m_received;
-};
 
 TEST_F(SingleInstanceTest, TheLockBelongsToOneProcessAtATime)
 {
@@ -372,54 +305,6 @@ TEST_F(SingleInstanceTest, AForwardTheSenderGaveUpOnIsDroppedWhenTheFirstRunsAga
     EXPECT_EQ(ExitCode(next), 0);
     ASSERT_EQ(m_received.size(), 1u);
     EXPECT_EQ(ForwardedText(m_received[0].bytes), "editor next");
-}
-
-// With no descriptor free, the waiting connection keeps the socket readable; the listener must
-// not spin the loop over it, and takes the connection once a descriptor is free again.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-TEST_F(SingleInstanceTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpinning)
-{
-    // The sanitizers' own checks of memory need a descriptor, and report errors without one.
-    if (kAddressSanitizer)
-        GTEST_SKIP() << "not with no descriptor free under the sanitizers";
-    auto capture = std::make_shared<VX::Platform::Testing::CapturingDebugOutput>();
-    auto previous = GetDebugOutput();
-    SetDebugOutput(capture);
-    ASSERT_TRUE(Listen());
-    const pid_t child = Spawn([&] { return SecondInstance({"editor", "squeezed"}); });
-
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = dup(0);
-    ASSERT_GE(lowestFree, 0);
-    close(lowestFree);
-    rlimit squeezed = saved;
-    squeezed.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &squeezed), 0);
-    const TimerId release = m_system->StartTimer(150, [&] { setrlimit(RLIMIT_NOFILE, &saved); });
-    m_system->Run();
-    m_system->StopTimer(release);
-    setrlimit(RLIMIT_NOFILE, &saved);
-    SetDebugOutput(previous);
-
-    EXPECT_EQ(ExitCode(child), 0);
-    ASSERT_EQ(m_received.size(), 1u);
-    int failures = 0;
-    for (const std::string& piece : capture->DebuggerPieces())
-        failures += piece.find("accept failed") != std::string::npos;
-    EXPECT_GE(failures, 1);
-    EXPECT_LE(failures, 3);
 }
 
 TEST_F(SingleInstanceTest, AnotherUserIsNotHeard)

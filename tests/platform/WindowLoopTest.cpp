@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -740,43 +738,6 @@ TEST(WindowSystemOpen, the_installed_factory_opens_the_display_or_reports_why_no
     display.FailOpen(true);
     EXPECT_EQ(WindowSystem::Open(status), nullptr);
     EXPECT_EQ(status, WindowStatus::DisplayUnavailable);
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// Without its wake-up descriptor a system would leave what other threads post waiting for the
-// next event: with no descriptor free it is refused, and made again once one is.
-TEST(WindowSystemOpen, no_free_descriptor_refuses_the_system_with_its_reason)
-{
-    // The sanitizers' own checks of memory need a descriptor, and report errors without one.
-    if (kSanitized)
-        GTEST_SKIP() << "not with no descriptor free under the sanitizers";
-    FakeDisplay display;
-    display.InstallAsFactory();
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(lowestFree, 0);
-    close(lowestFree);
-    rlimit squeezed = saved;
-    squeezed.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &squeezed), 0);
-    WindowStatus status = WindowStatus::Ok;
-    auto refused = WindowSystem::Open(status);
-    setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(status, WindowStatus::WakeUnavailable);
-    EXPECT_EQ(WindowSystem::GetCurrent(), nullptr);
-
-    auto system = WindowSystem::Open(status);
-    EXPECT_NE(system, nullptr);
-    EXPECT_EQ(status, WindowStatus::Ok);
 }
 
 TEST_F(WindowLoop, watched_descriptors_and_termination_signals_reach_the_loop)
