@@ -54,17 +54,20 @@ bool PutOnArea(const Rect& sent, const Rect& landed, const Rect& area)
     return x && y;
 }
 
+// Cut anyway, a window wider than the area loses its borders' width too: its frame lies on the
+// area, where no manager moves it as it maps it.
+std::int32_t WidthOnArea(std::int32_t width, const FrameExtents& frame, const Rect& area)
+{
+    return width > area.width ? std::max(1, Add(area.width, -(std::int64_t(frame.left) + frame.right))) : width;
+}
+
 } // namespace
 
 Rect FitClient(Rect client, const FrameExtents& frame, const Rect& area)
 {
     if (area.IsEmpty())
         return client;
-    // Cut anyway, a window loses its borders' width too: its frame lies on the area, where no
-    // manager moves it as it maps it.
-    if (client.width > area.width)
-        client.width = std::max(1, Add(area.width, -(std::int64_t(frame.left) + frame.right)));
-    client.width = std::max(client.width, 1);
+    client.width = std::max(WidthOnArea(client.width, frame, area), 1);
     client.height = std::clamp(client.height, 1, std::max(1, Add(area.height, -std::int64_t(frame.top))));
     // The whole frame in the area where it fits; else the client area, the side borders hanging off.
     std::int64_t low = std::int64_t(area.x) + frame.left;
@@ -89,13 +92,12 @@ Rect KeepReachable(Rect client, const FrameExtents& frame, const Rect& area)
     if (area.IsEmpty())
         return client;
     // Wider than the area, it is cut as a fit cuts it, where it stands.
-    if (client.width > area.width)
-        client.width = std::max(1, Add(area.width, -(std::int64_t(frame.left) + frame.right)));
+    client.width = WidthOnArea(client.width, frame, area);
     const std::int64_t top = std::int64_t(client.y) - frame.top;
     const std::int64_t left = std::int64_t(client.x) - frame.left;
     const std::int64_t width = std::int64_t(client.width) + frame.left + frame.right;
     const std::int64_t across = std::min(left + width, area.Right()) - std::max(left, std::int64_t(area.x));
-    const bool reachable = client.width <= area.width && client.height <= std::int64_t(area.height) - frame.top &&
+    const bool reachable = client.height <= std::int64_t(area.height) - frame.top &&
                            top >= area.y && top + frame.top <= area.Bottom() &&
                            across >= std::min<std::int64_t>(width, kGrabWidth);
     return reachable ? client : FitClient(client, frame, area);

@@ -1,4 +1,5 @@
 #include "FrameWatch.h"
+#include "WindowManagerView.h"
 
 #include <X11/Xutil.h>
 
@@ -36,13 +37,10 @@ int IgnoreWindowsGone(Display* display, XErrorEvent* error)
     const ::Window root = DefaultRootWindow(display);
     for (;;)
     {
-        ::Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+        const ::Window parent = ParentOf(display, window);
+        if (parent == 0)
             return 0;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == 0)
+        if (parent == root)
             return window;
         window = parent;
     }

@@ -27,6 +27,18 @@ inline constexpr const char* kDialogClass = "VXFrameworkWindow";
 
 // The test's own connection: it finds the editor's windows below the window manager's frames,
 // reads what the manager wrote on them and asks the manager for changes, as a pager would.
+// The window's parent in the tree (a manager's frame, or the root); 0 once the window is gone.
+inline ::Window ParentOf(Display* display, ::Window window)
+{
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
 class WindowManagerView
 {
 public:
@@ -239,16 +251,7 @@ public:
     Display* Get() const { return m_display; }
 
 private:
-    ::Window Parent(::Window window)
-    {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        return parent;
-    }
+    ::Window Parent(::Window window) { return ParentOf(m_display, window); }
 
     static double ProcessorSeconds()
     {
