@@ -44,11 +44,20 @@ function(vx_precompile_test_headers target)
   vx_reuse_precompiled_headers(${target} vx_test_pch)
 endfunction()
 
+# "vx_tests" builds every program the tests run, so that they can start before the rest is built.
+function(vx_add_to_test_build target)
+  if(NOT TARGET vx_tests)
+    add_custom_target(vx_tests)
+  endif()
+  add_dependencies(vx_tests ${target})
+endfunction()
+
 # A GoogleTest program's tests for ctest: one ctest test each, or with VX_TEST_SHARDS set that many
 # ctest tests, each running its share of the program's tests in one process. Under the sanitizers
 # a process costs a tenth of a second to start and end, more than most tests take.
 set(VX_TEST_SHARDS 0 CACHE STRING "ctest tests a test program is split into; 0: one per test")
 function(vx_register_tests program label)
+  vx_add_to_test_build(${program})
   if(VX_TEST_SHARDS GREATER 0)
     foreach(index RANGE 1 ${VX_TEST_SHARDS})
       math(EXPR zero_based "${index} - 1")
