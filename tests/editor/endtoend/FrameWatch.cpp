@@ -110,8 +110,10 @@ void FrameWatch::Run()
     Point lastClient{-100000, -100000};
     while (!m_stop)
     {
+        // A move of the frame or of the client in it comes with a notice, which ends the wait at
+        // once; a move inside a frame of frames comes with none here, and the wait's end catches it.
         pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
-        (void)poll(&connection, 1, 3);
+        (void)poll(&connection, 1, 20);
         while (XPending(m_display))
         {
             XEvent event;
