@@ -15,7 +15,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -85,7 +87,33 @@ TEST_F(SingleInstanceTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpin
     rlimit squeezed = saved;
     squeezed.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &squeezed), 0);
-    const TimerId release = m_system->StartTimer(150, [&] { setrlimit(RLIMIT_NOFILE, &saved); });
+    const auto countFailures = [&] {
+        int failures = 0;
+        for (const std::string& piece : capture->DebuggerPieces())
+            failures += piece.find("accept failed") != std::string::npos;
+        return failures;
+    };
+    // The child connects when it gets to it: the squeeze lasts from the first refusal on, not
+    // from the start, however slow the child is.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> firstFailure;
+    std::chrono::milliseconds squeezedFor{0};
+    bool released = false;
+    const TimerId release = m_system->StartTimer(10, [&] {
+        if (released)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (!firstFailure && countFailures() > 0)
+            firstFailure = now;
+        if ((firstFailure && now - *firstFailure >= std::chrono::milliseconds(150)) || now - start > std::chrono::seconds(10))
+        {
+            setrlimit(RLIMIT_NOFILE, &saved);
+            released = true;
+            if (firstFailure)
+                squeezedFor = std::chrono::duration_cast<std::chrono::milliseconds>(now - *firstFailure);
+        }
+    });
     m_system->Run();
     m_system->StopTimer(release);
     setrlimit(RLIMIT_NOFILE, &saved);
@@ -93,11 +121,11 @@ TEST_F(SingleInstanceTest, RunningOutOfDescriptorsPausesTheListenerInsteadOfSpin
 
     EXPECT_EQ(ExitCode(child), 0);
     ASSERT_EQ(m_received.size(), 1u);
-    int failures = 0;
-    for (const std::string& piece : capture->DebuggerPieces())
-        failures += piece.find("accept failed") != std::string::npos;
+    const int failures = countFailures();
     EXPECT_GE(failures, 1);
-    EXPECT_LE(failures, 3);
+    // A listener that spins fails thousands of times; a paused one once per pause. A late loop
+    // only lengthens the squeeze, so the bound grows with it.
+    EXPECT_LE(failures, 2 + squeezedFor.count() / 50);
 }
 
 } // namespace
