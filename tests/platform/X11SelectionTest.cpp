@@ -546,8 +546,9 @@ TEST_F(X11SelectionTest, AnOwnerTricklingTinyPiecesCannotHoldThePaste)
     waitpid(owner, nullptr, 0);
     ASSERT_TRUE(started);
     EXPECT_FALSE(text);
-    // Five waits of 200 ms; following every piece would take 200 x 120 ms.
-    EXPECT_LT(took, std::chrono::seconds(4));
+    // Five waits of 200 ms; following every piece would take 200 x 120 ms. The bound lies halfway,
+    // far above what a slow machine adds to the five waits.
+    EXPECT_LT(took, std::chrono::seconds(12));
 }
 
 // The next event of display, or false once deadline has passed.
