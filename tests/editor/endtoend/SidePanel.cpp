@@ -66,6 +66,8 @@ SidePanel::SidePanel(const std::string& display, int width) : m_display(XOpenDis
                     PropModeReplace, reinterpret_cast<const unsigned char*>(partial), 4);
     XMapWindow(m_display, m_window);
     XSync(m_display, False);
+    // xfwm4 goes on setting itself up for a second after it has taken the screen, many times that
+    // on a busy machine: the bound is only for a manager that never leaves the strip out.
     const bool leftOut = Driver::WaitUntil(
         [&] {
             // A manager that has just taken the screen may still drop a request to map (openbox
@@ -79,7 +81,7 @@ SidePanel::SidePanel(const std::string& display, int width) : m_display(XOpenDis
             const std::vector<long> area = RootCardinals(m_display, "_NET_WORKAREA");
             return area.size() >= 4 && area[0] == width && area[0] + area[2] == DisplayWidth(m_display, screen);
         },
-        10000);
+        60000);
     if (!leftOut)
     {
         std::string area;
